@@ -6,7 +6,9 @@
 // process start to its loaded DOM on stdout. Beside
 // them, in one process, what every later window or frame pays: a fresh
 // context with the library's top level (compiled from the process's code
-// cache), and that plus parsing the page; and what a further window pays
+// cache), and that plus parsing the page; the page as a spare renderer's
+// first document, its realm trained before it came; and what a further
+// window pays
 // once the isolate's document realm runs: its document and a world context
 // with its wrappers and globals. The whole application, too, from its
 // process start to its one window's page loaded; and, once settled, one
@@ -20,6 +22,7 @@
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <v8-initialization.h>
 
@@ -265,6 +268,13 @@ double LoadInFreshRenderer(const std::string& page_text) {
     return -1;
   }
   return std::chrono::duration<double>(loaded - start).count();
+}
+
+// This thread's CPU time in milliseconds.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // CPU seconds of the children waited for so far.
@@ -520,6 +530,54 @@ void BM_DocumentInStartedRealm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DocumentInStartedRealm)->Unit(benchmark::kMillisecond);
+
+// The first document of a spare renderer: a realm started and trained on
+// its sample page before the page comes, as the spare does while it waits
+// (the training's CPU, off the page's path, is `train_cpu_ms`); beside it
+// the same with no training (argument 0), the realm's start left out of
+// both.
+void BM_DocumentInTrainedRealm(benchmark::State& state) {
+  vireo::test::NodeTestEnvironment& env = Environment();
+  std::string html = ReadFile(g_page_path);
+  double train_cpu_ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string error;
+    if (!blink::DocumentRealm::Warm(env.isolate(), &error)) {
+      state.SkipWithError("the realm did not start");
+      return;
+    }
+    const double before = ThreadCpuMs();
+    for (int i = 0; i < state.range(0); ++i) {
+      blink::DocumentRealm::TrainWarm(env.isolate());
+    }
+    train_cpu_ms += ThreadCpuMs() - before;
+    // The spare waits for its page: the engine's background compiles end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    state.ResumeTiming();
+    base::RunLoop loop;
+    ReadyDelegate delegate(loop.QuitClosure());
+    std::unique_ptr<blink::PageDocument> document = blink::PageDocument::Create(
+        env.isolate(), GURL("file://" + g_page_path), html, &delegate);
+    if (!document) {
+      state.SkipWithError("the page did not parse");
+      return;
+    }
+    loop.Run();
+    // The realm goes with its document, outside the time.
+    state.PauseTiming();
+    document.reset();
+    state.ResumeTiming();
+  }
+  state.counters["train_cpu_ms"] =
+      benchmark::Counter(train_cpu_ms, benchmark::Counter::kAvgIterations);
+  state.SetLabel(state.range(0) ? "trained" : "untrained");
+}
+// The ratio to Chromium's parse reads the trained run, the last.
+BENCHMARK(BM_DocumentInTrainedRealm)
+    ->Arg(0)
+    ->Arg(blink::DocumentRealm::kWarmTrainingRounds)
+    ->Unit(benchmark::kMillisecond);
 
 // A further window: a small document in the started realm, a world
 // context made from the realm's global template, its wrappers and
@@ -794,6 +852,7 @@ int main(int argc, char** argv) {
       {"BM_FirstDocumentReadyFreshRenderer", "BM_HeadlessChromium"},
       {"BM_DocumentInFreshContext", "BM_ChromiumParse"},
       {"BM_DocumentInStartedRealm", "BM_ChromiumParse"},
+      {"BM_DocumentInTrainedRealm", "BM_ChromiumParse"},
       {"BM_FirstDocumentReadyFreshRenderer", "BM_ChromiumParse"},
       {"BM_WindowContextInStartedRealm", "goal of 10 ms"}});
   // At most 1.00 meets it.

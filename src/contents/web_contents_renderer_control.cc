@@ -219,6 +219,8 @@ void WebContentsWrapper::EnableDeviceEmulation(
   web_contents_->SetEmulatedScreen(
       params.device_scale_factor,
       params.screen_type == blink::DeviceEmulationParams::ScreenType::kMobile);
+  web_contents_->SetEmulatedScreenGeometry(params.screen_size,
+                                           params.view_position, params.scale);
 }
 
 void WebContentsWrapper::DisableDeviceEmulation() {
@@ -229,6 +231,7 @@ void WebContentsWrapper::DisableDeviceEmulation() {
   }
   web_contents_->SetEmulatedViewSize(std::nullopt);
   web_contents_->SetEmulatedScreen(0, false);
+  web_contents_->SetEmulatedScreenGeometry(gfx::Size(), std::nullopt, 1);
 }
 
 void WebContentsWrapper::SetAudioMuted(bool muted) {

@@ -1244,6 +1244,11 @@ content::WebContents* WebContentsWrapper::AddNewContents(
       new_contents->GetUserData(&kChildWindowOpenDataKey));
   const content::CreateNewWindowParams params =
       data ? data->params : content::CreateNewWindowParams();
+  // The page lays out at the size it asked for from its first script on,
+  // before any window shows it.
+  if (!bounds.IsEmpty()) {
+    new_contents->SetViewportSize(bounds.size());
+  }
   v8::HandleScope handle_scope(isolate_);
   auto [object, wrapper] =
       CreateForNewContents(isolate_, std::move(new_contents), kind);

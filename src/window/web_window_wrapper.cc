@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "platform/base/functional/bind.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -179,6 +180,9 @@ WebWindowWrapper::WebWindowWrapper(v8::Isolate* isolate,
   Observe(contents_->web_contents());
   contents_->AttachToHostWindow(host_window()->GetWeakPtr());
   contents_->web_contents()->SetViewportSize(host_window()->GetContentSize());
+  screen_reporter_ = std::make_unique<PageScreenReporter>(base::BindRepeating(
+      &WebWindowWrapper::ReportPageScreen, base::Unretained(this)));
+  ReportPageScreen();
 }
 
 WebWindowWrapper::~WebWindowWrapper() {
@@ -326,7 +330,17 @@ void WebWindowWrapper::OnResize() {
   if (contents && host_window()) {
     contents->SetViewportSize(host_window()->GetContentSize());
   }
+  ReportPageScreen();
   WindowWrapper::OnResize();
+}
+
+void WebWindowWrapper::OnMove() {
+  ReportPageScreen();
+  WindowWrapper::OnMove();
+}
+
+void WebWindowWrapper::ReportPageScreen() {
+  PageScreenReporter::Report(host_window(), page());
 }
 
 void WebWindowWrapper::OnOverlayRectChanged(

@@ -4,11 +4,13 @@
 #include <v8-isolate.h>
 #include <v8-persistent-handle.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/window/page_screen_reporter.h"
 #include "src/window/window_wrapper.h"
 
 namespace gin {
@@ -58,6 +60,7 @@ class WebWindowWrapper : public WindowWrapper,
   void OnMinimize() override;
   void OnRestore() override;
   void OnResize() override;
+  void OnMove() override;
   void OnOverlayRectChanged(const std::optional<gfx::Rect>& overlay) override;
   // The page goes with its window, before the window's destroy returns.
   void OnWindowDestroyed() override;
@@ -84,11 +87,14 @@ class WebWindowWrapper : public WindowWrapper,
   void CloseChildrenAndSelf();
   // Destroys the page this window still holds, if any.
   void DestroyPage();
+  // Tells the page where the window is and on which display.
+  void ReportPageScreen();
 
   v8::Isolate* const isolate_;  // Outlives this object.
   v8::Global<v8::Object> contents_object_;
   v8::Global<v8::Object> page_view_;
   WebContentsWrapper* contents_ = nullptr;  // Cleared when the page goes.
+  std::unique_ptr<PageScreenReporter> screen_reporter_;
   base::WeakPtrFactory<WebWindowWrapper> weak_factory_{this};
 };
 

@@ -183,6 +183,25 @@ const rewrites = [
     to: 'this.tokenizer = vireoMakeTokenizer(options.Tokenizer, Tokenizer, this.options, this);',
     prelude: `import { makeTokenizer as vireoMakeTokenizer } from ${JSON.stringify(join(here, 'native-tokenizer.js'))};\n`,
   },
+  {
+    // The selector engine learns the state pseudo-classes (focus, hover,
+    // the controls' live checkedness and validity) from the page document.
+    file: /linkedom[\\/]esm[\\/]shared[\\/]matches\.js$/,
+    from: ['    xmlMode: !ignoreCase(element),\n    adapter\n  }\n);\n\nexport const matches',
+      '    xmlMode: !ignoreCase(element),\n    adapter\n  }\n);'],
+    to: ['    xmlMode: !ignoreCase(element),\n    adapter,\n    pseudos: vireoPseudos\n  }\n);\n\nexport const matches',
+      '    xmlMode: !ignoreCase(element),\n    adapter,\n    pseudos: vireoPseudos\n  }\n);'],
+    prelude: `import { statePseudos as vireoPseudos } from ${JSON.stringify(join(here, 'state-pseudos.js'))};\n`,
+  },
+  {
+    // A pseudo-class the page document defines as a function wins over the
+    // engine's attribute-based alias of the same name (`:checked` follows
+    // the live checkedness, `:read-only` every element not editable).
+    file: /css-select[\\/]dist[\\/]pseudo-selectors[\\/]index\.js$/,
+    from: 'const stringPseudo = typeof userPseudo === "string" ? userPseudo : aliases[name];',
+    to: 'const stringPseudo = typeof userPseudo === "string" ? userPseudo : typeof userPseudo === "function" ? undefined : aliases[name];',
+    prelude: '',
+  },
 ];
 
 // The library brings three versions of the HTML entity tables (through its

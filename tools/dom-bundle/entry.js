@@ -32,7 +32,10 @@ import {
 import {
   documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
 } from './layout.js';
+import './element-geometry.js';
+import './legacy-dom.js';
 import { dispatchInput } from './input.js';
+import { runResizeSteps, setScreen } from './screen.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import {
@@ -274,6 +277,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setStyleSheet,
   fireResourceEvent,
   setViewport,
+  setScreen,
+  runResizeSteps,
   watchResources,
   watchChanges,
   layoutMarkup,

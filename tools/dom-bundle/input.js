@@ -2,15 +2,16 @@
 // layout has under the point (a click after a down and an up on one
 // element, focus moving to what was pressed), keys at the focused element,
 // and characters typed into a focused text field or editable content.
-import { KeyboardEvent, MouseEvent, WheelEvent } from './window.js';
+import { KeyboardEvent, WheelEvent } from './window.js';
 import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 import { editFocused, insertIntoField, isTextField } from './editing.js';
 import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 import { activeElementOf } from './navigation.js';
+import { dispatchPointer, noteFocusByPointer } from './pointer.js';
+import { scrollByWheel } from './element-geometry.js';
 
-const kPressed = Symbol('pressed');
 const kButtons = { left: 0, middle: 1, right: 2 };
 
 function modifierInit(modifiers) {
@@ -33,29 +34,26 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     noteUserActivation(document);
   }
   if (kind === 'mousedown' || kind === 'mouseup' || kind === 'mousemove') {
-    const target = elementAtPoint(document, x, y) || document.documentElement;
-    if (!target) return true;
     const mouse = { ...init, clientX: x, clientY: y, screenX: x, screenY: y,
       button: kButtons[button] ?? 0, detail: kind === 'mousemove' ? 0 : 1 };
-    const allowed = target.dispatchEvent(new MouseEvent(kind, mouse));
+    // A press's and release's text is the click count the system saw.
+    const clicks = Math.max(1, Math.floor(Number(text)) || 1);
+    if (kind !== 'mousemove') mouse.detail = clicks;
+    const { allowed, target } = dispatchPointer(document, kind, x, y,
+      kButtons[button] ?? 0, mouse);
+    if (!target) return true;
     if (kind === 'mousedown') {
-      document[kPressed] = target;
       const before = activeElementOf(document);
       // A press inside editable content focuses its host, the caret there.
       const host = editingHostOf(target);
       const focusing = host || target;
+      noteFocusByPointer(document, true);
       if (allowed && typeof focusing.focus === 'function') focusing.focus();
       if (allowed && host) placeCaret(target);
       // Pressing where nothing takes focus takes it from the focused one.
       if (allowed && activeElementOf(document) === before && before &&
           before !== focusing && typeof before.blur === 'function') {
         before.blur();
-      }
-    } else if (kind === 'mouseup') {
-      const pressed = document[kPressed];
-      document[kPressed] = null;
-      if (pressed === target && (button || 'left') === 'left') {
-        target.dispatchEvent(new MouseEvent('click', mouse));
       }
     }
     return allowed;
@@ -68,10 +66,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     const allowed = target.dispatchEvent(new WheelEvent('wheel', {
       ...init, clientX: x, clientY: y, screenX: x, screenY: y,
       deltaX: deltaX || 0, deltaY: deltaY || 0 }));
-    if (allowed) {
-      const [left, top] = scrollOffset(document);
-      scrollDocumentTo(document, left + (deltaX || 0), top + (deltaY || 0));
-    }
+    if (allowed) scrollByWheel(target, deltaX || 0, deltaY || 0);
     return allowed;
   }
   // An editing command (`key`, with its `text`): answers the text for the
@@ -86,6 +81,7 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     document.documentElement;
   if (!focused) return true;
   if (kind === 'keydown' || kind === 'keyup') {
+    if (kind === 'keydown') noteFocusByPointer(document, false);
     return focused.dispatchEvent(new KeyboardEvent(kind,
       { ...init, key: String(key || ''), code: String(code || '') }));
   }

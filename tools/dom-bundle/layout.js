@@ -153,7 +153,7 @@ function layoutOf(document) {
 
 // [x, y, width, height, left, top, right, bottom] of `element`; null
 // without a box.
-function boxOf(element) {
+export function boxOf(element) {
   const layout = element && element.isConnected &&
     layoutOf(element.ownerDocument);
   if (!layout || !layout.boxes) return null;
@@ -164,6 +164,80 @@ function boxOf(element) {
     return null;
   }
   return Array.from(layout.boxes.subarray(at, at + kNumbers));
+}
+
+// Scroll offsets of the scroll containers among the elements (the
+// document's own scroll is the view's); element-geometry.js sets them.
+const elementScrolls = new WeakMap();
+let scrolledElements = 0;
+
+export function elementScroll(element) {
+  return elementScrolls.get(element) || null;
+}
+
+export function setElementScroll(element, offset) {
+  const had = elementScrolls.has(element);
+  if (offset && (offset[0] || offset[1])) {
+    elementScrolls.set(element, offset);
+    if (!had) scrolledElements++;
+  } else if (had) {
+    elementScrolls.delete(element);
+    scrolledElements--;
+  }
+}
+
+// [x, y] the scrolled containers around `element` move it by.
+function ancestorScroll(element) {
+  let x = 0;
+  let y = 0;
+  if (scrolledElements > 0) {
+    for (let node = element.parentElement; node; node = node.parentElement) {
+      const offset = elementScrolls.get(node);
+      if (offset) {
+        x += offset[0];
+        y += offset[1];
+      }
+    }
+  }
+  return [x, y];
+}
+
+// Whether a scrolled container around `element` hides document point
+// (x, y): outside its padding box, where its content is scrolled away.
+function clippedByScroll(element, x, y) {
+  if (scrolledElements === 0) return false;
+  for (let node = element.parentElement; node; node = node.parentElement) {
+    if (!elementScrolls.has(node)) continue;
+    const box = boxOf(node);
+    if (!box) continue;
+    const [dx, dy] = ancestorScroll(node);
+    const left = box[0] - dx + box[4];
+    const top = box[1] - dy + box[5];
+    if (x < left || y < top || x >= left + box[2] - box[4] - box[6] ||
+        y >= top + box[3] - box[5] - box[7]) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The boxes of the laid-out descendants of `element`, in tree order.
+export function descendantBoxes(element) {
+  const layout = element && element.isConnected &&
+    layoutOf(element.ownerDocument);
+  if (!layout || !layout.boxes) return [];
+  const elements = layout.elements;
+  const out = [];
+  for (let index = elements.indexOf(element) + 1;
+    index > 0 && index < elements.length && element.contains(elements[index]);
+    index++) {
+    const at = index * kNumbers;
+    if (at + kNumbers > layout.boxes.length) break;
+    if (layout.boxes[at + 2] >= 0) {
+      out.push(layout.boxes.subarray(at, at + kNumbers));
+    }
+  }
+  return out;
 }
 
 function rect(x, y, width, height) {
@@ -177,9 +251,10 @@ function rect(x, y, width, height) {
   };
 }
 
-// The element the last layout of `document` has under (x, y): the last
-// box in tree order holding the point, the innermost or the one drawn over
-// the others; null without one.
+// The element the last layout of `document` has under (x, y): the one
+// painted on top there — positioned boxes (by z-index) over the flow, then
+// the last in tree order — skipping boxes that take no pointer events or
+// are hidden; null without one.
 export function elementAtPoint(document, x, y) {
   const layout = layoutOf(document);
   if (!layout || !layout.boxes) return null;
@@ -187,25 +262,60 @@ export function elementAtPoint(document, x, y) {
   x = Number(x) + left;
   y = Number(y) + top;
   const b = layout.boxes;
+  const view = document.defaultView;
+  const styleOf = (element) => (view ? view.getComputedStyle(element) : null);
+  let best = null;
+  let bestLayer = null;
   for (let index = layout.elements.length - 1; index >= 0; index--) {
     const at = index * kNumbers;
     if (at + kNumbers > b.length || b[at + 2] < 0) continue;
-    if (x >= b[at] && y >= b[at + 1] && x < b[at] + b[at + 2] &&
-        y < b[at + 1] + b[at + 3]) {
-      return layout.elements[index];
+    const element = layout.elements[index];
+    const [dx, dy] = ancestorScroll(element);
+    if (!(x >= b[at] - dx && y >= b[at + 1] - dy &&
+        x < b[at] - dx + b[at + 2] && y < b[at + 1] - dy + b[at + 3]) ||
+        clippedByScroll(element, x, y)) {
+      continue;
+    }
+    const style = styleOf(element);
+    if (style && (style.pointerEvents === 'none' ||
+        style.visibility === 'hidden')) {
+      continue;
+    }
+    const layer = paintLayerOf(element, styleOf);
+    // Walking back in tree order, a later box wins its layer already.
+    if (!best || compareLayers(layer, bestLayer) > 0) {
+      best = element;
+      bestLayer = layer;
     }
   }
-  return null;
+  return best;
 }
+
+// [z-index, positioned] of the nearest positioned box around `element`
+// (itself included); [0, 0] in the flow.
+function paintLayerOf(element, styleOf) {
+  for (let node = element; node && node.nodeType === 1;
+    node = node.parentElement) {
+    const style = styleOf(node);
+    if (style && style.position && style.position !== 'static') {
+      const z = parseInt(style.zIndex, 10);
+      return [Number.isFinite(z) ? z : 0, 1];
+    }
+  }
+  return [0, 0];
+}
+
+const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
 
 {
   const { Element, HTMLElement, Document } = dom;
   Object.defineProperty(Element.prototype, 'getBoundingClientRect', {
     value: function getBoundingClientRect() {
       const box = boxOf(this);
+      if (!box) return rect(0, 0, 0, 0);
       const [x, y] = scrollOffset(this.ownerDocument);
-      return box ? rect(box[0] - x, box[1] - y, box[2], box[3])
-        : rect(0, 0, 0, 0);
+      const [dx, dy] = ancestorScroll(this);
+      return rect(box[0] - x - dx, box[1] - y - dy, box[2], box[3]);
     },
     writable: true,
     configurable: true,
@@ -213,8 +323,10 @@ export function elementAtPoint(document, x, y) {
   Object.defineProperty(Element.prototype, 'getClientRects', {
     value: function getClientRects() {
       const box = boxOf(this);
+      if (!box) return [];
       const [x, y] = scrollOffset(this.ownerDocument);
-      return box ? [rect(box[0] - x, box[1] - y, box[2], box[3])] : [];
+      const [dx, dy] = ancestorScroll(this);
+      return [rect(box[0] - x - dx, box[1] - y - dy, box[2], box[3])];
     },
     writable: true,
     configurable: true,
@@ -222,14 +334,10 @@ export function elementAtPoint(document, x, y) {
   const sizes = {
     offsetWidth: (b) => b[2],
     offsetHeight: (b) => b[3],
-    offsetLeft: (b) => b[0],
-    offsetTop: (b) => b[1],
     clientWidth: (b) => Math.max(0, b[2] - b[4] - b[6]),
     clientHeight: (b) => Math.max(0, b[3] - b[5] - b[7]),
     clientLeft: (b) => b[4],
     clientTop: (b) => b[5],
-    scrollWidth: (b) => Math.max(0, b[2] - b[4] - b[6]),
-    scrollHeight: (b) => Math.max(0, b[3] - b[5] - b[7]),
   };
   for (const [name, read] of Object.entries(sizes)) {
     Object.defineProperty(HTMLElement.prototype, name, {
@@ -240,12 +348,6 @@ export function elementAtPoint(document, x, y) {
       configurable: true,
     });
   }
-  Object.defineProperty(HTMLElement.prototype, 'offsetParent', {
-    get() {
-      return boxOf(this) ? (this.ownerDocument.body || null) : null;
-    },
-    configurable: true,
-  });
   Object.defineProperty(Document.prototype, 'elementFromPoint', {
     value: function elementFromPoint(x, y) {
       return elementAtPoint(this, x, y);

@@ -44,12 +44,20 @@ function resolutionOf(text) {
 // query's value.
 function rangeFeature(name, env) {
   switch (name) {
-    case 'width': case 'device-width':
+    case 'width':
       return [env.width, (text) => lengthOf(text, env)];
-    case 'height': case 'device-height':
+    case 'height':
       return [env.height, (text) => lengthOf(text, env)];
-    case 'aspect-ratio': case 'device-aspect-ratio':
+    case 'aspect-ratio':
       return [env.width / Math.max(env.height, 1), ratioOf];
+    // The screen's, as the page's `screen` gives it.
+    case 'device-width':
+      return [env.screenWidth ?? env.width, (text) => lengthOf(text, env)];
+    case 'device-height':
+      return [env.screenHeight ?? env.height, (text) => lengthOf(text, env)];
+    case 'device-aspect-ratio':
+      return [(env.screenWidth ?? env.width) /
+        Math.max(env.screenHeight ?? env.height, 1), ratioOf];
     case 'resolution':
       return [env.resolution, resolutionOf];
     case 'color':

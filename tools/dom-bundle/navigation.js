@@ -7,6 +7,7 @@
 // the document's host (the frame), which the host hands in with
 // `setNavigationHost`; without one (a document of DOMParser) nothing
 // navigates.
+import { setStateSource, stateChanged } from './state-pseudos.js';
 import * as dom from 'linkedom';
 import { setVisibility } from './visibility.js';
 import {
@@ -928,6 +929,7 @@ function focusElement(element) {
       { bubbles: true, relatedTarget: element }));
   }
   document[kFocused] = element;
+  stateChanged();
   element.dispatchEvent(new classes.FocusEvent('focus',
     { relatedTarget: previous || null }));
   element.dispatchEvent(new classes.FocusEvent('focusin',
@@ -940,6 +942,7 @@ export function focusedElementOf(document) {
   const focused = document[kFocused];
   return focused && focused.isConnected ? focused : null;
 }
+setStateSource('focused', (document) => document && focusedElementOf(document));
 
 // The document's active element as the engine sees it, not retargeted:
 // the focused element, else the body.
@@ -969,6 +972,7 @@ function blurElement(element) {
   const document = element.ownerDocument;
   if (document[kFocused] !== element) return;
   document[kFocused] = null;
+  stateChanged();
   element.dispatchEvent(new classes.FocusEvent('blur'));
   element.dispatchEvent(new classes.FocusEvent('focusout', { bubbles: true }));
 }

@@ -8,7 +8,8 @@
 // the cascade over this document: selector matching (the document
 // library's), specificity, origin and importance, inheritance, var() and
 // the computed forms of common values. Values that need layout (the used
-// width of an auto box) are 0 until there is layout.
+// width of an auto box) come from element-geometry.js once the box is laid
+// out, and are 0 until then.
 import * as dom from 'linkedom';
 import * as cssom from 'cssomnom/parse';
 import { parse as parseSelector } from 'css-what';
@@ -17,6 +18,7 @@ import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
 import { noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
+import { onStateChange } from './state-pseudos.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -28,6 +30,7 @@ let generation = 0;
 // which the declaration lists read from them depend on.
 let cssomGeneration = 0;
 const bump = () => { generation++; };
+onStateChange(bump);
 // Set while an inline style reads its attribute again: the attribute's
 // change already counted.
 let quiet = false;
@@ -211,8 +214,7 @@ for (const Class of [dom.Element]) {
 
 // Layout values wait for layout: a box has no size or offset yet.
 for (const name of ['offsetWidth', 'offsetHeight', 'offsetLeft', 'offsetTop',
-  'clientWidth', 'clientHeight', 'clientLeft', 'clientTop', 'scrollWidth',
-  'scrollHeight']) {
+  'clientWidth', 'clientHeight', 'clientLeft', 'clientTop']) {
   if (name in dom.HTMLElement.prototype) continue;
   Object.defineProperty(dom.HTMLElement.prototype, name, {
     get() { return 0; },
@@ -574,41 +576,81 @@ const kInitial = {
   'align-content': 'normal',
   'align-items': 'normal',
   'align-self': 'auto',
+  'animation-delay': '0s',
+  'animation-direction': 'normal',
+  'animation-duration': '0s',
+  'animation-fill-mode': 'none',
+  'animation-iteration-count': '1',
+  'animation-name': 'none',
+  'animation-play-state': 'running',
+  'animation-timing-function': 'ease',
+  'appearance': 'none',
+  'aspect-ratio': 'auto',
+  'backdrop-filter': 'none',
+  'backface-visibility': 'visible',
+  'background-attachment': 'scroll',
+  'background-blend-mode': 'normal',
+  'background-clip': 'border-box',
   'background-color': 'rgba(0, 0, 0, 0)',
   'background-image': 'none',
+  'background-origin': 'padding-box',
   'background-position': '0% 0%',
   'background-repeat': 'repeat',
-  'border-collapse': 'separate',
-  'border-spacing': '0px 0px',
-  'border-top-color': 'currentcolor',
-  'border-right-color': 'currentcolor',
+  'background-size': 'auto',
   'border-bottom-color': 'currentcolor',
-  'border-left-color': 'currentcolor',
-  'border-top-style': 'none',
-  'border-right-style': 'none',
-  'border-bottom-style': 'none',
-  'border-left-style': 'none',
-  'border-top-width': 'medium',
-  'border-right-width': 'medium',
-  'border-bottom-width': 'medium',
-  'border-left-width': 'medium',
-  'border-top-left-radius': '0px',
-  'border-top-right-radius': '0px',
   'border-bottom-left-radius': '0px',
   'border-bottom-right-radius': '0px',
+  'border-bottom-style': 'none',
+  'border-bottom-width': 'medium',
+  'border-collapse': 'separate',
+  'border-image-outset': '0',
+  'border-image-repeat': 'stretch',
+  'border-image-slice': '100%',
+  'border-image-source': 'none',
+  'border-image-width': '1',
+  'border-left-color': 'currentcolor',
+  'border-left-style': 'none',
+  'border-left-width': 'medium',
+  'border-right-color': 'currentcolor',
+  'border-right-style': 'none',
+  'border-right-width': 'medium',
+  'border-spacing': '0px 0px',
+  'border-top-color': 'currentcolor',
+  'border-top-left-radius': '0px',
+  'border-top-right-radius': '0px',
+  'border-top-style': 'none',
+  'border-top-width': 'medium',
   'bottom': 'auto',
   'box-shadow': 'none',
   'box-sizing': 'content-box',
+  'break-after': 'auto',
+  'break-before': 'auto',
+  'break-inside': 'auto',
   'caption-side': 'top',
+  'caret-color': 'currentcolor',
   'clear': 'none',
+  'clip-path': 'none',
   'color': 'rgb(0, 0, 0)',
   'color-scheme': 'normal',
+  'column-count': 'auto',
+  'column-fill': 'balance',
   'column-gap': 'normal',
+  'column-rule-color': 'currentcolor',
+  'column-rule-style': 'none',
+  'column-span': 'none',
+  'column-width': 'auto',
+  'contain': 'none',
+  'container-name': 'none',
+  'container-type': 'normal',
   'content': 'normal',
+  'content-visibility': 'visible',
+  'counter-increment': 'none',
+  'counter-reset': 'none',
   'cursor': 'auto',
   'direction': 'ltr',
   'display': 'inline',
   'empty-cells': 'show',
+  'filter': 'none',
   'flex-basis': 'auto',
   'flex-direction': 'row',
   'flex-grow': '0',
@@ -616,61 +658,126 @@ const kInitial = {
   'flex-wrap': 'nowrap',
   'float': 'none',
   'font-family': '"Times New Roman"',
+  'font-feature-settings': 'normal',
+  'font-kerning': 'auto',
+  'font-optical-sizing': 'auto',
   'font-size': '16px',
+  'font-stretch': '100%',
   'font-style': 'normal',
   'font-variant': 'normal',
+  'font-variant-caps': 'normal',
+  'font-variant-east-asian': 'normal',
+  'font-variant-ligatures': 'normal',
+  'font-variant-numeric': 'normal',
+  'font-variation-settings': 'normal',
   'font-weight': '400',
+  'forced-color-adjust': 'auto',
   'gap': 'normal',
+  'grid-auto-columns': 'auto',
+  'grid-auto-flow': 'row',
+  'grid-auto-rows': 'auto',
+  'grid-column-end': 'auto',
+  'grid-column-start': 'auto',
+  'grid-row-end': 'auto',
+  'grid-row-start': 'auto',
+  'grid-template-areas': 'none',
   'grid-template-columns': 'none',
   'grid-template-rows': 'none',
   'height': 'auto',
+  'hyphens': 'manual',
+  'image-rendering': 'auto',
+  'isolation': 'auto',
   'justify-content': 'normal',
+  'justify-items': 'normal',
+  'justify-self': 'auto',
   'left': 'auto',
   'letter-spacing': 'normal',
+  'line-break': 'auto',
   'line-height': 'normal',
   'list-style-image': 'none',
   'list-style-position': 'outside',
   'list-style-type': 'disc',
-  'margin-top': '0px',
-  'margin-right': '0px',
   'margin-bottom': '0px',
   'margin-left': '0px',
+  'margin-right': '0px',
+  'margin-top': '0px',
+  'mask-image': 'none',
   'max-height': 'none',
   'max-width': 'none',
   'min-height': 'auto',
   'min-width': 'auto',
+  'mix-blend-mode': 'normal',
+  'object-fit': 'fill',
+  'object-position': '50% 50%',
   'opacity': '1',
   'order': '0',
   'outline-color': 'currentcolor',
+  'outline-offset': '0px',
   'outline-style': 'none',
   'outline-width': 'medium',
+  'overflow-anchor': 'auto',
+  'overflow-wrap': 'normal',
   'overflow-x': 'visible',
   'overflow-y': 'visible',
-  'padding-top': '0px',
-  'padding-right': '0px',
+  'overscroll-behavior-x': 'auto',
+  'overscroll-behavior-y': 'auto',
   'padding-bottom': '0px',
   'padding-left': '0px',
+  'padding-right': '0px',
+  'padding-top': '0px',
+  'perspective': 'none',
   'pointer-events': 'auto',
   'position': 'static',
+  'print-color-adjust': 'economy',
+  'quotes': 'auto',
+  'resize': 'none',
   'right': 'auto',
+  'rotate': 'none',
   'row-gap': 'normal',
+  'scale': 'none',
+  'scroll-behavior': 'auto',
+  'scrollbar-color': 'auto',
+  'scrollbar-gutter': 'auto',
+  'scrollbar-width': 'auto',
+  'tab-size': '8',
+  'table-layout': 'auto',
   'text-align': 'start',
+  'text-align-last': 'auto',
+  'text-decoration-color': 'currentcolor',
   'text-decoration-line': 'none',
+  'text-decoration-style': 'solid',
+  'text-decoration-thickness': 'auto',
   'text-indent': '0px',
   'text-overflow': 'clip',
+  'text-rendering': 'auto',
   'text-shadow': 'none',
   'text-transform': 'none',
+  'text-underline-offset': 'auto',
+  'text-underline-position': 'auto',
+  'text-wrap': 'wrap',
   'top': 'auto',
+  'touch-action': 'auto',
   'transform': 'none',
+  'transform-box': 'view-box',
+  'transform-origin': '50% 50% 0px',
+  'transform-style': 'flat',
+  'transition-delay': '0s',
   'transition-duration': '0s',
+  'transition-property': 'all',
+  'transition-timing-function': 'ease',
+  'translate': 'none',
+  'unicode-bidi': 'normal',
+  'user-select': 'auto',
   'vertical-align': 'baseline',
   'visibility': 'visible',
   'white-space': 'normal',
   'width': 'auto',
+  'will-change': 'auto',
   'word-break': 'normal',
   'word-spacing': '0px',
   'writing-mode': 'horizontal-tb',
   'z-index': 'auto',
+  'zoom': '1',
 };
 const kInitialNames = Object.keys(kInitial);
 
@@ -1018,6 +1125,13 @@ class StyleRecord {
 
   get(name) {
     if (name.startsWith('--')) return this.custom.get(name);
+    // Inherited, but its initial `auto` is each element's own colour.
+    if (name === 'caret-color') {
+      for (let record = this; record; record = record.parent) {
+        if (record.own.has(name)) return record.own.get(name);
+      }
+      return this.color;
+    }
     let value = this.own.get(name);
     if (value === undefined) {
       value = kInherited.has(name) && this.parent
@@ -1111,6 +1225,7 @@ const kLengthProperty = /^(margin|padding|inset)-|-width$|(?<!line)-height$|^(wi
 // The computed style object: a read-only declaration block.
 
 const kValues = Symbol('values');
+const kElement = Symbol('element');
 
 function readOnly() {
   throw new (globalThis.DOMException)(
@@ -1119,8 +1234,9 @@ function readOnly() {
     'NoModificationAllowedError');
 }
 
-function ComputedStyle(record) {
+function ComputedStyle(record, element = null) {
   this[kValues] = record;
+  this[kElement] = element;
   // Properties by name, `fontSize` and `font-size` alike, and by index.
   return new Proxy(this, computedStyleTraps);
 }
@@ -1142,6 +1258,7 @@ const computedStyleTraps = {
     if (key.startsWith('--')) return target.getPropertyValue(key);
     const name = propertyNameOf(key);
     if (name && (target[kValues].has(name) || name in kBoxShorthands ||
+        name in kJoinedShorthands ||
         name === 'overflow')) {
       return target.getPropertyValue(name);
     }
@@ -1167,6 +1284,15 @@ ComputedStyle.prototype = Object.create(cssom.CSSStyleDeclaration.prototype, {
       const name = String(property);
       const values = this[kValues];
       const key = name.startsWith('--') ? name : name.toLowerCase();
+      // A laid-out box answers some values as used (layout's pixels).
+      const element = this[kElement];
+      if (element && hooks.usedValue) {
+        const used = hooks.usedValue(element, key, (n) => values.get(n));
+        if (used !== null) return used;
+      }
+      if (key in kBoxShorthands && element) {
+        return shorthandValue({ get: (n) => this.getPropertyValue(n) }, key);
+      }
       return values.get(key) ?? shorthandValue(values, key);
     },
     configurable: true,
@@ -1180,8 +1306,20 @@ ComputedStyle.prototype = Object.create(cssom.CSSStyleDeclaration.prototype, {
 });
 
 const kBoxShorthands = {
-  margin: 'margin-%', padding: 'padding-%', 'border-width': 'border-%-width',
+  margin: 'margin-%', padding: 'padding-%', inset: '%',
+  'border-width': 'border-%-width',
   'border-style': 'border-%-style', 'border-color': 'border-%-color',
+};
+
+// Shorthands whose value is their longhands' values in order.
+const kJoinedShorthands = {
+  flex: ['flex-grow', 'flex-shrink', 'flex-basis'],
+  outline: ['outline-color', 'outline-style', 'outline-width'],
+  transition: ['transition-property', 'transition-duration',
+    'transition-timing-function', 'transition-delay'],
+  'text-decoration': ['text-decoration-line', 'text-decoration-style',
+    'text-decoration-color'],
+  'overscroll-behavior': ['overscroll-behavior-x', 'overscroll-behavior-y'],
 };
 
 function shorthandValue(values, name) {
@@ -1199,6 +1337,16 @@ function shorthandValue(values, name) {
     const x = values.get('overflow-x');
     const y = values.get('overflow-y');
     return x === y ? x ?? '' : `${x} ${y}`;
+  }
+  const parts = kJoinedShorthands[name];
+  if (parts) {
+    const longhands = parts.map((part) => values.get(part));
+    if (longhands.some((value) => value === undefined)) return '';
+    // Two axes alike read as one.
+    if (name === 'overscroll-behavior' && longhands[0] === longhands[1]) {
+      return longhands[0];
+    }
+    return longhands.join(' ');
   }
   return '';
 }
@@ -1275,17 +1423,15 @@ export function installWindowStyle(Window) {
         }
         const env = envOf(document.defaultView || this);
         const index = ruleIndex(document, env);
-        return new ComputedStyle(computeStyle(element, index, env, pseudoName));
+        return new ComputedStyle(computeStyle(element, index, env, pseudoName),
+          pseudoName ? null : element);
       },
       configurable: true,
       writable: true,
     },
-    // The viewport in CSS pixels; the window has no frame of its own here,
-    // so its outer size is the viewport's.
+    // The viewport in CSS pixels (the outer size is screen.js's).
     innerWidth: { get() { return envOf(this).width; }, configurable: true },
     innerHeight: { get() { return envOf(this).height; }, configurable: true },
-    outerWidth: { get() { return envOf(this).width; }, configurable: true },
-    outerHeight: { get() { return envOf(this).height; }, configurable: true },
     // View pixels per CSS pixel: the page's zoom factor here.
     devicePixelRatio: {
       get() { return envOf(this).resolution; },
@@ -1323,8 +1469,28 @@ export function setViewport(window, width, height, colorScheme, ratio,
   if (colorScheme === 'dark' || colorScheme === 'light') {
     env.colorScheme = colorScheme;
   }
+  // The window hears `resize`, then its query lists their changes, at the
+  // next resize step (see screen.js): one is due.
+  if (resized) env.resizePending = true;
+  mediaChanged(window);
+  return true;
+}
+
+// The window's media environment (see `envOf`).
+export { envOf as mediaEnvironment };
+
+// Something the page's media queries read changed: styles read it at
+// once, query lists hear of their changes at the next resize step.
+export function mediaChanged(window) {
   bump();
-  if (resized) window.dispatchEvent(new Event('resize'));
+  envOf(window).mediaPending = true;
+}
+
+// Each query list of `window` whose answer changed hears of it.
+export function reportMediaChanges(window) {
+  const env = envOf(window);
+  if (!env.mediaPending) return;
+  env.mediaPending = false;
   const lists = window[kQueryLists];
   if (!lists) return;
   for (const ref of [...lists]) {

@@ -23,6 +23,7 @@ import {
   BeforeUnloadEvent, History, Location, SubmitEvent, installNavigation,
 } from './navigation.js';
 import { installWindowStyle, styleInterfaces } from './style.js';
+import { installWindowScreen, screenInterfaces } from './screen.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
 import { HTMLCollection } from './named-access.js';
 
@@ -102,7 +103,13 @@ const kCommonHandlers = ['onabort', 'onblur', 'onchange', 'onclick',
   'oncontextmenu', 'ondblclick', 'onerror', 'onfocus', 'oninput',
   'onkeydown', 'onkeypress', 'onkeyup', 'onload', 'onmousedown',
   'onmousemove', 'onmouseout', 'onmouseover', 'onmouseup', 'onpointerdown',
-  'onpointerup', 'onresize', 'onscroll', 'onsubmit', 'onwheel'];
+  'onpointerup', 'onresize', 'onscroll', 'onsubmit', 'onwheel',
+  'onpointermove', 'onpointerover', 'onpointerout', 'onpointerenter',
+  'onpointerleave', 'onpointercancel', 'ongotpointercapture',
+  'onlostpointercapture', 'onmouseenter', 'onmouseleave', 'onauxclick',
+  'ondrag', 'ondragend', 'ondragenter', 'ondragleave', 'ondragover',
+  'ondragstart', 'ondrop', 'oncopy', 'oncut', 'onpaste',
+  'onanimationend', 'onanimationstart', 'ontransitionend'];
 const kWindowHandlers = ['onbeforeunload', 'onhashchange', 'onmessage',
   'onoffline', 'ononline', 'onpagehide', 'onpageshow', 'onpopstate',
   'onrejectionhandled', 'onstorage', 'onunhandledrejection', 'onunload'];
@@ -117,6 +124,15 @@ export class UIEvent extends Event {
 
 const kModifiers = ['altKey', 'ctrlKey', 'metaKey', 'shiftKey'];
 
+function paddingEdgeOf(target) {
+  if (!target || target.nodeType !== 1 ||
+      typeof target.getBoundingClientRect !== 'function') {
+    return [0, 0];
+  }
+  const box = target.getBoundingClientRect();
+  return [box.left + (target.clientLeft || 0), box.top + (target.clientTop || 0)];
+}
+
 export class MouseEvent extends UIEvent {
   constructor(type, init = {}) {
     super(type, init);
@@ -127,10 +143,12 @@ export class MouseEvent extends UIEvent {
     for (const name of kModifiers) this[name] = !!init[name];
     this.relatedTarget = init.relatedTarget ?? null;
   }
-  get pageX() { return this.clientX; }
-  get pageY() { return this.clientY; }
-  get offsetX() { return this.clientX; }
-  get offsetY() { return this.clientY; }
+  // Page coordinates add the view's scroll; offsets count from the
+  // target's padding edge.
+  get pageX() { return this.clientX + (this.view ? this.view.scrollX || 0 : 0); }
+  get pageY() { return this.clientY + (this.view ? this.view.scrollY || 0 : 0); }
+  get offsetX() { return this.clientX - paddingEdgeOf(this.target)[0]; }
+  get offsetY() { return this.clientY - paddingEdgeOf(this.target)[1]; }
   get x() { return this.clientX; }
   get y() { return this.clientY; }
   getModifierState(key) { return !!this[key.toLowerCase() + 'Key']; }
@@ -323,6 +341,7 @@ defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
 installNavigation({ Window, DOMException, FocusEvent, HashChangeEvent,
   MouseEvent, PageTransitionEvent, PopStateEvent, interfaceKey });
 installWindowStyle(Window);
+installWindowScreen(Window);
 
 const linkedomView =
   Object.getOwnPropertyDescriptor(Document.prototype, 'defaultView').get.call
@@ -563,7 +582,7 @@ for (const [name, value] of Object.entries(dom)) {
     entries.push([name, value, 0]);
   }
 }
-entries.push(...styleInterfaces);
+entries.push(...styleInterfaces, ...screenInterfaces);
 entries.push(...factInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).

@@ -58,6 +58,17 @@ class DocumentRealm {
   // until the first `ForIsolate` takes it over; false (with `error` set)
   // when the library did not run. The isolate must be entered.
   static bool Warm(v8::Isolate* isolate, std::string* error);
+  // Parses a sample page once in the realm `Warm` holds, so that the
+  // engine learns the tree builder's code before a page comes; false when
+  // no realm is held (a document took it) or the parse threw. The sample
+  // documents are dropped at once. The isolate must be entered.
+  static bool TrainWarm(v8::Isolate* isolate);
+  // `TrainWarm` `rounds` times, one parse a task of the current thread's
+  // runner, so that a page arriving meanwhile waits for one parse at most;
+  // stops once a document took the realm.
+  static void TrainWarmInTasks(v8::Isolate* isolate, int rounds);
+  // How many times a spare renderer trains its realm.
+  static constexpr int kWarmTrainingRounds = 8;
 
   DocumentRealm(const DocumentRealm&) = delete;
   DocumentRealm& operator=(const DocumentRealm&) = delete;

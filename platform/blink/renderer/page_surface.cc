@@ -25,9 +25,13 @@ bool PaintPageSurface(PageDocument* document,
                       const gfx::Size& output,
                       SkColor background,
                       PageLayout::ImageSource images,
-                      SkBitmap* bitmap) {
+                      SkBitmap* bitmap,
+                      double paint_scale) {
   if (!document || !(zoom > 0) || view.IsEmpty() || output.IsEmpty()) {
     return false;
+  }
+  if (!(paint_scale > 0) || !std::isfinite(paint_scale)) {
+    paint_scale = 1;
   }
   const gfx::Rect area = region.IsEmpty() ? gfx::Rect(view) : region;
   std::string markup;
@@ -65,12 +69,14 @@ bool PaintPageSurface(PageDocument* document,
   // View pixels of the region to CSS pixels of the page; the output's
   // scale over the region's is the display's.
   const double scale = output.width() / double(area.width());
+  const double drawn = zoom * paint_scale;
   // The view shows the document from its scroll offsets on.
-  const gfx::Rect css(static_cast<int>(std::floor(area.x() / zoom)) + scroll[0],
-                      static_cast<int>(std::floor(area.y() / zoom)) + scroll[1],
-                      static_cast<int>(std::ceil(area.width() / zoom)),
-                      static_cast<int>(std::ceil(area.height() / zoom)));
-  if (!layout.Paint(&painted, css, static_cast<float>(zoom * scale),
+  const gfx::Rect css(
+      static_cast<int>(std::floor(area.x() / drawn)) + scroll[0],
+      static_cast<int>(std::floor(area.y() / drawn)) + scroll[1],
+      static_cast<int>(std::ceil(area.width() / drawn)),
+      static_cast<int>(std::ceil(area.height() / drawn)));
+  if (!layout.Paint(&painted, css, static_cast<float>(drawn * scale),
                     background)) {
     return false;
   }

@@ -15,8 +15,9 @@ class PageDocument;
 // `zoom` view pixels) and paints `region` of the view (empty: the whole
 // view) into a new bitmap of `output` pixels over `background`, its
 // images from `images`,
-// with the embedder's `sheets` (may be null) around the page's own.
-// False, `bitmap` untouched,
+// with the embedder's `sheets` (may be null) around the page's own. The
+// laid-out view is drawn `paint_scale` times its size (an emulated view's
+// scale). False, `bitmap` untouched,
 // when the document has no layout or the pixels cannot be had.
 bool PaintPageSurface(PageDocument* document,
                       const InsertedSheets* sheets,
@@ -26,7 +27,8 @@ bool PaintPageSurface(PageDocument* document,
                       const gfx::Size& output,
                       SkColor background,
                       PageLayout::ImageSource images,
-                      SkBitmap* bitmap);
+                      SkBitmap* bitmap,
+                      double paint_scale = 1);
 
 }  // namespace blink
 

@@ -304,6 +304,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
 void WebLocalFrame::StartLoadedDocument() {
   client_->DidClearWindowObject();
   ApplyPageMedia();
+  ApplyPageScreen();
   ApplyVisibility(/*notify=*/false);
   client_->RunScriptsAtDocumentStart();
   subresources_ = std::make_unique<PageSubresources>(this);
@@ -363,7 +364,10 @@ void WebLocalFrame::ApplyPageMedia() {
                       ZoomLevelToZoomFactor(zoom_level()) * device_pixels),
       v8::Boolean::New(isolate_, media_mobile_)};
   // A change listener that throws is reported by its world.
-  document_->realm()->Call("setViewport", 6, argv).IsEmpty();
+  v8::Local<v8::Value> due;
+  ScheduleResizeStep(
+      document_->realm()->Call("setViewport", 6, argv).ToLocal(&due) &&
+      due->IsTrue());
 }
 
 WebLocalFrame::World::World() = default;

@@ -20,6 +20,7 @@
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
+#include "platform/blink/public/common/page/page_screen.h"
 #include "platform/blink/public/web/web_content_settings_client.h"
 #include "platform/blink/public/web/web_text_check_client.h"
 #include "platform/blink/renderer/inserted_sheets.h"
@@ -201,6 +202,12 @@ class WebLocalFrame : public PageDocumentDelegate {
                     double zoom_level,
                     bool mobile = false,
                     double device_scale_factor = 0);
+  // The window that shows the page and its display: kept for the frame's
+  // documents; the current one's `screen`, outer size and visual viewport
+  // follow, its orientation hears a turn, and a resize step is due when
+  // its visual viewport changed.
+  void SetPageScreen(const PageScreen& screen);
+  const PageScreen& page_screen() const { return page_screen_; }
   // The viewport the page media describe, in CSS pixels: the view's size
   // over the zoom factor.
   int media_width() const;
@@ -522,6 +529,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   void InstallHandlerCompiler();
   // Hands the document's window the page media.
   void ApplyPageMedia();
+  void ApplyPageScreen();
+  // Fires the document's pending resize events one frame from now, once
+  // however many changes come before.
+  void ScheduleResizeStep(bool due);
+  void RunResizeStep();
   // Tells the document whether the page is hidden; with `notify`, a change
   // fires visibilitychange.
   void ApplyVisibility(bool notify);
@@ -565,6 +577,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool media_dark_ = false;
   bool media_mobile_ = false;
   double media_device_scale_factor_ = 0;
+  PageScreen page_screen_;
+  bool resize_step_pending_ = false;
   std::map<int, World> worlds_;  // By world id; 0 once made.
   std::map<int, WebIsolatedWorldInfo> world_infos_;
   // Holds this frame for the document's handler compiler, which may
@@ -611,6 +625,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The document's promises rejected without a handler.
   std::unique_ptr<RejectedPromises> rejected_promises_;
   PageState page_state_;
+  // The resize step outlives documents: a new one starts with none due.
+  base::WeakPtrFactory<WebLocalFrame> resize_step_factory_{this};
   base::WeakPtrFactory<WebLocalFrame> weak_factory_{this};
 };
 

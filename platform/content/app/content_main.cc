@@ -98,11 +98,15 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
                   *slot = std::make_unique<FrameDocumentRenderer>(
                       isolate, ChildThread::Get()->channel());
                   // A spare readies the page's DOM library before any page
-                  // comes; a failure shows again at the first document.
+                  // comes, and trains its tree builder on a sample page; a
+                  // failure shows again at the first document.
                   if (base::CommandLine::ForCurrentProcess()->HasSwitch(
                           switches::kSpareRenderer)) {
                     std::string error;
-                    blink::DocumentRealm::Warm(isolate, &error);
+                    if (blink::DocumentRealm::Warm(isolate, &error)) {
+                      blink::DocumentRealm::TrainWarmInTasks(
+                          isolate, blink::DocumentRealm::kWarmTrainingRounds);
+                    }
                   }
                 }
               },

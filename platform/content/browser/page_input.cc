@@ -85,11 +85,11 @@ void DeliverMouseEventToPage(WebContents* contents,
               static_cast<int32_t>(blink::WebMouseEvent::Button::kRight)
           ? "right"
           : "left";
-  if (Deliver(
-          contents,
-          static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
-          static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
-          {kind, button, "", "", "", ModifierNames(event.GetModifiers())})) {
+  if (Deliver(contents,
+              static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
+              static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
+              {kind, button, "", "", std::to_string(event.click_count),
+               ModifierNames(event.GetModifiers())})) {
     contents->OnInputEventForwarded(event);
   }
 }

@@ -333,6 +333,13 @@ void RenderProcessHostImpl::UpdatePageMedia(int routing_id,
   }
 }
 
+void RenderProcessHostImpl::UpdatePageScreen(int routing_id,
+                                             const PageScreen& screen) {
+  if (committer_) {
+    committer_->UpdatePageScreen(routing_id, screen);
+  }
+}
+
 void RenderProcessHostImpl::DeleteFrame(int routing_id) {
   documents_.erase(routing_id);
   if (child_running_ && committer_) {

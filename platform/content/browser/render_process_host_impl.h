@@ -80,6 +80,9 @@ class RenderProcessHostImpl : public RenderProcessHost,
                        double zoom_level,
                        bool mobile = false,
                        double device_scale_factor = 0);
+  // Tells the child of the window and display the frame's page is shown
+  // on.
+  void UpdatePageScreen(int routing_id, const PageScreen& screen);
   // Tells the child the frame is gone.
   void DeleteFrame(int routing_id);
   // Tells the frame's document of its place in the history (see

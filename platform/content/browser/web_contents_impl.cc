@@ -1996,6 +1996,7 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     if (!host->GetParent()) {
       SendPageMedia(host, url);
     }
+    SendPageScreen(host);
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
     DeliverPendingWindowMessages(host);
@@ -2031,11 +2032,11 @@ void WebContentsImpl::SendPageMedia(RenderFrameHostImpl* host,
     sent_zoom_level_ = zoom_map->GetZoomLevelForFrame(
         host->GetGlobalId(), url.is_valid() ? url : GetLastCommittedURL());
   }
+  sent_device_scale_factor_ = GetPageScreen().device_scale_factor;
   host->process()->UpdatePageMedia(
       host->GetRoutingID(), GetPageMediaSize(),
       ui::NativeTheme::GetInstanceForWeb()->ShouldUseDarkColors(),
-      sent_zoom_level_, emulates_mobile_screen(),
-      emulated_device_scale_factor());
+      sent_zoom_level_, emulates_mobile_screen(), sent_device_scale_factor_);
 }
 
 void WebContentsImpl::OnZoomLevelChanged(

@@ -420,6 +420,7 @@ class WebContentsImpl
   bool IsCrashed() const override;
   void Stop() override;
   void OnPageMediaChanged() override;
+  void OnPageScreenChanged() override;
   double GetPageZoomLevel() const override { return sent_zoom_level_; }
 
   // ui::NativeThemeObserver (the web's theme):
@@ -670,6 +671,8 @@ class WebContentsImpl
   // Tells the renderer of the main frame `host` what its media queries
   // see, and the zoom of the page at `url` (the committed one when not valid).
   void SendPageMedia(RenderFrameHostImpl* host, const GURL& url = GURL());
+  // Tells the renderer of `host` of the page's window and display.
+  void SendPageScreen(RenderFrameHostImpl* host);
   // The zoom map changed: the page hears of a change of its level.
   void OnZoomLevelChanged(const HostZoomMap::ZoomLevelChange& change);
   void PostStep(void (WebContentsImpl::*step)(base::WeakPtr<NavigationRequest>),
@@ -679,6 +682,8 @@ class WebContentsImpl
   base::CallbackListSubscription zoom_subscription_;
   // The level the main frame's renderer was last told.
   double sent_zoom_level_ = 0.0;
+  // The device pixels per DIP the main frame's page media last told.
+  float sent_device_scale_factor_ = 0;
   RendererPreferences renderer_prefs_;
   // The network state the frames were last told.
   bool offline_ = net::NetworkChangeNotifier::IsOffline();

@@ -1,5 +1,6 @@
 #include "platform/content/common/frame_document_ipc.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
@@ -83,6 +84,18 @@ constexpr FieldDefinition kPageStateFields[] = {
     {32, FieldKind::kUint32},
 };
 constexpr StructDefinition kPageState{40, kPageStateFields, 5};
+constexpr FieldDefinition kPageScreenFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
+    {24, FieldKind::kUint32}, {28, FieldKind::kUint32},
+    {32, FieldKind::kUint32}, {36, FieldKind::kUint32},
+    {40, FieldKind::kUint32}, {44, FieldKind::kUint32},
+    {48, FieldKind::kUint32}, {52, FieldKind::kUint32},
+    {56, FieldKind::kUint32}, {60, FieldKind::kUint32},
+    {64, FieldKind::kUint32}, {72, FieldKind::kDouble},
+    {80, FieldKind::kDouble},
+};
+constexpr StructDefinition kPageScreen{88, kPageScreenFields, 17};
 constexpr FieldDefinition kSurfaceFields[] = {
     {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
     {16, FieldKind::kUint32}, {20, FieldKind::kUint32},
@@ -160,9 +173,11 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      &kWindowMessage, nullptr},
     {"CallMethod", FrameDocumentCommitter::kCallMethodId, 0, &kCallMethod,
      nullptr},
+    {"UpdatePageScreen", FrameDocumentCommitter::kUpdatePageScreenId, 0,
+     &kPageScreen, nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 14};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 15};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -507,6 +522,30 @@ void FrameDocumentCommitter::Proxy_::UpdatePageState(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::UpdatePageScreen(
+    int32_t routing_id,
+    const PageScreen& screen) {
+  mojo::Message message = client_->MakeRequest(kUpdatePageScreenId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(88);
+  const gfx::Rect* rects[] = {&screen.window_bounds, &screen.screen_bounds,
+                              &screen.work_area};
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  size_t at = params + 12;
+  for (const gfx::Rect* rect : rects) {
+    for (int value : {rect->x(), rect->y(), rect->width(), rect->height()}) {
+      builder.Write<uint32_t>(at, static_cast<uint32_t>(value));
+      at += 4;
+    }
+  }
+  builder.Write<uint32_t>(params + 60,
+                          static_cast<uint32_t>(screen.color_depth));
+  builder.Write<uint32_t>(params + 64, static_cast<uint32_t>(screen.rotation));
+  builder.Write<double>(params + 72, screen.device_scale_factor);
+  builder.Write<double>(params + 80, screen.scale);
+  client_->Send(std::move(message));
+}
+
 void FrameDocumentCommitter::Proxy_::CopyPageSurface(int32_t routing_id,
                                                      uint32_t request,
                                                      int32_t x,
@@ -689,6 +728,25 @@ bool FrameDocumentCommitter::Stub_::Accept(
       }
       impl_->UpdatePageState(routing_id, reader.Read<uint32_t>(12), user_agent,
                              languages, reader.Read<uint32_t>(32));
+      return true;
+    }
+    case kUpdatePageScreenId: {
+      const auto rect = [&](size_t at) {
+        const int width = static_cast<int32_t>(reader.Read<uint32_t>(at + 8));
+        const int height = static_cast<int32_t>(reader.Read<uint32_t>(at + 12));
+        return gfx::Rect(static_cast<int32_t>(reader.Read<uint32_t>(at)),
+                         static_cast<int32_t>(reader.Read<uint32_t>(at + 4)),
+                         std::max(width, 0), std::max(height, 0));
+      };
+      PageScreen screen;
+      screen.window_bounds = rect(12);
+      screen.screen_bounds = rect(28);
+      screen.work_area = rect(44);
+      screen.color_depth = static_cast<int32_t>(reader.Read<uint32_t>(60));
+      screen.rotation = static_cast<int32_t>(reader.Read<uint32_t>(64));
+      screen.device_scale_factor = static_cast<float>(reader.Read<double>(72));
+      screen.scale = static_cast<float>(reader.Read<double>(80));
+      impl_->UpdatePageScreen(routing_id, screen);
       return true;
     }
     case kCopyPageSurfaceId:

@@ -9,11 +9,14 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/content/public/common/page_screen.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/validation.h"
 #include "platform/mojo/core/handle.h"
 
 namespace content::mojom {
+
+using content::PageScreen;
 
 // The browser's notices to a frame about the windows it can reach. A
 // window is known by the browser's id of its browsing context (the frame
@@ -82,6 +85,13 @@ inline constexpr uint32_t kWindowNoticeCount = 7;
 //  13 CallMethod(int32 routing_id, uint32 request, int32 world_id,
 //                uint32 text_arguments, string object, string method,
 //                array<string> arguments)
+//  14 UpdatePageScreen(int32 routing_id, int32 window_x, int32 window_y,
+//                      uint32 window_width, uint32 window_height,
+//                      int32 screen_x, int32 screen_y, uint32 screen_width,
+//                      uint32 screen_height, int32 work_x, int32 work_y,
+//                      uint32 work_width, uint32 work_height,
+//                      uint32 color_depth, uint32 rotation,
+//                      double device_scale_factor, double scale)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -123,6 +133,8 @@ class FrameDocumentCommitter {
       "content.mojom.FrameDocumentCommitter.DeliverWindowMessage");
   static constexpr uint32_t kCallMethodId =
       mojo::HashMethodId("content.mojom.FrameDocumentCommitter.CallMethod");
+  static constexpr uint32_t kUpdatePageScreenId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.UpdatePageScreen");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -180,6 +192,11 @@ class FrameDocumentCommitter {
                                uint32_t /*flags*/,
                                double /*zoom_level*/,
                                double /*device_scale_factor*/) {}
+  // The window that shows the frame's page and the display it is on (see
+  // `PageScreen`; the rotation in degrees); sent before each commit and
+  // again on a change. Ignored by default.
+  virtual void UpdatePageScreen(int32_t /*routing_id*/,
+                                const PageScreen& /*screen*/) {}
   // The frame's place in the session history moved (see
   // `DocumentHistoryStep`); `index` and `length` are the history's.
   // Ignored by default.
@@ -324,6 +341,7 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                        const std::string& user_agent,
                        const std::vector<std::string>& languages,
                        uint32_t refresh_millihertz) override;
+  void UpdatePageScreen(int32_t routing_id, const PageScreen& screen) override;
   void CopyPageSurface(int32_t routing_id,
                        uint32_t request,
                        int32_t x,

@@ -460,6 +460,13 @@ void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
   }
 }
 
+void FrameDocumentRenderer::UpdatePageScreen(int32_t routing_id,
+                                             const mojom::PageScreen& screen) {
+  if (RenderFrameImpl* frame = GetRenderFrame(routing_id)) {
+    frame->GetWebFrame()->SetPageScreen(screen);
+  }
+}
+
 void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                                             uint32_t request,
                                             int32_t x,
@@ -493,7 +500,7 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                 return loads ? loads->ImageFor(url) : nullptr;
               },
               base::Unretained(web_frame)),
-          &bitmap);
+          &bitmap, web_frame->page_screen().scale);
   std::vector<std::string> size = {std::to_string(bitmap.width()),
                                    std::to_string(bitmap.height())};
   bool unchanged = false;

@@ -78,6 +78,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                              int32_t length,
                              const std::string& url,
                              const std::string& state) override;
+  void UpdatePageScreen(int32_t routing_id,
+                        const mojom::PageScreen& screen) override;
   void UpdatePageMedia(int32_t routing_id,
                        uint32_t width,
                        uint32_t height,

@@ -40,13 +40,15 @@ function pixel(image, x, y) {
     (bytes[i + 1] << 8) | bytes[i]) >>> 0).toString(16).toUpperCase();
 }
 
-// What the page's window says once its pixel ratio reads `ratio`.
-async function pageView(contents, ratio) {
+// What the page's window says once its pixel ratio reads `ratio` (and,
+// given `resizes`, it heard that many resizes: they come at its next
+// frame).
+async function pageView(contents, ratio, resizes = 0) {
   let view = null;
   for (let i = 0; i < 200; i++) {
     view = await contents.mainFrame.runScriptInWindow(
       '[innerWidth, innerHeight, devicePixelRatio, window.resizes]');
-    if (near(view[2], ratio)) return view;
+    if (near(view[2], ratio) && view[3] >= resizes) return view;
     await wait(10);
   }
   return view;
@@ -65,7 +67,7 @@ async function zoomFromScript() {
   expect('level 2', [contents.getZoomLevel(), near(contents.getZoomFactor(),
     1.44)], [2, true]);
   // The page lays out at the zoom as a browser does.
-  const [width, height, ratio, resizes] = await pageView(contents, 1.44);
+  const [width, height, ratio, resizes] = await pageView(contents, 1.44, 1);
   expect('page at level 2', [width, height, near(ratio, 1.44), resizes],
     [556, 417, true, 1]);
   // Another window of the page shares the level.

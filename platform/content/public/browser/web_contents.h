@@ -15,6 +15,7 @@
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/content/public/common/draggable_region.h"
 #include "platform/content/public/common/input/native_web_keyboard_event.h"
+#include "platform/content/public/common/page_screen.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
 #include "platform/ui/base/cursor/cursor.h"
@@ -133,6 +134,8 @@ class WebContents : public base::SupportsUserData {
   // The page media (viewport size, colour scheme) changed: the renderer
   // is told.
   virtual void OnPageMediaChanged() {}
+  // What `GetPageScreen` answers changed.
+  virtual void OnPageScreenChanged() {}
   // The zoom level the page's renderer was last told to show at.
   virtual double GetPageZoomLevel() const { return 0.0; }
 
@@ -402,6 +405,19 @@ class WebContents : public base::SupportsUserData {
     return emulated_device_scale_factor_;
   }
   bool emulates_mobile_screen() const { return emulates_mobile_screen_; }
+  // The window that shows the page and the display it is on, as the
+  // embedder tells them on each move, resize or display change; the
+  // primary display until it does.
+  void SetWindowScreen(const PageScreen& screen);
+  // While emulating: the screen's size (empty keeps the real one), where
+  // the view sits on it (none keeps the window's place) and the scale the
+  // view is painted at.
+  void SetEmulatedScreenGeometry(const gfx::Size& screen_size,
+                                 std::optional<gfx::Point> view_position,
+                                 float scale);
+  // What the page's frames are told: the window's facts with the
+  // emulation applied.
+  PageScreen GetPageScreen() const;
   // Where the window's caption controls cover the page; empty for none.
   void UpdateWindowControlsOverlay(const gfx::Rect& rect) {
     controls_overlay_ = rect;
@@ -447,6 +463,10 @@ class WebContents : public base::SupportsUserData {
   std::optional<gfx::Size> emulated_view_size_;
   float emulated_device_scale_factor_ = 0;
   bool emulates_mobile_screen_ = false;
+  std::optional<PageScreen> window_screen_;
+  gfx::Size emulated_screen_size_;
+  std::optional<gfx::Point> emulated_view_position_;
+  float emulated_scale_ = 1;
   bool audio_muted_ = false;
   bool audible_ = false;
   bool page_focused_ = false;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/html_tokenizer_natives.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_document_bundle.h"
@@ -161,26 +162,12 @@ class HtmlTokenizerTest : public testing::Test {
   vireo::test::NodeTestEnvironment env_;
 };
 
-TEST_F(HtmlTokenizerTest, NativeAndScriptTokenizersBuildTheSameDocuments) {
-  std::string page;
-  for (std::string_view text : kTexts) {
-    page += text;
-    page += "\n";
-  }
-  const size_t runs_before = NativeTokenizerRunsForTesting();
-  const std::string native = LoadAndDump(page);
-  const size_t native_runs = NativeTokenizerRunsForTesting() - runs_before;
-  PageDocumentBundle::SetNativeTokenizerForTesting(false);
-  const std::string script = LoadAndDump(page);
-  // The page, and the texts by the parser and by `innerHTML`.
-  EXPECT_GE(native_runs, 2 * std::size(kTexts));
-  EXPECT_EQ(NativeTokenizerRunsForTesting(), runs_before + native_runs);
-  ASSERT_FALSE(native.empty());
-  // Line by line, so that a difference shows where it is.
-  std::vector<std::string> native_lines;
-  std::vector<std::string> script_lines;
-  for (auto [text, lines] :
-       {std::pair{&native, &native_lines}, std::pair{&script, &script_lines}}) {
+// Line by line, so that a difference shows where it is.
+void ExpectSameLines(const std::string& expected, const std::string& actual) {
+  std::vector<std::string> expected_lines;
+  std::vector<std::string> actual_lines;
+  for (auto [text, lines] : {std::pair{&expected, &expected_lines},
+                             std::pair{&actual, &actual_lines}}) {
     size_t start = 0;
     while (start <= text->size()) {
       size_t end = text->find('\n', start);
@@ -191,10 +178,52 @@ TEST_F(HtmlTokenizerTest, NativeAndScriptTokenizersBuildTheSameDocuments) {
       start = end + 1;
     }
   }
-  ASSERT_EQ(native_lines.size(), script_lines.size());
-  for (size_t i = 0; i < native_lines.size(); ++i) {
-    ASSERT_EQ(native_lines[i], script_lines[i]) << "line " << i;
+  ASSERT_EQ(expected_lines.size(), actual_lines.size());
+  for (size_t i = 0; i < expected_lines.size(); ++i) {
+    ASSERT_EQ(expected_lines[i], actual_lines[i]) << "line " << i;
   }
+}
+
+std::string AllTexts() {
+  std::string page;
+  for (std::string_view text : kTexts) {
+    page += text;
+    page += "\n";
+  }
+  return page;
+}
+
+TEST_F(HtmlTokenizerTest, NativeAndScriptTokenizersBuildTheSameDocuments) {
+  const std::string page = AllTexts();
+  const size_t runs_before = NativeTokenizerRunsForTesting();
+  const std::string native = LoadAndDump(page);
+  const size_t native_runs = NativeTokenizerRunsForTesting() - runs_before;
+  PageDocumentBundle::SetNativeTokenizerForTesting(false);
+  const std::string script = LoadAndDump(page);
+  // The page, and the texts by the parser and by `innerHTML`.
+  EXPECT_GE(native_runs, 2 * std::size(kTexts));
+  EXPECT_EQ(NativeTokenizerRunsForTesting(), runs_before + native_runs);
+  ASSERT_FALSE(native.empty());
+  ExpectSameLines(script, native);
+}
+
+// A spare's realm, trained on its sample page before the page comes,
+// builds what a fresh realm builds: the sample leaves nothing behind.
+TEST_F(HtmlTokenizerTest, ATrainedRealmBuildsTheSameDocuments) {
+  v8::Isolate* isolate = env_.isolate();
+  const std::string page = AllTexts();
+  const std::string fresh = LoadAndDump(page);
+  EXPECT_FALSE(DocumentRealm::TrainWarm(isolate));
+  std::string error;
+  ASSERT_TRUE(DocumentRealm::Warm(isolate, &error)) << error;
+  for (int i = 0; i < DocumentRealm::kWarmTrainingRounds; ++i) {
+    ASSERT_TRUE(DocumentRealm::TrainWarm(isolate)) << "round " << i;
+  }
+  const std::string trained = LoadAndDump(page);
+  // The document took the realm: no more training.
+  EXPECT_FALSE(DocumentRealm::TrainWarm(isolate));
+  ASSERT_FALSE(fresh.empty());
+  ExpectSameLines(fresh, trained);
 }
 
 // Token by token, where the kinds and offsets are plain to read: the

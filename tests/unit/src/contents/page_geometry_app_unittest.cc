@@ -1,0 +1,40 @@
+// Element geometry through the real executable: computed sizes, margins
+// and paddings are the layout's used pixels, offsets count from the offset
+// parent, and scroll containers scroll their content (rects, hit tests,
+// one scroll event per task, clamping), while the root's scroll is the
+// view's.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace vireo {
+namespace {
+
+TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/page_geometry"});
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "content box: 200px 16px 10px 16px 236\n"
+            "border box: 120px true\n"
+            "auto margins: 150px 150px\n"
+            "inline: auto\n"
+            "offset parents: positioned 0 0 cell   BODY\n"
+            "scroll size: 350 100 0\n"
+            "scrolled: 130 130 300\n"
+            "hit where scrolled away: true\n"
+            "one event per task: 1\n"
+            "clamped: 250 after\n"
+            "by and to: 0\n"
+            "not a scroll container: 0 80\n"
+            "root scrolls the view: 40 40 0\n")
+      << result.err;
+}
+
+}  // namespace
+}  // namespace vireo
