@@ -50,8 +50,10 @@ function setValue(field, state, value, caret, inputType, data) {
   field.value = value;
   state.value = value;
   state.start = state.end = caret;
+  // A deletion's input carries no data.
   field.dispatchEvent(new dom.InputEvent('input',
-    { bubbles: true, composed: true, data, inputType }));
+    { bubbles: true, composed: true, data: data === '' ? null : data,
+      inputType }));
 }
 
 // Replaces the selection of `field` with `text`, as one undoable step.

@@ -34,6 +34,8 @@ import {
 } from './layout.js';
 import './element-geometry.js';
 import './legacy-dom.js';
+import { watchTextLayout } from './text-geometry.js';
+import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
 import { cursorAt } from './cursor.js';
@@ -284,6 +286,8 @@ globalThis.vireoPageDocument = Object.freeze({
   layoutMarkup,
   laidOutElement,
   watchLayout,
+  watchTextLayout,
+  watchEditingCommands,
   dispatchInput,
   cursorAt,
   advanceFocus,

@@ -22,6 +22,8 @@ export const hooks = {
   focused: null,
   // A listener is about to be added to a target: (target, type).
   listenerAdding: null,
+  // A node is about to leave its parent: (node).
+  removing: null,
   // The used value of property `name` of a laid-out element, or null for
   // its computed value: (element, name, read) with read(name) giving the
   // computed one.

@@ -13,6 +13,7 @@ import { Selection, selectionOf } from './selection.js';
 import './slots.js';
 import './adopt.js';
 import './hierarchy.js';
+import './template-contents.js';
 import { installCustomizedBuiltIns } from './custom-elements.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
 import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
@@ -26,6 +27,7 @@ import { installWindowStyle, styleInterfaces } from './style.js';
 import { installWindowScreen, screenInterfaces } from './screen.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
 import { HTMLCollection } from './named-access.js';
+import { editingInterfaces } from './editing-interfaces.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -178,6 +180,23 @@ export class WheelEvent extends MouseEvent {
 // A drag's event; its `dataTransfer` is made in each world (see
 // file-drop.js).
 export class DragEvent extends MouseEvent {}
+
+export class CompositionEvent extends UIEvent {
+  constructor(type, init = {}) {
+    super(type, init);
+    this.data = String(init.data ?? '');
+  }
+}
+
+// Its data stays as the world gave it (a world's own DataTransfer).
+export class ClipboardEvent extends Event {
+  #clipboardData;
+  constructor(type, init = {}) {
+    super(type, init);
+    this.#clipboardData = init.clipboardData ?? null;
+  }
+  get clipboardData() { return this.#clipboardData; }
+}
 
 export class KeyboardEvent extends UIEvent {
   constructor(type, init = {}) {
@@ -537,6 +556,8 @@ const entries = [
   ['WheelEvent', WheelEvent, kConstructible],
   ['DragEvent', DragEvent, kConstructible],
   ['KeyboardEvent', KeyboardEvent, kConstructible],
+  ['CompositionEvent', CompositionEvent, kConstructible],
+  ['ClipboardEvent', ClipboardEvent, kConstructible],
   ['FocusEvent', FocusEvent, kConstructible],
   ['ErrorEvent', ErrorEvent, kConstructible],
   ['PromiseRejectionEvent', PromiseRejectionEvent, kConstructible],
@@ -584,6 +605,7 @@ for (const [name, value] of Object.entries(dom)) {
 }
 entries.push(...styleInterfaces, ...screenInterfaces);
 entries.push(...factInterfaces);
+entries.push(...editingInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {
