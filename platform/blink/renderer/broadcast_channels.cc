@@ -36,16 +36,17 @@ void ThrowDataCloneError(v8::Isolate* isolate, const std::string& message) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Value> constructor;
   v8::Local<v8::Value> argv[] = {
-      Text(isolate, "Failed to execute 'postMessage' on 'BroadcastChannel': " +
-                        message),
+      Text(isolate,
+           "Failed to execute 'postMessage' on 'BroadcastChannel': " + message),
       Text(isolate, "DataCloneError")};
   v8::Local<v8::Object> error;
   if (context->Global()
           ->Get(context, Text(isolate, "DOMException"))
           .ToLocal(&constructor) &&
       constructor->IsFunction() &&
-      constructor.As<v8::Function>()->NewInstance(context, 2, argv).ToLocal(
-          &error)) {
+      constructor.As<v8::Function>()
+          ->NewInstance(context, 2, argv)
+          .ToLocal(&error)) {
     isolate->ThrowException(error);
   }
 }
@@ -57,7 +58,8 @@ class CloneDelegate : public v8::ValueSerializer::Delegate {
     v8::String::Utf8Value text(isolate_, message);
     blink::ThrowDataCloneError(isolate_, std::string(*text, text.length()));
   }
-  v8::Maybe<bool> WriteHostObject(v8::Isolate*, v8::Local<v8::Object>) override {
+  v8::Maybe<bool> WriteHostObject(v8::Isolate*,
+                                  v8::Local<v8::Object>) override {
     blink::ThrowDataCloneError(isolate_, "An object could not be cloned.");
     return v8::Nothing<bool>();
   }
@@ -118,8 +120,7 @@ void Read(const v8::FunctionCallbackInfo<v8::Value>& info) {
   std::shared_ptr<v8::BackingStore> store =
       info[0].As<v8::ArrayBuffer>()->GetBackingStore();
   v8::ValueDeserializer deserializer(
-      isolate, static_cast<const uint8_t*>(store->Data()),
-      store->ByteLength());
+      isolate, static_cast<const uint8_t*>(store->Data()), store->ByteLength());
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> value;
   if (deserializer.ReadHeader(context).FromMaybe(false) &&
@@ -238,7 +239,8 @@ void InstallBroadcastChannel(v8::Local<v8::Context> context) {
   v8::TryCatch try_catch(isolate);
   const NativeMethod methods[] = {{"post", &Post}, {"read", &Read}};
   v8::Local<v8::Value> deliver;
-  if (MakePageScriptClass(context, nullptr, methods, kSource).ToLocal(&deliver) &&
+  if (MakePageScriptClass(context, nullptr, methods, kSource)
+          .ToLocal(&deliver) &&
       deliver->IsFunction()) {
     context->Global()
         ->SetPrivate(context, DeliverKey(isolate), deliver)
