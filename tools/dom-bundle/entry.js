@@ -15,6 +15,8 @@ import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { setDocumentFacts } from './document-facts.js';
 import { namedProperty } from './named-access.js';
+import { formNamedItem, listedOf } from './forms.js';
+import { formAssociatedEntries } from './internals.js';
 import { frameElements, watchFrames } from './frames.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
@@ -270,6 +272,9 @@ globalThis.vireoPageDocument = Object.freeze({
   setCookieHost,
   setDocumentFacts,
   namedProperty,
+  formNamedItem,
+  formAssociatedEntries: (form) => (form && form.localName === 'form'
+    ? formAssociatedEntries(form, listedOf(form)) : []),
   sameDocumentCommitted,
   historyUpdated,
   askBeforeUnload,

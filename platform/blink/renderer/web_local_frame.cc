@@ -50,6 +50,7 @@
 #include "platform/blink/renderer/page_editing_commands.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_file_chooser.h"
+#include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_form_fields.h"
 #include "platform/blink/renderer/page_globals.h"
 #include "platform/blink/renderer/page_indexed_db.h"
@@ -560,6 +561,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallAbortSignalStatics(context);
   InstallBroadcastChannel(context);
   InstallPageGlobals(context);
+  InstallPageFormControls(context);
   InstallEditingCommands(context);
   InstallAdoptedSheets(context);
   InstallSubtleCrypto(context);

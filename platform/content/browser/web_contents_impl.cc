@@ -1739,6 +1739,7 @@ void WebContentsImpl::OnHttpResponse(
     head.headers->GetNormalizedHeader("Last-Modified",
                                       &request->last_modified_);
   }
+  request->response_headers_ = head.headers;
   request->body_ = std::move(body);
   if (!RunThrottles(request, &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1823,6 +1824,21 @@ void WebContentsImpl::CommitNavigation(
     base::WeakPtr<NavigationRequest> request) {
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   FrameTreeNode* node = request->node_;
+  if (node->IsMainFrame() && !request->same_document_ &&
+      request->net_error_code_ == net::OK && GetContentClient() &&
+      GetContentClient()->browser()) {
+    // A handler may show the response in place of the frame.
+    std::optional<std::string> shown =
+        GetContentClient()->browser()->InterceptNavigationResponse(
+            request.get(), request->mime_type_,
+            request->response_headers_.get(), &request->body_);
+    if (!self || !request) {
+      return;
+    }
+    if (shown) {
+      request->body_ = std::move(*shown);
+    }
+  }
   RenderFrameHostImpl* host = ChooseFrameHost(request.get());
   if (!self || !request) {
     return;

@@ -363,6 +363,8 @@ class NavigationRequest : public NavigationHandle,
   std::string mime_type_;
   // The response's Last-Modified header; empty without one.
   std::string last_modified_;
+  // The response's headers; none for local files and data.
+  scoped_refptr<net::HttpResponseHeaders> response_headers_;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();
