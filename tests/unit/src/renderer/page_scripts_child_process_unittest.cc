@@ -614,13 +614,14 @@ TEST_F(PageScriptsChildProcessTest, CrashKeysOfTheRendererAreSetClearedListed) {
                  "crashReporter.addExtraParameter('gone', 'two');\n"
                  "crashReporter.removeExtraParameter('gone');\n"
                  "crashReporter.removeExtraParameter('never-set');\n"
-                 "setTimeout(() => {\n"
+                 "// After the warning, which comes in a tick queued before.\n"
+                 "process.nextTick(() => {\n"
                  "  const keys = crashReporter.getParameters();\n"
                  "  ipc.send('keys', warnings.length,\n"
                  "      warnings[0].endsWith(`'${long}'`), long in keys,\n"
                  "      keys['k'.repeat(39)], keys.page, 'gone' in keys,\n"
                  "      'never-set' in keys);\n"
-                 "}, 0);\n"
+                 "});\n"
                  "true"),
             "true");
   EXPECT_TRUE(
