@@ -19,6 +19,26 @@ if (!output) {
 
 const rewrites = [
   {
+    // Processing instructions (document-facts.js) are copied, serialized
+    // and moved as comments are.
+    file: /linkedom[\\/]esm[\\/]interface[\\/]element\.js$/,
+    from: [
+      'case TEXT_NODE:\n        case COMMENT_NODE:\n        case CDATA_SECTION_NODE:',
+      'case TEXT_NODE:\n        case COMMENT_NODE:\n        case CDATA_SECTION_NODE:',
+    ],
+    to: [
+      'case TEXT_NODE:\n        case 7:\n        case COMMENT_NODE:\n        case CDATA_SECTION_NODE:',
+      'case TEXT_NODE:\n        case 7:\n        case COMMENT_NODE:\n        case CDATA_SECTION_NODE:',
+    ],
+    prelude: '',
+  },
+  {
+    file: /linkedom[\\/]esm[\\/]mixin[\\/]parent-node\.js$/,
+    from: 'case TEXT_NODE:\n      case COMMENT_NODE:\n      case CDATA_SECTION_NODE:\n        node.remove();',
+    to: 'case TEXT_NODE:\n      case 7:\n      case COMMENT_NODE:\n      case CDATA_SECTION_NODE:\n        node.remove();',
+    prelude: '',
+  },
+  {
     // The entity tables are base64 texts turned into 16-bit arrays by a
     // script loop at the top level; the host does that natively.
     file: /htmlparser2[\\/]node_modules[\\/]entities[\\/]dist[\\/]esm[\\/]internal[\\/]decode-shared\.js$/,

@@ -13,6 +13,7 @@ import { watchChanges } from './changes.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
+import { setDocumentFacts } from './document-facts.js';
 import { namedProperty } from './named-access.js';
 import { formNamedItem, listedOf } from './forms.js';
 import { formAssociatedEntries } from './internals.js';
@@ -269,6 +270,7 @@ globalThis.vireoPageDocument = Object.freeze({
   setVisibility,
   setNavigationHost,
   setCookieHost,
+  setDocumentFacts,
   namedProperty,
   formNamedItem,
   formAssociatedEntries: (form) => (form && form.localName === 'form'

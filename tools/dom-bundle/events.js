@@ -8,6 +8,7 @@
 // function (one per function and world), so a listener is known again by
 // identity when it is removed.
 import { Event, EventTarget } from 'linkedom';
+import { hooks } from './hooks.js';
 
 const listenerMaps = new WeakMap();
 const kPath = Symbol('path');
@@ -67,6 +68,7 @@ EventTarget.prototype.addEventListener = function (type, callback, options) {
   if (callback === null || callback === undefined) return;
   if (typeof callback !== 'function' && typeof callback !== 'object') return;
   type = String(type);
+  if (hooks.listenerAdding) hooks.listenerAdding(this, type);
   const { capture, once, passive, signal } = flatten(options);
   if (signal && signal.aborted) return;
   const list = listenersOf(this, type, true);

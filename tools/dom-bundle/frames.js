@@ -50,13 +50,13 @@ hooks.connected = (element) => {
 const previousAttribute = hooks.attributeChanged;
 hooks.attributeChanged = (element, name) => {
   if (previousAttribute) previousAttribute(element, name);
-  // A new srcdoc shows at once; a src counts only without one.
+  // A new srcdoc shows at once, and without it the src (or about:blank)
+  // shows again; a src counts only without a srcdoc.
   if (element.localName !== 'iframe' || !element.isConnected ||
       (name !== 'srcdoc' &&
        (name !== 'src' || element.hasAttribute('srcdoc')))) {
     return;
   }
-  if (name === 'srcdoc' && !element.hasAttribute('srcdoc')) return;
   const list = lists.get(element.ownerDocument);
   const index = list ? list.indexOf(element) : -1;
   if (index >= 0) sinks.get(element.ownerDocument)(describeFrame(element), index);

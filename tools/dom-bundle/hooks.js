@@ -20,6 +20,8 @@ export const hooks = {
   slots: null,
   // An element of a document took the focus: (document).
   focused: null,
+  // A listener is about to be added to a target: (target, type).
+  listenerAdding: null,
   // The form controls' module (forms.js and its neighbours) fills these:
   // a form's interactive validation, its controls' reset, its submission
   // entries of form-associated custom elements, a dialog closed by its

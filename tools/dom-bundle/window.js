@@ -7,6 +7,8 @@
 // host from the interface list below.
 import * as dom from 'linkedom';
 import { StorageEvent, listenerOwner } from './events.js';
+import { hooks } from './hooks.js';
+import { factInterfaces } from './document-facts.js';
 import { Selection, selectionOf } from './selection.js';
 import './slots.js';
 import './adopt.js';
@@ -472,6 +474,14 @@ EventTarget.prototype.dispatchEvent = function (event) {
   return dispatchEvent.call(this, event);
 };
 
+// A handler attribute written in the markup came before any listener a
+// script adds, and runs before it.
+hooks.listenerAdding = (target, type) => {
+  if (target instanceof Window || target.nodeType === 1) {
+    prepareAttributeHandlers(target, { type, bubbles: false });
+  }
+};
+
 // Gives `document` its window (in the loading state); answers the window.
 export function makeWindow(document) {
   const window = new Window(document);
@@ -606,6 +616,7 @@ for (const [name, value] of Object.entries(dom)) {
   }
 }
 entries.push(...styleInterfaces, ...screenInterfaces);
+entries.push(...factInterfaces);
 entries.push(
   ['ValidityState', ValidityState, 0],
   ['HTMLFormControlsCollection', HTMLFormControlsCollection, kNamed],

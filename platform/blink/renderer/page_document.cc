@@ -501,6 +501,7 @@ void PageDocument::ResumeLoadEvent() {
     return;
   }
   load_waiting_ = false;
+  load_fired_ = true;
   PostDomEvent("load", base::BindOnce([](PageDocumentDelegate* delegate) {
                  delegate->DidFinishLoad();
                }));

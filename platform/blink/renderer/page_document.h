@@ -44,6 +44,8 @@ struct ChildFrame {
   // The `srcdoc` attribute, whose document the frame shows instead (its
   // URL is then "about:srcdoc").
   std::optional<std::string> srcdoc;
+  // The document's load event still waits for this frame's first load.
+  bool holds_load = false;
 };
 
 // A network hint of a document's links: a preconnect to the origin of
@@ -91,6 +93,10 @@ class PageDocumentDelegate {
   // element) and the theme colour (only with a theme-colour meta element);
   // DOMContentLoaded; the icon links (only when there are some); load.
   virtual void DidCreateChildFrame(const ChildFrame& /*frame*/) {}
+  // Whether the child frames told of are made and report their loads (see
+  // `PageDocument::ReleaseChildLoad`); only then does the document's load
+  // wait for them.
+  virtual bool LoadsChildFrames() const { return false; }
   // A script gave the `index`th child frame's iframe a new `src`.
   virtual void DidChangeChildFrameSource(int /*index*/, const GURL& /*url*/) {}
   // ... or a new `srcdoc`: the frame shows it.
@@ -144,6 +150,10 @@ class PageDocumentDelegate {
                                  const std::string& /*data*/,
                                  std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
+  // A script posted `data` (a structured clone) on the BroadcastChannel
+  // `name`, for the documents of its origin in other renderers.
+  virtual void BroadcastMessage(const std::string& /*name*/,
+                                const std::string& /*data*/) {}
   // A script navigates a window of another renderer (as `PostWindowMessage`
   // names windows) as `request` says (a form's POST with its body); the
   // browser decides whether it may, and asks that window's beforeunload.
@@ -247,6 +257,9 @@ class PageDocument {
   // started, or ended (loaded or failed).
   void DelayLoadEvent();
   void ResumeLoadEvent();
+  // Child frame `index` loaded, or will not (crashed, its load ended
+  // without a document): the load event no longer waits for it.
+  void ReleaseChildLoad(size_t index);
 
   // The document's iframe elements in its child frames' order (an array
   // of the realm); needs the realm's context entered.
@@ -316,6 +329,7 @@ class PageDocument {
   bool events_posted_ = false;
   int load_delays_ = 0;
   bool load_waiting_ = false;
+  bool load_fired_ = false;
   std::vector<NetworkHint> network_hints_;
   base::WeakPtrFactory<PageDocument> weak_factory_{this};
 };

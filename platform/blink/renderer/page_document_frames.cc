@@ -60,6 +60,7 @@ void PageDocument::OnFrameConnected(
     if (index >= document->child_frames_.size()) {
       return;
     }
+    document->ReleaseChildLoad(index);
     document->child_frames_.erase(document->child_frames_.begin() +
                                   static_cast<std::ptrdiff_t>(index));
     if (index < document->child_frames_told_) {
@@ -112,6 +113,7 @@ void PageDocument::OnFrameConnected(
       return;
     }
     if (index >= document->child_frames_told_) {
+      frame.holds_load = document->child_frames_[index].holds_load;
       document->child_frames_[index] = std::move(frame);
       return;
     }
@@ -140,12 +142,27 @@ void PageDocument::OnFrameConnected(
 
 void PageDocument::PostChildFrame(size_t index) {
   child_frames_told_ = std::max(child_frames_told_, index + 1);
+  // The document's load waits for the frames made before it, as the
+  // frames' own loads end (or never come).
+  if (delegate_ && delegate_->LoadsChildFrames() && !load_fired_ &&
+      !child_frames_[index].holds_load) {
+    child_frames_[index].holds_load = true;
+    DelayLoadEvent();
+  }
   // Run only while the document lives, so `this` is still there.
   PostToDelegate(base::BindOnce(
       [](PageDocument* document, size_t index, PageDocumentDelegate* delegate) {
         delegate->DidCreateChildFrame(document->child_frames_[index]);
       },
       base::Unretained(this), index));
+}
+
+void PageDocument::ReleaseChildLoad(size_t index) {
+  if (index >= child_frames_.size() || !child_frames_[index].holds_load) {
+    return;
+  }
+  child_frames_[index].holds_load = false;
+  ResumeLoadEvent();
 }
 
 v8::MaybeLocal<v8::Value> PageDocument::FrameElements() const {

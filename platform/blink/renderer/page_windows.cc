@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/security_origin.h"
@@ -30,6 +31,9 @@ constexpr uint32_t kFrameIdsNotice = 0;
 constexpr uint32_t kMessageNotice = 1;
 constexpr uint32_t kClosedNotice = 2;
 constexpr uint32_t kFrameTokenNotice = 3;
+constexpr uint32_t kChildLoadNotice = 4;
+constexpr uint32_t kDocumentFactsNotice = 5;
+constexpr uint32_t kBroadcastNotice = 6;
 
 std::map<double, PageWindows*>& LiveWindows() {
   static std::map<double, PageWindows*> windows;
@@ -668,10 +672,15 @@ void PageWindows::FireLoadAtFrameElement() {
   if (!parent || !parent->document()) {
     return;
   }
-  v8::Isolate* isolate = frame_->isolate();
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Value> element = frame_->FrameElementInParent();
-  v8::Local<v8::Context> context = parent->MainWorldScriptContext();
+  v8::HandleScope handle_scope(frame_->isolate());
+  FireLoadAt(parent, frame_->FrameElementInParent());
+}
+
+// static
+void PageWindows::FireLoadAt(WebLocalFrame* frame,
+                             v8::Local<v8::Value> element) {
+  v8::Isolate* isolate = frame->isolate();
+  v8::Local<v8::Context> context = frame->MainWorldScriptContext();
   if (element.IsEmpty() || !element->IsObject() || context.IsEmpty()) {
     return;
   }
@@ -698,8 +707,26 @@ void PageWindows::FireLoadAtFrameElement() {
         .IsEmpty();
   }
   if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
-    parent->ReportException(context, try_catch.Exception());
+    frame->ReportException(context, try_catch.Exception());
   }
+}
+
+void PageWindows::ChildLoadEnded(size_t index, bool loaded) {
+  PageDocument* document = frame_->document();
+  if (!document || index >= document->child_frames().size()) {
+    return;
+  }
+  // A child of another renderer: its iframe hears `load` here, before the
+  // document's own load may follow.
+  if (loaded) {
+    v8::HandleScope handle_scope(frame_->isolate());
+    base::WeakPtr<WebLocalFrame> frame = frame_->GetWeakPtr();
+    FireLoadAt(frame_, frame_->ChildFrameElement(index));
+    if (!frame || frame_->document() != document) {
+      return;
+    }
+  }
+  document->ReleaseChildLoad(index);
 }
 
 void PageWindows::OnNotice(uint32_t notice,
@@ -732,6 +759,21 @@ void PageWindows::OnNotice(uint32_t notice,
       return;
     case kClosedNotice:
       closed_.insert(window);
+      return;
+    case kBroadcastNotice:
+      // `window`: the length of the channel's name, which `data` starts with.
+      if (window >= 0 && static_cast<size_t>(window) <= data.size()) {
+        DeliverBroadcast(frame_, origin, data.substr(0, window),
+                         data.substr(window), nullptr);
+      }
+      return;
+    case kDocumentFactsNotice:
+      frame_->set_next_document_facts(data);
+      return;
+    case kChildLoadNotice:
+      if (window >= 0) {
+        ChildLoadEnded(static_cast<size_t>(window), data == "loaded");
+      }
       return;
   }
 }

@@ -56,8 +56,13 @@ class PageWindows {
   // The frame's document loaded: its iframe element in a parent of this
   // renderer hears `load`.
   void FireLoadAtFrameElement();
+  // Child frame `index`, in another renderer, loaded (`loaded`) or will
+  // not: its iframe hears `load`, and the document's load waits no more.
+  void ChildLoadEnded(size_t index, bool loaded);
 
   int32_t self_id() const { return self_id_; }
+  // The live frames of this renderer, oldest first.
+  static std::vector<WebLocalFrame*> LiveFrames();
 
   // The origin a frame's scripts run with: its document's, for an about:
   // document its parent's, and in a window still on its initial empty
@@ -114,6 +119,8 @@ class PageWindows {
                             const v8::PropertyCallbackInfo<v8::Value>& info);
 
  private:
+  // Fires `load` at `element`, an iframe of `frame`'s main world.
+  static void FireLoadAt(WebLocalFrame* frame, v8::Local<v8::Value> element);
   static PageWindows* FromData(const v8::FunctionCallbackInfo<v8::Value>& info,
                                int32_t* target);
   // A proxy, in `context`, of the window `target` (as the browser knows
@@ -150,8 +157,6 @@ class PageWindows {
   static void SetProxyLocation(const v8::FunctionCallbackInfo<v8::Value>& info);
   // The number of iframes in the frame's document.
   int FrameCount() const;
-  // The live frames of this renderer, oldest first.
-  static std::vector<WebLocalFrame*> LiveFrames();
   // Whether this frame may navigate `target`: one of its origin, one of
   // its ancestors, or one inside it.
   bool MayNavigate(WebLocalFrame* target) const;

@@ -27,9 +27,11 @@
 #include "platform/blink/public/common/page/page_zoom.h"
 #include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/animation_frames.h"
+#include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
+#include "platform/blink/renderer/document_facts.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
@@ -292,6 +294,8 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   realm_ = document_->realm();
   navigation_->Install(document_.get());
   cookie_->Install(document_.get());
+  InstallDocumentFacts(document_.get(), next_document_facts_);
+  next_document_facts_.clear();
   file_chooser_->Install(document_.get());
   form_fields_->Install(document_.get());
   UpdateNavigator();
@@ -375,29 +379,34 @@ WebLocalFrame::World::World(World&&) = default;
 WebLocalFrame::World::~World() = default;
 
 v8::Local<v8::Value> WebLocalFrame::FrameElementInParent() {
-  if (!parent_ || !parent_->document()) {
+  if (!parent_ || index_in_parent_ < 0) {
+    return {};
+  }
+  return parent_->ChildFrameElement(static_cast<size_t>(index_in_parent_));
+}
+
+v8::Local<v8::Value> WebLocalFrame::ChildFrameElement(size_t index) {
+  if (!document()) {
     return {};
   }
   v8::EscapableHandleScope scope(isolate_);
-  PageDocument* parent_document = parent_->document();
-  v8::Local<v8::Context> realm = parent_document->context();
+  v8::Local<v8::Context> realm = document()->context();
   v8::Local<v8::Value> element;
   {
     v8::Context::Scope realm_scope(realm);
     v8::TryCatch try_catch(isolate_);
     v8::Local<v8::Value> list;
-    if (!parent_document->FrameElements().ToLocal(&list) || !list->IsObject() ||
+    if (!document()->FrameElements().ToLocal(&list) || !list->IsObject() ||
         !list.As<v8::Object>()
-             ->Get(realm, static_cast<uint32_t>(index_in_parent_))
+             ->Get(realm, static_cast<uint32_t>(index))
              .ToLocal(&element) ||
         !element->IsObject()) {
       return {};
     }
   }
-  // The parent's main world's own wrapper of it.
-  v8::Local<v8::Context> parent_main = parent_->MainWorldScriptContext();
-  DomWorld* world =
-      parent_main.IsEmpty() ? nullptr : DomWorld::From(parent_main);
+  // The main world's own wrapper of it.
+  v8::Local<v8::Context> main = MainWorldScriptContext();
+  DomWorld* world = main.IsEmpty() ? nullptr : DomWorld::From(main);
   v8::Local<v8::Value> wrapper;
   if (!world || !world->ToWorld(element).ToLocal(&wrapper)) {
     return {};
@@ -550,6 +559,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   websockets_->Install(context);
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
+  InstallBroadcastChannel(context);
   InstallPageGlobals(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
@@ -985,6 +995,11 @@ void WebLocalFrame::DidFinishLoad() {
   if (self) {
     windows_->FireLoadAtFrameElement();
   }
+  // The iframe's load first, then the parent's own may follow.
+  if (self && parent_ && parent_->document() && index_in_parent_ >= 0) {
+    parent_->document()->ReleaseChildLoad(
+        static_cast<size_t>(index_in_parent_));
+  }
   // The page's drag regions, from its first whole layout.
   if (self) {
     ReportAppRegions(this);
@@ -1042,6 +1057,23 @@ std::string WebLocalFrame::DocumentCookie() {
 void WebLocalFrame::SetDocumentCookie(const std::string& line) {
   if (document_observer_) {
     document_observer_->SetDocumentCookie(line);
+  }
+}
+
+std::vector<v8::Local<v8::Context>> WebLocalFrame::WorldContexts() {
+  std::vector<v8::Local<v8::Context>> contexts;
+  for (const auto& [id, world] : worlds_) {
+    if (!world.context.IsEmpty()) {
+      contexts.push_back(world.context.Get(isolate_));
+    }
+  }
+  return contexts;
+}
+
+void WebLocalFrame::BroadcastMessage(const std::string& name,
+                                     const std::string& data) {
+  if (document_observer_) {
+    document_observer_->BroadcastMessage(name, data);
   }
 }
 

@@ -351,9 +351,17 @@ class WebLocalFrame : public PageDocumentDelegate {
   // parent's main world; empty for a main frame or when the parent has no
   // such element. Needs a handle scope.
   v8::Local<v8::Value> FrameElementInParent();
+  // The iframe element of child frame `index` in this frame's document, in
+  // its main world; empty without one. Needs a handle scope.
+  v8::Local<v8::Value> ChildFrameElement(size_t index);
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
   int index_in_parent() const { return index_in_parent_; }
+  // What the browser says of the next document before it commits (see
+  // `InstallDocumentFacts`).
+  void set_next_document_facts(std::string facts) {
+    next_document_facts_ = std::move(facts);
+  }
   // The place of a child frame whose iframe left the document.
   static constexpr int kRemovedFromParent = -1;
   // The windows the frame's scripts reach beyond their own.
@@ -381,6 +389,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   v8::Local<v8::Context> GetScriptContextFromWorldId(int world_id);
   // Whether the world's context was made for the current document.
   bool HasWorld(int world_id) const { return worlds_.count(world_id) > 0; }
+  // The script contexts of the worlds made so far. Needs a handle scope.
+  std::vector<v8::Local<v8::Context>> WorldContexts();
+  // Sends a BroadcastChannel message to the browser (see
+  // `PageDocumentDelegate::BroadcastMessage`).
+  void BroadcastMessage(const std::string& name, const std::string& data);
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
   v8::Local<v8::Value> ExecuteScript(std::string_view source);
@@ -425,6 +438,7 @@ class WebLocalFrame : public PageDocumentDelegate {
 
   // PageDocumentDelegate:
   void DidCreateChildFrame(const ChildFrame& frame) override;
+  bool LoadsChildFrames() const override { return true; }
   void DidChangeChildFrameSource(int index, const GURL& url) override;
   void DidRemoveChildFrame(int index) override;
   void DidChangeChildFrameSrcdoc(int index, const std::string& srcdoc) override;
@@ -543,6 +557,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool remote_parent_ = false;
   PageDocumentDelegate* document_observer_ = nullptr;
   int index_in_parent_ = 0;
+  std::string next_document_facts_;
   GURL url_;
   bool had_document_ = false;
   bool on_initial_empty_document_ = false;

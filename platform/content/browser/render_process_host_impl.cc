@@ -14,6 +14,7 @@
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/broadcast_channel_hub.h"
 #include "platform/content/browser/document_cookies.h"
 #include "platform/content/browser/ending_render_processes.h"
 #include "platform/content/browser/page_cursor.h"
@@ -725,6 +726,11 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
             frame, static_cast<int32_t>(value), base::UTF8ToUTF16(text),
             items.empty() ? 0 : std::atoi(items[0].c_str()),
             base::UTF8ToUTF16(items.size() > 1 ? items[1] : std::string()));
+      }
+      return;
+    case mojom::FrameDocumentEvent::kBroadcast:
+      if (items.size() == 1) {
+        RelayBroadcast(frame, items[0], text);
       }
       return;
     case mojom::FrameDocumentEvent::kCloseWindow:

@@ -22,6 +22,7 @@
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
+#include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
@@ -203,6 +204,20 @@ url::Origin InitiatorOriginOf(const RenderFrameHost* host) {
     frame = frame->GetParent();
   }
   return frame->GetLastCommittedOrigin();
+}
+
+// What the navigations a document of `host` starts send as their referrer:
+// its URL, or its nearest ancestor's while it holds only an about:
+// document, under the default policy.
+Referrer PageReferrerOf(const RenderFrameHost* host) {
+  const RenderFrameHost* frame = host;
+  while (frame->GetParent() &&
+         (!frame->GetLastCommittedURL().is_valid() ||
+          frame->GetLastCommittedURL().SchemeIs("about"))) {
+    frame = frame->GetParent();
+  }
+  return Referrer{frame->GetLastCommittedURL(),
+                  network::mojom::ReferrerPolicy::kDefault};
 }
 
 }  // namespace
@@ -651,9 +666,10 @@ void NavigationRequest::StartLoad(network::mojom::URLLoaderFactory* factory) {
   if (params_.initiator_origin) {
     resource_request.request_initiator = params_.initiator_origin->Serialize();
   }
-  if (GetReferrer().url.is_valid()) {
-    resource_request.referrer = GetReferrer().url;
-    resource_request.headers.SetHeader("Referer", GetReferrer().url.spec());
+  const GURL referrer = ReferrerForTarget(GetReferrer(), GetURL());
+  if (referrer.is_valid()) {
+    resource_request.referrer = referrer;
+    resource_request.headers.SetHeader("Referer", referrer.spec());
   }
   if (!contents_->GetUserAgentOverride().empty()) {
     resource_request.headers.SetHeader("User-Agent",
@@ -1271,10 +1287,13 @@ void WebContentsImpl::ContinueAfterBeforeUnload(
 void WebContentsImpl::RenderProcessExited(
     RenderProcessHost* host,
     const ChildProcessTerminationInfo& info) {
-  // The documents of the ended renderer load no further.
+  // The documents of the ended renderer load no further; parents elsewhere
+  // wait for them no more.
   for (RenderFrameHost* frame : GetAllFrameHosts()) {
     if (frame->GetProcess() == host) {
-      static_cast<RenderFrameHostImpl*>(frame)->set_document_loading(false);
+      auto* ended = static_cast<RenderFrameHostImpl*>(frame);
+      ended->set_document_loading(false);
+      SendChildLoad(ended->frame_tree_node(), /*loaded=*/false);
     }
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
@@ -1715,6 +1734,11 @@ void WebContentsImpl::OnHttpResponse(
   request->response_code_ = code;
   request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
   request->mime_type_ = head.mime_type.empty() ? "text/html" : head.mime_type;
+  request->last_modified_.clear();
+  if (head.headers) {
+    head.headers->GetNormalizedHeader("Last-Modified",
+                                      &request->last_modified_);
+  }
   request->response_headers_ = head.headers;
   request->body_ = std::move(body);
   if (!RunThrottles(request, &NavigationThrottle::WillProcessResponse)) {
@@ -1920,6 +1944,9 @@ void WebContentsImpl::CommitNavigation(
   const bool traversal = request->history_index_ >= 0;
   const GURL url = request->GetURL();
   std::string body = std::move(request->body_);
+  const std::string facts =
+      ReferrerForTarget(request->GetReferrer(), url).spec() + "\n" +
+      request->last_modified_;
   FinishNavigation(request.get());
   if (!self) {
     return;
@@ -1939,6 +1966,12 @@ void WebContentsImpl::CommitNavigation(
   if (!same_document) {
     host->set_has_before_unload_listeners(false);
   }
+  // An error page is the engine's own: it loads at once, and a parent
+  // waiting for the frame hears so.
+  if (error_page && !same_document && !node->navigation_ &&
+      node->current_frame_host() == host) {
+    SendChildLoad(node, /*loaded=*/true);
+  }
   if (same_document || error_page || node->navigation_ ||
       node->current_frame_host() != host) {
     StopLoadingIfIdle();
@@ -1954,12 +1987,13 @@ void WebContentsImpl::CommitNavigation(
       }
     }
   }
-  CommitDocument(host, url, std::move(body));
+  CommitDocument(host, url, std::move(body), facts);
 }
 
 void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
                                      const GURL& url,
-                                     std::string body) {
+                                     std::string body,
+                                     const std::string& facts) {
   host->set_document_loading(true);
   if (g_document_committer) {
     g_document_committer->CommitDocument(host, url, std::move(body));
@@ -1972,6 +2006,9 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     host->process()->UpdateSubresourceLoaderFactories(
         host->GetRoutingID(), CreateSubresourceLoaderFactories(host, url));
     SendFrameIds(host);
+    host->process()->DeliverWindowNotice(host->GetRoutingID(),
+                                         mojom::WindowNotice::kDocumentFacts, 0,
+                                         std::string(), facts);
     if (!host->GetParent()) {
       SendPageMedia(host, url);
     }
@@ -2163,6 +2200,26 @@ void WebContentsImpl::FinishNavigation(NavigationRequest* request) {
           std::move(node->speculative_);
       RetireFrameHost(std::move(unused));
     }
+    // A child frame's load that ended without a document: its parent's
+    // load waits for it no more, unless a navigation took its place.
+    if (node->parent() && node->current_frame_host() &&
+        !node->current_frame_host()->GetLastCommittedURL().is_valid()) {
+      base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE,
+          base::BindOnce(
+              [](base::WeakPtr<WebContentsImpl> contents, int id) {
+                FrameTreeNode* child =
+                    contents ? contents->FindNode(id) : nullptr;
+                if (child && !child->navigation_ &&
+                    child->current_frame_host() &&
+                    !child->current_frame_host()
+                         ->GetLastCommittedURL()
+                         .is_valid()) {
+                  contents->SendChildLoad(child, /*loaded=*/false);
+                }
+              },
+              weak_factory_.GetWeakPtr(), node->frame_tree_node_id()));
+    }
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   for (WebContentsObserver& observer : observers()) {
@@ -2244,6 +2301,11 @@ void WebContentsImpl::OnDocumentLoaded(RenderFrameHost* frame) {
     return;
   }
   host->set_document_loading(false);
+  FrameTreeNode* node = host->frame_tree_node();
+  RenderFrameHost* parent = host->GetParent();
+  if (node && parent && parent->GetProcess() != host->GetProcess()) {
+    SendChildLoad(node, /*loaded=*/true);
+  }
   StopLoadingIfIdle();
 }
 
@@ -2271,6 +2333,7 @@ void WebContentsImpl::OnDocumentChildFrame(
   params.is_renderer_initiated = true;
   params.frame_tree_node_id = id;
   params.initiator_origin = InitiatorOriginOf(parent_host);
+  params.referrer = PageReferrerOf(parent_host);
   LoadURLWithParams(params);
 }
 
@@ -2300,6 +2363,7 @@ void WebContentsImpl::OnDocumentChildFrameSrcdoc(RenderFrameHost* frame,
   params.is_renderer_initiated = true;
   params.frame_tree_node_id = node->frame_tree_node_id();
   params.initiator_origin = InitiatorOriginOf(parent_host);
+  params.referrer = PageReferrerOf(parent_host);
   LoadURLWithParams(params);
 }
 
@@ -2340,6 +2404,7 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.initiator_origin = InitiatorOriginOf(host);
+  params.referrer = PageReferrerOf(host);
   params.initiator_frame_token = host->GetGlobalFrameToken();
   params.should_replace_current_entry = page.replace_current_entry;
   SetFormBody(page, &params);

@@ -361,6 +361,8 @@ class NavigationRequest : public NavigationHandle,
   std::string body_;
   // The MIME type of the body, as its loader or its URL says.
   std::string mime_type_;
+  // The response's Last-Modified header; empty without one.
+  std::string last_modified_;
   // The response's headers; none for local files and data.
   scoped_refptr<net::HttpResponseHeaders> response_headers_;
   // Starts the load of the request's URL on `factory`.
@@ -544,6 +546,9 @@ class WebContentsImpl
   // Tells the host's renderer the ids of the windows its next document
   // reaches; sent before the commit.
   void SendFrameIds(RenderFrameHostImpl* host);
+  // Tells the parent's renderer that `node`'s frame loaded (`loaded`) or
+  // will not, for a load the parent cannot hear of in its own renderer.
+  void SendChildLoad(FrameTreeNode* node, bool loaded);
   // Sends a window message to `receiver`'s document, or keeps it for the
   // first document of a frame that has none yet.
   void DeliverWindowMessage(RenderFrameHostImpl* receiver,
@@ -649,9 +654,12 @@ class WebContentsImpl
   blink::PendingURLLoaderFactoryBundle CreateSubresourceLoaderFactories(
       RenderFrameHostImpl* host,
       const GURL& url);
+  // `facts`: the document's referrer and its Last-Modified header, on two
+  // lines.
   void CommitDocument(RenderFrameHostImpl* host,
                       const GURL& url,
-                      std::string body);
+                      std::string body,
+                      const std::string& facts);
   // Runs `call` on every check; false (and the navigation finished
   // uncommitted) once one cancels.
   bool RunThrottles(NavigationRequest* request, ThrottleCall call);

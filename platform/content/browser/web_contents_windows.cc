@@ -143,6 +143,23 @@ void WebContentsImpl::SendFrameIds(RenderFrameHostImpl* host) {
       host->GetFrameToken().ToString());
 }
 
+void WebContentsImpl::SendChildLoad(FrameTreeNode* node, bool loaded) {
+  FrameTreeNode* parent = node ? node->parent() : nullptr;
+  RenderFrameHostImpl* parent_host =
+      parent ? parent->current_frame_host() : nullptr;
+  if (!parent_host || !parent_host->process()) {
+    return;
+  }
+  for (size_t i = 0; i < parent->children().size(); ++i) {
+    if (parent->children()[i].get() == node) {
+      parent_host->process()->DeliverWindowNotice(
+          parent_host->GetRoutingID(), mojom::WindowNotice::kChildLoad,
+          static_cast<int32_t>(i), std::string(), loaded ? "loaded" : "ended");
+      return;
+    }
+  }
+}
+
 void WebContentsImpl::PostWindowMessageFromPage(
     RenderFrameHost* frame,
     int32_t target,
@@ -281,6 +298,8 @@ void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.initiator_origin = EffectiveOriginOf(sender);
+  params.referrer = Referrer{sender->GetLastCommittedURL(),
+                             network::mojom::ReferrerPolicy::kDefault};
   params.initiator_frame_token = sender->GetGlobalFrameToken();
   SetFormBody(page, &params);
   if (!node->IsMainFrame()) {

@@ -33,8 +33,20 @@ enum class WindowNotice : uint32_t {
   kClosed = 2,
   // Before a document commits: `data` the frame's token as text.
   kFrameToken = 3,
+  // A child frame of the frame's document, in another renderer, loaded or
+  // will not: `window` its place among the document's child frames,
+  // `data` "loaded" or "ended" (its renderer ended, or its navigation did
+  // without a document).
+  kChildLoad = 4,
+  // Before a document commits: `data` its referrer (empty for none) and
+  // its response's Last-Modified header (empty without one), on two lines.
+  kDocumentFacts = 5,
+  // A BroadcastChannel message from a document of `origin` (as the
+  // browser knows it): `window` the byte length of the channel's name,
+  // `data` that name, then the structured clone.
+  kBroadcast = 6,
 };
-inline constexpr uint32_t kWindowNoticeCount = 4;
+inline constexpr uint32_t kWindowNoticeCount = 7;
 
 // From the browser to a renderer process, over a pipe of its own: the
 // documents its frames commit, each frame known by its routing id and each
@@ -463,8 +475,12 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the place of the child frame whose iframe a script gave a new
   // srcdoc; text: that srcdoc.
   kChildFrameSrcdoc = 28,
+  // text: a BroadcastChannel message (a structured clone); items: the
+  // channel's name. The browser hands it to the documents of the frame's
+  // origin in the same session in other renderers.
+  kBroadcast = 29,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 29;
+inline constexpr uint32_t kFrameDocumentEventCount = 30;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

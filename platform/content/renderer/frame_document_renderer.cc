@@ -228,6 +228,10 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     owner_->PostWindowMessage(routing_id_, number_, target, target_origin, data,
                               std::move(ports));
   }
+  void BroadcastMessage(const std::string& name,
+                        const std::string& data) override {
+    Report(mojom::FrameDocumentEvent::kBroadcast, 0, false, data, {name});
+  }
   void CloseWindow(int32_t target) override {
     Report(mojom::FrameDocumentEvent::kCloseWindow,
            static_cast<uint32_t>(target), true);

@@ -49,6 +49,9 @@ class RecordingHost : public mojom::FrameDocumentHost {
       line += " [" + item + "]";
     }
     log.push_back(line);
+    if (event == mojom::FrameDocumentEvent::kChildFrame && on_child) {
+      on_child.Run(routing_id);
+    }
     if (quit && event == mojom::FrameDocumentEvent::kLoaded) {
       quit.Run();
     }
@@ -64,6 +67,8 @@ class RecordingHost : public mojom::FrameDocumentHost {
 
   std::vector<std::string> log;
   base::RepeatingClosure quit;
+  // Run for each child frame a document reports.
+  base::RepeatingCallback<void(int32_t)> on_child;
 };
 
 // Journals the document hooks.
@@ -134,6 +139,16 @@ class FrameDocumentRendererTest : public testing::Test {
 };
 
 TEST_F(FrameDocumentRendererTest, DocumentsReportUnderTheirFrameAndNumber) {
+  // The child loads elsewhere, as one in another renderer does; the
+  // document's load waits for that.
+  host_.on_child = base::BindRepeating(
+      [](mojo::Remote<mojom::FrameDocumentCommitter>* committer,
+         int32_t routing_id) {
+        (*committer)
+            ->DeliverWindowNotice(routing_id, mojom::WindowNotice::kChildLoad,
+                                  0, std::string(), "loaded");
+      },
+      base::Unretained(&committer_));
   committer_->CommitDocument(
       3, 7, "file:///site/page.html",
       "<title>T</title><meta name=theme-color content='#010203'>"

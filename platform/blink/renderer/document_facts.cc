@@ -1,0 +1,33 @@
+#include "platform/blink/renderer/document_facts.h"
+
+#include <v8-context.h>
+#include <v8-exception.h>
+#include <v8-primitive.h>
+
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_document.h"
+
+namespace blink {
+
+void InstallDocumentFacts(PageDocument* document, const std::string& facts) {
+  const size_t line_end = facts.find('\n');
+  const std::string referrer = facts.substr(0, line_end);
+  const std::string last_modified = line_end == std::string::npos
+                                        ? std::string()
+                                        : facts.substr(line_end + 1);
+  v8::Isolate* isolate = document->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope realm_scope(document->context());
+  v8::TryCatch try_catch(isolate);
+  auto text = [isolate](const std::string& value) {
+    return v8::String::NewFromUtf8(isolate, value.data(),
+                                   v8::NewStringType::kNormal,
+                                   static_cast<int>(value.size()))
+        .ToLocalChecked();
+  };
+  v8::Local<v8::Value> argv[] = {document->document(), text(referrer),
+                                 text(last_modified)};
+  document->realm()->Call("setDocumentFacts", 3, argv).IsEmpty();
+}
+
+}  // namespace blink
