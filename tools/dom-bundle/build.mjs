@@ -88,12 +88,14 @@ const rewrites = [
     // such comments as markers. A parsed class attribute keeps its value
     // as written; the element's class list reads it on first use rather
     // than being built (and the attribute rewritten) for every element.
-    // Its customized built-in definitions fit as for createElement.
+    // Its customized built-in definitions fit as for createElement. A
+    // template's markup goes into its contents once the template closes.
     file: /linkedom[\\/]esm[\\/]shared[\\/]parse-from-string\.js$/,
     from: [
       "        document.doctype = data.slice(name.length).trim();",
       "  if (attribute.name === 'class')\n    element.className = value;\n",
       '          if (ce && registry.has(ce)) {',
+      '    onclosetag() {\n',
     ],
     to: [
       "        document.doctype = data.slice(name.length).trim();\n" +
@@ -102,8 +104,12 @@ const rewrites = [
       '',
       '          if (ce && registry.has(ce) &&\n' +
       '              vireoDefinitionFits(registry.get(ce), name, ce !== name)) {',
+      '    onclosetag() {\n' +
+      "      if (isHTML && !ownerSVGElement && node.localName === 'template')\n" +
+      '        vireoTemplateClosed(node);\n',
     ],
-    prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n`,
+    prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n` +
+      `import { templateClosed as vireoTemplateClosed } from ${JSON.stringify(join(here, 'template-parse.js'))};\n`,
   },
   {
     // A tree walker that walks live from its current node, with its
@@ -154,6 +160,15 @@ const rewrites = [
       'removeEventListener(type, listener) {\n    const map = wm.get(this);\n    if (map && map.has(type)) {',
     ],
     prelude: '',
+  },
+  {
+    // Every removal of a node from its parent passes here; the node
+    // iterators hear of it first, to move off the node.
+    file: /linkedom[\\/]esm[\\/]mixin[\\/]child-node\.js$/,
+    from: 'export const remove = (prev, current, next) => {',
+    to: 'export const remove = (prev, current, next) => {\n' +
+      '  if (vireoHooks.removing && current.parentNode) vireoHooks.removing(current);',
+    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
   },
   {
     // The parser's tokenizer runs natively where the host gives it (see

@@ -5,6 +5,7 @@
 import * as dom from 'linkedom';
 import { editEditable } from './editable.js';
 import { activeElementOf } from './navigation.js';
+import { hooks } from './hooks.js';
 
 const kEditing = Symbol('editing');
 
@@ -48,10 +49,13 @@ export function setFieldSelection(field, start, end) {
 
 function setValue(field, state, value, caret, inputType, data) {
   field.value = value;
+  if (hooks.edited) hooks.edited(field);
   state.value = value;
   state.start = state.end = caret;
+  // A deletion's input carries no data.
   field.dispatchEvent(new dom.InputEvent('input',
-    { bubbles: true, composed: true, data, inputType }));
+    { bubbles: true, composed: true, data: data === '' ? null : data,
+      inputType }));
 }
 
 // Replaces the selection of `field` with `text`, as one undoable step.

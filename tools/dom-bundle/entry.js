@@ -14,6 +14,8 @@ import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { namedProperty } from './named-access.js';
+import { formNamedItem, listedOf } from './forms.js';
+import { formAssociatedEntries } from './internals.js';
 import { frameElements, watchFrames } from './frames.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
@@ -33,6 +35,8 @@ import {
 } from './layout.js';
 import './element-geometry.js';
 import './legacy-dom.js';
+import { watchTextLayout } from './text-geometry.js';
+import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
 import { cursorAt } from './cursor.js';
@@ -266,6 +270,9 @@ globalThis.vireoPageDocument = Object.freeze({
   setNavigationHost,
   setCookieHost,
   namedProperty,
+  formNamedItem,
+  formAssociatedEntries: (form) => (form && form.localName === 'form'
+    ? formAssociatedEntries(form, listedOf(form)) : []),
   sameDocumentCommitted,
   historyUpdated,
   askBeforeUnload,
@@ -282,6 +289,8 @@ globalThis.vireoPageDocument = Object.freeze({
   layoutMarkup,
   laidOutElement,
   watchLayout,
+  watchTextLayout,
+  watchEditingCommands,
   dispatchInput,
   cursorAt,
   advanceFocus,

@@ -6,6 +6,7 @@
 // host resolves them).
 import * as dom from 'linkedom';
 import { Window } from './window.js';
+import { adoptedSheetsOf } from './adopted-sheets.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 
 // The elements of the last serialisation of each document, by index.
@@ -14,7 +15,8 @@ const laidOut = new WeakMap();
 const kVoid = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img',
   'input', 'link', 'meta', 'source', 'track', 'wbr']);
 // Elements whose content is no markup (or never shows).
-const kNoContent = new Set(['script', 'template', 'noscript', 'iframe']);
+const kNoContent = new Set(['script', 'template', 'noscript', 'iframe',
+  'canvas']);
 
 const escapeText = (text) => String(text).replace(/&/g, '&amp;')
   .replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -59,6 +61,18 @@ function styleElement(sheet, element) {
   return `<style${attribute}>${text}</style>`;
 }
 
+export const kCanvasSourcePrefix = 'vireo-canvas:';
+function canvasAttributes(canvas, index) {
+  const size = (name, fallback) => {
+    const n = parseInt(canvas.getAttribute(name), 10);
+    return n >= 0 ? n : fallback;
+  };
+  let out = ` src="${kCanvasSourcePrefix}${index}"`;
+  if (!canvas.hasAttribute('width')) out += ` width="${size('width', 300)}"`;
+  if (!canvas.hasAttribute('height')) out += ` height="${size('height', 150)}"`;
+  return out;
+}
+
 // Answers the markup to lay `document` out with.
 export function layoutMarkup(document) {
   const elements = [];
@@ -79,10 +93,15 @@ export function layoutMarkup(document) {
       return;
     }
     out.push(`<${name} ${kLayoutIndexAttribute}="${index}"`);
+    const canvas = name === 'canvas';
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute) continue;
+      if (canvas && attribute.name === 'src') continue;
       out.push(` ${attribute.name}="${escapeAttribute(attribute.value)}"`);
     }
+    // A canvas is laid out as a replaced box showing its bitmap, which the
+    // host finds by the element's index.
+    if (canvas) out.push(canvasAttributes(node, index));
     out.push('>');
     if (kVoid.has(name)) return;
     if (!kNoContent.has(name)) {
@@ -91,6 +110,11 @@ export function layoutMarkup(document) {
     out.push(`</${name}>`);
   };
   if (document.documentElement) visit(document.documentElement);
+  for (const sheet of adoptedSheetsOf(document)) {
+    if (sheet.disabled) continue;
+    const media = sheet.media.mediaText || null;
+    out.push(styleElement(sheet, { getAttribute: () => media }));
+  }
   laidOut.set(document, elements);
   return out.join('');
 }
@@ -127,7 +151,7 @@ export function watchLayout(document, host) {
   layouts.delete(document);
 }
 
-function layoutOf(document) {
+export function layoutOf(document) {
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   const markup = layoutMarkup(document);

@@ -18,6 +18,7 @@ import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
 import { noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
+import { adoptedSheetsOf } from './adopted-sheets.js';
 import { onStateChange } from './state-pseudos.js';
 
 const { Event, EventTarget, Document } = dom;
@@ -507,7 +508,8 @@ function ruleIndex(document, env) {
   if (known && known.generation === generation) return known;
   const entries = [];
   collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0);
-  for (const sheet of documentSheets(document)) {
+  for (const sheet of [...documentSheets(document),
+    ...adoptedSheetsOf(document)]) {
     if (sheet.disabled || !evaluateMedia(sheet.media.mediaText, env)) continue;
     collectRules(sheet.cssRules, env, kAuthor, entries, null, 0);
   }
@@ -1563,7 +1565,11 @@ export function watchResources(document, sink) {
 
 function reportResources(element) {
   const sink = resourceSinks.get(element.ownerDocument);
-  if (!sink || element.nodeType !== 1 || !element.isConnected) return;
+  // An image loads out of the tree too (`new Image()` for a canvas).
+  if (!sink || element.nodeType !== 1 ||
+      (!element.isConnected && element.localName !== 'img')) {
+    return;
+  }
   const elements = [...element.querySelectorAll('link, img, style')];
   if (element.matches('link, img, style')) elements.unshift(element);
   const found = resourcesOf(elements);

@@ -22,6 +22,8 @@ const esbuild = createRequire(join(here, '..', 'dom-bundle', 'package.json'))(
 const copies = {
   'vue.js': 'vue/dist/vue.global.prod.js',
   'jquery.js': 'jquery/dist/jquery.min.js',
+  'alpine.js': 'alpinejs/dist/cdn.min.js',
+  'htmx.js': 'htmx.org/dist/htmx.min.js',
 };
 for (const [name, file] of Object.entries(copies)) {
   copyFileSync(join(here, 'node_modules', file), join(out, name));
@@ -38,6 +40,9 @@ const bundles = {
     window.preactHooks = hooks;`,
   'lit.js': `import * as lit from 'lit';
     window.lit = lit;`,
+  'codemirror.js': `import * as view from '@codemirror/view';
+    import * as state from '@codemirror/state';
+    window.CodeMirror = { view, state };`,
 };
 for (const [name, contents] of Object.entries(bundles)) {
   await esbuild.build({

@@ -7,9 +7,12 @@
 namespace blink {
 
 // Gives the canvas elements of `context`, a world of a page, a 2D
-// context (`getContext('2d')`, `CanvasRenderingContext2D`, `ImageData`,
-// `Path2D`) over the raster canvas, and `toDataURL`/`toBlob` as PNG.
-// Each canvas keeps its pixels in native memory.
+// context (`getContext('2d')`, `CanvasRenderingContext2D` with gradients,
+// patterns, shadows, dashes, composition and images, `ImageData`,
+// `Path2D`, `ImageBitmap` and `createImageBitmap`, `OffscreenCanvas`),
+// and `toDataURL`/`toBlob` as PNG, refused once another origin's pixels
+// were drawn in. Each canvas keeps its pixels in native memory; the page
+// shows them in the canvas's box.
 void InstallCanvas2d(v8::Local<v8::Context> context);
 
 }  // namespace blink

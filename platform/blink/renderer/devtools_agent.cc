@@ -13,6 +13,7 @@
 #include "platform/base/location.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
+#include "platform/blink/renderer/devtools_message_text.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/mojo/core/message.h"
@@ -22,7 +23,11 @@
 namespace blink {
 namespace {
 
-DevToolsAgent* g_agent = nullptr;
+std::atomic<DevToolsAgent*> g_agent{nullptr};
+// The agent of the current worker thread's isolate.
+thread_local DevToolsAgent* t_worker_agent = nullptr;
+// The context group of a worker's one context.
+constexpr int kWorkerGroup = 1;
 
 v8_inspector::StringView View(const std::string& text) {
   return v8_inspector::StringView(reinterpret_cast<const uint8_t*>(text.data()),
@@ -88,16 +93,52 @@ std::string JsonText(const std::string& text) {
 
 }  // namespace
 
+// What a session pipe's writer, on any thread, needs to wake the agent;
+// outlives it (the agent is gone once `agent` is null).
+struct DevToolsAgent::WakeState {
+  WakeState(v8::Isolate* isolate,
+            scoped_refptr<base::SingleThreadTaskRunner> runner)
+      : isolate(isolate), runner(std::move(runner)) {}
+
+  v8::Isolate* const isolate;
+  const scoped_refptr<base::SingleThreadTaskRunner> runner;
+  // Read on the agent's thread only.
+  DevToolsAgent* agent = nullptr;
+  std::mutex lock;
+  std::condition_variable woken;
+  bool wake_pending = false;
+  bool alive = true;
+  bool stop_pausing = false;
+  std::atomic<bool> pump_posted{false};
+  std::atomic<bool> interrupt_requested{false};
+};
+
+namespace {
+
+// The wake states of workers' agents, for their termination.
+std::mutex& WorkerStatesLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+std::map<v8::Isolate*, std::weak_ptr<void>>& WorkerStates() {
+  static auto* states = new std::map<v8::Isolate*, std::weak_ptr<void>>;
+  return *states;
+}
+
+}  // namespace
+
 // One client's session: V8's session in a context group, and the pipe its
 // messages come and go over.
 class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
  public:
   Session(DevToolsAgent* agent, int group, mojo::ScopedMessagePipeHandle pipe)
       : agent_(agent), group_(group), pipe_(std::move(pipe)) {
-    pipe_.core()->SetListener(
-        pipe_.side(),
-        base::BindRepeating([](DevToolsAgent* agent) { agent->Wake(); },
-                            base::Unretained(agent_)));
+    pipe_.core()->SetListener(pipe_.side(),
+                              base::BindRepeating(
+                                  [](std::shared_ptr<WakeState> state) {
+                                    DevToolsAgent::Wake(state);
+                                  },
+                                  agent_->wake_));
   }
   ~Session() override {
     if (pipe_.is_valid()) {
@@ -220,7 +261,17 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
     if (message.name() == blink::kDevToolsSessionConnect) {
       if (!v8_session_) {
         agent_->EnsureInspector();
-        v8_session_ = agent_->inspector_->connect(group_, this, View(text));
+        // V8 answers in its binary form, which becomes text here in one
+        // pass rather than through its own text and a 16-bit copy.
+        // (The state V8 reads: {"use_binary_protocol": true}, in its
+        // binary form.)
+        static constexpr char kBinaryState[] =
+            "\xd8\x5a\x00\x00\x00\x17\xbf\x73use_binary_protocol\xf5\xff";
+        v8_session_ = agent_->inspector_->connect(
+            group_, this,
+            text.empty()
+                ? View(std::string(kBinaryState, sizeof(kBinaryState) - 1))
+                : View(text));
       }
       return;
     }
@@ -240,7 +291,15 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
 
   void SendText(const v8_inspector::StringView& text) {
     mojo::Message message(blink::kDevToolsSessionMessage, 0);
-    AppendUtf8(text, &message.payload());
+    if (text.is8Bit() &&
+        IsBinaryProtocolMessage(text.characters8(), text.length())) {
+      if (!BinaryProtocolMessageToJson(text.characters8(), text.length(),
+                                       &message.payload())) {
+        return;
+      }
+    } else {
+      AppendUtf8(text, &message.payload());
+    }
     pipe_.core()->Write(pipe_.side(), std::move(message));
   }
 
@@ -264,8 +323,8 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
 // static
 DevToolsAgent* DevToolsAgent::For(v8::Isolate* isolate) {
   if (!g_agent) {
-    // Lives as long as the process: pipe writers may still wake it.
-    g_agent = new DevToolsAgent(isolate);
+    // Lives as long as the process.
+    g_agent = new DevToolsAgent(isolate, /*worker=*/false);
   }
   return g_agent;
 }
@@ -275,11 +334,124 @@ DevToolsAgent* DevToolsAgent::Existing() {
   return g_agent;
 }
 
-DevToolsAgent::DevToolsAgent(v8::Isolate* isolate)
-    : isolate_(isolate),
-      main_runner_(base::SingleThreadTaskRunner::GetCurrentDefault()) {}
+// static
+std::unique_ptr<DevToolsAgent> DevToolsAgent::CreateForWorker(
+    v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  std::unique_ptr<DevToolsAgent> agent(
+      new DevToolsAgent(isolate, /*worker=*/true));
+  auto known = std::make_unique<KnownContext>();
+  known->context.Reset(isolate, context);
+  known->group = kWorkerGroup;
+  known->is_default = true;
+  known->aux_data = "{\"isDefault\":true,\"type\":\"default\"}";
+  // Before the worker's script compiles, so that its sessions see it.
+  agent->EnsureInspector();
+  agent->Report(*known);
+  agent->contexts_.push_back(std::move(known));
+  t_worker_agent = agent.get();
+  std::lock_guard<std::mutex> guard(WorkerStatesLock());
+  WorkerStates()[isolate] = agent->wake_;
+  return agent;
+}
 
-DevToolsAgent::~DevToolsAgent() = default;
+DevToolsAgent::DevToolsAgent(v8::Isolate* isolate, bool worker)
+    : isolate_(isolate),
+      worker_(worker),
+      wake_(std::make_shared<WakeState>(
+          isolate,
+          base::SingleThreadTaskRunner::GetCurrentDefault())) {
+  wake_->agent = this;
+}
+
+DevToolsAgent::~DevToolsAgent() {
+  {
+    // No writer wakes this agent from here on.
+    std::lock_guard<std::mutex> guard(wake_->lock);
+    wake_->alive = false;
+  }
+  wake_->agent = nullptr;
+  if (worker_) {
+    std::lock_guard<std::mutex> guard(WorkerStatesLock());
+    WorkerStates().erase(isolate_);
+  }
+  if (t_worker_agent == this) {
+    t_worker_agent = nullptr;
+  }
+  // Closing the pipes tells the browser the sessions ended.
+  for (const std::unique_ptr<Session>& session : sessions_) {
+    session->Close();
+    session->Disconnect();
+  }
+  sessions_.clear();
+  if (inspector_) {
+    v8::HandleScope handle_scope(isolate_);
+    for (const std::unique_ptr<KnownContext>& known : contexts_) {
+      inspector_->contextDestroyed(known->context.Get(isolate_));
+    }
+  }
+  contexts_.clear();
+  inspector_.reset();
+}
+
+// static
+void DevToolsAgent::StopPausing(v8::Isolate* isolate) {
+  std::shared_ptr<WakeState> state;
+  {
+    std::lock_guard<std::mutex> guard(WorkerStatesLock());
+    auto found = WorkerStates().find(isolate);
+    if (found == WorkerStates().end()) {
+      return;
+    }
+    state = std::static_pointer_cast<WakeState>(found->second.lock());
+  }
+  if (!state) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> guard(state->lock);
+    state->stop_pausing = true;
+    state->wake_pending = true;
+  }
+  state->woken.notify_one();
+}
+
+// static
+DevToolsAgent* DevToolsAgent::InspectingAgent(v8::Isolate* isolate) {
+  DevToolsAgent* agent = t_worker_agent;
+  if (!agent || agent->isolate_ != isolate) {
+    agent = g_agent;
+  }
+  return agent && agent->inspecting(isolate) ? agent : nullptr;
+}
+
+// static
+bool DevToolsAgent::IsInspecting(v8::Isolate* isolate) {
+  return InspectingAgent(isolate) != nullptr;
+}
+
+void DevToolsAgent::ExceptionThrown(v8::Local<v8::Context> context,
+                                    v8::Local<v8::Value> exception,
+                                    const std::string& message,
+                                    const std::string& url,
+                                    int line) {
+  if (!inspector_ || sessions_.empty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  std::unique_ptr<v8_inspector::V8StackTrace> stack;
+  if (v8::Local<v8::StackTrace> trace = v8::Exception::GetStackTrace(exception);
+      !trace.IsEmpty()) {
+    stack = inspector_->createStackTrace(trace);
+  }
+  inspector_->exceptionThrown(
+      context, View("Uncaught"), exception, View(message), View(url),
+      static_cast<unsigned>(line < 0 ? 0 : line), 0, std::move(stack), 0);
+}
+
+void DevToolsAgent::BindWorkerSession(mojo::ScopedMessagePipeHandle pipe) {
+  AddSession(kWorkerGroup, std::move(pipe));
+}
 
 // static
 void DevToolsAgent::ContextCreated(WebLocalFrame* frame,
@@ -360,12 +532,15 @@ void DevToolsAgent::Report(const KnownContext& known) {
 
 void DevToolsAgent::BindSession(WebLocalFrame* frame,
                                 mojo::ScopedMessagePipeHandle pipe) {
+  AddSession(GroupOf(frame), std::move(pipe));
+}
+
+void DevToolsAgent::AddSession(int group, mojo::ScopedMessagePipeHandle pipe) {
   if (!pipe.is_valid()) {
     return;
   }
-  sessions_.push_back(
-      std::make_unique<Session>(this, GroupOf(frame), std::move(pipe)));
-  PostPump();
+  sessions_.push_back(std::make_unique<Session>(this, group, std::move(pipe)));
+  PostPump(wake_);
 }
 
 void DevToolsAgent::runMessageLoopOnPause(int /*context_group_id*/) {
@@ -375,6 +550,13 @@ void DevToolsAgent::runMessageLoopOnPause(int /*context_group_id*/) {
   paused_ = true;
   quit_pause_ = false;
   while (!quit_pause_) {
+    {
+      // A terminated worker's script does not wait for its clients.
+      std::lock_guard<std::mutex> guard(wake_->lock);
+      if (wake_->stop_pausing || isolate_->IsExecutionTerminating()) {
+        break;
+      }
+    }
     Pump();
     const bool any_open = std::any_of(
         sessions_.begin(), sessions_.end(),
@@ -382,9 +564,9 @@ void DevToolsAgent::runMessageLoopOnPause(int /*context_group_id*/) {
     if (quit_pause_ || !any_open) {
       break;
     }
-    std::unique_lock<std::mutex> lock(wake_lock_);
-    woken_.wait(lock, [this] { return wake_pending_; });
-    wake_pending_ = false;
+    std::unique_lock<std::mutex> lock(wake_->lock);
+    wake_->woken.wait(lock, [this] { return wake_->wake_pending; });
+    wake_->wake_pending = false;
   }
   paused_ = false;
 }
@@ -409,43 +591,56 @@ double DevToolsAgent::currentTimeMS() {
       .count();
 }
 
-void DevToolsAgent::Wake() {
+// static
+void DevToolsAgent::Wake(const std::shared_ptr<WakeState>& state) {
   {
-    std::lock_guard<std::mutex> guard(wake_lock_);
-    wake_pending_ = true;
+    std::lock_guard<std::mutex> guard(state->lock);
+    if (!state->alive) {
+      return;
+    }
+    state->wake_pending = true;
+    // A script that runs long takes the message at its next interrupt.
+    // The isolate lives while the agent does.
+    if (!state->interrupt_requested.exchange(true)) {
+      state->isolate->RequestInterrupt(&DevToolsAgent::OnInterrupt,
+                                       new std::shared_ptr<WakeState>(state));
+    }
   }
-  woken_.notify_one();
-  PostPump();
-  // A script that runs long takes the message at its next interrupt.
-  if (!interrupt_requested_.exchange(true)) {
-    isolate_->RequestInterrupt(&DevToolsAgent::OnInterrupt, this);
-  }
+  state->woken.notify_one();
+  PostPump(state);
 }
 
 // static
 void DevToolsAgent::OnInterrupt(v8::Isolate* /*isolate*/, void* data) {
-  auto* agent = static_cast<DevToolsAgent*>(data);
-  agent->interrupt_requested_ = false;
-  agent->Pump();
+  std::unique_ptr<std::shared_ptr<WakeState>> state(
+      static_cast<std::shared_ptr<WakeState>*>(data));
+  (*state)->interrupt_requested = false;
+  if (DevToolsAgent* agent = (*state)->agent) {
+    agent->Pump();
+  }
 }
 
-void DevToolsAgent::PostPump() {
-  if (pump_posted_.exchange(true)) {
+// static
+void DevToolsAgent::PostPump(const std::shared_ptr<WakeState>& state) {
+  if (state->pump_posted.exchange(true)) {
     return;
   }
-  main_runner_->PostTask(FROM_HERE, base::BindOnce(
-                                        [](DevToolsAgent* agent) {
-                                          agent->pump_posted_ = false;
-                                          agent->Pump();
-                                        },
-                                        base::Unretained(this)));
+  state->runner->PostTask(FROM_HERE,
+                          base::BindOnce(
+                              [](std::shared_ptr<WakeState> state) {
+                                state->pump_posted = false;
+                                if (DevToolsAgent* agent = state->agent) {
+                                  agent->Pump();
+                                }
+                              },
+                              state));
 }
 
 void DevToolsAgent::Pump() {
   ++pump_depth_;
   {
-    std::lock_guard<std::mutex> guard(wake_lock_);
-    wake_pending_ = false;
+    std::lock_guard<std::mutex> guard(wake_->lock);
+    wake_->wake_pending = false;
   }
   // Sessions bound while this runs are drained at the next pump.
   const size_t count = sessions_.size();

@@ -23,19 +23,43 @@ namespace blink {
 
 class WebLocalFrame;
 
-// V8's own inspector for a renderer's document isolate: told of every
-// world's context of its frames (a context group per local root frame),
-// it answers the sessions the browser opens over pipes. While a script is
-// paused only session messages run; a message that comes while script runs
-// is taken at the script's next interrupt, so a pause request stops a busy
-// loop. One per process, made on first use; main thread, but for the
-// wake-ups of the session pipes, which come on any thread.
+// V8's own inspector for one isolate, answering the sessions the browser
+// opens over pipes. The document isolate's agent is told of every world's
+// context of its frames (a context group per local root frame); a worker's
+// agent has the worker's one context. While a script is paused only session
+// messages run; a message that comes while script runs is taken at the
+// script's next interrupt, so a pause request stops a busy loop. The
+// document's agent is one per process, made on first use; a worker's lives
+// on the worker's thread with its context. Each on its isolate's thread, but
+// for the wake-ups of the session pipes, which come on any thread.
 class DevToolsAgent : public v8_inspector::V8InspectorClient {
  public:
   // The agent of the main thread's `isolate`, made on first use.
   static DevToolsAgent* For(v8::Isolate* isolate);
   // The agent when one was made; null otherwise.
   static DevToolsAgent* Existing();
+
+  // The agent of a worker's `context`, on the worker's thread; it goes
+  // before the context.
+  static std::unique_ptr<DevToolsAgent> CreateForWorker(
+      v8::Local<v8::Context> context);
+  ~DevToolsAgent() override;
+  // A paused worker of `isolate` stops pausing for good: its termination
+  // must not wait for a client. Any thread.
+  static void StopPausing(v8::Isolate* isolate);
+  // Whether a session watches `isolate`'s scripts; its thread.
+  static bool IsInspecting(v8::Isolate* isolate);
+  // The agent of the current thread's `isolate` while a session watches
+  // it; null otherwise.
+  static DevToolsAgent* InspectingAgent(v8::Isolate* isolate);
+  // An exception no script caught, for the sessions.
+  void ExceptionThrown(v8::Local<v8::Context> context,
+                       v8::Local<v8::Value> exception,
+                       const std::string& message,
+                       const std::string& url,
+                       int line);
+  // A session for the worker's context.
+  void BindWorkerSession(mojo::ScopedMessagePipeHandle pipe);
 
   // Every context of a frame's world.
   static void ContextCreated(WebLocalFrame* frame,
@@ -63,6 +87,7 @@ class DevToolsAgent : public v8_inspector::V8InspectorClient {
 
  private:
   class Session;
+  struct WakeState;
 
   struct KnownContext {
     v8::Global<v8::Context> context;
@@ -73,21 +98,20 @@ class DevToolsAgent : public v8_inspector::V8InspectorClient {
     std::string aux_data;
   };
 
-  explicit DevToolsAgent(v8::Isolate* isolate);
-  ~DevToolsAgent() override;
+  DevToolsAgent(v8::Isolate* isolate, bool worker);
 
   int GroupOf(WebLocalFrame* frame);
   void EnsureInspector();
   void Report(const KnownContext& known);
+  void AddSession(int group, mojo::ScopedMessagePipeHandle pipe);
   // From a session pipe's writer, on any thread.
-  void Wake();
+  static void Wake(const std::shared_ptr<WakeState>& state);
   static void OnInterrupt(v8::Isolate* isolate, void* data);
-  void PostPump();
+  static void PostPump(const std::shared_ptr<WakeState>& state);
   // Runs every message the sessions have; re-entrant.
   void Pump();
 
   v8::Isolate* const isolate_;
-  const scoped_refptr<base::SingleThreadTaskRunner> main_runner_;
   std::unique_ptr<v8_inspector::V8Inspector> inspector_;
   std::vector<std::unique_ptr<KnownContext>> contexts_;
   std::map<WebLocalFrame*, int> groups_;
@@ -96,13 +120,10 @@ class DevToolsAgent : public v8_inspector::V8InspectorClient {
   int pump_depth_ = 0;
   bool paused_ = false;
   bool quit_pause_ = false;
+  const bool worker_;
 
-  // Shared with the pipes' writers.
-  std::mutex wake_lock_;
-  std::condition_variable woken_;
-  bool wake_pending_ = false;
-  std::atomic<bool> pump_posted_{false};
-  std::atomic<bool> interrupt_requested_{false};
+  // Shared with the pipes' writers, and outliving this agent.
+  const std::shared_ptr<WakeState> wake_;
 };
 
 }  // namespace blink

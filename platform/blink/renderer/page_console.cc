@@ -478,12 +478,11 @@ void PageConsole::Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   static_cast<PageConsole*>(self.As<v8::External>()->Value())
       ->Run(method.As<v8::Int32>()->Value(), info);
-  // A page under inspection also reaches V8's console, which reports the
-  // call to the inspector's sessions.
-  DevToolsAgent* agent = DevToolsAgent::Existing();
+  // A page or worker under inspection also reaches V8's console, which
+  // reports the call to the inspector's sessions.
   v8::Local<v8::Value> own_console;
   v8::Local<v8::Value> own_method;
-  if (!agent || !agent->inspecting(isolate) ||
+  if (!DevToolsAgent::IsInspecting(isolate) ||
       !bound->Get(context, 2).ToLocal(&own_console) ||
       !bound->Get(context, 3).ToLocal(&own_method) ||
       !own_method->IsFunction()) {

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_streams.h"
 #include "platform/blink/renderer/security_origin.h"
@@ -493,6 +494,7 @@ void InstallData(v8::Local<v8::Context> context,
       {"registerBlob", &RegisterBlob<kWorker>},
       {"revokeBlob", &RevokeBlob<kWorker>},
       {"lookupBlob", &LookupBlob<kWorker>},
+      {"formAssociatedEntries", &FormAssociatedEntries},
       {"streams", &PageStreams::Streams},
       {"zlib", &PageStreams::Zlib},
       {"zlibPush", &PageStreams::ZlibPush},

@@ -2,11 +2,14 @@
 
 #include <cairo.h>
 #include <litehtml.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_text.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -116,6 +119,11 @@ class PageLayout::Container : public litehtml::document_container {
       }
     }
     return -1;
+  }
+
+  // The width of `text` in the font `handle` of the layout.
+  int MeasureText(const char* text, litehtml::uint_ptr handle) const {
+    return text_width_of(text, reinterpret_cast<LayoutFont*>(handle));
   }
 
   // litehtml::document_container:
@@ -380,10 +388,15 @@ class PageLayout::Container : public litehtml::document_container {
     client = litehtml::position(0, 0, width_, height_);
   }
 
+  // A canvas is a replaced box like an image: its bitmap comes through the
+  // image source by the `src` its markup carries.
   std::shared_ptr<litehtml::element> create_element(
-      const char*,
+      const char* tag,
       const litehtml::string_map&,
-      const std::shared_ptr<litehtml::document>&) override {
+      const std::shared_ptr<litehtml::document>& document) override {
+    if (std::strcmp(tag, "canvas") == 0) {
+      return std::make_shared<litehtml::el_image>(document);
+    }
     return nullptr;
   }
 
@@ -788,6 +801,79 @@ std::vector<PageLayout::Mark> PageLayout::Marks() const {
     marks.push_back(std::move(mark));
   }
   return marks;
+}
+
+namespace {
+
+// The text elements under `element` that belong to no other laid-out
+// element (anonymous boxes are looked into), in order.
+void CollectText(const litehtml::element::ptr& element,
+                 std::vector<litehtml::element::ptr>* pieces) {
+  const size_t count = element->get_children_count();
+  for (size_t i = 0; i < count; ++i) {
+    litehtml::element::ptr child = element->get_child(static_cast<int>(i));
+    if (!child || child->get_display() == litehtml::display_none) {
+      continue;
+    }
+    if (std::dynamic_pointer_cast<litehtml::el_text>(child)) {
+      pieces->push_back(child);
+    } else if (!child->get_attr(kLayoutIndexAttribute)) {
+      CollectText(child, pieces);
+    }
+  }
+}
+
+// The length in UTF-16 units of the UTF-8 sequence led by `lead`.
+int Utf16Units(unsigned char lead) {
+  return lead >= 0xF0 ? 2 : 1;
+}
+
+int Utf8Length(unsigned char lead) {
+  if (lead >= 0xF0)
+    return 4;
+  if (lead >= 0xE0)
+    return 3;
+  if (lead >= 0xC0)
+    return 2;
+  return 1;
+}
+
+}  // namespace
+
+std::vector<PageLayout::TextPiece> PageLayout::TextPiecesOf(int index) const {
+  std::vector<TextPiece> out;
+  auto found = container_->elements().find(index);
+  if (found == container_->elements().end() ||
+      found->second->get_display() == litehtml::display_none) {
+    return out;
+  }
+  std::vector<litehtml::element::ptr> pieces;
+  CollectText(found->second, &pieces);
+  for (const litehtml::element::ptr& piece : pieces) {
+    TextPiece text;
+    piece->get_text(text.text);
+    const litehtml::position box = piece->get_placement();
+    text.box = gfx::Rect(box.x, box.y, box.width, box.height);
+    const litehtml::uint_ptr font = piece->get_font();
+    text.edges.push_back(0);
+    for (size_t at = 0; at < text.text.size();) {
+      const auto lead = static_cast<unsigned char>(text.text[at]);
+      at = std::min(text.text.size(), at + Utf8Length(lead));
+      const int width =
+          font ? container_->MeasureText(text.text.substr(0, at).c_str(), font)
+               : 0;
+      // A space may lay out wider or narrower than it measures alone.
+      const int edge = std::min(width, box.width);
+      for (int unit = 0; unit < Utf16Units(lead); ++unit) {
+        text.edges.push_back(edge);
+      }
+    }
+    if (!text.edges.empty()) {
+      text.edges.back() = box.width;
+    }
+    out.push_back(std::move(text));
+  }
+  return out;
 }
 
 std::map<int, bool> PageLayout::AppRegions() const {

@@ -98,6 +98,17 @@ class PageLayout {
   };
   std::vector<Mark> Marks() const;
 
+  // The text the element with `index` holds itself, as laid out: its
+  // words and spaces in order, each with its box in CSS pixels of the
+  // document, its text (UTF-8) and the x offset from the box's left edge
+  // of each UTF-16 boundary in it (one more than its UTF-16 length).
+  struct TextPiece {
+    gfx::Rect box;
+    std::string text;
+    std::vector<int> edges;
+  };
+  std::vector<TextPiece> TextPiecesOf(int index) const;
+
   // The indexes of the elements styled `app-region: drag` (true) or
   // `no-drag` (false), in tree order.
   std::map<int, bool> AppRegions() const;

@@ -8,6 +8,8 @@
 #include <v8-typed-array.h>
 
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +80,76 @@ void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(v8::Int32Array::New(buffer, 0, numbers.size()));
 }
 
+// A document's text queries: the frame, and the last layout a query made,
+// kept for the next query of the same markup at the same size (a page
+// measures many ranges between changes). Freed with its host function.
+struct TextHost {
+  WebLocalFrame* frame = nullptr;
+  std::string markup;
+  int width = 0;
+  int height = 0;
+  std::unique_ptr<PageLayout> layout;
+  v8::Global<v8::Function> function;
+};
+
+PageLayout* TextLayoutFor(TextHost* host, const std::string& markup) {
+  WebLocalFrame* frame = host->frame;
+  if (!host->layout || host->markup != markup ||
+      host->width != frame->media_width() ||
+      host->height != frame->media_height()) {
+    host->layout = std::make_unique<PageLayout>();
+    host->layout->set_image_source(base::BindRepeating(
+        [](WebLocalFrame* frame, const std::string& url) -> const SkBitmap* {
+          PageSubresources* loads = frame->subresources();
+          return loads ? loads->ImageFor(url) : nullptr;
+        },
+        base::Unretained(frame)));
+    host->layout->Lay(markup, frame->media_width(), frame->media_height());
+    host->markup = markup;
+    host->width = frame->media_width();
+    host->height = frame->media_height();
+  }
+  return host->layout.get();
+}
+
+// (markup, index) -> the element's own text as laid out: per piece
+// [x, y, width, height, text, edges] (see PageLayout::TextPiecesOf).
+void TextOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  auto* host = static_cast<TextHost*>(info.Data().As<v8::External>()->Value());
+  WebLocalFrame* frame = host->frame;
+  std::string markup;
+  int index = -1;
+  if (info.Length() < 2 || !gin::ConvertFromV8(isolate, info[0], &markup) ||
+      !gin::ConvertFromV8(isolate, info[1], &index) || !frame->document()) {
+    info.GetReturnValue().SetNull();
+    return;
+  }
+  const std::vector<PageLayout::TextPiece> pieces =
+      TextLayoutFor(host, markup)->TextPiecesOf(index);
+  v8::Local<v8::Array> out = v8::Array::New(isolate, pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const PageLayout::TextPiece& piece = pieces[i];
+    v8::Local<v8::Array> edges = v8::Array::New(isolate, piece.edges.size());
+    for (size_t e = 0; e < piece.edges.size(); ++e) {
+      edges->Set(context, e, v8::Integer::New(isolate, piece.edges[e]))
+          .FromMaybe(false);
+    }
+    v8::Local<v8::Value> parts[] = {
+        v8::Integer::New(isolate, piece.box.x()),
+        v8::Integer::New(isolate, piece.box.y()),
+        v8::Integer::New(isolate, piece.box.width()),
+        v8::Integer::New(isolate, piece.box.height()),
+        gin::StringToV8(isolate, piece.text),
+        edges,
+    };
+    out->Set(context, i, v8::Array::New(isolate, parts, std::size(parts)))
+        .FromMaybe(false);
+  }
+  info.GetReturnValue().Set(out);
+}
+
 }  // namespace
 
 void ReportAppRegions(WebLocalFrame* frame) {
@@ -130,6 +202,23 @@ void WatchPageLayout(WebLocalFrame* frame) {
   }
   v8::Local<v8::Value> argv[] = {document->document(), host};
   document->realm()->Call("watchLayout", 2, argv).IsEmpty();
+  auto* text = new TextHost;
+  text->frame = frame;
+  v8::Local<v8::Function> text_host;
+  if (!v8::Function::New(context, &TextOf, v8::External::New(isolate, text))
+           .ToLocal(&text_host)) {
+    delete text;
+    return;
+  }
+  text->function.Reset(isolate, text_host);
+  text->function.SetWeak(
+      text,
+      [](const v8::WeakCallbackInfo<TextHost>& data) {
+        delete data.GetParameter();
+      },
+      v8::WeakCallbackType::kParameter);
+  v8::Local<v8::Value> text_argv[] = {document->document(), text_host};
+  document->realm()->Call("watchTextLayout", 2, text_argv).IsEmpty();
 }
 
 }  // namespace blink

@@ -339,6 +339,15 @@ void PagePermissions::Reset() {
   service_.reset();
 }
 
+void PagePermissions::WriteClipboardText(const std::string& text) {
+  if ((frame_->content_settings_client() &&
+       !frame_->content_settings_client()->AllowWriteToClipboard()) ||
+      !EnsureService()) {
+    return;
+  }
+  service_->WriteClipboardText(text, base::BindOnce([](uint32_t) {}));
+}
+
 bool PagePermissions::EnsureService() {
   return frame_->EnsureBrowserRemote(&service_);
 }

@@ -39,6 +39,10 @@ class PagePermissions {
   // The document's contexts go: their calls wait for nothing more.
   void Reset();
 
+  // Writes `text` to the clipboard as `navigator.clipboard.writeText`
+  // does, answering nothing (the editing commands' copy and cut).
+  void WriteClipboardText(const std::string& text);
+
  private:
   enum class Call {
     kRequest,

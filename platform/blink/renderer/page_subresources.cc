@@ -15,13 +15,13 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/public/platform/web_cache.h"
+#include "platform/blink/renderer/canvas_2d_natives.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
-#include "platform/ui/gfx/codec/jpeg_codec.h"
-#include "platform/ui/gfx/codec/png_codec.h"
+#include "platform/ui/gfx/codec/image_decoder.h"
 
 namespace blink {
 namespace {
@@ -227,12 +227,30 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     }
   } else if (fetch.kind == Kind::kImage) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
-    SkBitmap image = gfx::PNGCodec::Decode({bytes, body->size()});
-    if (!image.getPixels()) {
-      image = gfx::JPEGCodec::Decode({bytes, body->size()});
-    }
+    SkBitmap image = gfx::DecodeImage({bytes, body->size()});
     if (image.getPixels()) {
       images_[fetch.url] = image;
+      // A canvas may read back only the pixels its page's origin may read.
+      const network::mojom::URLResponseHead* head =
+          fetch.loader ? fetch.loader->ResponseInfo() : nullptr;
+      std::string allowed;
+      std::string credentials;
+      if (head && head->headers) {
+        head->headers->GetNormalizedHeader("Access-Control-Allow-Origin",
+                                           &allowed);
+        head->headers->GetNormalizedHeader("Access-Control-Allow-Credentials",
+                                           &credentials);
+      }
+      // The load went with the page's cookies: the response must allow
+      // sharing it with them.
+      if (credentials != "true") {
+        allowed.clear();
+      }
+      if (IsImageOriginClean(url, allowed)) {
+        clean_images_.insert(fetch.url);
+      } else {
+        clean_images_.erase(fetch.url);
+      }
     }
     WebCache::Record(WebCache::Kind::kImage, url.spec(), body->size(),
                      image.getPixels() ? image.computeByteSize() : 0);
@@ -260,8 +278,31 @@ const SkBitmap* PageSubresources::ImageFor(const std::string& src) const {
   if (!document) {
     return nullptr;
   }
+  if (src.starts_with(kLayoutCanvasSourcePrefix)) {
+    return CanvasBitmapForLayout(document, src);
+  }
   auto found = images_.find(ResolvePageUrl(document->base_url(), src).spec());
   return found == images_.end() ? nullptr : &found->second;
+}
+
+bool PageSubresources::ImageIsOriginClean(const std::string& src) const {
+  PageDocument* document = frame_->document();
+  return document && clean_images_.count(
+                         ResolvePageUrl(document->base_url(), src).spec()) != 0;
+}
+
+bool PageSubresources::IsImageOriginClean(const GURL& url,
+                                          const std::string& allowed) const {
+  if (url.SchemeIs("data")) {
+    return true;
+  }
+  const std::string page = frame_->SecurityOriginText();
+  if (page == "null") {
+    return false;
+  }
+  // The response names this page's origin: the server lets it read.
+  const std::string image = url::Origin::Create(url).Serialize();
+  return image == page || (!allowed.empty() && allowed == page);
 }
 
 void PageSubresources::Finish(int root) {

@@ -46,7 +46,13 @@ class PageSubresources {
 
   // The decoded image loaded for `src` (as written in the document, which
   // resolves it); null while none arrived or it did not decode.
+  // A canvas's bitmap for the source the layout markup gives it.
   const SkBitmap* ImageFor(const std::string& src) const;
+  // Whether the page's origin may read the pixels of the image loaded for
+  // `src`: one of its own origin, a data: URL, or one whose response
+  // allowed the page's origin by name, with credentials (images load with
+  // the page's cookies).
+  bool ImageIsOriginClean(const std::string& src) const;
 
  private:
   static void OnResourcesAdded(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -70,6 +76,7 @@ class PageSubresources {
   void Load(int root, Kind kind, v8::Local<v8::Object> target, const GURL& url);
   void OnLoaded(int id, std::unique_ptr<std::string> body);
   void Finish(int root);
+  bool IsImageOriginClean(const GURL& url, const std::string& allowed) const;
 
   WebLocalFrame* const frame_;  // Owns this.
   struct Fetch {
@@ -83,6 +90,7 @@ class PageSubresources {
   std::map<int, Root> roots_;
   // Decoded images by the URL they were asked for, for layout.
   std::map<std::string, SkBitmap> images_;
+  std::set<std::string> clean_images_;
   // Holds this for the library's callback, which may outlive it in the
   // realm; emptied on destruction.
   v8::Global<v8::Object> cell_;

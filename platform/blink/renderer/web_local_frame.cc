@@ -38,14 +38,17 @@
 #include "platform/blink/renderer/file_system_access.h"
 #include "platform/blink/renderer/layout_observers.h"
 #include "platform/blink/renderer/message_port.h"
+#include "platform/blink/renderer/page_adopted_sheets.h"
 #include "platform/blink/renderer/page_badge.h"
 #include "platform/blink/renderer/page_console.h"
 #include "platform/blink/renderer/page_cookies.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_devices.h"
 #include "platform/blink/renderer/page_dialogs.h"
+#include "platform/blink/renderer/page_editing_commands.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_file_chooser.h"
+#include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_form_fields.h"
 #include "platform/blink/renderer/page_globals.h"
 #include "platform/blink/renderer/page_indexed_db.h"
@@ -306,6 +309,7 @@ void WebLocalFrame::StartLoadedDocument() {
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
   WatchPageLayout(this);
+  WatchEditingCommands(this);
   RunPageScripts();
 }
 
@@ -547,6 +551,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallPageGlobals(context);
+  InstallPageFormControls(context);
+  InstallEditingCommands(context);
+  InstallAdoptedSheets(context);
   InstallSubtleCrypto(context);
   InstallElementAnimations(context);
   InstallCanvas2d(context);

@@ -218,6 +218,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The loads of the current document's sheets and images; null before
   // its first.
   PageSubresources* subresources() const { return subresources_.get(); }
+  PagePermissions* permissions() const { return permissions_.get(); }
 
   // The view's zoom level, kept on the local root for every frame under
   // it; 0 is the default.

@@ -27,6 +27,8 @@
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/renderer/abort_signal_statics.h"
+#include "platform/blink/renderer/canvas_2d.h"
+#include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
@@ -330,6 +332,8 @@ void WorkerThread::Terminate() {
   terminating_ = true;
   if (v8::Isolate* isolate = isolate_.load()) {
     isolate->TerminateExecution();
+    // A worker paused by its developer tools stops waiting for them.
+    DevToolsAgent::StopPausing(isolate);
   }
   base::WaitableEvent done;
   thread_->task_runner()->PostTask(
@@ -375,6 +379,16 @@ void WorkerThread::PostTaskToGlobalScope(
                        }
                      },
                      base::Unretained(this), std::move(task)));
+}
+
+void WorkerThread::BindDevToolsSession(mojo::ScopedMessagePipeHandle pipe) {
+  PostTaskToGlobalScope(base::BindOnce(
+      [](mojo::ScopedMessagePipeHandle pipe, WorkerGlobalScope* scope) {
+        if (scope->devtools_agent()) {
+          scope->devtools_agent()->BindWorkerSession(std::move(pipe));
+        }
+      },
+      std::move(pipe)));
 }
 
 void WorkerThread::OnMessageFromWorker(std::vector<uint8_t> bytes,
@@ -513,6 +527,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   if (isolate_) {
     MessagePort::CloseAllOf(isolate_);
   }
+  devtools_agent_.reset();
   realms_.clear();
   timers_.ClearAll();
   console_.reset();
@@ -579,6 +594,7 @@ void WorkerGlobalScope::Initialize() {
   context->SetSecurityToken(V8Text(isolate_, kSecurityToken));
   PrepareEngineSlots(context, params_.kind, this);
   context_.Reset(isolate_, context);
+  devtools_agent_ = DevToolsAgent::CreateForWorker(context);
   if (params_.kind == ExecutionContextKind::kServiceWorker) {
     proxy_ = std::make_unique<ServiceWorkerContextProxy>(
         params_.interface_provider, owner_runner_);
@@ -620,6 +636,8 @@ void WorkerGlobalScope::WillShutDown() {
     realm->Detach();
   }
   timers_.ClearAll();
+  // Its sessions end with the context.
+  devtools_agent_.reset();
   context->SetAlignedPointerInEmbedderData(kGlobalScopeSlot, nullptr);
 }
 
@@ -789,6 +807,7 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
       .FromMaybe(false);
   InstallAbortSignalStatics(context);
   InstallSubtleCrypto(context);
+  InstallCanvas2d(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 
@@ -929,6 +948,11 @@ void WorkerGlobalScope::ReportException(v8::Local<v8::Value> exception) {
     if (called && handled->IsTrue()) {
       return;
     }
+  }
+  if (devtools_agent_) {
+    v8::HandleScope handle_scope(isolate_);
+    devtools_agent_->ExceptionThrown(this->context(), exception,
+                                     "Uncaught " + text, source, line);
   }
   AddConsoleMessage(ConsoleMessageLevel::kError, "Uncaught " + text, line,
                     source);

@@ -46,6 +46,7 @@ class MultiIsolatePlatform;
 
 namespace blink {
 
+class DevToolsAgent;
 class PreloadRealmGlobalScope;
 class ServiceWorkerContextProxy;
 class WorkerBadge;
@@ -249,6 +250,10 @@ class WorkerThread {
 
   const Params& params() const { return params_; }
 
+  // A developer-tools session for the worker's context (see
+  // DevToolsAgent); dropped when the worker does not run.
+  void BindDevToolsSession(mojo::ScopedMessagePipeHandle pipe);
+
  private:
   friend class WorkerGlobalScope;
 
@@ -310,6 +315,8 @@ class WorkerGlobalScope {
   const WorkerThread::Params& params() const { return params_; }
   // Null unless a service worker's.
   ServiceWorkerContextProxy* proxy() const { return proxy_.get(); }
+  // The inspector of the worker's context while it lives.
+  DevToolsAgent* devtools_agent() const { return devtools_agent_.get(); }
 
   // Makes the isolate.
   void CreateIsolate();
@@ -436,6 +443,7 @@ class WorkerGlobalScope {
   std::unique_ptr<WorkerBadge> badge_;
   std::vector<std::unique_ptr<PreloadRealmGlobalScope>> realms_;
   std::unique_ptr<PageConsole> console_;
+  std::unique_ptr<DevToolsAgent> devtools_agent_;
   ScriptTimers timers_;
   bool closing_ = false;
   base::WeakPtrFactory<WorkerGlobalScope> weak_factory_{this};

@@ -21,6 +21,7 @@
 #include "platform/base/uuid.h"
 #include "platform/base/values.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
+#include "platform/content/browser/devtools_browser_endpoint.h"
 #include "platform/content/browser/devtools_http_handler.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_agent_host_client.h"
@@ -182,6 +183,8 @@ struct DevToolsAgentHost::Session {
   bool page_enabled = false;
   // The frame the pipe was bound to: (process id, routing id).
   std::pair<int, int> bound_frame{-1, -1};
+  // The client's flattened sessions on worker targets, once it made one.
+  std::unique_ptr<DevToolsBrowserEndpoint> children;
 };
 
 // static
@@ -267,11 +270,14 @@ DevToolsAgentHost::DevToolsAgentHost(WebContents* web_contents)
   KnownIds().insert(id_);
 }
 
-DevToolsAgentHost::DevToolsAgentHost(std::string type, GURL worker_url)
+DevToolsAgentHost::DevToolsAgentHost(std::string type,
+                                     GURL worker_url,
+                                     WorkerSessionBinder binder)
     : WebContentsObserver(),
       id_(base::Uuid::GenerateRandomV4().AsLowercaseString()),
       type_(std::move(type)),
-      worker_url_(std::move(worker_url)) {
+      worker_url_(std::move(worker_url)),
+      worker_binder_(std::move(binder)) {
   Registry().push_back(this);
   std::lock_guard<std::mutex> guard(KnownIdsLock());
   KnownIds().insert(id_);
@@ -280,8 +286,32 @@ DevToolsAgentHost::DevToolsAgentHost(std::string type, GURL worker_url)
 // static
 scoped_refptr<DevToolsAgentHost> DevToolsAgentHost::CreateForWorker(
     const std::string& type,
-    const GURL& url) {
-  return scoped_refptr<DevToolsAgentHost>(new DevToolsAgentHost(type, url));
+    const GURL& url,
+    WorkerSessionBinder binder) {
+  return scoped_refptr<DevToolsAgentHost>(
+      new DevToolsAgentHost(type, url, std::move(binder)));
+}
+
+void DevToolsAgentHost::WorkerStarted() {
+  for (const std::unique_ptr<Session>& session : sessions_) {
+    if (!session->pipe.is_valid()) {
+      BindRenderer(session.get());
+    }
+  }
+}
+
+void DevToolsAgentHost::WorkerStopped() {
+  scoped_refptr<DevToolsAgentHost> self(this);
+  std::vector<DevToolsAgentHostClient*> clients;
+  for (const std::unique_ptr<Session>& session : sessions_) {
+    clients.push_back(session->client);
+  }
+  for (DevToolsAgentHostClient* client : clients) {
+    if (Session* session = FindSession(client)) {
+      UnbindRenderer(session);
+      FailWaiting(session, "Target closed");
+    }
+  }
 }
 
 #if defined(VIREO_TESTING)
@@ -433,10 +463,7 @@ void DevToolsAgentHost::HandleMessage(DevToolsAgentHostClient* client,
                              "Message must have string 'method' property"));
     return;
   }
-  if (command.Find("sessionId")) {
-    // Pages have no child sessions here.
-    Send(client,
-         ErrorAnswer(id, kSessionNotFound, "Session with given id not found."));
+  if (HandleChildCommand(session, id, *method, command)) {
     return;
   }
   const base::Value::Dict* params = command.FindDict("params");
@@ -449,6 +476,50 @@ void DevToolsAgentHost::HandleMessage(DevToolsAgentHostClient* client,
   }
   Send(client,
        ErrorAnswer(id, kMethodNotFound, "'" + *method + "' wasn't found"));
+}
+
+bool DevToolsAgentHost::HandleChildCommand(Session* session,
+                                           int id,
+                                           const std::string& method,
+                                           const base::Value::Dict& command) {
+  const bool for_child = command.Find("sessionId") != nullptr;
+  if (!for_child && method != "Target.attachToTarget" &&
+      method != "Target.detachFromTarget") {
+    return false;
+  }
+  DevToolsAgentHostClient* client = session->client;
+  if (!for_child && method == "Target.attachToTarget") {
+    // Only workers: a page's client reaches no other page this way.
+    const base::Value::Dict* params = command.FindDict("params");
+    const std::string* target_id =
+        params ? params->FindString("targetId") : nullptr;
+    scoped_refptr<DevToolsAgentHost> target =
+        target_id ? GetForId(*target_id) : nullptr;
+    if (!target || target->GetType() == kTypePage) {
+      Send(client,
+           ErrorAnswer(id, kInvalidParams, "No target with given id found"));
+      return true;
+    }
+  }
+  if (!session->children) {
+    if (for_child) {
+      Send(client, ErrorAnswer(id, kSessionNotFound,
+                               "Session with given id not found."));
+      return true;
+    }
+    session->children =
+        std::make_unique<DevToolsBrowserEndpoint>(base::BindRepeating(
+            [](DevToolsAgentHost* host, DevToolsAgentHostClient* client,
+               std::string message) {
+              // Lives with the session, which the host owns.
+              if (host->FindSession(client)) {
+                host->Send(client, message);
+              }
+            },
+            base::Unretained(this), base::Unretained(client)));
+  }
+  session->children->HandleCommand(ToJson(base::Value(command.Clone())));
+  return true;
 }
 
 std::string DevToolsAgentHost::MainFrameId() const {
@@ -560,6 +631,17 @@ void DevToolsAgentHost::SendToRenderer(Session* session,
 }
 
 bool DevToolsAgentHost::BindRenderer(Session* session) {
+  if (type_ != kTypePage) {
+    if (!worker_binder_) {
+      return false;
+    }
+    UnbindRenderer(session);
+    if (!worker_binder_.Run(OpenRendererPipe(session))) {
+      UnbindRenderer(session);
+      return false;
+    }
+    return true;
+  }
   RenderFrameHost* frame =
       web_contents() ? web_contents()->GetPrimaryMainFrame() : nullptr;
   if (!frame || !frame->IsRenderFrameLive()) {
@@ -567,6 +649,13 @@ bool DevToolsAgentHost::BindRenderer(Session* session) {
   }
   UnbindRenderer(session);
   session->bound_frame = {frame->GetProcess()->GetID(), frame->GetRoutingID()};
+  frame->GetRemoteInterfaces()->GetInterface(
+      blink::kDevToolsSessionInterfaceName, OpenRendererPipe(session));
+  return true;
+}
+
+mojo::ScopedMessagePipeHandle DevToolsAgentHost::OpenRendererPipe(
+    Session* session) {
   mojo::MessagePipe pipe;
   session->pipe = std::move(pipe.handle0);
   mojo::Message connect(blink::kDevToolsSessionConnect, 0);
@@ -582,9 +671,7 @@ bool DevToolsAgentHost::BindRenderer(Session* session) {
              mojo::MojoResult,
              mojo::MojoHandleSignals) { host->OnRendererReadable(client); },
           base::Unretained(this), session->client));
-  frame->GetRemoteInterfaces()->GetInterface(
-      blink::kDevToolsSessionInterfaceName, std::move(pipe.handle1));
-  return true;
+  return std::move(pipe.handle1);
 }
 
 void DevToolsAgentHost::UnbindRenderer(Session* session) {

@@ -27,6 +27,8 @@ class DevToolsBrowserEndpoint : public DevToolsAgentHost::Observer {
 
   // One message of the client.
   void HandleMessage(const std::string& message);
+  // The same once the embedder's delegate has seen it.
+  void HandleCommand(std::string message);
 
  private:
   class Session;
@@ -35,7 +37,6 @@ class DevToolsBrowserEndpoint : public DevToolsAgentHost::Observer {
   void DevToolsAgentHostCreated(DevToolsAgentHost* host) override;
   void DevToolsAgentHostDestroyed(DevToolsAgentHost* host) override;
 
-  void HandleCommand(std::string message);
   void Reply(int id, const std::string& result_json);
   void ReplyError(int id, int code, const std::string& text);
   void SessionClosed(const std::string& session_id);

@@ -15,7 +15,9 @@
 #include "platform/base/logging.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/content/browser/sql_statement.h"
+#include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/network/url/origin.h"
 #include "platform/network/url/url_util.h"
 
@@ -41,7 +43,17 @@ bool SameOrigin(const GURL& url, const url::Origin& origin) {
 }  // namespace
 
 struct ServiceWorkerContext::Version {
+  // Its clients hear the target close once the version went: what they
+  // do then finds the context's maps as they are.
+  ~Version() {
+    if (agent) {
+      PostTask(base::BindOnce(&DevToolsAgentHost::WorkerEnded, agent));
+    }
+  }
+
   ServiceWorkerVersionInfo info;
+  // The version's developer-tools target, running or not.
+  scoped_refptr<DevToolsAgentHost> agent;
   std::string source;
   // Request id -> when it expires; none for requests without a timeout.
   std::map<std::string, std::optional<base::TimeTicks>> requests;
@@ -350,6 +362,7 @@ void ServiceWorkerContext::Install(const GURL& scope,
   version->info.script_url = script_url;
   version->info.scope = scope;
   version->source = source;
+  version->agent = MakeAgent(version->info);
   versions_[version_id] = std::move(version);
   // The script runs first; a script that throws installs nothing.
   StartVersion(
@@ -727,6 +740,7 @@ void ServiceWorkerContext::OnVersionStarted(int64_t version_id,
     ServiceWorkerRunningInfo running{version->info.script_url,
                                      version->info.scope, process_id};
     running_infos_[version_id] = running;
+    version->agent->WorkerStarted();
     for (ServiceWorkerContextObserver& observer : observers_) {
       observer.OnVersionStartedRunning(version_id, running);
     }
@@ -788,6 +802,11 @@ void ServiceWorkerContext::OnVersionStopped(int64_t version_id) {
   ++version->idle_generation;
   running_infos_.erase(version_id);
   std::vector<base::OnceClosure> stops = std::move(version->stop_callbacks);
+  version->agent->WorkerStopped();
+  version = FindVersion(version_id);
+  if (!version) {
+    return;
+  }
   for (ServiceWorkerContextObserver& observer : observers_) {
     observer.OnVersionStoppedRunning(version_id);
   }
@@ -833,6 +852,32 @@ void ServiceWorkerContext::Activate(Registration* registration) {
             }
           },
           weak_factory_.GetWeakPtr(), version_id));
+}
+
+scoped_refptr<DevToolsAgentHost> ServiceWorkerContext::MakeAgent(
+    const ServiceWorkerVersionInfo& info) {
+  return DevToolsAgentHost::CreateForWorker(
+      DevToolsAgentHost::kTypeServiceWorker, info.script_url,
+      base::BindRepeating(
+          [](base::WeakPtr<ServiceWorkerContext> self, int64_t version_id,
+             mojo::ScopedMessagePipeHandle pipe) {
+            const Version* version =
+                self ? self->FindVersion(version_id) : nullptr;
+            // Attaching starts nothing: a stopped worker waits for its
+            // next start.
+            if (!version || !self->host_ ||
+                (version->info.running_status !=
+                     EmbeddedWorkerStatus::kStarting &&
+                 version->info.running_status !=
+                     EmbeddedWorkerStatus::kRunning)) {
+              return false;
+            }
+            self->host_->GetRemoteInterface(
+                version_id, blink::kDevToolsSessionInterfaceName,
+                std::move(pipe));
+            return true;
+          },
+          weak_factory_.GetWeakPtr(), info.version_id));
 }
 
 void ServiceWorkerContext::MakeRedundant(int64_t version_id) {
@@ -953,6 +998,7 @@ void ServiceWorkerContext::LoadRegistrations() {
     version->info.scope = scope;
     version->info.status = ServiceWorkerVersionStatus::kActivated;
     version->source = select.ColumnBytes(2);
+    version->agent = MakeAgent(version->info);
     registration->active_version_id = version_id;
     versions_[version_id] = std::move(version);
     registrations_[scope.spec()] = std::move(registration);

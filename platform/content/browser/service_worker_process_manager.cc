@@ -12,7 +12,6 @@
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/content_browser_client.h"
-#include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/core/pipe_core.h"
@@ -291,10 +290,6 @@ void ServiceWorkerProcessManager::EndWorker(int64_t version_id, bool gone) {
   }
   Worker worker = std::move(found->second);
   workers_.erase(found);
-  // Gone before anyone hears the worker ended.
-  if (scoped_refptr<DevToolsAgentHost> agent = std::move(worker.agent)) {
-    agent->WorkerEnded();
-  }
   // Events the worker did not finish fail.
   for (auto& [id, done] : worker.events) {
     PostTask(base::BindOnce(std::move(done), false));
@@ -323,10 +318,6 @@ void ServiceWorkerProcessManager::OnNotice(
   Worker& worker = found->second;
   switch (message.notice) {
     case mojom::EmbeddedWorkerNotice::kStarted:
-      if (!worker.agent) {
-        worker.agent = DevToolsAgentHost::CreateForWorker(
-            DevToolsAgentHost::kTypeServiceWorker, worker.info.script_url);
-      }
       if (worker.start_done) {
         std::move(worker.start_done).Run(true, process->host()->GetID());
       }

@@ -22,7 +22,6 @@ class AssociatedInterfaceChannel;
 namespace content {
 
 class BrowserContext;
-class DevToolsAgentHost;
 class RenderProcessHostImpl;
 
 // Runs a partition's service workers in renderer children: one child per
@@ -68,8 +67,6 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
     base::OnceCallback<void(bool, int)> start_done;
     base::OnceClosure stop_done;
     std::unique_ptr<mojo::AssociatedInterfaceChannel> channel;
-    // The worker's developer-tools target, while it runs.
-    scoped_refptr<DevToolsAgentHost> agent;
     // The browser's interfaces the worker asks for with pipes of their
     // own, filled when it first asks.
     std::unique_ptr<mojo::BinderMapWithContext<const ServiceWorkerVersionInfo&>>

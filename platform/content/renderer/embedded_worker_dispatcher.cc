@@ -10,6 +10,7 @@
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/renderer/worker_thread.h"
 #include "platform/mojo/bindings/associated.h"
 
@@ -147,6 +148,10 @@ void EmbeddedWorkerDispatcher::Deliver(mojom::EmbeddedWorkerMessage message) {
     case mojom::EmbeddedWorkerNotice::kBindInterface: {
       auto found = workers_.find(message.version_id);
       if (found == workers_.end() || !message.pipe.is_valid()) {
+        return;
+      }
+      if (message.first == blink::kDevToolsSessionInterfaceName) {
+        found->second->thread()->BindDevToolsSession(std::move(message.pipe));
         return;
       }
       // Bound on the worker's thread; without a binder the pipe goes.

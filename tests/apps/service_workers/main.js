@@ -194,13 +194,13 @@ async function main() {
   });
 
   await check('stopping all, then starting a scope', async () => {
-    // Each running version has a developer-tools target, gone when it
-    // stops and back when it starts.
+    // Each live version has a developer-tools target, running or not.
+    const all = [scriptA, 'http://a.test/two/sw.js', scriptA];
     await session.fromPartition('sw-other').serviceWorkers.stopAllWorkers();
-    assert.deepStrictEqual(targets(), [scriptA, 'http://a.test/two/sw.js']);
+    assert.deepStrictEqual(targets(), all);
     const before = statuses.length;
     await workers.stopAllWorkers();
-    assert.deepStrictEqual(targets(), []);
+    assert.deepStrictEqual(targets(), all);
     const after = statuses.slice(before).map(([d]) => d);
     for (const id of [first, second]) {
       assert.deepStrictEqual(
@@ -217,7 +217,7 @@ async function main() {
     const started = await workers.startWorkerForScope(scopeA);
     assert.strictEqual(started, worker);
     assert.ok(workers.getAllRunning()[first]);
-    assert.deepStrictEqual(targets(), [scriptA]);
+    assert.deepStrictEqual(targets(), all);
     await assert.rejects(workers.startWorkerForScope('http://a.test/none/'),
         { message: 'Failed to start service worker.' });
     await assert.rejects(workers.startWorkerForScope('not a url'),
@@ -264,6 +264,8 @@ async function main() {
     const next = await workers.startWorkerForScope(scopeA);
     assert.notStrictEqual(next, old);
     assert.ok(next.versionId > second);
+    // The redundant version's target went with it: one per live version.
+    await until('old target gone', () => targets().length === 3);
   });
 
   await check('the engine refuses foreign scripts and wider scopes', async () => {

@@ -11,7 +11,9 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/memory/scoped_refptr.h"
+#include "platform/base/values.h"
 #include "platform/content/public/browser/web_contents_observer.h"
+#include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
 
 namespace content {
@@ -23,12 +25,14 @@ class DevToolsSocketFactory;
 class RenderFrameHost;
 
 // A developer-tools target: pages, one per contents, made on first ask and
-// kept with it; a service worker's while its version runs; other worker
-// targets only as tests make them (no shared worker runs on this build). The
-// registry finds targets by id for as long as someone holds them. Clients
-// attach, each with a session of its own: what V8's inspector answers goes to
-// the main frame's renderer, the rest (Target, Page, Inspector, Browser) the
-// host answers itself, once the embedder's delegate has seen it. UI thread.
+// kept with it; a service worker's while its version lives, running or not;
+// other worker targets only as tests make them (no shared worker runs on
+// this build). The registry finds targets by id for as long as someone
+// holds them. Clients attach, each with a session of its own: what V8's
+// inspector answers goes to the main frame's renderer (a worker's own thread
+// for workers), the rest (Target, Page, Inspector, Browser) the host answers
+// itself, once the embedder's delegate has seen it. A page's client reaches
+// worker targets in flattened child sessions. UI thread.
 class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
                           public WebContentsObserver {
  public:
@@ -101,11 +105,22 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   void ConnectWebContents(WebContents* web_contents);
   bool IsInspectingCurrentMainFrame(RenderFrameHost* frame) const;
 
+  // Hands a session's pipe to the worker's engine; false (the pipe
+  // dropped) while the worker does not run.
+  using WorkerSessionBinder =
+      base::RepeatingCallback<bool(mojo::ScopedMessagePipeHandle pipe)>;
   // A worker target of `type` whose script is `url`, with no contents;
-  // listed while held.
+  // listed while held. Without a binder nothing answers its sessions'
+  // engine commands.
   static scoped_refptr<DevToolsAgentHost> CreateForWorker(
       const std::string& type,
-      const GURL& url);
+      const GURL& url,
+      WorkerSessionBinder binder = {});
+  // The target's worker runs: sessions without an engine session get one.
+  void WorkerStarted();
+  // The target's worker stopped: its sessions stay, commands waiting on
+  // the engine fail.
+  void WorkerStopped();
   // The target's worker ended: its clients hear it closed and go.
   void WorkerEnded() { CloseAll(); }
 
@@ -140,7 +155,9 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   struct Session;
 
   explicit DevToolsAgentHost(WebContents* web_contents);
-  DevToolsAgentHost(std::string type, GURL worker_url);
+  DevToolsAgentHost(std::string type,
+                    GURL worker_url,
+                    WorkerSessionBinder binder);
   ~DevToolsAgentHost() override;
 
   // WebContentsObserver:
@@ -163,6 +180,15 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
                  const void* params);
   void SendToRenderer(Session* session, int id, const std::string& message);
   bool BindRenderer(Session* session);
+  // The session's new pipe, its connect message written and its end
+  // watched; the other end for the engine.
+  mojo::ScopedMessagePipeHandle OpenRendererPipe(Session* session);
+  // Commands for child sessions on worker targets; false when `method`
+  // is none.
+  bool HandleChildCommand(Session* session,
+                          int id,
+                          const std::string& method,
+                          const base::Value::Dict& command);
   void UnbindRenderer(Session* session);
   // Binds every session not bound to the current main frame to it.
   void FollowMainFrame();
@@ -177,6 +203,7 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   const std::string id_;
   const std::string type_;
   const GURL worker_url_;
+  const WorkerSessionBinder worker_binder_;
   std::vector<std::unique_ptr<Session>> sessions_;
 #if defined(VIREO_TESTING)
   std::vector<std::string> journal_;

@@ -10,6 +10,7 @@
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
+#include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/observer_list_types.h"
@@ -22,6 +23,8 @@
 struct sqlite3;
 
 namespace content {
+
+class DevToolsAgentHost;
 
 // The embedded worker's running status.
 enum class EmbeddedWorkerStatus : int {
@@ -335,6 +338,9 @@ class ServiceWorkerContext {
                 ServiceWorkerEvent event,
                 base::OnceCallback<void(bool)> done);
   void MakeRedundant(int64_t version_id);
+  // A version's developer-tools target.
+  scoped_refptr<DevToolsAgentHost> MakeAgent(
+      const ServiceWorkerVersionInfo& info);
   // Removes a registration: its versions become redundant.
   void ClearRegistration(const std::string& spec);
   // The registration's newest version: installing, waiting or active.
