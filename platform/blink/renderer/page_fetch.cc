@@ -149,6 +149,8 @@ struct PageFetch::Load {
   v8::Global<v8::Function> pieces;
   // The loader's go-ahead for the next piece, until the page asks for it.
   base::OnceClosure resume;
+  // Whether `done` heard the head; a load failing before it rejects.
+  bool head_given = false;
 };
 
 PageFetch::PageFetch(WebLocalFrame* frame) : frame_(frame) {}
@@ -436,6 +438,7 @@ void PageFetch::OnHead(int id, FetchAnswer answer) {
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = found->second->context.Get(isolate);
   v8::Local<v8::Function> done = found->second->done.Get(isolate);
+  found->second->head_given = true;
   // An opaque answer has no body to read: the load ends here.
   std::unique_ptr<Load> ended;
   if (answer.type == "opaque") {
@@ -475,7 +478,11 @@ void PageFetch::OnEnded(int id, bool success) {
   loads_.erase(found);
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);
-  if (load->pieces.IsEmpty()) {
+  if (!load->head_given) {
+    v8::Local<v8::Context> context = load->context.Get(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    Answer(context, load->done.Get(isolate), Failed());
     return;
   }
   v8::Local<v8::Value> argv[] = {

@@ -130,10 +130,9 @@ void PageStreams::Zlib(const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto* codec = new Codec;
   codec->inflate = info[1]->BooleanValue(isolate);
   const int result =
-      codec->inflate
-          ? inflateInit2(&codec->stream, bits)
-          : deflateInit2(&codec->stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED,
-                         bits, 8, Z_DEFAULT_STRATEGY);
+      codec->inflate ? inflateInit2(&codec->stream, bits)
+                     : deflateInit2(&codec->stream, Z_DEFAULT_COMPRESSION,
+                                    Z_DEFLATED, bits, 8, Z_DEFAULT_STRATEGY);
   if (result != Z_OK) {
     // Ending a codec that never started does nothing.
     delete codec;

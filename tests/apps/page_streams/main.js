@@ -20,6 +20,7 @@ const kBomb = zlib.gzipSync(Buffer.alloc(64 * 1024 * 1024));
 const pages = path.join(__dirname, 'pages');
 let release = null;
 const ended = {};
+const held = {};
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://127.0.0.1');
   if (url.pathname === '/chunks') {
@@ -44,7 +45,14 @@ const server = http.createServer((request, response) => {
     const name = url.search.slice(1);
     response.writeHead(200, { 'Content-Type': 'text/plain' });
     response.write(name);
+    held[name] = response;
     ended[name] = new Promise((resolve) => response.on('close', resolve));
+    return;
+  }
+  // Breaks a held answer's connection midway.
+  if (url.pathname === '/break') {
+    held[url.search.slice(1)].destroy();
+    response.end();
     return;
   }
   if (url.pathname === '/json') {
@@ -98,7 +106,7 @@ app.whenReady().then(async () => {
   for (const name of ['globals', 'reader', 'byob', 'tee', 'pipes', 'iterate',
     'strategies', 'responseBody', 'lockedBody', 'streamResponse',
     'blobStream', 'textStreams', 'compressionErrors', 'bomb', 'incremental',
-    'methods', 'upload', 'worker']) {
+    'methods', 'upload', 'worker', 'failures']) {
     console.log(`${name}: ${await ask(name)}`);
   }
   console.log(`decompressed: ${await ask('decompressed', kPlain)}`);

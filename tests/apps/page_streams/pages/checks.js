@@ -212,6 +212,16 @@ const checks = {
     return `${await response.text()} ${await errorName(async () => new Request(
       '/echo', { method: 'POST', body: ReadableStream.from([]) }))}`;
   },
+  // A load failing before its head rejects the fetch; one failing midway
+  // errors the body.
+  failures: async () => {
+    const response = await fetch('/hang?broken');
+    const reader = response.body.getReader();
+    await reader.read();
+    await fetch('/break?broken');
+    return `${await errorName(() => fetch('http://127.0.0.1:1/'))} ` +
+      `${await errorName(() => reader.read())}`;
+  },
   worker: () => new Promise((resolve) => {
     const worker = new Worker('worker.js');
     worker.onmessage = (event) => {

@@ -29,8 +29,9 @@ std::map<std::string, std::string> LinesByName(const std::string& out) {
 }
 
 TEST(PageStreamsAppTest, StreamsBodiesAndCompressionBehaveAsWebCodeExpects) {
-  test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(), test::SourceDir() + "/tests/apps/page_streams"});
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/page_streams"});
   EXPECT_FALSE(result.timed_out);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::map<std::string, std::string> lines = LinesByName(result.out);
@@ -56,8 +57,9 @@ TEST(PageStreamsAppTest, StreamsBodiesAndCompressionBehaveAsWebCodeExpects) {
       {"streamResponse", "stream stream TypeError"},
       // 200,000 bytes in pieces of at most 64 KiB.
       {"blobStream", "4 true 200000"},
-      {"textStreams", "\xC3\xA9\xF0\x9F\x98\x80 240,159,152,128 utf-16le true "
-                      "RangeError"},
+      {"textStreams",
+       "\xC3\xA9\xF0\x9F\x98\x80 240,159,152,128 utf-16le true "
+       "RangeError"},
       {"decompressed", "true true true"},
       {"compressed gzip", "same"},
       {"compressed deflate", "same"},
@@ -73,6 +75,7 @@ TEST(PageStreamsAppTest, StreamsBodiesAndCompressionBehaveAsWebCodeExpects) {
       {"methods", "42 117 application/json 117 117,117 TypeError"},
       {"upload", "got upload TypeError"},
       {"worker", "function true abc"},
+      {"failures", "TypeError TypeError"},
       {"abort", "abort AbortError"},
       {"abort ended the load", "yes"},
       {"cancel", "cancel true"},
