@@ -75,6 +75,42 @@
   const kStreamPiece = 65536;
   const isStream = (value) => streamClasses !== null &&
     value instanceof streamClasses.ReadableStream;
+  // A foreign stream (Node's, in a world with Node): read through its own
+  // reader.
+  const isForeignStream = (value) => value !== null &&
+    typeof value === 'object' && !isStream(value) &&
+    typeof value.getReader === 'function' && typeof value.locked === 'boolean';
+
+  // This world's byte stream of a foreign stream's chunks (copied).
+  function ownStream(foreign) {
+    let reader = null;
+    return new (streamsOf().ReadableStream)({
+      type: 'bytes',
+      async pull(controller) {
+        reader ??= foreign.getReader();
+        for (;;) {
+          const { value, done } = await reader.read();
+          if (done) {
+            controller.close();
+            if (controller.byobRequest) controller.byobRequest.respond(0);
+            return;
+          }
+          const bytes = bytesOf(value);
+          if (!bytes) {
+            throw new TypeError('Failed to read the body: a chunk is not ' +
+              'a Uint8Array.');
+          }
+          if (bytes.length) {
+            controller.enqueue(bytes.slice());
+            return;
+          }
+        }
+      },
+      cancel(reason) {
+        return reader ? reader.cancel(reason) : foreign.cancel(reason);
+      },
+    });
+  }
 
   // A byte stream of `bytes` (a promise of them, read on the first pull),
   // given in pieces.
@@ -1458,6 +1494,12 @@
 
   // A body: its content type (null for none), and its bytes when read.
   function extract(value) {
+    if (isForeignStream(value)) {
+      if (value.locked) {
+        throw new TypeError('The body\'s ReadableStream is locked.');
+      }
+      value = ownStream(value);
+    }
     if (isStream(value)) {
       if (value.locked || value._disturbed) {
         throw new TypeError('The body\'s ReadableStream is locked or ' +
@@ -1610,6 +1652,8 @@
     return state.body.stream;
   }
 
+  // A stream is disturbed once read or cancelled: the library keeps that
+  // in a field of its own streams (a page can only fool its own world).
   const disturbed = (state) => !!state.body && (state.used ||
     (!!state.body.stream && state.body.stream._disturbed === true));
 

@@ -129,6 +129,16 @@ app.whenReady().then(async () => {
     console.log(`compressed ${format}: ${result}`);
   }
   window.destroy();
+  // In a page with Node.js, Node's own streams (its Blob's) make bodies too.
+  const nodePage = new WebPageWindow({ show: false,
+    webPreferences: { nodeIntegration: true, contextIsolation: false } });
+  await new Promise((resolve) => {
+    nodePage.webContents.once('did-finish-load', resolve);
+    nodePage.webContents.loadPage('data:text/html,<title>node</title>', {});
+  });
+  console.log(`node page: ${await nodePage.webContents.mainFrame
+    .runScriptInWindow(`new Response(new Blob(['node']).stream()).text()`)}`);
+  nodePage.destroy();
   server.close();
   app.quit();
 });
