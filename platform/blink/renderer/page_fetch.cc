@@ -149,6 +149,9 @@ struct PageFetch::Load {
   v8::Global<v8::Function> pieces;
   // The loader's go-ahead for the next piece, until the page asks for it.
   base::OnceClosure resume;
+  // Whether the load was asked to stop reading from the connection: the
+  // page's queue is full.
+  bool net_paused = false;
   // Whether `done` heard the head; a load failing before it rejects.
   bool head_given = false;
 };
@@ -405,9 +408,14 @@ void PageFetch::Resume(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (found == self->loads_.end() || !found->second->resume) {
     return;
   }
+  Load* load = found->second.get();
+  if (load->net_paused) {
+    load->net_paused = false;
+    load->loader->ResumeReadingBodyFromNet();
+  }
   // Later, not from inside the loader's hand-over of the piece before.
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-      FROM_HERE, std::move(found->second->resume));
+      FROM_HERE, std::move(load->resume));
 }
 
 // static
@@ -465,8 +473,16 @@ void PageFetch::OnPiece(int id,
       v8::ArrayBuffer::New(isolate, piece.size());
   std::memcpy(buffer->Data(), piece.data(), piece.size());
   v8::Local<v8::Value> argv[] = {v8::Uint8Array::New(buffer, 0, piece.size())};
-  // The page may cancel the load from inside: `load` is not used after.
+  // The page may cancel the load from inside: found again after.
   CallPieces(load, 1, argv);
+  found = loads_.find(id);
+  if (found != loads_.end() && found->second->resume &&
+      !found->second->net_paused) {
+    // The page's queue is full: the connection waits too, so what waits
+    // for the page stays the pipes' worth.
+    found->second->net_paused = true;
+    found->second->loader->PauseReadingBodyFromNet();
+  }
 }
 
 void PageFetch::OnEnded(int id, bool success) {

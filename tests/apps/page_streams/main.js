@@ -21,6 +21,7 @@ const pages = path.join(__dirname, 'pages');
 let release = null;
 const ended = {};
 const held = {};
+let flushed = 0;
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://127.0.0.1');
   if (url.pathname === '/chunks') {
@@ -47,6 +48,38 @@ const server = http.createServer((request, response) => {
     response.write(name);
     held[name] = response;
     ended[name] = new Promise((resolve) => response.on('close', resolve));
+    return;
+  }
+  // 64 MiB as fast as the connection takes it; `flushed` counts what
+  // reached the connection.
+  if (url.pathname === '/big') {
+    const piece = Buffer.alloc(1024 * 1024, 'b');
+    let left = 64;
+    const write = () => {
+      while (left > 0) {
+        left--;
+        if (!response.write(piece, () => { flushed += piece.length; })) {
+          response.once('drain', write);
+          return;
+        }
+      }
+      response.end();
+    };
+    write();
+    return;
+  }
+  // What reached the connection once it stopped moving for a while.
+  if (url.pathname === '/flushed') {
+    let last = -1;
+    const check = () => {
+      if (flushed === last) {
+        response.end(String(flushed));
+        return;
+      }
+      last = flushed;
+      setTimeout(check, 300);
+    };
+    check();
     return;
   }
   // Breaks a held answer's connection midway.
@@ -106,7 +139,7 @@ app.whenReady().then(async () => {
   for (const name of ['globals', 'reader', 'byob', 'tee', 'pipes', 'iterate',
     'strategies', 'responseBody', 'lockedBody', 'streamResponse',
     'blobStream', 'textStreams', 'compressionErrors', 'bomb', 'incremental',
-    'methods', 'upload', 'worker', 'failures']) {
+    'methods', 'upload', 'worker', 'failures', 'backpressure']) {
     console.log(`${name}: ${await ask(name)}`);
   }
   console.log(`decompressed: ${await ask('decompressed', kPlain)}`);

@@ -222,6 +222,16 @@ const checks = {
     return `${await errorName(() => fetch('http://127.0.0.1:1/'))} ` +
       `${await errorName(() => reader.read())}`;
   },
+  // A page that stops reading stops the server: far less than the 64 MiB
+  // answer leaves it (the connection's buffers hold a few MiB).
+  backpressure: async () => {
+    const response = await fetch('/big');
+    const reader = response.body.getReader();
+    await reader.read();
+    const sent = Number(await (await fetch('/flushed')).text());
+    await reader.cancel();
+    return sent < 32 * 1024 * 1024 ? 'held back' : `sent ${sent}`;
+  },
   worker: () => new Promise((resolve) => {
     const worker = new Worker('worker.js');
     worker.onmessage = (event) => {

@@ -76,6 +76,7 @@ TEST(PageStreamsAppTest, StreamsBodiesAndCompressionBehaveAsWebCodeExpects) {
       {"upload", "got upload TypeError"},
       {"worker", "function true abc"},
       {"failures", "TypeError TypeError"},
+      {"backpressure", "held back"},
       {"node page", "node"},
       {"abort", "abort AbortError"},
       {"abort ended the load", "yes"},
