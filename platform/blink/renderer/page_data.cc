@@ -22,6 +22,7 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_streams.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
@@ -493,7 +494,11 @@ void InstallData(v8::Local<v8::Context> context,
       {"registerBlob", &RegisterBlob<kWorker>},
       {"revokeBlob", &RevokeBlob<kWorker>},
       {"lookupBlob", &LookupBlob<kWorker>},
-      {"formAssociatedEntries", &FormAssociatedEntries}};
+      {"formAssociatedEntries", &FormAssociatedEntries},
+      {"streams", &PageStreams::Streams},
+      {"zlib", &PageStreams::Zlib},
+      {"zlibPush", &PageStreams::ZlibPush},
+      {"zlibPull", &PageStreams::ZlibPull}};
   // Whose members the world's argument errors name.
   natives
       ->Set(context, gin::StringToV8(isolate, "scopeName"),

@@ -9,6 +9,7 @@
   const {
     parseUrl, setUrl, resolve, encode, decode, random, uuid,
     registerBlob, revokeBlob, lookupBlob, scopeName, formAssociatedEntries,
+    streams: makeStreams, zlib, zlibPush, zlibPull,
   } = natives;
   const schedule = global.setTimeout;
 
@@ -47,6 +48,109 @@
   function nameClass(Class, tag) {
     Object.defineProperty(Class.prototype, Symbol.toStringTag,
       { value: tag, configurable: true });
+  }
+
+  // --- Streams ----------------------------------------------------------
+
+  // The world's stream classes, made on first use: most pages never
+  // touch a stream, and the library is a large script.
+  let streamClasses = null;
+  const streamsOf = () => (streamClasses ??= makeStreams()({
+    scope: {
+      get DOMException() { return global.DOMException; },
+      get queueMicrotask() { return global.queueMicrotask; },
+      get structuredClone() { return global.structuredClone; },
+    },
+    zlib, zlibPush, zlibPull, TextEncoder, TextDecoder,
+  }));
+  const kStreamNames = ['ReadableStream', 'ReadableStreamDefaultReader',
+    'ReadableStreamBYOBReader', 'ReadableStreamBYOBRequest',
+    'ReadableStreamDefaultController', 'ReadableByteStreamController',
+    'WritableStream', 'WritableStreamDefaultWriter',
+    'WritableStreamDefaultController', 'TransformStream',
+    'TransformStreamDefaultController', 'ByteLengthQueuingStrategy',
+    'CountQueuingStrategy', 'CompressionStream', 'DecompressionStream',
+    'TextEncoderStream', 'TextDecoderStream'];
+  // The most bytes one read of a blob's stream gives.
+  const kStreamPiece = 65536;
+  const isStream = (value) => streamClasses !== null &&
+    value instanceof streamClasses.ReadableStream;
+  // A foreign stream (Node's, in a world with Node): read through its own
+  // reader.
+  const isForeignStream = (value) => value !== null &&
+    typeof value === 'object' && !isStream(value) &&
+    typeof value.getReader === 'function' && typeof value.locked === 'boolean';
+
+  // This world's byte stream of a foreign stream's chunks (copied).
+  function ownStream(foreign) {
+    let reader = null;
+    return new (streamsOf().ReadableStream)({
+      type: 'bytes',
+      async pull(controller) {
+        reader ??= foreign.getReader();
+        for (;;) {
+          const { value, done } = await reader.read();
+          if (done) {
+            controller.close();
+            if (controller.byobRequest) controller.byobRequest.respond(0);
+            return;
+          }
+          const bytes = bytesOf(value);
+          if (!bytes) {
+            throw new TypeError('Failed to read the body: a chunk is not ' +
+              'a Uint8Array.');
+          }
+          if (bytes.length) {
+            controller.enqueue(bytes.slice());
+            return;
+          }
+        }
+      },
+      cancel(reason) {
+        return reader ? reader.cancel(reason) : foreign.cancel(reason);
+      },
+    });
+  }
+
+  // A byte stream of `bytes` (a promise of them, read on the first pull),
+  // given in pieces.
+  function bytesStream(read) {
+    let bytes = null;
+    let at = 0;
+    return new (streamsOf().ReadableStream)({
+      type: 'bytes',
+      async pull(controller) {
+        bytes ??= await read();
+        if (at < bytes.length) {
+          const end = Math.min(at + kStreamPiece, bytes.length);
+          controller.enqueue(bytes.slice(at, end));
+          at = end;
+        }
+        if (at >= bytes.length) {
+          controller.close();
+          if (controller.byobRequest) controller.byobRequest.respond(0);
+        }
+      },
+    });
+  }
+
+  // Every chunk of a stream of bytes, joined.
+  async function readAll(stream) {
+    const reader = stream.getReader();
+    const chunks = [];
+    for (;;) {
+      const { value, done } = await reader.read();
+      if (done) break;
+      const bytes = bytesOf(value);
+      if (!bytes) {
+        const error = new TypeError('Failed to read the body: a chunk is ' +
+          'not a Uint8Array.');
+        reader.cancel(error).catch(() => {});
+        throw error;
+      }
+      chunks.push(bytes.slice());
+    }
+    return concatBytes(chunks);
   }
 
   // --- Text -------------------------------------------------------------
@@ -731,16 +835,8 @@
       }
     }
     stream() {
-      if (typeof global.ReadableStream !== 'function') {
-        throw new TypeError('Blob streams are not available');
-      }
-      const bytes = blobBytes(this).slice();
-      return new global.ReadableStream({
-        start(controller) {
-          if (bytes.length) controller.enqueue(bytes);
-          controller.close();
-        },
-      });
+      const bytes = blobBytes(this);
+      return bytesStream(() => bytes);
     }
   }
   nameClass(Blob, 'Blob');
@@ -1398,6 +1494,19 @@
 
   // A body: its content type (null for none), and its bytes when read.
   function extract(value) {
+    if (isForeignStream(value)) {
+      if (value.locked) {
+        throw new TypeError('The body\'s ReadableStream is locked.');
+      }
+      value = ownStream(value);
+    }
+    if (isStream(value)) {
+      if (value.locked || value._disturbed) {
+        throw new TypeError('The body\'s ReadableStream is locked or ' +
+          'has been read.');
+      }
+      return { type: null, stream: value, read: () => readAll(value) };
+    }
     if (value instanceof URLSearchParams) {
       return { type: 'application/x-www-form-urlencoded;charset=UTF-8',
         read: () => Promise.resolve(encode(value.toString())) };
@@ -1518,26 +1627,72 @@
   }
   nameClass(Headers, 'Headers');
 
-  // What Request and Response share: a body read once.
+  // What Request and Response share: a body read once. `body` is null or
+  // `{ type, read }` (a promise of its bytes), with `stream` once it is
+  // one; `used` when a method read it without a stream.
   const bodyState = new WeakMap();
+
+  // The body's stream, made from its bytes on first ask.
+  function bodyStream(state) {
+    if (!state.body) return null;
+    if (!state.body.stream) {
+      const { read } = state.body;
+      let stream;
+      if (state.used) {
+        // Read already: a spent stream, locked as a read one is.
+        stream = new (streamsOf().ReadableStream)({
+          start(controller) { controller.close(); },
+        });
+        stream.getReader();
+      } else {
+        stream = bytesStream(read);
+      }
+      state.body = { ...state.body, stream };
+    }
+    return state.body.stream;
+  }
+
+  // A stream is disturbed once read or cancelled: the library keeps that
+  // in a field of its own streams (a page can only fool its own world).
+  const disturbed = (state) => !!state.body && (state.used ||
+    (!!state.body.stream && state.body.stream._disturbed === true));
 
   function takeBody(owner) {
     const state = bodyState.get(owner);
     if (!state) return Promise.reject(new TypeError('Illegal invocation'));
-    if (state.used) {
+    if (!state.body) return Promise.resolve(new Uint8Array(0));
+    if (disturbed(state)) {
       return Promise.reject(new TypeError('Failed to execute on body: ' +
         'body stream already read'));
     }
+    const { stream } = state.body;
+    if (stream && stream.locked) {
+      return Promise.reject(new TypeError('Failed to execute on body: ' +
+        'body stream is locked'));
+    }
     state.used = true;
-    return state.body ? state.body.read() : Promise.resolve(new Uint8Array(0));
+    return stream ? readAll(stream) : state.body.read();
+  }
+
+  // A copy of `state` for a clone: a stream body is split in two.
+  function cloneBody(state) {
+    if (!state.body || !state.body.stream) {
+      return { body: state.body, used: false };
+    }
+    const [mine, theirs] = state.body.stream.tee();
+    state.body = { ...state.body, stream: mine };
+    return { body: { ...state.body, stream: theirs }, used: false };
   }
 
   const bodyMethods = {
     get bodyUsed() {
       const state = bodyState.get(this);
-      return !!(state && state.used);
+      return !!state && disturbed(state);
     },
-    get body() { return null; },
+    get body() {
+      const state = bodyState.get(this);
+      return state ? bodyStream(state) : null;
+    },
     arrayBuffer() { return takeBody(this).then((b) => b.slice().buffer); },
     text() { return takeBody(this).then((b) => decode(b, false, false)[0]); },
     json() {
@@ -1653,13 +1808,19 @@
             'GET/HEAD method cannot have body.');
         }
         body = extract(init.body);
+        if (body.stream && init.duplex !== 'half') {
+          throw new TypeError("Failed to construct 'Request': The " +
+            'duplex member must be specified for a request with a ' +
+            'streaming body');
+        }
         this.#init = init.body;
         if (body.type && !this.#headers.has('content-type')) {
           this.#headers.set('content-type', body.type);
         }
       } else if (from) {
         const state = bodyState.get(from);
-        if (state.used) {
+        if (disturbed(state) || (state.body && state.body.stream &&
+            state.body.stream.locked)) {
           throw new TypeError("Failed to construct 'Request': Cannot " +
             'construct a Request with a Request object that has already ' +
             'been used.');
@@ -1690,14 +1851,16 @@
     get keepalive() { return false; }
     get destination() { return ''; }
     clone() {
-      if (this.bodyUsed) {
+      const state = bodyState.get(this);
+      if (disturbed(state) || (state.body && state.body.stream &&
+          state.body.stream.locked)) {
         throw new TypeError("Failed to execute 'clone' on 'Request': " +
           'Request body is already used');
       }
       const copy = new Request(this.#url, { method: this.#method,
         headers: this.#headers, signal: this.#signal, mode: this.#mode,
         credentials: this.#credentials });
-      bodyState.set(copy, { body: bodyState.get(this).body, used: false });
+      bodyState.set(copy, cloneBody(state));
       copy.#init = this.#init;
       return copy;
     }
@@ -1706,6 +1869,8 @@
   nameClass(Request, 'Request');
 
   const kNullBodyStatus = [101, 103, 204, 205, 304];
+  // The body bytes a fetch's stream holds before it asks for more.
+  const kBodyQueue = 65536;
   const kRedirectStatus = [301, 302, 303, 307, 308];
 
   let makeResponse;
@@ -1743,6 +1908,7 @@
       bodyState.set(this, { body: extracted, used: false });
     }
     static {
+      // `bytes` a Uint8Array, a stream of the body, or null for none.
       makeResponse = (bytes, { status, statusText, headers, url,
         redirected, type = 'basic' }) => {
         const response = new Response(null, { status: 200 });
@@ -1753,8 +1919,13 @@
         response.#type = type;
         response.#url = url;
         response.#redirected = redirected;
-        bodyState.set(response, { body: bytes === null ? null
-          : { read: () => Promise.resolve(bytes) }, used: false });
+        let body = null;
+        if (isStream(bytes)) {
+          body = { type: null, stream: bytes, read: () => readAll(bytes) };
+        } else if (bytes !== null) {
+          body = { type: null, read: () => Promise.resolve(bytes) };
+        }
+        bodyState.set(response, { body, used: false });
         return response;
       };
     }
@@ -1800,7 +1971,8 @@
     get headers() { return this.#headers; }
     clone() {
       const state = bodyState.get(this);
-      if (state.used) {
+      if (disturbed(state) || (state.body && state.body.stream &&
+          state.body.stream.locked)) {
         throw new TypeError("Failed to execute 'clone' on 'Response': " +
           'Response body is already used');
       }
@@ -1812,7 +1984,7 @@
       copy.#type = this.#type;
       copy.#url = this.#url;
       copy.#redirected = this.#redirected;
-      bodyState.set(copy, { body: state.body, used: false });
+      bodyState.set(copy, cloneBody(state));
       return copy;
     }
   }
@@ -1857,9 +2029,66 @@
         settled = true;
         fn(value);
       };
+      // A frame's loader hands the body over piece by piece (a worker's
+      // answers it whole): the page's queue holds up to kBodyQueue bytes
+      // before the next piece is asked for.
+      const pieceByPiece = typeof load.resume === 'function';
+      let id;
+      let controller = null;
+      let paused = false;
+      const stop = () => {
+        controller = null;
+        if (id !== undefined && pieceByPiece) load.cancel(id);
+      };
+      const pieces = (piece, error) => {
+        if (controller === null) return;
+        if (piece === null) {
+          const ending = controller;
+          controller = null;
+          try {
+            if (error) {
+              ending.error(new TypeError(error));
+            } else {
+              ending.close();
+              if (ending.byobRequest) ending.byobRequest.respond(0);
+            }
+          } catch {
+            // Cancelled meanwhile.
+          }
+          return;
+        }
+        if (piece.length) controller.enqueue(piece);
+        if (controller.desiredSize > 0) {
+          load.resume(id);
+        } else {
+          paused = true;
+        }
+      };
+      const bodyOfPieces = () => new (streamsOf().ReadableStream)({
+        type: 'bytes',
+        start(c) { controller = c; },
+        pull() {
+          if (paused) {
+            paused = false;
+            load.resume(id);
+          }
+        },
+        cancel() { stop(); },
+      }, { highWaterMark: kBodyQueue });
       if (signal && typeof signal.addEventListener === 'function') {
-        signal.addEventListener('abort',
-          () => settle(reject, abortError(signal)), { once: true });
+        signal.addEventListener('abort', () => {
+          const error = abortError(signal);
+          settle(reject, error);
+          const ending = controller;
+          stop();
+          if (ending) {
+            try {
+              ending.error(error);
+            } catch {
+              // Closed meanwhile.
+            }
+          }
+        }, { once: true });
       }
       if (url.startsWith('blob:')) {
         const found = method === 'GET' ? lookupBlob(url) : null;
@@ -1876,28 +2105,39 @@
         return;
       }
       const send = (bytes, type) => {
+        if (settled) return;
         if (type && !headers.has('content-type')) {
           headers.set('content-type', type);
         }
-        load(url, method, [...headers], bytes,
+        id = load(url, method, [...headers], bytes,
           (error, status, statusText, lines, text, buffer, finalUrl, type) => {
             if (error) {
               settle(reject, new TypeError(error));
               return;
             }
             const opaque = type === 'opaque';
-            settle(resolvePromise, makeResponse(
-              opaque ? null : new Uint8Array(buffer),
+            let body = null;
+            if (buffer instanceof ArrayBuffer) {
+              body = new Uint8Array(buffer);
+            } else if (!opaque && !kNullBodyStatus.includes(status) &&
+                method !== 'HEAD' && !settled) {
+              body = bodyOfPieces();
+            } else {
+              stop();
+            }
+            settle(resolvePromise, makeResponse(opaque ? null : body,
               { status, statusText, headers: headersOf(lines),
                 url: finalUrl, redirected: !opaque && finalUrl !== url,
                 type }));
-          }, mode, credentials);
+          }, mode, credentials, pieceByPiece ? pieces : undefined);
       };
       const state = bodyState.get(request);
       if (!state.body) {
         send(null, null);
         return;
       }
+      // A stream body is read whole first: the upload takes its bytes
+      // at once.
       state.used = true;
       state.body.read().then((bytes) => send(bytes, state.body.type))
         .catch((error) => settle(reject, error instanceof Error ? error
@@ -1951,6 +2191,9 @@
     Crypto,
   })) {
     expose(name, value);
+  }
+  for (const name of kStreamNames) {
+    exposeLazily(name, () => streamsOf()[name]);
   }
   expose('atob', atob);
   expose('btoa', btoa);

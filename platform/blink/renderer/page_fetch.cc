@@ -6,6 +6,7 @@
 #include <v8-external.h>
 #include <v8-function.h>
 #include <v8-primitive.h>
+#include <v8-typed-array.h>
 
 #include <cstring>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/page_document.h"
@@ -58,23 +60,18 @@ FetchAnswer Failed() {
   return answer;
 }
 
-// The answer of a finished load, as the page may see it.
-FetchAnswer ReadAnswer(const GURL& document_url,
-                       int32_t mode,
-                       network::SimpleURLLoader* loader,
-                       std::unique_ptr<std::string> body) {
-  if (!body || loader->NetError() != 0) {
-    return Failed();
-  }
+// The answer's head as the page may see it, its body not yet read.
+FetchAnswer ReadHead(const GURL& document_url,
+                     int32_t mode,
+                     const GURL& final_url,
+                     const network::mojom::URLResponseHead* head) {
   FetchAnswer answer;
-  const GURL final_url = loader->GetFinalURL();
   // Another origin's answer to a no-cors load shows nothing of itself.
   if (mode == network::kRequestModeNoCors &&
       IsOpaqueNoCorsResponse(document_url, final_url)) {
     answer.type = "opaque";
     return answer;
   }
-  const network::mojom::URLResponseHead* head = loader->ResponseInfo();
   answer.status = 200;
   answer.status_text = "OK";
   // A head without a status line (a file's, say) answers like a 200.
@@ -92,7 +89,6 @@ FetchAnswer ReadAnswer(const GURL& document_url,
       }
     }
   }
-  answer.body = std::move(*body);
   answer.url = final_url.spec();
   answer.type =
       head && head->response_type == network::mojom::FetchResponseType::kCors
@@ -101,12 +97,63 @@ FetchAnswer ReadAnswer(const GURL& document_url,
   return answer;
 }
 
+// The answer of a finished load, as the page may see it.
+FetchAnswer ReadAnswer(const GURL& document_url,
+                       int32_t mode,
+                       network::SimpleURLLoader* loader,
+                       std::unique_ptr<std::string> body) {
+  if (!body || loader->NetError() != 0) {
+    return Failed();
+  }
+  FetchAnswer answer = ReadHead(document_url, mode, loader->GetFinalURL(),
+                                loader->ResponseInfo());
+  if (answer.type != "opaque") {
+    answer.body = std::move(*body);
+  }
+  return answer;
+}
+
 }  // namespace
 
+// Hands a piece-by-piece load's body to its fetch, by the load's id: the
+// fetch may drop the load (and this) from inside either call.
+class PageFetch::PieceLoad : public network::SimpleURLLoaderStreamConsumer {
+ public:
+  PieceLoad(base::WeakPtr<PageFetch> fetch, int id)
+      : fetch_(std::move(fetch)), id_(id) {}
+
+  void OnDataReceived(std::string_view data,
+                      base::OnceClosure resume) override {
+    if (fetch_) {
+      fetch_->OnPiece(id_, data, std::move(resume));
+    }
+  }
+  void OnComplete(bool success) override {
+    if (fetch_) {
+      fetch_->OnEnded(id_, success);
+    }
+  }
+  void OnRetry(base::OnceClosure start_retry) override {}
+
+ private:
+  base::WeakPtr<PageFetch> fetch_;
+  const int id_;
+};
+
 struct PageFetch::Load {
+  // Declared before the loader, so the loader goes first.
+  std::unique_ptr<PieceLoad> consumer;
   std::unique_ptr<network::SimpleURLLoader> loader;
   v8::Global<v8::Context> context;
   v8::Global<v8::Function> done;
+  v8::Global<v8::Function> pieces;
+  // The loader's go-ahead for the next piece, until the page asks for it.
+  base::OnceClosure resume;
+  // Whether the load was asked to stop reading from the connection: the
+  // page's queue is full.
+  bool net_paused = false;
+  // Whether `done` heard the head; a load failing before it rejects.
+  bool head_given = false;
 };
 
 PageFetch::PageFetch(WebLocalFrame* frame) : frame_(frame) {}
@@ -122,11 +169,21 @@ v8::Local<v8::Function> PageFetch::LoadFunction(
     v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::EscapableHandleScope scope(isolate);
+  v8::Local<v8::External> data = v8::External::New(isolate, this);
   v8::Local<v8::Function> load;
-  if (!v8::Function::New(context, &PageFetch::Start,
-                         v8::External::New(isolate, this), 5,
+  v8::Local<v8::Function> resume;
+  v8::Local<v8::Function> cancel;
+  if (!v8::Function::New(context, &PageFetch::Start, data, 5,
                          v8::ConstructorBehavior::kThrow)
-           .ToLocal(&load)) {
+           .ToLocal(&load) ||
+      !v8::Function::New(context, &PageFetch::Resume, data, 1,
+                         v8::ConstructorBehavior::kThrow)
+           .ToLocal(&resume) ||
+      !v8::Function::New(context, &PageFetch::Cancel, data, 1,
+                         v8::ConstructorBehavior::kThrow)
+           .ToLocal(&cancel) ||
+      !load->Set(context, V8Text(isolate, "resume"), resume).FromMaybe(false) ||
+      !load->Set(context, V8Text(isolate, "cancel"), cancel).FromMaybe(false)) {
     return {};
   }
   return scope.Escape(load);
@@ -171,7 +228,8 @@ void PageFetch::ReadLoadArguments(
 // static
 void PageFetch::Answer(v8::Local<v8::Context> context,
                        v8::Local<v8::Function> done,
-                       const FetchAnswer& answer) {
+                       const FetchAnswer& answer,
+                       bool with_body) {
   v8::Isolate* isolate = context->GetIsolate();
   if (!answer.error.empty()) {
     v8::Local<v8::Value> argv[] = {V8Text(isolate, answer.error)};
@@ -192,28 +250,27 @@ void PageFetch::Answer(v8::Local<v8::Context> context,
     std::memcpy(bytes->GetBackingStore()->Data(), answer.body.data(),
                 answer.body.size());
   }
-  v8::Local<v8::Value> argv[] = {v8::Null(isolate),
-                                 v8::Integer::New(isolate, answer.status),
-                                 V8Text(isolate, answer.status_text),
-                                 lines,
-                                 V8Text(isolate, answer.body),
-                                 bytes,
-                                 V8Text(isolate, answer.url),
-                                 V8Text(isolate, answer.type)};
+  v8::Local<v8::Value> argv[] = {
+      v8::Null(isolate),
+      v8::Integer::New(isolate, answer.status),
+      V8Text(isolate, answer.status_text),
+      lines,
+      V8Text(isolate, answer.body),
+      with_body ? bytes.As<v8::Value>() : v8::Null(isolate).As<v8::Value>(),
+      V8Text(isolate, answer.url),
+      V8Text(isolate, answer.type)};
   done->Call(context, v8::Undefined(isolate), 8, argv)
       .FromMaybe(v8::Local<v8::Value>());
 }
 
 // static
-std::unique_ptr<network::SimpleURLLoader> PageFetch::StartFrameLoad(
+std::unique_ptr<network::ResourceRequest> PageFetch::MakeFrameRequest(
     WebLocalFrame* frame,
     FetchParams params,
-    base::OnceCallback<void(FetchAnswer)> done) {
+    int32_t* mode_out) {
   URLLoaderFactoryBundle* factories = frame->subresource_loader_factories();
-  network::mojom::URLLoaderFactory* factory =
-      params.url.is_valid() ? factories : nullptr;
   if (!params.url.is_valid() || !SchemeAllowsFetch(params.url.scheme()) ||
-      !factory) {
+      !factories) {
     return nullptr;
   }
   const std::optional<int32_t> mode = RequestModeFromString(params.mode);
@@ -246,20 +303,36 @@ std::unique_ptr<network::SimpleURLLoader> PageFetch::StartFrameLoad(
     upload->AppendBytes(std::move(*params.body));
     request->request_body = std::move(upload);
   }
+  *mode_out = *mode;
+  return request;
+}
+
+// static
+std::unique_ptr<network::SimpleURLLoader> PageFetch::StartFrameLoad(
+    WebLocalFrame* frame,
+    FetchParams params,
+    base::OnceCallback<void(FetchAnswer)> done) {
+  int32_t mode = 0;
+  std::unique_ptr<network::ResourceRequest> request =
+      MakeFrameRequest(frame, std::move(params), &mode);
+  if (!request) {
+    return nullptr;
+  }
   std::unique_ptr<network::SimpleURLLoader> loader =
       network::SimpleURLLoader::Create(std::move(request), 0);
   // A fetch resolves with any status; only a failed load rejects.
   loader->SetAllowHttpErrorResults(true);
   network::SimpleURLLoader* raw = loader.get();
   raw->DownloadToString(
-      factory, base::BindOnce(
-                   [](network::SimpleURLLoader* loader, GURL document_url,
-                      int32_t mode, base::OnceCallback<void(FetchAnswer)> done,
-                      std::unique_ptr<std::string> body) {
-                     std::move(done).Run(ReadAnswer(document_url, mode, loader,
-                                                    std::move(body)));
-                   },
-                   raw, frame->GetDocumentUrl(), *mode, std::move(done)));
+      frame->subresource_loader_factories(),
+      base::BindOnce(
+          [](network::SimpleURLLoader* loader, GURL document_url, int32_t mode,
+             base::OnceCallback<void(FetchAnswer)> done,
+             std::unique_ptr<std::string> body) {
+            std::move(done).Run(
+                ReadAnswer(document_url, mode, loader, std::move(body)));
+          },
+          raw, frame->GetDocumentUrl(), mode, std::move(done)));
   return loader;
 }
 
@@ -279,20 +352,159 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   ReadLoadArguments(info, &params);
   const int id = self->next_id_;
-  std::unique_ptr<network::SimpleURLLoader> loader =
-      StartFrameLoad(self->frame_, std::move(params),
-                     base::BindOnce(&PageFetch::OnLoaded,
-                                    self->weak_factory_.GetWeakPtr(), id));
-  if (!loader) {
-    Answer(context, done, Failed());
-    return;
+  auto load = std::make_unique<Load>();
+  if (info.Length() > 7 && info[7]->IsFunction()) {
+    int32_t mode = 0;
+    std::unique_ptr<network::ResourceRequest> request =
+        MakeFrameRequest(self->frame_, std::move(params), &mode);
+    if (!request) {
+      Answer(context, done, Failed());
+      return;
+    }
+    load->pieces.Reset(isolate, info[7].As<v8::Function>());
+    load->consumer =
+        std::make_unique<PieceLoad>(self->weak_factory_.GetWeakPtr(), id);
+    load->loader = network::SimpleURLLoader::Create(std::move(request), 0);
+    load->loader->SetAllowHttpErrorResults(true);
+    load->loader->SetOnResponseStartedCallback(base::BindOnce(
+        [](base::WeakPtr<PageFetch> fetch, int id, GURL document_url,
+           int32_t mode, const GURL& final_url,
+           const network::mojom::URLResponseHead& head) {
+          if (fetch) {
+            fetch->OnHead(id, ReadHead(document_url, mode, final_url, &head));
+          }
+        },
+        self->weak_factory_.GetWeakPtr(), id, self->frame_->GetDocumentUrl(),
+        mode));
+  } else {
+    load->loader =
+        StartFrameLoad(self->frame_, std::move(params),
+                       base::BindOnce(&PageFetch::OnLoaded,
+                                      self->weak_factory_.GetWeakPtr(), id));
+    if (!load->loader) {
+      Answer(context, done, Failed());
+      return;
+    }
   }
   ++self->next_id_;
-  auto load = std::make_unique<Load>();
-  load->loader = std::move(loader);
   load->context.Reset(isolate, context);
   load->done.Reset(isolate, done);
+  network::SimpleURLLoader* loader = load->loader.get();
+  PieceLoad* consumer = load->consumer.get();
   self->loads_[id] = std::move(load);
+  info.GetReturnValue().Set(id);
+  if (consumer) {
+    loader->DownloadAsStream(self->frame_->subresource_loader_factories(),
+                             consumer);
+  }
+}
+
+// static
+void PageFetch::Resume(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* self = static_cast<PageFetch*>(info.Data().As<v8::External>()->Value());
+  const int id =
+      info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  auto found = self->loads_.find(id);
+  if (found == self->loads_.end() || !found->second->resume) {
+    return;
+  }
+  Load* load = found->second.get();
+  if (load->net_paused) {
+    load->net_paused = false;
+    load->loader->ResumeReadingBodyFromNet();
+  }
+  // Later, not from inside the loader's hand-over of the piece before.
+  base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+      FROM_HERE, std::move(load->resume));
+}
+
+// static
+void PageFetch::Cancel(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* self = static_cast<PageFetch*>(info.Data().As<v8::External>()->Value());
+  const int id =
+      info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  // Deleting the loader cancels the load in the browser.
+  self->loads_.erase(id);
+}
+
+void PageFetch::CallPieces(Load* load, int argc, v8::Local<v8::Value>* argv) {
+  v8::Isolate* isolate = frame_->isolate();
+  v8::Local<v8::Context> context = load->context.Get(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  load->pieces.Get(isolate)
+      ->Call(context, v8::Undefined(isolate), argc, argv)
+      .FromMaybe(v8::Local<v8::Value>());
+}
+
+void PageFetch::OnHead(int id, FetchAnswer answer) {
+  auto found = loads_.find(id);
+  if (found == loads_.end()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = found->second->context.Get(isolate);
+  v8::Local<v8::Function> done = found->second->done.Get(isolate);
+  found->second->head_given = true;
+  // An opaque answer has no body to read: the load ends here.
+  std::unique_ptr<Load> ended;
+  if (answer.type == "opaque") {
+    ended = std::move(found->second);
+    loads_.erase(found);
+  }
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  Answer(context, done, answer, /*with_body=*/false);
+}
+
+void PageFetch::OnPiece(int id,
+                        std::string_view piece,
+                        base::OnceClosure resume) {
+  auto found = loads_.find(id);
+  if (found == loads_.end()) {
+    return;
+  }
+  Load* load = found->second.get();
+  load->resume = std::move(resume);
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::ArrayBuffer> buffer =
+      v8::ArrayBuffer::New(isolate, piece.size());
+  std::memcpy(buffer->Data(), piece.data(), piece.size());
+  v8::Local<v8::Value> argv[] = {v8::Uint8Array::New(buffer, 0, piece.size())};
+  // The page may cancel the load from inside: found again after.
+  CallPieces(load, 1, argv);
+  found = loads_.find(id);
+  if (found != loads_.end() && found->second->resume &&
+      !found->second->net_paused) {
+    // The page's queue is full: the connection waits too, so what waits
+    // for the page stays the pipes' worth.
+    found->second->net_paused = true;
+    found->second->loader->PauseReadingBodyFromNet();
+  }
+}
+
+void PageFetch::OnEnded(int id, bool success) {
+  auto found = loads_.find(id);
+  if (found == loads_.end()) {
+    return;
+  }
+  std::unique_ptr<Load> load = std::move(found->second);
+  loads_.erase(found);
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  if (!load->head_given) {
+    v8::Local<v8::Context> context = load->context.Get(isolate);
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    Answer(context, load->done.Get(isolate), Failed());
+    return;
+  }
+  v8::Local<v8::Value> argv[] = {
+      v8::Null(isolate), V8Text(isolate, success ? "" : "network error")};
+  CallPieces(load.get(), 2, argv);
+  // The loader is inside its own callback: it allows being deleted here.
 }
 
 void PageFetch::OnLoaded(int id, FetchAnswer answer) {

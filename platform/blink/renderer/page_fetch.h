@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,8 +20,9 @@
 #include "platform/network/url/gurl.h"
 
 namespace network {
+struct ResourceRequest;
 class SimpleURLLoader;
-}
+}  // namespace network
 
 namespace blink {
 
@@ -62,7 +64,9 @@ struct FetchAnswer {
 // classes: each load goes through the frame's subresource factories. A
 // scheme a page may not fetch, a failed load or a document that went
 // rejects with a TypeError; an HTTP error status resolves like any other.
-// Bodies are read whole. Owned by its frame; main thread.
+// A load asked with a `pieces` function hands its body over as it comes
+// (see LoadFunction); other loads are read whole. Owned by its frame;
+// main thread.
 class PageFetch {
  public:
   explicit PageFetch(WebLocalFrame* frame);
@@ -77,6 +81,12 @@ class PageFetch {
   // `done(error, status, statusText, headers, text, bytes, url, type)`
   // gets the answer, `type` "basic", "cors" (only the headers the server
   // exposes) or "opaque" (another origin's no-cors answer: nothing shows).
+  // Given `pieces` as an eighth argument, `done` comes with the head (its
+  // bytes null) and the body follows as `pieces(Uint8Array)`, each piece
+  // after the page called `load.resume(id)` for the one before, then
+  // `pieces(null, error)` with `error` "" for a whole body; `load`
+  // answers the load's id, and `load.cancel(id)` drops it (its callbacks
+  // say nothing more).
   v8::Local<v8::Function> LoadFunction(v8::Local<v8::Context> context);
   // Drops every load; their promises stay pending, as a gone document's do.
   void Reset();
@@ -89,20 +99,35 @@ class PageFetch {
       WebLocalFrame* frame,
       FetchParams params,
       base::OnceCallback<void(FetchAnswer)> done);
+  // The request `params` stand for from `frame`'s document, with `mode`
+  // set to the request's mode; null when refused (see StartFrameLoad).
+  static std::unique_ptr<network::ResourceRequest>
+  MakeFrameRequest(WebLocalFrame* frame, FetchParams params, int32_t* mode);
   // The loader function's arguments after the URL (method, headers, body,
   // -, mode, credentials), read into `params`.
   static void ReadLoadArguments(const v8::FunctionCallbackInfo<v8::Value>& info,
                                 FetchParams* params);
-  // Calls the loader function's `done` with `answer`.
+  // Calls the loader function's `done` with `answer`; without
+  // `with_body` its bytes are null (the body comes in pieces).
   static void Answer(v8::Local<v8::Context> context,
                      v8::Local<v8::Function> done,
-                     const FetchAnswer& answer);
+                     const FetchAnswer& answer,
+                     bool with_body = true);
 
  private:
   struct Load;
 
+  class PieceLoad;
+
   static void Start(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Resume(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Cancel(const v8::FunctionCallbackInfo<v8::Value>& info);
   void OnLoaded(int id, FetchAnswer answer);
+  void OnHead(int id, FetchAnswer answer);
+  void OnPiece(int id, std::string_view piece, base::OnceClosure resume);
+  void OnEnded(int id, bool success);
+  // Calls `load`'s pieces function with `argv`, in its context.
+  void CallPieces(Load* load, int argc, v8::Local<v8::Value>* argv);
 
   WebLocalFrame* const frame_;  // Owns this.
   int next_id_ = 1;

@@ -1301,6 +1301,18 @@ void CurlURLLoader::FollowRedirect(
   Begin();
 }
 
+void CurlURLLoader::PauseReadingBodyFromNet() {
+  net_paused_ = true;
+}
+
+void CurlURLLoader::ResumeReadingBodyFromNet() {
+  if (!net_paused_) {
+    return;
+  }
+  net_paused_ = false;
+  UpdatePause();
+}
+
 void CurlURLLoader::SetPriority(int32_t priority, int32_t /*intra_priority*/) {
   if (priority < kRequestPriorityIdle || priority > kRequestPriorityHighest) {
     return;
@@ -1383,7 +1395,7 @@ size_t CurlURLLoader::WriteCallback(char* data,
 }
 
 size_t CurlURLLoader::OnBodyData(const char* data, size_t size) {
-  if (gate_closed_) {
+  if (gate_closed_ || net_paused_) {
     body_paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
   }
@@ -1463,7 +1475,7 @@ void CurlURLLoader::UpdatePause() {
   if (!running_) {
     return;
   }
-  if (body_paused_ && !gate_closed_ && pending_.empty()) {
+  if (body_paused_ && !gate_closed_ && !net_paused_ && pending_.empty()) {
     body_paused_ = false;
   }
   int mask = CURLPAUSE_CONT;

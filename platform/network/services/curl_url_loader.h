@@ -89,6 +89,8 @@ class CurlURLLoader : public mojom::URLLoader {
       const net::HttpRequestHeaders& modified_cors_exempt_headers,
       const std::optional<GURL>& new_url) override;
   void SetPriority(int32_t priority, int32_t intra_priority) override;
+  void PauseReadingBodyFromNet() override;
+  void ResumeReadingBodyFromNet() override;
 
  private:
   // Why the loader stopped a transfer itself.
@@ -288,6 +290,8 @@ class CurlURLLoader : public mojom::URLLoader {
   bool sniffing_ = false;     // The head waits for bytes to sniff.
   std::string sniff_buffer_;
   bool body_paused_ = false;
+  // The requester asked for no more of the body for now.
+  bool net_paused_ = false;
   bool upload_paused_ = false;
   mojo::ScopedDataPipeProducerHandle producer_;
   std::string pending_;      // Taken from libcurl, not yet in the pipe.

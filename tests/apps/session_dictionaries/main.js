@@ -67,8 +67,10 @@ let window = null;
 const ses = () => session.fromPartition('');
 const key = () => ({ frameOrigin: base, topFrameSite: base });
 const run = (code) => window.webContents.mainFrame.runScriptInWindow(code);
-const pageFetch = (urlPath) => run(`fetch(${JSON.stringify(urlPath)}).then(
-  (r) => r.text(), (e) => 'failed: ' + e.message)`);
+// A body that fails after its head errors the body's stream, so its text
+// rejects.
+const pageFetch = (urlPath) => run(`fetch(${JSON.stringify(urlPath)})
+  .then((r) => r.text()).catch((e) => 'failed: ' + e.message)`);
 
 const checks = {
   async 'isolation keys that do not read reject'() {

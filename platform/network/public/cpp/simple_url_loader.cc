@@ -23,6 +23,18 @@ SimpleURLLoader::SimpleURLLoader(std::unique_ptr<ResourceRequest> request,
 
 SimpleURLLoader::~SimpleURLLoader() = default;
 
+void SimpleURLLoader::PauseReadingBodyFromNet() {
+  if (loader_) {
+    loader_->PauseReadingBodyFromNet();
+  }
+}
+
+void SimpleURLLoader::ResumeReadingBodyFromNet() {
+  if (loader_) {
+    loader_->ResumeReadingBodyFromNet();
+  }
+}
+
 void SimpleURLLoader::SetOnResponseStartedCallback(
     ResponseStartedCallback callback) {
   on_response_started_ = std::move(callback);

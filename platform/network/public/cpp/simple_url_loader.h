@@ -81,6 +81,11 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
   void DownloadAsStream(mojom::URLLoaderFactory* factory,
                         SimpleURLLoaderStreamConsumer* consumer);
 
+  // Asks the loader to stop (and start again) taking the body off the
+  // connection: what it took still comes.
+  void PauseReadingBodyFromNet();
+  void ResumeReadingBodyFromNet();
+
   // The load's network error: 0 after success, -1 while it runs.
   int NetError() const { return net_error_; }
   // The head of the final response, or null before one.

@@ -331,9 +331,13 @@ constexpr StructDefinition kPriority{16, kPriorityFields, 2};
 constexpr mojo::MethodDefinition kLoaderMethods[] = {
     {"FollowRedirect", URLLoader::kFollowRedirectId, 0, &kFollow, nullptr},
     {"SetPriority", URLLoader::kSetPriorityId, 0, &kPriority, nullptr},
+    {"PauseReadingBodyFromNet", URLLoader::kPauseReadingBodyFromNetId, 0,
+     &kEmptyReply, nullptr},
+    {"ResumeReadingBodyFromNet", URLLoader::kResumeReadingBodyFromNetId, 0,
+     &kEmptyReply, nullptr},
 };
 constexpr mojo::InterfaceDefinition kLoaderDefinition{URLLoader::Name_,
-                                                      kLoaderMethods, 2};
+                                                      kLoaderMethods, 4};
 
 // CreateLoaderAndStart: loader handle at 8, client handle at 12, request
 // id at 16, options at 20, traffic annotation at 24, request at 32, the
@@ -537,6 +541,20 @@ void URLLoader::Proxy_::SetPriority(int32_t priority, int32_t intra_priority) {
   client_->Send(std::move(message));
 }
 
+void URLLoader::Proxy_::PauseReadingBodyFromNet() {
+  mojo::Message message = client_->MakeRequest(kPauseReadingBodyFromNetId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  builder.AllocateStruct(8);
+  client_->Send(std::move(message));
+}
+
+void URLLoader::Proxy_::ResumeReadingBodyFromNet() {
+  mojo::Message message = client_->MakeRequest(kResumeReadingBodyFromNetId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  builder.AllocateStruct(8);
+  client_->Send(std::move(message));
+}
+
 bool URLLoader::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -561,6 +579,12 @@ bool URLLoader::Stub_::Accept(
     case kSetPriorityId:
       impl_->SetPriority(static_cast<int32_t>(reader.Read<uint32_t>(8)),
                          static_cast<int32_t>(reader.Read<uint32_t>(12)));
+      return true;
+    case kPauseReadingBodyFromNetId:
+      impl_->PauseReadingBodyFromNet();
+      return true;
+    case kResumeReadingBodyFromNetId:
+      impl_->ResumeReadingBodyFromNet();
       return true;
   }
   return false;

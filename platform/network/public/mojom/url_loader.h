@@ -198,6 +198,8 @@ class URLLoaderClient {
 //   0 FollowRedirect(removed headers, modified headers, modified
 //                    CORS-exempt headers, new URL or none)
 //   1 SetPriority(int32 priority, int32 intra priority)
+//   2 PauseReadingBodyFromNet()
+//   3 ResumeReadingBodyFromNet()
 class URLLoader {
  public:
   static constexpr const char* Name_ = "network.mojom.URLLoader";
@@ -209,6 +211,10 @@ class URLLoader {
       mojo::HashMethodId("network.mojom.URLLoader.FollowRedirect");
   static constexpr uint32_t kSetPriorityId =
       mojo::HashMethodId("network.mojom.URLLoader.SetPriority");
+  static constexpr uint32_t kPauseReadingBodyFromNetId =
+      mojo::HashMethodId("network.mojom.URLLoader.PauseReadingBodyFromNet");
+  static constexpr uint32_t kResumeReadingBodyFromNetId =
+      mojo::HashMethodId("network.mojom.URLLoader.ResumeReadingBodyFromNet");
 
   virtual ~URLLoader() = default;
   virtual void FollowRedirect(
@@ -217,6 +223,10 @@ class URLLoader {
       const net::HttpRequestHeaders& modified_cors_exempt_headers,
       const std::optional<GURL>& new_url) = 0;
   virtual void SetPriority(int32_t priority, int32_t intra_priority) = 0;
+  // Stops taking the body off the connection until resumed (what was
+  // taken still comes); a loader without a connection ignores both.
+  virtual void PauseReadingBodyFromNet() {}
+  virtual void ResumeReadingBodyFromNet() {}
 };
 
 // Starts loads, each over a loader pipe and a client pipe of its own.
@@ -284,6 +294,8 @@ class URLLoader::Proxy_ : public URLLoader {
       const net::HttpRequestHeaders& modified_cors_exempt_headers,
       const std::optional<GURL>& new_url) override;
   void SetPriority(int32_t priority, int32_t intra_priority) override;
+  void PauseReadingBodyFromNet() override;
+  void ResumeReadingBodyFromNet() override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -274,6 +274,18 @@ void CorsURLLoader::FollowNetworkRedirect(
                                   modified_cors_exempt, new_url);
 }
 
+void CorsURLLoader::PauseReadingBodyFromNet() {
+  if (network_loader_) {
+    network_loader_->PauseReadingBodyFromNet();
+  }
+}
+
+void CorsURLLoader::ResumeReadingBodyFromNet() {
+  if (network_loader_) {
+    network_loader_->ResumeReadingBodyFromNet();
+  }
+}
+
 void CorsURLLoader::SetPriority(int32_t priority, int32_t intra_priority) {
   if (network_loader_) {
     network_loader_->SetPriority(priority, intra_priority);

@@ -62,6 +62,8 @@ class CorsURLLoader : public mojom::URLLoader, public mojom::URLLoaderClient {
       const net::HttpRequestHeaders& modified_cors_exempt_headers,
       const std::optional<GURL>& new_url) override;
   void SetPriority(int32_t priority, int32_t intra_priority) override;
+  void PauseReadingBodyFromNet() override;
+  void ResumeReadingBodyFromNet() override;
 
   // mojom::URLLoaderClient:
   void OnReceiveResponse(mojom::URLResponseHeadPtr head,
