@@ -98,6 +98,7 @@ void ExtensionFrameHost::Request(const std::string& name,
                                  uint32_t /*request_id*/,
                                  uint32_t context_type,
                                  const std::string& extension_id,
+                                 bool user_gesture,
                                  RequestCallback callback) {
   content::RenderFrameHost* frame =
       content::RenderFrameHost::FromID(process_id_, routing_id_);
@@ -115,6 +116,7 @@ void ExtensionFrameHost::Request(const std::string& name,
   request.arguments = std::move(list->GetList());
   request.context_type = static_cast<ContextType>(context_type);
   request.has_callback = true;
+  request.user_gesture = user_gesture;
   request.source_url = frame->GetLastCommittedURL();
   request.routing_id = routing_id_;
   request.extension_id = extension_id;
@@ -288,6 +290,8 @@ std::string ExtensionRendererUpdater::ListFor(
         entry.Set("css", FileTexts(*extension, script.css));
         entry.Set("runAt", script.run_at);
         entry.Set("allFrames", script.all_frames);
+        entry.Set("matchAboutBlank", script.match_about_blank);
+        entry.Set("matchOriginAsFallback", script.match_origin_as_fallback);
         scripts.Append(std::move(entry));
       }
       // Scripts added at run time follow the manifest's.
@@ -307,6 +311,7 @@ std::string ExtensionRendererUpdater::ListFor(
         entry.Set("runAt", script.run_at);
         entry.Set("allFrames", script.all_frames);
         entry.Set("mainWorld", script.main_world);
+        entry.Set("matchOriginAsFallback", script.match_origin_as_fallback);
         scripts.Append(std::move(entry));
       }
       item.Set("contentScripts", std::move(scripts));

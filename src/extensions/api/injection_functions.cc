@@ -170,6 +170,8 @@ class TabsInjectFunction : public TabsInjectCodeHandler {
     injection.extension_id = extension_id();
     injection.run_at = ToRunLocation(given.run_at);
     injection.user_origin = given.css_origin.value_or("") == "user";
+    injection.match_about_blank = given.match_about_blank.value_or(false);
+    injection.user_gesture = user_gesture();
     if (action_ != CodeInjection::Action::kRunScript) {
       injection.keys.push_back(StyleInjectionKey(
           extension_id(),
@@ -255,6 +257,9 @@ class ScriptingInjectFunction : public ExtensionFunction {
       return;
     }
     injection.extension_id = extension_id();
+    // Blank and srcdoc frames are their creator's page to this API.
+    injection.match_about_blank = true;
+    injection.user_gesture = user_gesture();
     ScriptExecutor(resolved.tab->web_contents())
         .Execute(injection, resolved.scope, resolved.frame_ids,
                  base::BindOnce(&ScriptingInjectFunction::OnInjected,

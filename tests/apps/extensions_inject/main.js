@@ -112,6 +112,13 @@ async function scripting(extensions, port) {
       allFrames: true }, func: () => location.pathname })`))
       .map((result) => [result.frameId === 0, result.result]),
     [[true, '/page'], [false, '/child']]);
+  // The gesture of the call is the page's: activation in the frame.
+  const activation = `vireo.scripting.executeScript({ target: { tabId: ${tab} },
+    func: () => navigator.userActivation.isActive, world: 'MAIN' })
+    .then((results) => results[0].result)`;
+  expect('a call hands on its gesture', [await call(activation),
+    await contents.mainFrame.runScriptInWindow(activation, true)],
+  [false, true]);
   expect('a returned promise is awaited',
     (await execute(`func: () => new Promise((resolve) =>
       setTimeout(() => resolve('later'), 10))`))[0].result, 'later');
@@ -234,6 +241,17 @@ async function tabs(extensions, port) {
   await tabsCall('setZoom', '1');
   other.destroy();
 
+  // A srcdoc frame is its creator's page only when the details say so.
+  await loaded(window.webContents, () => window.webContents.loadPage(
+    `http://127.0.0.1:${port}/srcdoc`, {}));
+  expect('srcdoc frame by matchAboutBlank', [
+    await tabsCall('executeScript',
+      "{ code: 'location.href', allFrames: true }"),
+    await tabsCall('executeScript',
+      "{ code: 'location.href', allFrames: true, matchAboutBlank: true }")],
+  [[[[`http://127.0.0.1:${port}/srcdoc`]], ''],
+    [[[`http://127.0.0.1:${port}/srcdoc`, 'about:srcdoc']], '']]);
+
   // The renderer checks each frame's document itself: a data document is
   // no page of a granted host, so only the top frame answers.
   await loaded(window.webContents, () => window.webContents.loadPage(
@@ -276,6 +294,11 @@ app.whenReady().then(async () => {
     if (req.url === '/late-parent') {
       res.end('<!doctype html><body>parent<iframe src="/late"></iframe>' +
         '</body>');
+      return;
+    }
+    if (req.url === '/srcdoc') {
+      res.end('<!doctype html><body>srcdoc<iframe srcdoc="<p>s</p>">' +
+        '</iframe></body>');
       return;
     }
     if (req.url === '/data') {
