@@ -1,5 +1,6 @@
 #include "src/extensions/extension_renderer_link.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/extensions/common/context_type.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/file_util.h"
+#include "platform/extensions/common/message_bundle.h"
 #include "src/extensions/app_extension_system.h"
 #include "src/extensions/app_extension_web_contents_observer.h"
 
@@ -51,10 +53,16 @@ base::Value::List TextList(const std::vector<std::string>& texts) {
 // The texts of `names`, files of the extension's folder: only a regular
 // file whose real path lies inside it is read (the loader and the
 // run-time registration have checked, but the folder may have changed).
+// Style sheets are localised from the extension's messages.
 base::Value::List FileTexts(const extensions::Extension& extension,
-                            const std::vector<std::string>& names) {
+                            const std::vector<std::string>& names,
+                            bool localize = false) {
   base::ScopedAllowBlocking allow_blocking;
   base::Value::List texts;
+  std::map<std::string, std::string> messages;
+  if (localize && !names.empty()) {
+    messages = extensions::LoadMessages(extension);
+  }
   for (const std::string& name : names) {
     std::string text;
     base::FilePath file =
@@ -63,7 +71,8 @@ base::Value::List FileTexts(const extensions::Extension& extension,
       LOG(WARNING) << "Content script file unreadable: " << name;
       text.clear();
     }
-    texts.Append(std::move(text));
+    texts.Append(localize ? extensions::ReplaceMessages(text, messages)
+                          : std::move(text));
   }
   return texts;
 }
@@ -287,7 +296,7 @@ std::string ExtensionRendererUpdater::ListFor(
         entry.Set("matches", TextList(script.matches));
         entry.Set("excludeMatches", TextList(script.exclude_matches));
         entry.Set("js", FileTexts(*extension, script.js));
-        entry.Set("css", FileTexts(*extension, script.css));
+        entry.Set("css", FileTexts(*extension, script.css, true));
         entry.Set("runAt", script.run_at);
         entry.Set("allFrames", script.all_frames);
         entry.Set("matchAboutBlank", script.match_about_blank);
@@ -307,7 +316,7 @@ std::string ExtensionRendererUpdater::ListFor(
         entry.Set("matches", TextList(script.matches));
         entry.Set("excludeMatches", TextList(script.exclude_matches));
         entry.Set("js", FileTexts(*extension, script.js));
-        entry.Set("css", FileTexts(*extension, script.css));
+        entry.Set("css", FileTexts(*extension, script.css, true));
         entry.Set("runAt", script.run_at);
         entry.Set("allFrames", script.all_frames);
         entry.Set("mainWorld", script.main_world);

@@ -25,6 +25,7 @@ function folder(name, manifest, files = {}) {
   fs.mkdirSync(dir, { recursive: true });
   fs.writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify(manifest));
   for (const [file, text] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, file)), { recursive: true });
     fs.writeFileSync(path.join(dir, file), text);
   }
   return dir;
@@ -198,8 +199,11 @@ async function scripting(extensions, port) {
 // Version 2's tabs functions answer by callback.
 async function tabs(extensions, port) {
   const { extension, call } = await background(extensions, 'tabs',
-    { manifest_version: 2, permissions: ['http://127.0.0.1/*'] },
-    { 'title.js': 'document.body.firstChild.textContent + "!"' });
+    { manifest_version: 2, permissions: ['http://127.0.0.1/*'],
+      default_locale: 'en' },
+    { 'title.js': 'document.body.firstChild.textContent + "!"',
+      'green.css': 'html { background: __MSG_Colour__ }',
+      '_locales/en/messages.json': '{"colour": {"message": "#00ff00"}}' });
   const window = await open(`http://127.0.0.1:${port}/page`, 'persist:inject');
   const tab = window.webContents.id;
   const tabsCall = (name, details) => call(`new Promise((resolve) =>
@@ -222,6 +226,13 @@ async function tabs(extensions, port) {
   expect('removeCSS', await tabsCall('removeCSS', css), [[], '']);
   expect('tab sheet gone',
     pixel(await window.webContents.capturePage(), 700, 500), '0xFFFFFFFF');
+  const file = "{ file: 'green.css' }";
+  expect('a sheet file takes its messages', [
+    await tabsCall('insertCSS', file),
+    pixel(await window.webContents.capturePage(), 700, 500),
+    await tabsCall('removeCSS', file),
+    pixel(await window.webContents.capturePage(), 700, 500)],
+  [[[], ''], '0xFF00FF00', [[], ''], '0xFFFFFFFF']);
 
   // A per-tab zoom is the tab's own, and a guest attached to the tab's
   // frame follows it; another page of the host keeps its level.
