@@ -198,6 +198,7 @@ async function scripting(extensions, port) {
 
 // Version 2's tabs functions answer by callback.
 async function tabs(extensions, port) {
+  const testStart = Date.now();
   const { extension, call } = await background(extensions, 'tabs',
     { manifest_version: 2, permissions: ['http://127.0.0.1/*'],
       default_locale: 'en' },
@@ -209,6 +210,17 @@ async function tabs(extensions, port) {
   const tabsCall = (name, details) => call(`new Promise((resolve) =>
     vireo.tabs.${name}(${tab}, ${details}, (...args) => resolve([args,
       vireo.extension.lastError ? vireo.extension.lastError.message : ''])))`);
+  // The last time the tab was made visible or focused.
+  const accessed = () => call(`new Promise((resolve) =>
+    vireo.tabs.get(${tab}, (record) => resolve(record.lastAccessed)))`);
+  const made = await accessed();
+  await sleep(20);
+  window.show();
+  window.focus();
+  await sleep(20);
+  const shown = await accessed();
+  expect('lastAccessed', [made > testStart - 1000 && made < shown,
+    shown <= Date.now()], [true, true]);
   expect('executeScript', await tabsCall('executeScript',
     "{ code: 'document.body.firstChild.textContent' }"), [[['page']], '']);
   expect('executeScript of a file', await tabsCall('executeScript',
