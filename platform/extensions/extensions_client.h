@@ -17,7 +17,32 @@ class WebContents;
 
 namespace extensions {
 
+class Extension;
 class ExtensionSystemProvider;
+
+// The embedder's answers on background pages.
+class ProcessManagerDelegate {
+ public:
+  virtual ~ProcessManagerDelegate() = default;
+  // Whether `context` runs background pages at all.
+  virtual bool AreBackgroundPagesAllowed(
+      content::BrowserContext* context) const = 0;
+  // Whether `extension`'s background page runs in `context`.
+  virtual bool IsExtensionBackgroundPageAllowed(
+      content::BrowserContext* context,
+      const Extension& extension) const = 0;
+  // Whether background pages of extensions loaded at start-up wait.
+  virtual bool DeferCreatingStartupBackgroundHosts(
+      content::BrowserContext* context) const = 0;
+};
+
+// The embedder's answers on kiosk sessions.
+class KioskDelegate {
+ public:
+  virtual ~KioskDelegate() = default;
+  // Whether `id` is an app launched as the device's only app.
+  virtual bool IsAutoLaunchedKioskApp(const std::string& id) const = 0;
+};
 class PermissionMessageProvider;
 
 // The embedder's answers to the extension system's process-wide questions,
@@ -91,6 +116,12 @@ class ExtensionsBrowserClient {
 
   // The locale the application's own pages use.
   virtual std::string GetApplicationLocale() { return "en-US"; }
+
+  // Null: the engine's defaults.
+  virtual ProcessManagerDelegate* GetProcessManagerDelegate() {
+    return nullptr;
+  }
+  virtual KioskDelegate* GetKioskDelegate() { return nullptr; }
 };
 
 }  // namespace extensions

@@ -9,6 +9,7 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/extensions/browser/view_type.h"
 #include "platform/extensions/common/extension.h"
+#include "platform/extensions/extensions_client.h"
 #include "src/bridge/isolate_host.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/extensions/extension_names.h"
@@ -56,6 +57,14 @@ void AppBackgroundHosts::OnExtensionReady(
     content::BrowserContext* /*context*/,
     const extensions::Extension* extension) {
   if (!extension->has_background_page() || extension->is_component()) {
+    return;
+  }
+  extensions::ExtensionsBrowserClient* client =
+      extensions::ExtensionsBrowserClient::Get();
+  const extensions::ProcessManagerDelegate* delegate =
+      client ? client->GetProcessManagerDelegate() : nullptr;
+  if (delegate &&
+      !delegate->IsExtensionBackgroundPageAllowed(context_, *extension)) {
     return;
   }
   Close(extension->id());

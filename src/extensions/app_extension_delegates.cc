@@ -158,4 +158,24 @@ void AppMessagingDelegate::QueryIncognitoConnectability(
   std::move(callback).Run(false);
 }
 
+bool AppProcessManagerDelegate::AreBackgroundPagesAllowed(
+    content::BrowserContext* /*context*/) const {
+  return true;
+}
+
+bool AppProcessManagerDelegate::IsExtensionBackgroundPageAllowed(
+    content::BrowserContext* context,
+    const extensions::Extension& /*extension*/) const {
+  return AreBackgroundPagesAllowed(context);
+}
+
+bool AppProcessManagerDelegate::DeferCreatingStartupBackgroundHosts(
+    content::BrowserContext* /*context*/) const {
+  return false;
+}
+
+bool AppKioskDelegate::IsAutoLaunchedKioskApp(const std::string& /*id*/) const {
+  return false;
+}
+
 }  // namespace vireo

@@ -11,6 +11,7 @@
 #include "platform/base/values.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/extensions/common/extension.h"
+#include "platform/extensions/extensions_client.h"
 #include "platform/network/url/gurl.h"
 
 namespace content {
@@ -79,6 +80,25 @@ class AppMessagingDelegate {
                                               int tab_id) const;
   void QueryIncognitoConnectability(
       base::OnceCallback<void(bool)> callback) const;
+};
+
+// Background pages run in every context that has extensions, none held
+// back at start-up.
+class AppProcessManagerDelegate : public extensions::ProcessManagerDelegate {
+ public:
+  bool AreBackgroundPagesAllowed(
+      content::BrowserContext* context) const override;
+  bool IsExtensionBackgroundPageAllowed(
+      content::BrowserContext* context,
+      const extensions::Extension& extension) const override;
+  bool DeferCreatingStartupBackgroundHosts(
+      content::BrowserContext* context) const override;
+};
+
+// The runtime has no kiosk sessions.
+class AppKioskDelegate : public extensions::KioskDelegate {
+ public:
+  bool IsAutoLaunchedKioskApp(const std::string& id) const override;
 };
 
 }  // namespace vireo

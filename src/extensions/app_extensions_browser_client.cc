@@ -39,8 +39,21 @@ AppExtensionsBrowserClient::~AppExtensionsBrowserClient() {
 }
 
 void AppExtensionsBrowserClient::Init() {
+  process_manager_delegate_ = std::make_unique<AppProcessManagerDelegate>();
   messaging_delegate_ = std::make_unique<AppMessagingDelegate>();
   initialized_ = true;
+}
+
+extensions::ProcessManagerDelegate*
+AppExtensionsBrowserClient::GetProcessManagerDelegate() {
+  return process_manager_delegate_.get();
+}
+
+extensions::KioskDelegate* AppExtensionsBrowserClient::GetKioskDelegate() {
+  if (!kiosk_delegate_) {
+    kiosk_delegate_ = std::make_unique<AppKioskDelegate>();
+  }
+  return kiosk_delegate_.get();
 }
 
 extensions::ExtensionSystemProvider*

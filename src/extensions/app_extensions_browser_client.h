@@ -79,10 +79,16 @@ class AppExtensionsBrowserClient : public extensions::ExtensionsBrowserClient {
                                  base::Value::List args,
                                  bool dispatch_to_off_the_record);
   std::string GetApplicationLocale() const;
+  // Made by `Init`.
+  extensions::ProcessManagerDelegate* GetProcessManagerDelegate() override;
+  // Made at the first request, then the same one.
+  extensions::KioskDelegate* GetKioskDelegate() override;
 
  private:
   bool initialized_ = false;
   std::unique_ptr<AppMessagingDelegate> messaging_delegate_;
+  std::unique_ptr<extensions::ProcessManagerDelegate> process_manager_delegate_;
+  std::unique_ptr<extensions::KioskDelegate> kiosk_delegate_;
   ComponentResourceLookup component_resource_lookup_ = nullptr;
 };
 

@@ -19,6 +19,8 @@ constexpr char kImmediately[] = "immediately";
 constexpr char kRunAt[] = "runAt";
 constexpr char kUserOrigin[] = "userOrigin";
 constexpr char kWaitForPromise[] = "waitForPromise";
+constexpr char kMatchAboutBlank[] = "matchAboutBlank";
+constexpr char kUserGesture[] = "userGesture";
 
 base::Value::List TextList(const std::vector<std::string>& texts) {
   base::Value::List list;
@@ -62,6 +64,8 @@ std::string WriteCodeInjection(const CodeInjection& injection) {
   dict.Set(kRunAt, static_cast<int>(injection.run_at));
   dict.Set(kUserOrigin, injection.user_origin);
   dict.Set(kWaitForPromise, injection.wait_for_promise);
+  dict.Set(kMatchAboutBlank, injection.match_about_blank);
+  dict.Set(kUserGesture, injection.user_gesture);
   std::string json;
   base::JSONWriter::Write(base::Value(std::move(dict)), &json);
   return json;
@@ -89,6 +93,9 @@ bool ReadCodeInjection(std::string_view json, CodeInjection* injection) {
   injection->immediately = dict.FindBool(kImmediately).value_or(false);
   injection->user_origin = dict.FindBool(kUserOrigin).value_or(false);
   injection->wait_for_promise = dict.FindBool(kWaitForPromise).value_or(false);
+  injection->match_about_blank =
+      dict.FindBool(kMatchAboutBlank).value_or(false);
+  injection->user_gesture = dict.FindBool(kUserGesture).value_or(false);
   return true;
 }
 

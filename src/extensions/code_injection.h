@@ -34,6 +34,12 @@ struct CodeInjection {
   bool user_origin = false;
   // A script's promise is awaited and its value answered.
   bool wait_for_promise = false;
+  // A blank or srcdoc document counts as its creator's page; otherwise it
+  // is not touched.
+  bool match_about_blank = false;
+  // The call came with a user gesture: the frame is activated before the
+  // script runs.
+  bool user_gesture = false;
 };
 
 std::string WriteCodeInjection(const CodeInjection& injection);

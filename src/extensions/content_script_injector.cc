@@ -12,6 +12,7 @@
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/network/url/gurl.h"
+#include "platform/network/url/origin.h"
 #include "src/common/url_constants.h"
 #include "src/extensions/extension_bindings.h"
 #include "src/extensions/extension_names.h"
@@ -19,6 +20,11 @@
 namespace vireo {
 
 namespace {
+
+constexpr char kAboutScheme[] = "about";
+constexpr char kBlobScheme[] = "blob";
+constexpr char kDataScheme[] = "data";
+constexpr char kFileSystemScheme[] = "filesystem";
 
 bool MatchesAny(const std::vector<std::string>& patterns,
                 const GURL& url,
@@ -97,6 +103,10 @@ std::vector<RendererExtension> ParseRendererExtensions(std::string_view json) {
         script.run_at = ParseRunLocation(script_dict->FindString("runAt"));
         script.all_frames = script_dict->FindBool("allFrames").value_or(false);
         script.main_world = script_dict->FindBool("mainWorld").value_or(false);
+        script.match_about_blank =
+            script_dict->FindBool("matchAboutBlank").value_or(false);
+        script.match_origin_as_fallback =
+            script_dict->FindBool("matchOriginAsFallback").value_or(false);
         extension.content_scripts.push_back(std::move(script));
       }
     }
@@ -139,8 +149,18 @@ const RendererExtension* ContentScriptInjector::FindExtension(
 std::vector<ContentScriptInjection> ContentScriptInjector::GetInjections(
     const GURL& url,
     bool is_main_frame,
-    RunLocation location) const {
+    RunLocation location,
+    const GURL& creator_url) const {
   std::vector<ContentScriptInjection> injections;
+  const bool blank = url.SchemeIs(kAboutScheme);
+  const bool created = !blank && IsCreatedDocumentUrl(url);
+  GURL creator_origin;
+  if (creator_url.is_valid()) {
+    url::Origin origin = url::Origin::Create(creator_url);
+    if (!origin.opaque()) {
+      creator_origin = GURL(origin.Serialize() + "/");
+    }
+  }
   // File pages only for extensions allowed to read files; the patterns'
   // scheme mask says so.
   for (size_t index = 0; index < extensions_.size(); ++index) {
@@ -153,9 +173,20 @@ std::vector<ContentScriptInjection> ContentScriptInjector::GetInjections(
     in_page.world_id = blink::kMainWorldId;
     in_page.extension_id = extension.id;
     for (const RendererContentScript& script : extension.content_scripts) {
+      // A document of no page of its own is matched by its creator's,
+      // when the script asks for it; never by its own URL.
+      const GURL* matched = &url;
+      if (blank && script.match_origin_as_fallback) {
+        matched = &creator_origin;
+      } else if (blank && script.match_about_blank) {
+        matched = &creator_url;
+      } else if (created && script.match_origin_as_fallback) {
+        matched = &creator_origin;
+      }
       if (script.run_at != location || (!is_main_frame && !script.all_frames) ||
-          !MatchesAny(script.matches, url, extension.allow_file_access) ||
-          MatchesAny(script.exclude_matches, url, true)) {
+          !matched->is_valid() ||
+          !MatchesAny(script.matches, *matched, extension.allow_file_access) ||
+          MatchesAny(script.exclude_matches, *matched, true)) {
         continue;
       }
       ContentScriptInjection& target = script.main_world ? in_page : injection;
@@ -210,8 +241,9 @@ void ContentScriptInjector::Run(content::RenderFrame* frame,
       }
     }
   }
-  for (const ContentScriptInjection& injection :
-       GetInjections(url, frame->IsMainFrame(), location)) {
+  for (const ContentScriptInjection& injection : GetInjections(
+           url, frame->IsMainFrame(), location,
+           IsCreatedDocumentUrl(url) ? CreatorPageUrl(web_frame) : GURL())) {
     if (injection.world_id == blink::kMainWorldId) {
       // The page's world: no extension root, the page's own privileges.
       for (const std::string& css : injection.css_texts) {
@@ -244,6 +276,41 @@ void ContentScriptInjector::Run(content::RenderFrame* frame,
       web_frame->ExecuteScriptInIsolatedWorld(injection.world_id, js);
     }
   }
+}
+
+bool IsCreatedDocumentUrl(const GURL& url) {
+  return url.SchemeIs(kAboutScheme) || url.SchemeIs(kBlobScheme) ||
+         url.SchemeIs(kDataScheme) || url.SchemeIs(kFileSystemScheme);
+}
+
+GURL CreatorPageUrl(blink::WebLocalFrame* frame) {
+  const GURL& url = frame->GetDocumentUrl();
+  if (url.SchemeIs(kBlobScheme)) {
+    // "blob:" then the URL of the origin that made it.
+    url::Origin origin = url::Origin::Create(
+        GURL(url.spec().substr(std::string_view(kBlobScheme).size() + 1)));
+    return origin.opaque() ? GURL() : GURL(origin.Serialize() + "/");
+  }
+  if (url.SchemeIs(kAboutScheme)) {
+    for (blink::WebLocalFrame* parent = frame->Parent(); parent;
+         parent = parent->Parent()) {
+      if (!parent->GetDocumentUrl().SchemeIs(kAboutScheme)) {
+        return IsCreatedDocumentUrl(parent->GetDocumentUrl())
+                   ? CreatorPageUrl(parent)
+                   : parent->GetDocumentUrl();
+      }
+    }
+    // A window's blank document runs with its opener's origin.
+    const std::string origin = frame->SecurityOriginText();
+    return origin == "null" || origin.empty() ? GURL() : GURL(origin + "/");
+  }
+  blink::WebLocalFrame* parent = frame->Parent();
+  if (!parent) {
+    return GURL();
+  }
+  return IsCreatedDocumentUrl(parent->GetDocumentUrl())
+             ? CreatorPageUrl(parent)
+             : parent->GetDocumentUrl();
 }
 
 std::string StyleInjectionScript(const std::string& css) {

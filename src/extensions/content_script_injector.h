@@ -7,8 +7,11 @@
 
 #include "platform/extensions/renderer/extensions_renderer_client.h"
 #include "platform/extensions/url_pattern.h"
+#include "platform/network/url/gurl.h"
 
-class GURL;
+namespace blink {
+class WebLocalFrame;
+}
 
 namespace vireo {
 
@@ -31,6 +34,10 @@ struct RendererContentScript {
   bool all_frames = false;
   // In the page's own world (an extension asked for it at run time).
   bool main_world = false;
+  // Blank and srcdoc documents are matched by their creator's page.
+  bool match_about_blank = false;
+  // So are blob, data and file-system documents, by the creator's origin.
+  bool match_origin_as_fallback = false;
 };
 
 // A loaded extension as a renderer knows it.
@@ -85,10 +92,13 @@ class ContentScriptInjector : public extensions::Dispatcher {
   const RendererExtension* FindExtension(std::string_view id) const;
 
   // The injections for a document of `url` at `location`, in extension
-  // and then manifest order.
-  std::vector<ContentScriptInjection> GetInjections(const GURL& url,
-                                                    bool is_main_frame,
-                                                    RunLocation location) const;
+  // and then manifest order. `creator_url` is the page that made a
+  // document whose own URL names none (see `CreatorPageUrl`).
+  std::vector<ContentScriptInjection> GetInjections(
+      const GURL& url,
+      bool is_main_frame,
+      RunLocation location,
+      const GURL& creator_url = GURL()) const;
 
   // extensions::Dispatcher:
   void RunScriptsAtDocumentStart(content::RenderFrame* frame) override;
@@ -100,6 +110,16 @@ class ContentScriptInjector : public extensions::Dispatcher {
 
   std::vector<RendererExtension> extensions_;
 };
+
+// The page behind a document whose URL names none: for a blank or srcdoc
+// document the nearest frame around it with a page of its own, else the
+// origin it runs with; for a blob its origin; for a data or file-system
+// document the frame around it. Empty when there is none.
+GURL CreatorPageUrl(blink::WebLocalFrame* frame);
+
+// Whether `url` names no page of its own (blank, srcdoc, blob, data,
+// file-system).
+bool IsCreatedDocumentUrl(const GURL& url);
 
 // The script that adds `css` to the document as a style sheet.
 std::string StyleInjectionScript(const std::string& css);

@@ -13,6 +13,7 @@
 #include "platform/base/json/json_writer.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/values.h"
+#include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/features/feature_provider.h"
@@ -214,6 +215,8 @@ void Send(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   remote->Request(name, json, request_id, static_cast<uint32_t>(binding.type),
                   binding.extension_id,
+                  frame->GetWebFrame() &&
+                      frame->GetWebFrame()->HasTransientUserActivation(),
                   base::BindOnce(&Deliver, binding_id, request_id));
   info.GetReturnValue().Set(v8::Integer::NewFromUnsigned(isolate, request_id));
 }

@@ -1,5 +1,6 @@
 #include "src/extensions/extension_renderer_link.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/extensions/common/context_type.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/file_util.h"
+#include "platform/extensions/common/message_bundle.h"
 #include "src/extensions/app_extension_system.h"
 #include "src/extensions/app_extension_web_contents_observer.h"
 
@@ -51,10 +53,16 @@ base::Value::List TextList(const std::vector<std::string>& texts) {
 // The texts of `names`, files of the extension's folder: only a regular
 // file whose real path lies inside it is read (the loader and the
 // run-time registration have checked, but the folder may have changed).
+// Style sheets are localised from the extension's messages.
 base::Value::List FileTexts(const extensions::Extension& extension,
-                            const std::vector<std::string>& names) {
+                            const std::vector<std::string>& names,
+                            bool localize = false) {
   base::ScopedAllowBlocking allow_blocking;
   base::Value::List texts;
+  std::map<std::string, std::string> messages;
+  if (localize && !names.empty()) {
+    messages = extensions::LoadMessages(extension);
+  }
   for (const std::string& name : names) {
     std::string text;
     base::FilePath file =
@@ -63,7 +71,8 @@ base::Value::List FileTexts(const extensions::Extension& extension,
       LOG(WARNING) << "Content script file unreadable: " << name;
       text.clear();
     }
-    texts.Append(std::move(text));
+    texts.Append(localize ? extensions::ReplaceMessages(text, messages)
+                          : std::move(text));
   }
   return texts;
 }
@@ -98,6 +107,7 @@ void ExtensionFrameHost::Request(const std::string& name,
                                  uint32_t /*request_id*/,
                                  uint32_t context_type,
                                  const std::string& extension_id,
+                                 bool user_gesture,
                                  RequestCallback callback) {
   content::RenderFrameHost* frame =
       content::RenderFrameHost::FromID(process_id_, routing_id_);
@@ -115,6 +125,7 @@ void ExtensionFrameHost::Request(const std::string& name,
   request.arguments = std::move(list->GetList());
   request.context_type = static_cast<ContextType>(context_type);
   request.has_callback = true;
+  request.user_gesture = user_gesture;
   request.source_url = frame->GetLastCommittedURL();
   request.routing_id = routing_id_;
   request.extension_id = extension_id;
@@ -285,9 +296,11 @@ std::string ExtensionRendererUpdater::ListFor(
         entry.Set("matches", TextList(script.matches));
         entry.Set("excludeMatches", TextList(script.exclude_matches));
         entry.Set("js", FileTexts(*extension, script.js));
-        entry.Set("css", FileTexts(*extension, script.css));
+        entry.Set("css", FileTexts(*extension, script.css, true));
         entry.Set("runAt", script.run_at);
         entry.Set("allFrames", script.all_frames);
+        entry.Set("matchAboutBlank", script.match_about_blank);
+        entry.Set("matchOriginAsFallback", script.match_origin_as_fallback);
         scripts.Append(std::move(entry));
       }
       // Scripts added at run time follow the manifest's.
@@ -303,10 +316,11 @@ std::string ExtensionRendererUpdater::ListFor(
         entry.Set("matches", TextList(script.matches));
         entry.Set("excludeMatches", TextList(script.exclude_matches));
         entry.Set("js", FileTexts(*extension, script.js));
-        entry.Set("css", FileTexts(*extension, script.css));
+        entry.Set("css", FileTexts(*extension, script.css, true));
         entry.Set("runAt", script.run_at);
         entry.Set("allFrames", script.all_frames);
         entry.Set("mainWorld", script.main_world);
+        entry.Set("matchOriginAsFallback", script.match_origin_as_fallback);
         scripts.Append(std::move(entry));
       }
       item.Set("contentScripts", std::move(scripts));

@@ -37,6 +37,7 @@ class ExtensionFrameHost : public mojom::ExtensionFrameHostIpc {
                uint32_t request_id,
                uint32_t context_type,
                const std::string& extension_id,
+               bool user_gesture,
                RequestCallback callback) override;
 
  private:

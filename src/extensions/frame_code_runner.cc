@@ -269,14 +269,14 @@ void FrameCodeRunner::Reached(content::RenderFrame* frame,
 
 bool FrameCodeRunner::MayAccess(content::RenderFrame* frame,
                                 const RendererExtension& extension,
+                                const CodeInjection& injection,
                                 std::string* error) const {
   blink::WebLocalFrame* web_frame = frame->GetWebFrame();
   GURL url = web_frame->GetDocumentUrl();
-  // A blank document is the page of the frame around it; a data document
-  // is nobody's page.
-  for (blink::WebLocalFrame* parent = web_frame->Parent();
-       url.SchemeIs("about") && parent; parent = parent->Parent()) {
-    url = parent->GetDocumentUrl();
+  // A blank document is its creator's page when the call says so; a data
+  // or blob document is nobody's page.
+  if (url.SchemeIs("about")) {
+    url = injection.match_about_blank ? CreatorPageUrl(web_frame) : GURL();
   }
   extensions::PermissionsData grants(extension.api_permissions,
                                      extension.host_permissions,
@@ -306,7 +306,7 @@ void FrameCodeRunner::Run(content::RenderFrame* frame,
   }
   const RendererExtension& extension = extensions[index];
   std::string error;
-  if (!MayAccess(frame, extension, &error)) {
+  if (!MayAccess(frame, extension, injection, &error)) {
     std::move(done).Run(CodeErrorAnswer(error));
     return;
   }
@@ -352,6 +352,10 @@ void FrameCodeRunner::Run(content::RenderFrame* frame,
   if (context.IsEmpty()) {
     std::move(done).Run(CodeErrorAnswer(kNoDocument));
     return;
+  }
+  if (injection.user_gesture) {
+    // The gesture of the call reaches the page it acts on.
+    web_frame->NotifyUserActivation();
   }
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);

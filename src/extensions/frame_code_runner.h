@@ -73,6 +73,7 @@ class FrameCodeRunner : public extensions::Dispatcher {
   // not.
   bool MayAccess(content::RenderFrame* frame,
                  const RendererExtension& extension,
+                 const CodeInjection& injection,
                  std::string* error) const;
   void FrameGone(int routing_id);
 

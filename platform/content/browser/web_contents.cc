@@ -493,6 +493,7 @@ void WebContents::WasShown() {
     return;
   }
   visible_ = true;
+  last_active_time_ = base::Time::Now();
   for (WebContentsObserver& observer : observers_) {
     observer.OnVisibilityChanged(true);
   }
@@ -541,6 +542,9 @@ void WebContents::SetPageFocus(bool focused) {
     return;
   }
   page_focused_ = focused;
+  if (focused) {
+    last_active_time_ = base::Time::Now();
+  }
   for (WebContentsObserver& observer : observers_) {
     if (focused) {
       observer.OnWebContentsFocused();

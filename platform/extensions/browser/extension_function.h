@@ -117,6 +117,9 @@ class ExtensionFunction : public base::RefCounted<ExtensionFunction> {
   ContextType source_context_type() const { return context_type_; }
   void set_has_callback(bool has_callback) { has_callback_ = has_callback; }
   bool has_callback() const { return has_callback_; }
+  // Whether the caller's frame had transient user activation at the call.
+  void set_user_gesture(bool user_gesture) { user_gesture_ = user_gesture; }
+  bool user_gesture() const { return user_gesture_; }
   void set_response_callback(ResponseCallback callback) {
     response_callback_ = std::move(callback);
   }
@@ -137,6 +140,7 @@ class ExtensionFunction : public base::RefCounted<ExtensionFunction> {
   int source_routing_id_ = -1;
   ContextType context_type_ = ContextType::kUnspecified;
   bool has_callback_ = false;
+  bool user_gesture_ = false;
   bool did_respond_ = false;
   ResponseCallback response_callback_;
 };

@@ -178,6 +178,7 @@ void ExtensionFunctionDispatcher::Dispatch(
   function->set_source_routing_id(request.routing_id);
   function->set_source_context_type(request.context_type);
   function->set_has_callback(request.has_callback);
+  function->set_user_gesture(request.user_gesture);
   function->set_response_callback(base::BindOnce(
       [](std::string name, ExtensionFunction::ResponseCallback callback,
          ResponseType type, base::Value::List results,

@@ -44,6 +44,8 @@ struct ExtensionFunctionRequest {
   std::string extension_id;
   ContextType context_type = ContextType::kUnspecified;
   bool has_callback = false;
+  // The calling frame had transient user activation.
+  bool user_gesture = false;
   GURL source_url;
   // The calling frame as the browser knows it; -1 for none.
   int routing_id = -1;

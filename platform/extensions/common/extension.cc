@@ -278,12 +278,20 @@ bool Extension::Parse(std::string* error) {
         }
         script.run_at = *text;
       }
-      if (const base::Value* all_frames = entry->Find(keys::kAllFrames)) {
-        if (!all_frames->is_bool()) {
-          *error = errors::kInvalidContentScript;
-          return false;
+      bool flags_read = true;
+      for (auto [key, flag] :
+           {std::pair{keys::kAllFrames, &script.all_frames},
+            std::pair{keys::kMatchAboutBlank, &script.match_about_blank},
+            std::pair{keys::kMatchOriginAsFallback,
+                      &script.match_origin_as_fallback}}) {
+        if (const base::Value* value = entry->Find(key)) {
+          flags_read = flags_read && value->is_bool();
+          *flag = value->is_bool() && value->GetBool();
         }
-        script.all_frames = all_frames->GetBool();
+      }
+      if (!flags_read) {
+        *error = errors::kInvalidContentScript;
+        return false;
       }
       content_scripts_.push_back(std::move(script));
     }

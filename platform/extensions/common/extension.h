@@ -58,6 +58,10 @@ class Extension : public base::RefCountedThreadSafe<Extension> {
     std::vector<std::string> css;
     std::string run_at = "document_idle";
     bool all_frames = false;
+    // Blank and srcdoc frames are matched by their creator's page.
+    bool match_about_blank = false;
+    // So are blob, data and file-system frames, by the creator's origin.
+    bool match_origin_as_fallback = false;
   };
 
   // One web-accessible group: resource globs and, for manifest version 3,

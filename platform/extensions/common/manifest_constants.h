@@ -27,6 +27,8 @@ inline constexpr char kIcons[] = "icons";
 inline constexpr char kJs[] = "js";
 inline constexpr char kKey[] = "key";
 inline constexpr char kManifestVersion[] = "manifest_version";
+inline constexpr char kMatchAboutBlank[] = "match_about_blank";
+inline constexpr char kMatchOriginAsFallback[] = "match_origin_as_fallback";
 inline constexpr char kMatches[] = "matches";
 inline constexpr char kMimeTypes[] = "mime_types";
 // The page, inside the extension, that shows responses of its MIME types.

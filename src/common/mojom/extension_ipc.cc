@@ -15,9 +15,9 @@ using mojo::StructDefinition;
 constexpr FieldDefinition kRequestFields[] = {
     {8, FieldKind::kString},  {16, FieldKind::kString},
     {24, FieldKind::kString}, {32, FieldKind::kUint32},
-    {36, FieldKind::kUint32},
+    {36, FieldKind::kUint32}, {40, FieldKind::kBool},
 };
-constexpr StructDefinition kRequestParams{40, kRequestFields, 5};
+constexpr StructDefinition kRequestParams{48, kRequestFields, 6};
 constexpr FieldDefinition kReplyFields[] = {
     {8, FieldKind::kBool},
     {16, FieldKind::kString},
@@ -73,13 +73,15 @@ void ExtensionFrameHostIpc::Proxy_::Request(const std::string& name,
                                             uint32_t request_id,
                                             uint32_t context_type,
                                             const std::string& extension_id,
+                                            bool user_gesture,
                                             RequestCallback callback) {
   mojo::Message message =
       client_->MakeRequest(kRequestId, mojo::kMessageExpectsResponse);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(40);
+  size_t params = builder.AllocateStruct(48);
   builder.Write<uint32_t>(params + 32, request_id);
   builder.Write<uint32_t>(params + 36, context_type);
+  builder.SetBool(params + 40, user_gesture);
   WriteStringField(builder, params + 8, name);
   WriteStringField(builder, params + 16, arguments);
   WriteStringField(builder, params + 24, extension_id);
@@ -116,7 +118,7 @@ bool ExtensionFrameHostIpc::Stub_::Accept(
   }
   impl_->Request(
       name, arguments, reader.Read<uint32_t>(32), reader.Read<uint32_t>(36),
-      extension_id,
+      extension_id, reader.ReadBool(40),
       base::BindOnce(
           [](std::unique_ptr<mojo::MessageResponder> responder, bool success,
              const std::string& results, const std::string& error) {

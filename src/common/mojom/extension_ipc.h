@@ -17,7 +17,7 @@ namespace vireo::mojom {
 // own records of the frame.
 //
 //   0 Request(string name, string arguments, uint32 request_id,
-//             uint32 context_type, string extension_id)
+//             uint32 context_type, string extension_id, bool user_gesture)
 //       => (bool success, string results, string error)
 class ExtensionFrameHostIpc {
  public:
@@ -39,6 +39,7 @@ class ExtensionFrameHostIpc {
                        uint32_t request_id,
                        uint32_t context_type,
                        const std::string& extension_id,
+                       bool user_gesture,
                        RequestCallback callback) = 0;
 };
 
@@ -50,6 +51,7 @@ class ExtensionFrameHostIpc::Proxy_ : public ExtensionFrameHostIpc {
                uint32_t request_id,
                uint32_t context_type,
                const std::string& extension_id,
+               bool user_gesture,
                RequestCallback callback) override;
 
  private:

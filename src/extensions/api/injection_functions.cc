@@ -1,5 +1,6 @@
 #include "src/extensions/api/injection_functions.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "platform/extensions/browser/extension_system.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/file_util.h"
+#include "platform/extensions/common/message_bundle.h"
 #include "platform/extensions/common/permissions/permissions_data.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/extensions/api/generated_api.h"
@@ -43,10 +45,21 @@ struct LoadedFiles {
   std::vector<std::string> texts;
 };
 
-LoadedFiles ReadFiles(const base::FilePath& root,
-                      const std::vector<std::string>& files) {
+// Style sheets are localised from the extension's messages.
+LoadedFiles ReadFiles(scoped_refptr<const extensions::Extension> extension,
+                      const std::vector<std::string>& files,
+                      bool localize) {
   LoadedFiles loaded;
-  loaded.ok = ReadExtensionFiles(root, files, &loaded.texts, &loaded.error);
+  loaded.ok =
+      ReadExtensionFiles(extension ? extension->path() : base::FilePath(),
+                         files, &loaded.texts, &loaded.error);
+  if (loaded.ok && localize) {
+    const std::map<std::string, std::string> messages =
+        extensions::LoadMessages(*extension);
+    for (std::string& text : loaded.texts) {
+      text = extensions::ReplaceMessages(text, messages);
+    }
+  }
   return loaded;
 }
 
@@ -97,12 +110,13 @@ RunLocation ToRunLocation(api::RunAt run_at) {
 // then hands them to `reply` here.
 void LoadExtensionFiles(const extensions::Extension* extension,
                         std::vector<std::string> files,
+                        bool localize,
                         base::OnceCallback<void(LoadedFiles)> reply) {
   extensions::GetExtensionFileTaskRunner()->PostTaskAndReplyWithResult(
       FROM_HERE,
       base::BindOnce(&ReadFiles,
-                     extension ? extension->path() : base::FilePath(),
-                     std::move(files)),
+                     scoped_refptr<const extensions::Extension>(extension),
+                     std::move(files), localize),
       std::move(reply));
 }
 
@@ -144,6 +158,7 @@ class TabsInjectFunction : public TabsInjectCodeHandler {
       return RespondLater();
     }
     LoadExtensionFiles(extension(), {*given.file},
+                       action_ != CodeInjection::Action::kRunScript,
                        base::BindOnce(&TabsInjectFunction::OnLoaded,
                                       scoped_refptr<TabsInjectFunction>(this)));
     return RespondLater();
@@ -170,6 +185,8 @@ class TabsInjectFunction : public TabsInjectCodeHandler {
     injection.extension_id = extension_id();
     injection.run_at = ToRunLocation(given.run_at);
     injection.user_origin = given.css_origin.value_or("") == "user";
+    injection.match_about_blank = given.match_about_blank.value_or(false);
+    injection.user_gesture = user_gesture();
     if (action_ != CodeInjection::Action::kRunScript) {
       injection.keys.push_back(StyleInjectionKey(
           extension_id(),
@@ -255,6 +272,9 @@ class ScriptingInjectFunction : public ExtensionFunction {
       return;
     }
     injection.extension_id = extension_id();
+    // Blank and srcdoc frames are their creator's page to this API.
+    injection.match_about_blank = true;
+    injection.user_gesture = user_gesture();
     ScriptExecutor(resolved.tab->web_contents())
         .Execute(injection, resolved.scope, resolved.frame_ids,
                  base::BindOnce(&ScriptingInjectFunction::OnInjected,
@@ -289,7 +309,7 @@ class ScriptingExecuteHandler final : public ScriptingInjectFunction {
       return RespondLater();
     }
     LoadExtensionFiles(
-        extension(), *spec_.files,
+        extension(), *spec_.files, /*localize=*/false,
         base::BindOnce(&ScriptingExecuteHandler::OnLoaded,
                        scoped_refptr<ScriptingExecuteHandler>(this)));
     return RespondLater();
@@ -365,7 +385,7 @@ class ScriptingStyleFunction : public ScriptingInjectFunction {
       return RespondLater();
     }
     LoadExtensionFiles(
-        extension(), *spec_.files,
+        extension(), *spec_.files, /*localize=*/true,
         base::BindOnce(&ScriptingStyleFunction::OnLoaded,
                        scoped_refptr<ScriptingStyleFunction>(this)));
     return RespondLater();

@@ -90,6 +90,10 @@ void FillShared(api::TabRecord* record,
     record->url = contents->GetLastCommittedURL().spec();
     record->title = base::UTF16ToUTF8(contents->GetTitle());
   }
+  record->last_accessed =
+      TabLastAccessedMilliseconds(contents->GetLastActiveTime()
+                                      .ToDeltaSinceWindowsEpoch()
+                                      .InMicroseconds());
 }
 
 void FillMuted(api::TabRecord* record, content::WebContents* contents) {
@@ -263,8 +267,6 @@ class TabsGetHandler final : public ExtensionFunction {
     api::TabRecord record;
     FillShared(&record, tab->id(), tab->web_contents(), grants.data());
     record.active = tab->web_contents()->HasPageFocus();
-    // The runtime keeps no last-active time of a contents.
-    record.last_accessed = TabLastAccessedMilliseconds(0);
     return RespondNow(OneArgument(base::Value(record.WriteToDictionary())));
   }
 };

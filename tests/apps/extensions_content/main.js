@@ -86,6 +86,39 @@ async function contentScripts(extensions, port) {
   extensions.removeExtension(extension.id);
 }
 
+// A srcdoc frame has no page of its own: scripts that ask for it match
+// it by its creator's page or origin; the rest skip it.
+async function createdFrames(extensions, port) {
+  const loadedIds = [];
+  for (const [name, flags] of [['plain', {}],
+    ['blank', { match_about_blank: true }],
+    ['fallback', { match_origin_as_fallback: true }]]) {
+    loadedIds.push((await extensions.loadExtension(folder(name, {
+      manifest_version: 3, name, version: '1.0',
+      content_scripts: [{ matches: ['http://127.0.0.1/*'], js: ['mark.js'],
+        all_frames: true, ...flags }],
+    }, { 'mark.js': `document.documentElement.setAttribute('data-${name}',
+      '1');` }))).id);
+  }
+  const window = await open(`http://127.0.0.1:${port}/frames`);
+  const frames = [window.webContents.mainFrame,
+    ...window.webContents.mainFrame.frames];
+  const marks = () => Promise.all(frames.map((frame) =>
+    frame.runScriptInWindow(`['plain', 'blank', 'fallback'].filter((name) =>
+      document.documentElement.hasAttribute('data-' + name)).join()`)));
+  await until(async () => (await marks())[1]);
+  await sleep(50);
+  expect('scripts by the frame\'s creator', await marks(),
+    ['plain,blank,fallback', 'blank,fallback']);
+  window.destroy();
+  for (const id of loadedIds) extensions.removeExtension(id);
+  expect('a flag that is no boolean', await extensions.loadExtension(
+    folder('badflag', { manifest_version: 3, name: 'badflag', version: '1.0',
+      content_scripts: [{ matches: ['http://127.0.0.1/*'], js: ['mark.js'],
+        match_about_blank: 'yes' }] }, { 'mark.js': '' }))
+    .then(() => 'loaded', () => 'refused'), 'refused');
+}
+
 // File pages get an extension's scripts only when it may read files.
 async function filePages(extensions) {
   const script = (name) => ({
@@ -194,6 +227,11 @@ async function forgedCall(extensions, port) {
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
     res.setHeader('Content-Type', 'text/html');
+    if (req.url === '/frames') {
+      res.end('<!doctype html><body>frames<iframe srcdoc="<p>s</p>">' +
+        '</iframe></body>');
+      return;
+    }
     res.end('<!doctype html><html><head><script>globalThis.pageGlobal = 1;' +
       "globalThis.startSeen = document.documentElement.getAttribute(" +
       "'data-start');</script></head><body>page</body></html>");
@@ -205,6 +243,7 @@ app.whenReady().then(async () => {
       await forgedCall(extensions, server.address().port);
     } else {
       await contentScripts(extensions, server.address().port);
+      await createdFrames(extensions, server.address().port);
       await filePages(extensions);
       await backgroundCalls(extensions);
     }

@@ -25,6 +25,7 @@ function folder(name, manifest, files = {}) {
   fs.mkdirSync(dir, { recursive: true });
   fs.writeFileSync(path.join(dir, 'manifest.json'), JSON.stringify(manifest));
   for (const [file, text] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(dir, file)), { recursive: true });
     fs.writeFileSync(path.join(dir, file), text);
   }
   return dir;
@@ -112,6 +113,13 @@ async function scripting(extensions, port) {
       allFrames: true }, func: () => location.pathname })`))
       .map((result) => [result.frameId === 0, result.result]),
     [[true, '/page'], [false, '/child']]);
+  // The gesture of the call is the page's: activation in the frame.
+  const activation = `vireo.scripting.executeScript({ target: { tabId: ${tab} },
+    func: () => navigator.userActivation.isActive, world: 'MAIN' })
+    .then((results) => results[0].result)`;
+  expect('a call hands on its gesture', [await call(activation),
+    await contents.mainFrame.runScriptInWindow(activation, true)],
+  [false, true]);
   expect('a returned promise is awaited',
     (await execute(`func: () => new Promise((resolve) =>
       setTimeout(() => resolve('later'), 10))`))[0].result, 'later');
@@ -190,14 +198,29 @@ async function scripting(extensions, port) {
 
 // Version 2's tabs functions answer by callback.
 async function tabs(extensions, port) {
+  const testStart = Date.now();
   const { extension, call } = await background(extensions, 'tabs',
-    { manifest_version: 2, permissions: ['http://127.0.0.1/*'] },
-    { 'title.js': 'document.body.firstChild.textContent + "!"' });
+    { manifest_version: 2, permissions: ['http://127.0.0.1/*'],
+      default_locale: 'en' },
+    { 'title.js': 'document.body.firstChild.textContent + "!"',
+      'green.css': 'html { background: __MSG_Colour__ }',
+      '_locales/en/messages.json': '{"colour": {"message": "#00ff00"}}' });
   const window = await open(`http://127.0.0.1:${port}/page`, 'persist:inject');
   const tab = window.webContents.id;
   const tabsCall = (name, details) => call(`new Promise((resolve) =>
     vireo.tabs.${name}(${tab}, ${details}, (...args) => resolve([args,
       vireo.extension.lastError ? vireo.extension.lastError.message : ''])))`);
+  // The last time the tab was made visible or focused.
+  const accessed = () => call(`new Promise((resolve) =>
+    vireo.tabs.get(${tab}, (record) => resolve(record.lastAccessed)))`);
+  const made = await accessed();
+  await sleep(20);
+  window.show();
+  window.focus();
+  await sleep(20);
+  const shown = await accessed();
+  expect('lastAccessed', [made > testStart - 1000 && made < shown,
+    shown <= Date.now()], [true, true]);
   expect('executeScript', await tabsCall('executeScript',
     "{ code: 'document.body.firstChild.textContent' }"), [[['page']], '']);
   expect('executeScript of a file', await tabsCall('executeScript',
@@ -215,6 +238,13 @@ async function tabs(extensions, port) {
   expect('removeCSS', await tabsCall('removeCSS', css), [[], '']);
   expect('tab sheet gone',
     pixel(await window.webContents.capturePage(), 700, 500), '0xFFFFFFFF');
+  const file = "{ file: 'green.css' }";
+  expect('a sheet file takes its messages', [
+    await tabsCall('insertCSS', file),
+    pixel(await window.webContents.capturePage(), 700, 500),
+    await tabsCall('removeCSS', file),
+    pixel(await window.webContents.capturePage(), 700, 500)],
+  [[[], ''], '0xFF00FF00', [[], ''], '0xFFFFFFFF']);
 
   // A per-tab zoom is the tab's own, and a guest attached to the tab's
   // frame follows it; another page of the host keeps its level.
@@ -233,6 +263,17 @@ async function tabs(extensions, port) {
     [true, true, otherLevel]);
   await tabsCall('setZoom', '1');
   other.destroy();
+
+  // A srcdoc frame is its creator's page only when the details say so.
+  await loaded(window.webContents, () => window.webContents.loadPage(
+    `http://127.0.0.1:${port}/srcdoc`, {}));
+  expect('srcdoc frame by matchAboutBlank', [
+    await tabsCall('executeScript',
+      "{ code: 'location.href', allFrames: true }"),
+    await tabsCall('executeScript',
+      "{ code: 'location.href', allFrames: true, matchAboutBlank: true }")],
+  [[[[`http://127.0.0.1:${port}/srcdoc`]], ''],
+    [[[`http://127.0.0.1:${port}/srcdoc`, 'about:srcdoc']], '']]);
 
   // The renderer checks each frame's document itself: a data document is
   // no page of a granted host, so only the top frame answers.
@@ -276,6 +317,11 @@ app.whenReady().then(async () => {
     if (req.url === '/late-parent') {
       res.end('<!doctype html><body>parent<iframe src="/late"></iframe>' +
         '</body>');
+      return;
+    }
+    if (req.url === '/srcdoc') {
+      res.end('<!doctype html><body>srcdoc<iframe srcdoc="<p>s</p>">' +
+        '</iframe></body>');
       return;
     }
     if (req.url === '/data') {

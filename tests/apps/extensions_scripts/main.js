@@ -117,6 +117,18 @@ async function firstLaunch(call, port) {
   expect('excluded page', (await marks(skipped))[4], 'rgb(0, 0, 0)');
   for (const window of [before, after, skipped]) window.destroy();
 
+  // A srcdoc frame is matched by its creator's origin when asked.
+  await call('registerContentScripts', [{ id: 'fallback', matches,
+    js: ['mark.js'], allFrames: true, matchOriginAsFallback: true,
+    persistAcrossSessions: false }]);
+  const framed = await open(page(port, 'frames'));
+  await sleep(100);
+  expect('srcdoc frame by its creator', await framed.webContents.mainFrame
+    .frames[0].runScriptInWindow(
+      "document.documentElement.getAttribute('data-mark')"), 'ran');
+  framed.destroy();
+  await call('unregisterContentScripts', { ids: ['fallback'] });
+
   const listed = await call('getRegisteredContentScripts');
   expect('listed ids and persist flags', listed.value.map((script) =>
     [script.id, script.persistAcrossSessions]), [['mark', false],
@@ -198,7 +210,9 @@ async function secondLaunch(call, port) {
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
     res.setHeader('Content-Type', 'text/html');
-    res.end('<!doctype html><html><body>page</body></html>');
+    res.end(req.url === '/frames' ? '<!doctype html><body>frames<iframe ' +
+      'srcdoc="<p>s</p>"></iframe></body>' :
+      '<!doctype html><html><body>page</body></html>');
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   try {

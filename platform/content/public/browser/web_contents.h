@@ -11,6 +11,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
 #include "platform/base/supports_user_data.h"
+#include "platform/base/time/time.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/content/public/common/draggable_region.h"
@@ -373,6 +374,9 @@ class WebContents : public base::SupportsUserData {
   // Whether the page got the mouse event.
   bool ForwardMouseEvent(const blink::WebMouseEvent& event);
 
+  // When the contents was last made visible or given focus (its making
+  // counts).
+  base::Time GetLastActiveTime() const { return last_active_time_; }
   // What the embedder tells the page of its window.
   void WasShown();
   void WasHidden();
@@ -470,6 +474,7 @@ class WebContents : public base::SupportsUserData {
   bool audio_muted_ = false;
   bool audible_ = false;
   bool page_focused_ = false;
+  base::Time last_active_time_ = base::Time::Now();
   std::optional<std::pair<int, int>> focused_frame_id_;
   bool window_active_ = false;
   gfx::Rect controls_overlay_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "platform/base/files/file_util.h"
@@ -10,6 +11,7 @@
 #include "platform/extensions/browser/process_map.h"
 #include "platform/extensions/common/file_util.h"
 #include "platform/extensions/common/manifest_constants.h"
+#include "platform/extensions/common/message_bundle.h"
 
 namespace extensions {
 namespace {
@@ -154,6 +156,34 @@ TEST_F(ExtensionFolderTest, ResolveInsideRootRefusesEscapes) {
     SCOPED_TRACE(c.relative);
     EXPECT_EQ(!file_util::ResolveInsideRoot(root, c.relative).empty(),
               c.served);
+  }
+}
+
+TEST_F(ExtensionFolderTest, SheetMessagesComeFromTheDefaultLocale) {
+  Write("manifest.json",
+        R"({"name": "m", "version": "1", "manifest_version": 3,
+            "default_locale": "en"})");
+  Write("_locales/en/messages.json",
+        R"({"Colour": {"message": "red"}, "@@ui_locale": {"message": "x"}})");
+  std::string error;
+  scoped_refptr<Extension> extension = file_util::LoadExtension(
+      dir_.GetPath(), ManifestLocation::kUnpacked, 0, &error);
+  ASSERT_TRUE(extension) << error;
+  const std::map<std::string, std::string> messages = LoadMessages(*extension);
+  struct Case {
+    const char* text;
+    std::string expected;
+  } cases[] = {
+      {"a { color: __MSG_colour__ }", "a { color: red }"},
+      {"__MSG_COLOUR____MSG_Colour__", "redred"},
+      {"b: __MSG_missing__;", "b: ;"},
+      {"__MSG_@@ui_locale__", ""},
+      {"u: __MSG_@@extension_id__", "u: " + extension->id()},
+      {"__MSG_colour", "__MSG_colour"},
+      {"__MSG___ __MSG_a b__", "__MSG___ __MSG_a b__"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplaceMessages(c.text, messages), c.expected) << c.text;
   }
 }
 

@@ -248,6 +248,26 @@ TEST_F(ExtensionSystemTest, LoadRegistersRecordsTimeAndRemoves) {
   registry->RemoveObserver(&recorder);
 }
 
+// The browser client's kiosk delegate is made once; background pages are
+// allowed everywhere and none waits at start-up.
+TEST_F(ExtensionSystemTest, KioskAndProcessManagerDelegates) {
+  extensions::KioskDelegate* kiosk = extensions_client_.GetKioskDelegate();
+  ASSERT_TRUE(kiosk);
+  EXPECT_EQ(extensions_client_.GetKioskDelegate(), kiosk);
+  EXPECT_FALSE(
+      kiosk->IsAutoLaunchedKioskApp("abcdefghijklmnopabcdefghijklmnop"));
+  AppBrowserContext* context = Persistent();
+  scoped_refptr<const extensions::Extension> extension =
+      Load(AppExtensionSystem::Get(context), Folder("good", kGood)).first;
+  ASSERT_TRUE(extension);
+  const extensions::ProcessManagerDelegate* process =
+      extensions_client_.GetProcessManagerDelegate();
+  ASSERT_TRUE(process);
+  EXPECT_TRUE(process->AreBackgroundPagesAllowed(context));
+  EXPECT_TRUE(process->IsExtensionBackgroundPageAllowed(context, *extension));
+  EXPECT_FALSE(process->DeferCreatingStartupBackgroundHosts(context));
+}
+
 TEST_F(ExtensionSystemTest, DelegateAnswers) {
   AppBrowserContext* context = Persistent();
   scoped_refptr<const extensions::Extension> extension =

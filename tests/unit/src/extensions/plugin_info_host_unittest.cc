@@ -129,5 +129,28 @@ TEST_F(PluginInfoHostTest, LookupsOverTheInterface) {
   EXPECT_TRUE(none->plugin.path.empty() && none->plugin.mime_types.empty());
 }
 
+// The renderer goes while the list is still being made: its host goes with
+// the pipe and the list's arrival answers nobody; a new host answers.
+TEST_F(PluginInfoHostTest, AHostGoneBeforeTheListAnswersNothing) {
+  RegisterBuiltInPlugins();
+  bool answered = false;
+  remote_->Request(
+      "https://a.test/d", mojom::RequestOrigin{"https", "a.test", 443},
+      "application/pdf",
+      base::BindOnce(
+          [](bool* out, std::unique_ptr<mojom::PluginLookupReply>) {
+            *out = true;
+          },
+          &answered));
+  remote_.reset();
+  task_environment_.RunUntilIdle();
+  EXPECT_FALSE(answered);
+  renderer_side_.GetAssociatedInterface(&remote_);
+  std::unique_ptr<mojom::PluginLookupReply> reply =
+      Ask("https://a.test/d", "application/pdf");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->actual_mime_type, "application/pdf");
+}
+
 }  // namespace
 }  // namespace vireo
