@@ -29,8 +29,10 @@ import {
   watchResources,
 } from './style.js';
 import {
-  documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
+  boxOf, documentSize, laidOutElement, layoutMarkup, scrollOffset,
+  watchLayout,
 } from './layout.js';
+import { connectSvgLayout } from './svg.js';
 import './element-geometry.js';
 import './legacy-dom.js';
 import { watchTextLayout } from './text-geometry.js';
@@ -52,6 +54,9 @@ import {
 import {
   openContextMenu, replaceSpellingRange, spellingField, watchSpelling,
 } from './spelling.js';
+
+// Drawings measure with the layout's boxes.
+connectSvgLayout({ boxOf, scrollOffset });
 
 // Icon kinds by their engine values.
 const kFavicon = 1;

@@ -16,7 +16,21 @@ const kVoid = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img',
   'input', 'link', 'meta', 'source', 'track', 'wbr']);
 // Elements whose content is no markup (or never shows).
 const kNoContent = new Set(['script', 'template', 'noscript', 'iframe',
-  'canvas']);
+  'canvas', 'svg']);
+
+// The size a drawing's width and height attributes give it (300x150
+// without them), as a rule that the page's own rules of a class or an id
+// override; drawings are inline-block boxes unless a rule says otherwise.
+const kDrawingDefault = 'svg{display:inline-block}';
+function drawingHint(svg, index) {
+  const size = (name, fallback) => {
+    const value = String(svg.getAttribute(name) ?? '').trim();
+    if (/^\d*\.?\d+$/.test(value)) return value + 'px';
+    return /^\d*\.?\d+(px|%|em)$/.test(value) ? value : fallback;
+  };
+  return `[${kLayoutIndexAttribute}="${index}"]{width:${size('width', '300px')};` +
+    `height:${size('height', '150px')}}`;
+}
 
 const escapeText = (text) => String(text).replace(/&/g, '&amp;')
   .replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -77,6 +91,7 @@ function canvasAttributes(canvas, index) {
 export function layoutMarkup(document) {
   const elements = [];
   const out = [];
+  const hints = [];
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -93,6 +108,7 @@ export function layoutMarkup(document) {
       return;
     }
     out.push(`<${name} ${kLayoutIndexAttribute}="${index}"`);
+    if (name === 'svg') hints.push(drawingHint(node, index));
     const canvas = name === 'canvas';
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute) continue;
@@ -116,6 +132,8 @@ export function layoutMarkup(document) {
     out.push(styleElement(sheet, { getAttribute: () => media }));
   }
   laidOut.set(document, elements);
+  // Before every sheet of the page, which overrides the hints.
+  if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
   return out.join('');
 }
 

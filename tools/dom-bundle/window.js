@@ -26,6 +26,8 @@ import { installWindowScreen, screenInterfaces } from './screen.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
 import { HTMLCollection } from './named-access.js';
 import { editingInterfaces } from './editing-interfaces.js';
+import { svgInterfaces } from './svg.js';
+import { matrixInterfaces } from './dom-matrix.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -595,6 +597,7 @@ for (const [name, value] of Object.entries(dom)) {
 }
 entries.push(...styleInterfaces, ...screenInterfaces);
 entries.push(...editingInterfaces);
+entries.push(...matrixInterfaces, ...svgInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {
