@@ -146,6 +146,14 @@ function toUserUnits(element, number, type, direction) {
   return number * (kPerUnit[unit] || 1);
 }
 
+// Constants on the interface object and its instances.
+function constants(Class, values) {
+  for (const [name, value] of Object.entries(values)) {
+    Object.defineProperty(Class, name, { value, enumerable: true });
+    Object.defineProperty(Class.prototype, name, { value, enumerable: true });
+  }
+}
+
 const kLength = Symbol('length');
 
 class SVGLength {
@@ -212,7 +220,7 @@ class SVGLength {
     element.setAttribute(name, `${number}${unit === 'number' ? '' : unit}`);
   }
 }
-Object.assign(SVGLength, {
+constants(SVGLength, {
   SVG_LENGTHTYPE_UNKNOWN: 0, SVG_LENGTHTYPE_NUMBER: 1,
   SVG_LENGTHTYPE_PERCENTAGE: 2, SVG_LENGTHTYPE_EMS: 3, SVG_LENGTHTYPE_EXS: 4,
   SVG_LENGTHTYPE_PX: 5, SVG_LENGTHTYPE_CM: 6, SVG_LENGTHTYPE_MM: 7,
@@ -386,7 +394,7 @@ class SVGTransform {
     this.#set(6, new DOMMatrix().skewYSelf(Number(angle)), Number(angle));
   }
 }
-Object.assign(SVGTransform, {
+constants(SVGTransform, {
   SVG_TRANSFORM_UNKNOWN: 0, SVG_TRANSFORM_MATRIX: 1,
   SVG_TRANSFORM_TRANSLATE: 2, SVG_TRANSFORM_SCALE: 3,
   SVG_TRANSFORM_ROTATE: 4, SVG_TRANSFORM_SKEWX: 5, SVG_TRANSFORM_SKEWY: 6,

@@ -59,10 +59,10 @@ app.whenReady().then(async () => {
   expect('client point to user units and back', r.points, [5, 5, 130, 100]);
   expect('hits', r.hits, ['inner', 'chart', 'gap']);
   expect('animated values', r.animated, [[0, 0, 100, 50], 200, 10, 10, 50,
-    20, 37.8, 96, 2, 10, '#tile', 'a b', 3, 10, true, 0.5]);
+    20, 37.8, 96, true, 10, '#tile', 'a b', 3, 10, true, 0.5]);
   expect('written values', r.written, ['15', 'c', true, 15]);
   expect('transform list', r.transforms,
-    [2, 2, 3, [2, 0, 0, 2, 0, 0], 'IndexSizeError']);
+    [2, true, 3, [2, 0, 0, 2, 0, 0], 'IndexSizeError']);
   expect('consolidated', r.consolidated, [0, 2, -3, 0, 10, 20]);
   expect('empty group', r.emptyList, [null, [0, 0, 0, 0]]);
   expect('appended transform follows its changes', r.appended, 'scale(2 2)');
