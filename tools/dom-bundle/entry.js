@@ -32,7 +32,7 @@ import {
 } from './style.js';
 import {
   boxOf, documentSize, laidOutElement, layoutMarkup, scrollOffset,
-  watchLayout,
+  setDrawingHit, watchLayout,
 } from './layout.js';
 import { connectSvgLayout } from './svg.js';
 import './element-geometry.js';
@@ -58,7 +58,7 @@ import {
 } from './spelling.js';
 
 // Drawings measure with the layout's boxes.
-connectSvgLayout({ boxOf, scrollOffset });
+connectSvgLayout({ boxOf, scrollOffset, setDrawingHit });
 
 // Icon kinds by their engine values.
 const kFavicon = 1;

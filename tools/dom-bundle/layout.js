@@ -293,6 +293,13 @@ function rect(x, y, width, height) {
   };
 }
 
+// The shape under a client point within a drawing the layout hit (the
+// layout gives a drawing's shapes no boxes); svg.js sets it.
+let drawingHit = null;
+export function setDrawingHit(hit) {
+  drawingHit = hit;
+}
+
 // The element the last layout of `document` has under (x, y): the one
 // painted on top there — positioned boxes (by z-index) over the flow, then
 // the last in tree order — skipping boxes that take no pointer events or
@@ -300,6 +307,7 @@ function rect(x, y, width, height) {
 export function elementAtPoint(document, x, y) {
   const layout = layoutOf(document);
   if (!layout || !layout.boxes) return null;
+  const [clientX, clientY] = [Number(x), Number(y)];
   const [left, top] = scrollOffset(document);
   x = Number(x) + left;
   y = Number(y) + top;
@@ -330,7 +338,7 @@ export function elementAtPoint(document, x, y) {
       bestLayer = layer;
     }
   }
-  return best;
+  return best && drawingHit ? drawingHit(best, clientX, clientY) : best;
 }
 
 // [z-index, positioned] of the nearest positioned box around `element`

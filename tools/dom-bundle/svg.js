@@ -1113,24 +1113,18 @@ function drawingHit(svg, x, y) {
   return best;
 }
 
-// Takes the layout's box and scroll queries, and makes the document's hit
-// test look into drawings.
+// Takes the layout's box and scroll queries, and makes its hit tests
+// (elementFromPoint, the pointer's target) look into drawings.
 export function connectSvgLayout(queries) {
   boxOf = queries.boxOf;
   scrollOffset = queries.scrollOffset;
-  const elementFromPoint = Document.prototype.elementFromPoint;
-  Object.defineProperty(Document.prototype, 'elementFromPoint', {
-    value: function (x, y) {
-      const hit = elementFromPoint.call(this, x, y);
-      if (!hit || !isSvg(hit)) return hit;
-      let svg = hit;
-      while (svg.parentElement && isSvg(svg.parentElement)) {
-        svg = svg.parentElement;
-      }
-      return drawingHit(svg, Number(x), Number(y)) || svg;
-    },
-    writable: true,
-    configurable: true,
+  queries.setDrawingHit((hit, x, y) => {
+    if (!isSvg(hit)) return hit;
+    let svg = hit;
+    while (svg.parentElement && isSvg(svg.parentElement)) {
+      svg = svg.parentElement;
+    }
+    return drawingHit(svg, x, y) || svg;
   });
 }
 

@@ -42,7 +42,21 @@ app.whenReady().then(async () => {
   for (let i = 0; i < 500 && worldReports.length === 0; i++) {
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
+  // A press on a shape targets the shape, past it the drawing.
+  for (const [x, y] of [[130, 100], [205, 45]]) {
+    window.webContents.sendInputEvent(
+      { type: 'mouseDown', x, y, button: 'left', clickCount: 1 });
+    window.webContents.sendInputEvent(
+      { type: 'mouseUp', x, y, button: 'left', clickCount: 1 });
+  }
+  let pressed = [];
+  for (let i = 0; i < 500 && pressed.length < 2; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    pressed = await window.webContents.mainFrame.runScriptInWindow(
+      'window.pressed');
+  }
   window.destroy();
+  expect('pressed', pressed, ['inner', 'chart']);
 
   expect('classes', r.classes, [true, true, true, true, true, true, true,
     true, true, true, true, true, true, true, false, true, true]);
