@@ -32,8 +32,10 @@ import {
   watchResources,
 } from './style.js';
 import {
-  documentSize, laidOutElement, layoutMarkup, scrollOffset, watchLayout,
+  boxOf, documentSize, laidOutElement, layoutMarkup, scrollOffset,
+  setDrawingHit, watchLayout,
 } from './layout.js';
+import { connectSvgLayout } from './svg.js';
 import './element-geometry.js';
 import './legacy-dom.js';
 import { watchTextLayout } from './text-geometry.js';
@@ -55,6 +57,9 @@ import {
 import {
   openContextMenu, replaceSpellingRange, spellingField, watchSpelling,
 } from './spelling.js';
+
+// Drawings measure with the layout's boxes.
+connectSvgLayout({ boxOf, scrollOffset, setDrawingHit });
 
 // Icon kinds by their engine values.
 const kFavicon = 1;

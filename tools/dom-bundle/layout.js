@@ -19,7 +19,21 @@ const kVoid = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img',
   'input', 'link', 'meta', 'source', 'track', 'wbr']);
 // Elements whose content is no markup (or never shows).
 const kNoContent = new Set(['script', 'template', 'noscript', 'iframe',
-  'canvas']);
+  'canvas', 'svg']);
+
+// The size a drawing's width and height attributes give it (300x150
+// without them), as a rule that the page's own rules of a class or an id
+// override; drawings are inline-block boxes unless a rule says otherwise.
+const kDrawingDefault = 'svg{display:inline-block}';
+function drawingHint(svg, index) {
+  const size = (name, fallback) => {
+    const value = String(svg.getAttribute(name) ?? '').trim();
+    if (/^\d*\.?\d+$/.test(value)) return value + 'px';
+    return /^\d*\.?\d+(px|%|em)$/.test(value) ? value : fallback;
+  };
+  return `[${kLayoutIndexAttribute}="${index}"]{width:${size('width', '300px')};` +
+    `height:${size('height', '150px')}}`;
+}
 
 const escapeText = (text) => String(text).replace(/&/g, '&amp;')
   .replace(/</g, '&lt;').replace(/>/g, '&gt;');
@@ -81,6 +95,7 @@ export function layoutMarkup(document) {
   const elements = [];
   const out = [];
   const marksOf = stateMarksOf(document);
+  const hints = [];
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -99,6 +114,7 @@ export function layoutMarkup(document) {
     out.push(`<${name} ${kLayoutIndexAttribute}="${index}"`);
     const marks = marksOf(node);
     if (marks) out.push(` ${kStateAttribute}="${marks}"`);
+    if (name === 'svg') hints.push(drawingHint(node, index));
     const canvas = name === 'canvas';
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
@@ -125,6 +141,8 @@ export function layoutMarkup(document) {
     out.push(styleElement(sheet, { getAttribute: () => media }));
   }
   laidOut.set(document, elements);
+  // Before every sheet of the page, which overrides the hints.
+  if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
   return out.join('');
 }
 
@@ -284,6 +302,13 @@ function rect(x, y, width, height) {
   };
 }
 
+// The shape under a client point within a drawing the layout hit (the
+// layout gives a drawing's shapes no boxes); svg.js sets it.
+let drawingHit = null;
+export function setDrawingHit(hit) {
+  drawingHit = hit;
+}
+
 // The element the last layout of `document` has under (x, y): the one
 // painted on top there — positioned boxes (by z-index) over the flow, then
 // the last in tree order — skipping boxes that take no pointer events or
@@ -291,6 +316,7 @@ function rect(x, y, width, height) {
 export function elementAtPoint(document, x, y) {
   const layout = layoutOf(document);
   if (!layout || !layout.boxes) return null;
+  const [clientX, clientY] = [Number(x), Number(y)];
   const [left, top] = scrollOffset(document);
   x = Number(x) + left;
   y = Number(y) + top;
@@ -321,7 +347,7 @@ export function elementAtPoint(document, x, y) {
       bestLayer = layer;
     }
   }
-  return best;
+  return best && drawingHit ? drawingHit(best, clientX, clientY) : best;
 }
 
 // [z-index, positioned] of the nearest positioned box around `element`

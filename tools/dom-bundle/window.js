@@ -36,6 +36,8 @@ import {
   CustomStateSet, ElementInternals, installInternals, internalsStateOf,
 } from './internals.js';
 import { editingInterfaces } from './editing-interfaces.js';
+import { svgInterfaces } from './svg.js';
+import { matrixInterfaces } from './dom-matrix.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -631,6 +633,7 @@ for (const entry of entries) {
   if (entry[0] === 'HTMLFormElement') entry[2] |= kFormNamed;
 }
 entries.push(...editingInterfaces);
+entries.push(...matrixInterfaces, ...svgInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {

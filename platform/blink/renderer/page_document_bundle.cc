@@ -14,8 +14,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/base/time/time.h"
+#include "platform/blink/renderer/canvas_2d_natives.h"
 #include "platform/blink/renderer/html_tokenizer_natives.h"
 
 // The bundle's bytes, placed by the assembler from the build's output file.
@@ -162,6 +164,13 @@ v8::Local<v8::Context> PageDocumentBundle::NewContext(v8::Isolate* isolate) {
                v8::FunctionTemplate::New(isolate, Base64ToUint16));
   natives->Set(isolate, "monotonicNow",
                v8::FunctionTemplate::New(isolate, MonotonicNow));
+  // Drawings measure their text with the canvas's fonts.
+  for (const auto& [name, callback] : Canvas2dNatives()) {
+    if (std::string_view(name) == "measure") {
+      natives->Set(isolate, "measureText",
+                   v8::FunctionTemplate::New(isolate, callback));
+    }
+  }
   if (NativeTokenizerOn()) {
     natives->Set(isolate, "tokenizeHtml",
                  v8::FunctionTemplate::New(isolate, TokenizeHtmlForDocument));
