@@ -449,6 +449,25 @@ void AppBrowserClient::SetRendererReadyHook(RendererReadyHook hook) {
   g_renderer_ready_hook = hook;
 }
 
+namespace {
+AppBrowserClient::ResponseInterceptor g_response_interceptor = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetResponseInterceptor(ResponseInterceptor interceptor) {
+  g_response_interceptor = interceptor;
+}
+
+std::optional<std::string> AppBrowserClient::InterceptNavigationResponse(
+    content::NavigationHandle* navigation,
+    const std::string& mime_type,
+    const net::HttpResponseHeaders* headers,
+    std::string* body) {
+  return g_response_interceptor
+             ? g_response_interceptor(navigation, mime_type, headers, body)
+             : std::nullopt;
+}
+
 void AppBrowserClient::RenderProcessConnected(
     content::RenderProcessHost* host) {
   // The renderer checks its session's spelling itself.

@@ -2,6 +2,7 @@
 #define SRC_BROWSER_APP_BROWSER_CLIENT_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,14 @@ class AppBrowserClient : public content::ContentBrowserClient,
   // first document commits.
   using RendererReadyHook = void (*)(content::RenderProcessHost* host);
   static void SetRendererReadyHook(RendererReadyHook hook);
+  // Asked for each main-frame response about to commit (see
+  // `InterceptNavigationResponse`).
+  using ResponseInterceptor =
+      std::optional<std::string> (*)(content::NavigationHandle* navigation,
+                                     const std::string& mime_type,
+                                     const net::HttpResponseHeaders* headers,
+                                     std::string* body);
+  static void SetResponseInterceptor(ResponseInterceptor interceptor);
   // The binder of every frame's datalist suggestion driver.
   static void SetSuggestionDriverBinder(WebContentsHelperBinder binder);
 
@@ -218,6 +227,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
       content::RenderProcessHost* process) override;
   std::vector<std::unique_ptr<content::NavigationThrottle>>
   CreateThrottlesForNavigation(content::NavigationHandle* navigation) override;
+  std::optional<std::string> InterceptNavigationResponse(
+      content::NavigationHandle* navigation,
+      const std::string& mime_type,
+      const net::HttpResponseHeaders* headers,
+      std::string* body) override;
   bool CanCreateWindow(content::RenderFrameHost* opener,
                        const GURL& opener_url,
                        const GURL& target_url,

@@ -18,6 +18,7 @@
 #include "src/extensions/extension_renderer_link.h"
 #include "src/extensions/extension_url_loader_factory.h"
 #include "src/extensions/extensions_wrapper.h"
+#include "src/extensions/pdf_stream_handoff.h"
 #include "src/extensions/plugin_info_host.h"
 #include "src/session/session_wrapper.h"
 
@@ -175,6 +176,7 @@ void EnsureExtensionServiceFactories() {
   AppBrowserClient::SetRendererReadyHook([](content::RenderProcessHost* host) {
     ExtensionRendererUpdater::Get().OnProcessReady(host);
   });
+  AppBrowserClient::SetResponseInterceptor(&InterceptPdfResponse);
   // Contexts the main script made before start-up finished.
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     if (context->IsOffTheRecord()) {

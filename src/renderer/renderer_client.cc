@@ -1,6 +1,8 @@
 #include "src/renderer/renderer_client.h"
 
 #include <node.h>
+#include <v8-exception.h>
+#include <v8-isolate.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
 
@@ -17,6 +19,7 @@
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_helpers_names.h"
 #include "src/bridge/node_tracing_agent.h"
+#include "src/bridge/node_uncaught_exception.h"
 #include "src/browser/process_bindings.h"
 #include "src/common/url_constants.h"
 #include "src/extensions/app_extensions_renderer_client.h"
@@ -26,6 +29,24 @@
 
 namespace vireo {
 namespace {
+
+// An exception that escaped a Node.js callback of a page (its timers, I/O
+// and emitters run outside the engine's script runs) reaches the page as
+// its uncaught errors do, and Node's async context is reset so the
+// callback's scope closes cleanly: the page goes on.
+void ReportNodeCallbackException(v8::Local<v8::Message> message,
+                                 v8::Local<v8::Value> exception) {
+  v8::Isolate* isolate = message->GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  ResetNodeAsyncContextAfterUncaught(context);
+  if (blink::WebLocalFrame* frame =
+          blink::WebLocalFrame::FrameForContext(context)) {
+    frame->ReportUncaughtException(context, exception);
+  }
+}
 
 constexpr char kConsoleName[] = "console";
 
@@ -191,6 +212,8 @@ void RendererClient::DidCreateScriptContext(
     node_initialised_ = true;
     node_host_->StartProcessWide(isolate, context);
     node_host_->StartLoopWatcher();
+    isolate->AddMessageListenerWithErrorLevel(&ReportNodeCallbackException,
+                                              v8::Isolate::kMessageError);
   }
   // The engine's console outlives Node.js's start-up, which puts a writer
   // of standard output in its place: the page's and its preloads' messages

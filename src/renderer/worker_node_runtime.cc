@@ -1,6 +1,8 @@
 #include "src/renderer/worker_node_runtime.h"
 
 #include <node.h>
+#include <v8-exception.h>
+#include <v8-isolate.h>
 #include <v8-microtask-queue.h>
 #include <v8-object.h>
 #include <v8-primitive.h>
@@ -16,12 +18,29 @@
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_tracing_agent.h"
+#include "src/bridge/node_uncaught_exception.h"
 #include "src/browser/process_bindings.h"
 #include "src/common/renderer_switches.h"
 #include "src/renderer/renderer_names.h"
 
 namespace vireo {
 namespace {
+
+// As for pages: an exception that escaped a Node.js callback of the worker
+// reaches the worker's error reporting, and Node's async context is reset.
+void ReportNodeCallbackException(v8::Local<v8::Message> message,
+                                 v8::Local<v8::Value> exception) {
+  v8::Isolate* isolate = message->GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  ResetNodeAsyncContextAfterUncaught(context);
+  if (blink::WorkerGlobalScope* scope =
+          blink::WorkerGlobalScope::From(context)) {
+    scope->ReportException(exception);
+  }
+}
 
 thread_local WorkerNodeRuntime* g_current_runtime = nullptr;
 
@@ -131,6 +150,8 @@ void WorkerNodeRuntime::ContextCreated(v8::Local<v8::Context> context) {
   v8::MicrotasksScope microtasks(isolate, context->GetMicrotaskQueue(),
                                  v8::MicrotasksScope::kDoNotRunMicrotasks);
   node_host_->StartLoopWatcher();
+  isolate->AddMessageListenerWithErrorLevel(&ReportNodeCallbackException,
+                                            v8::Isolate::kMessageError);
   // The engine's console outlives Node.js's start-up, which puts a writer
   // of standard output in its place: the worker's messages go to its page.
   v8::Local<v8::Value> engine_console;

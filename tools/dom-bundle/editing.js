@@ -5,6 +5,7 @@
 import * as dom from 'linkedom';
 import { editEditable } from './editable.js';
 import { activeElementOf } from './navigation.js';
+import { hooks } from './hooks.js';
 
 const kEditing = Symbol('editing');
 
@@ -48,6 +49,7 @@ export function setFieldSelection(field, start, end) {
 
 function setValue(field, state, value, caret, inputType, data) {
   field.value = value;
+  if (hooks.edited) hooks.edited(field);
   state.value = value;
   state.start = state.end = caret;
   // A deletion's input carries no data.

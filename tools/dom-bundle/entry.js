@@ -14,6 +14,8 @@ import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { namedProperty } from './named-access.js';
+import { formNamedItem, listedOf } from './forms.js';
+import { formAssociatedEntries } from './internals.js';
 import { frameElements, watchFrames } from './frames.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
@@ -268,6 +270,9 @@ globalThis.vireoPageDocument = Object.freeze({
   setNavigationHost,
   setCookieHost,
   namedProperty,
+  formNamedItem,
+  formAssociatedEntries: (form) => (form && form.localName === 'form'
+    ? formAssociatedEntries(form, listedOf(form)) : []),
   sameDocumentCommitted,
   historyUpdated,
   askBeforeUnload,

@@ -4,6 +4,7 @@
 
 import { shadowRootOf } from './slots.js';
 import { activeElementOf } from './navigation.js';
+import { hooks } from './hooks.js';
 
 const kCandidates = 'a[href], area[href], button, input, select, textarea, ' +
   'iframe, [tabindex], [contenteditable]';
@@ -22,7 +23,7 @@ function takesFocus(element) {
     !(element.hasAttribute('contenteditable') &&
       String(element.getAttribute('contenteditable')).toLowerCase() ===
         'false' && !element.hasAttribute('tabindex')) &&
-    tabIndexOf(element) >= 0;
+    tabIndexOf(element) >= 0 && !(hooks.inert && hooks.inert(element));
 }
 
 // The order of one scope (the document or a shadow root): its elements by

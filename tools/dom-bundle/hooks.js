@@ -20,6 +20,24 @@ export const hooks = {
   slots: null,
   // An element of a document took the focus: (document).
   focused: null,
+  // The form controls' module (forms.js and its neighbours) fills these:
+  // a form's interactive validation, its controls' reset, its submission
+  // entries of form-associated custom elements, a dialog closed by its
+  // form, checkedness about to change, button activation (popover
+  // targets), inertness, the element a press lands on, and a key's
+  // default action.
+  validateForm: null,
+  resetControls: null,
+  formAssociated: null,
+  formEntries: null,
+  closeDialog: null,
+  checkedChanging: null,
+  activating: null,
+  activateButton: null,
+  inert: null,
+  hitTarget: null,
+  keyDefault: null,
+  edited: null,
   // A node is about to leave its parent: (node).
   removing: null,
   // The used value of property `name` of a laid-out element, or null for

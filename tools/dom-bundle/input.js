@@ -9,6 +9,7 @@ import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 import { activeElementOf } from './navigation.js';
+import { hooks } from './hooks.js';
 import { dispatchPointer, noteFocusByPointer } from './pointer.js';
 import { scrollByWheel } from './element-geometry.js';
 
@@ -82,8 +83,12 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
   if (!focused) return true;
   if (kind === 'keydown' || kind === 'keyup') {
     if (kind === 'keydown') noteFocusByPointer(document, false);
-    return focused.dispatchEvent(new KeyboardEvent(kind,
+    const allowed = focused.dispatchEvent(new KeyboardEvent(kind,
       { ...init, key: String(key || ''), code: String(code || '') }));
+    if (allowed && kind === 'keydown' && hooks.keyDefault) {
+      hooks.keyDefault(document, String(key || ''));
+    }
+    return allowed;
   }
   if (kind === 'char') {
     const typed = String(text || '');

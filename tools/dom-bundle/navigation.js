@@ -381,7 +381,7 @@ function lower(element, name) {
   return (element.getAttribute(name) || '').trim().toLowerCase();
 }
 
-function inputType(input) {
+export function inputType(input) {
   const type = lower(input, 'type');
   return kInputTypes.has(type) ? type : 'text';
 }
@@ -397,7 +397,7 @@ function buttonType(button) {
 
 // The form an element belongs to: its form attribute's, else its nearest
 // form ancestor.
-function formOwner(element) {
+export function formOwner(element) {
   if (element.hasAttribute('form')) {
     const found = element.ownerDocument.getElementById(
       element.getAttribute('form'));
@@ -406,7 +406,7 @@ function formOwner(element) {
   return element.closest('form');
 }
 
-function isDisabled(element) {
+export function isDisabled(element) {
   if (element.hasAttribute('disabled')) return true;
   for (let fieldset = element.parentElement?.closest('fieldset'); fieldset;
     fieldset = fieldset.parentElement?.closest('fieldset')) {
@@ -417,7 +417,7 @@ function isDisabled(element) {
   return false;
 }
 
-function isSubmitButton(element) {
+export function isSubmitButton(element) {
   if (element.localName === 'button') return buttonType(element) === 'submit';
   if (element.localName === 'input') {
     const type = inputType(element);
@@ -430,19 +430,20 @@ function listedElements(form) {
   const document = form.ownerDocument;
   const id = form.getAttribute('id');
   return [...document.querySelectorAll('*')].filter((element) =>
-    kSubmittable.has(element.localName) &&
+    (kSubmittable.has(element.localName) ||
+      (hooks.formAssociated && hooks.formAssociated(element))) &&
     (element.hasAttribute('form')
       ? id !== null && element.getAttribute('form') === id
       : element.closest('form') === form));
 }
 
-function optionValue(option) {
+export function optionValue(option) {
   const value = option.getAttribute('value');
   return value !== null ? value
     : option.textContent.replace(/[\t\n\f\r ]+/g, ' ').trim();
 }
 
-function selectedOptions(select) {
+export function selectedOptions(select) {
   const options = [...select.querySelectorAll('option')];
   const chosen = options.filter((option) => option.hasAttribute('selected'));
   if (chosen.length || select.hasAttribute('multiple')) return chosen;
@@ -457,6 +458,7 @@ function entryList(form, submitter) {
     if (field.closest('datalist') || isDisabled(field)) continue;
     if (isSubmitButton(field) && field !== submitter) continue;
     if (field.localName === 'object') continue;
+    if (hooks.formEntries && hooks.formEntries(field, entries)) continue;
     const name = field.getAttribute('name') || '';
     if (field.localName === 'input') {
       const type = inputType(field);
@@ -483,7 +485,7 @@ function entryList(form, submitter) {
       } else if (type === 'checkbox' || type === 'radio') {
         entries.push([name, value === null ? 'on' : value]);
       } else {
-        entries.push([name, value === null ? '' : value.replace(/[\r\n]/g, '')]);
+        entries.push([name, field.value]);
       }
       continue;
     }
@@ -602,9 +604,11 @@ function formEnctype(form, submitter) {
     ? type : 'application/x-www-form-urlencoded';
 }
 
-// Constraint checks of the fields a browser checks without layout: a
-// required field must have a value. Fires `invalid` at each failing one.
+// A form's interactive validation: the form controls' module's, else
+// only that a required field must have a value. Fires `invalid` at each
+// failing one.
 function checkValidity(form) {
+  if (hooks.validateForm) return hooks.validateForm(form);
   let valid = true;
   for (const field of listedElements(form)) {
     if (!field.hasAttribute('required') || isDisabled(field)) continue;
@@ -666,7 +670,8 @@ function submitForm(form, submitter, fromSubmit) {
   const method = formMethod(form, submitter);
   if (method === 'dialog') {
     const dialog = form.closest('dialog');
-    if (dialog) dialog.removeAttribute('open');
+    if (dialog && hooks.closeDialog) hooks.closeDialog(dialog, submitter);
+    else if (dialog) dialog.removeAttribute('open');
     return;
   }
   let action = formAttribute(form, submitter, 'action', 'formaction');
@@ -714,10 +719,12 @@ function withoutQuery(url) {
   return at < 0 ? href : href.slice(0, at);
 }
 
-// A control's value and checkedness are its attributes here, so its
-// defaults are what it holds: a reset has only its event to fire.
+// A reset fires its event, then (unless it was cancelled) the form
+// controls' module puts the controls back to their defaults.
 function resetForm(form) {
-  form.dispatchEvent(new Event('reset', { bubbles: true, cancelable: true }));
+  const proceed = form.dispatchEvent(
+    new Event('reset', { bubbles: true, cancelable: true }));
+  if (proceed && hooks.resetControls) hooks.resetControls(form);
 }
 
 // --- Activation ---------------------------------------------------------
@@ -728,7 +735,7 @@ function checkable(element) {
   return type === 'checkbox' || type === 'radio' ? type : null;
 }
 
-function radioGroup(radio) {
+export function radioGroup(radio) {
   const name = radio.getAttribute('name');
   if (!name) return [radio];
   const form = formOwner(radio);
@@ -740,10 +747,13 @@ function radioGroup(radio) {
 }
 
 function setChecked(input, checked) {
+  if (hooks.checkedChanging) hooks.checkedChanging(input);
   if (checked) {
     if (checkable(input) === 'radio' || inputType(input) === 'radio') {
       for (const other of radioGroup(input)) {
-        if (other !== input) other.removeAttribute('checked');
+        if (other === input) continue;
+        if (hooks.checkedChanging) hooks.checkedChanging(other);
+        other.removeAttribute('checked');
       }
     }
     input.setAttribute('checked', '');
@@ -781,7 +791,7 @@ function isDetailsSummary(summary) {
     details.querySelector(':scope > summary') === summary;
 }
 
-function labeledControl(label) {
+export function labeledControl(label) {
   if (label.hasAttribute('for')) {
     const control = label.ownerDocument.getElementById(
       label.getAttribute('for'));
@@ -829,6 +839,7 @@ function preActivate(element) {
   if (!kind) return null;
   const group = kind === 'radio' ? radioGroup(element) : [element];
   const before = group.map((input) => input.hasAttribute('checked'));
+  if (hooks.activating) hooks.activating(element);
   setChecked(element, kind === 'radio' ? true : !before[0]);
   return () => group.forEach((input, i) => {
     if (before[i]) input.setAttribute('checked', '');
@@ -872,6 +883,7 @@ function activate(element, event, changed, target) {
     toggleDetails(element.parentElement);
     return;
   }
+  if (hooks.activateButton && hooks.activateButton(element)) return;
   const form = formOwner(element);
   if (!form) return;
   const type = name === 'button' ? buttonType(element) : inputType(element);
@@ -900,8 +912,9 @@ function dispatchWithActivation(dispatch, target, event) {
 
 const kFocused = Symbol('focused');
 
-function isFocusable(element) {
+export function isFocusable(element) {
   if (!element || element.nodeType !== 1 || !element.isConnected) return false;
+  if (hooks.inert && hooks.inert(element)) return false;
   if (element.hasAttribute('tabindex')) return true;
   const name = element.localName;
   if ((name === 'a' || name === 'area') && element.hasAttribute('href')) {
@@ -917,7 +930,7 @@ function isFocusable(element) {
     lower(element, 'contenteditable') !== 'false';
 }
 
-function focusElement(element) {
+export function focusElement(element) {
   const document = element.ownerDocument;
   const previous = document[kFocused];
   if (previous === element) return;

@@ -5,6 +5,7 @@
 import * as dom from 'linkedom';
 import { MouseEvent, PointerEvent } from './window.js';
 import { elementAtPoint } from './layout.js';
+import { hooks } from './hooks.js';
 import { setStateSource, stateChanged } from './state-pseudos.js';
 
 // The mouse is pointer 1, always active.
@@ -107,7 +108,9 @@ function commonAncestor(a, b) {
 export function dispatchPointer(document, kind, x, y, buttonIndex, mouse) {
   const state = stateOf(document);
   processCapture(document, mouse);
-  const hit = elementAtPoint(document, x, y) || document.documentElement;
+  let hit = elementAtPoint(document, x, y) || document.documentElement;
+  // Inert content and light-dismissed popovers decide where a press lands.
+  if (hit && hooks.hitTarget) hit = hooks.hitTarget(hit, kind);
   if (!hit) return { allowed: true, target: null };
   const captured = state.capture && state.capture.isConnected
     ? state.capture : null;

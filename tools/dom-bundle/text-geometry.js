@@ -4,7 +4,7 @@
 // under a point, and scrolling an element into view.
 import * as dom from 'linkedom';
 import {
-  elementAtPoint, layoutOf, scrollDocumentTo, scrollOffset,
+  elementAtPoint, layoutOf, scrollOffset,
 } from './layout.js';
 import { Range } from './selection.js';
 import { CaretPosition } from './editing-interfaces.js';
@@ -286,42 +286,5 @@ CaretPosition.rectOf = (position) => {
   return rects.length ? rects[0] : null;
 };
 
-// Element.scrollIntoView: scrolls the page's scrolling element so that the
-// element's box sits where `block` and `inline` say (start, center, end,
-// nearest; a boolean argument is start or end for block, nearest inline).
-function scrollIntoView(element, options) {
-  const document = element.ownerDocument;
-  if (!element.isConnected || !document) return;
-  let block = 'start';
-  let inline = 'nearest';
-  if (options === false) block = 'end';
-  if (options && typeof options === 'object') {
-    block = options.block === undefined ? 'start' : String(options.block);
-    inline = options.inline === undefined ? 'nearest' : String(options.inline);
-  }
-  const box = element.getBoundingClientRect();
-  const view = document.defaultView;
-  const width = view ? Number(view.innerWidth) || 0 : 0;
-  const height = view ? Number(view.innerHeight) || 0 : 0;
-  const [sx, sy] = scrollOffset(document);
-  const along = (how, start, size, viewSize, current) => {
-    const end = start + size;
-    switch (how) {
-      case 'center': return current + start + size / 2 - viewSize / 2;
-      case 'end': return current + end - viewSize;
-      case 'nearest':
-        if (start >= 0 && end <= viewSize) return current;
-        if (start < 0 || size > viewSize) return current + start;
-        return current + end - viewSize;
-      default: return current + start;
-    }
-  };
-  scrollDocumentTo(document, along(inline, box.x, box.width, width, sx),
-    along(block, box.y, box.height, height, sy));
-}
-
-Object.defineProperty(dom.Element.prototype, 'scrollIntoView', {
-  value: function (options) { scrollIntoView(this, options); },
-  configurable: true,
-  writable: true,
-});
+// Element.scrollIntoView is the form controls' module's (internals.js):
+// it scrolls the scroll containers around the element too.

@@ -25,6 +25,14 @@ import { installWindowStyle, styleInterfaces } from './style.js';
 import { installWindowScreen, screenInterfaces } from './screen.js';
 import { CloseEvent, ProgressEvent } from './network_events.js';
 import { HTMLCollection } from './named-access.js';
+import {
+  HTMLFormControlsCollection, RadioNodeList, ValidityState, check, installForms,
+  messageOf,
+} from './forms.js';
+import { HTMLDialogElement, ToggleEvent, installDialogs } from './dialogs.js';
+import {
+  CustomStateSet, ElementInternals, installInternals, internalsStateOf,
+} from './internals.js';
 import { editingInterfaces } from './editing-interfaces.js';
 
 const { Event, EventTarget, Document } = dom;
@@ -359,6 +367,9 @@ installNavigation({ Window, DOMException, FocusEvent, HashChangeEvent,
   MouseEvent, PageTransitionEvent, PopStateEvent, interfaceKey });
 installWindowStyle(Window);
 installWindowScreen(Window);
+installForms({ DOMException, Event }, internalsStateOf);
+installDialogs({ DOMException, Event });
+installInternals({ DOMException }, { check, messageOf });
 
 const linkedomView =
   Object.getOwnPropertyDescriptor(Document.prototype, 'defaultView').get.call
@@ -514,6 +525,7 @@ const kConstructible = 1;
 const kNamed = 2;
 // Interfaces whose toString is their own (a location's href).
 const kStringifier = 4;
+const kFormNamed = 8;
 
 const sample = new dom.DOMParser().parseFromString(
   '<html><body><div class="a" data-x="1" style="color:red"></div></body></html>',
@@ -594,6 +606,19 @@ for (const [name, value] of Object.entries(dom)) {
   }
 }
 entries.push(...styleInterfaces, ...screenInterfaces);
+entries.push(
+  ['ValidityState', ValidityState, 0],
+  ['HTMLFormControlsCollection', HTMLFormControlsCollection, kNamed],
+  ['RadioNodeList', RadioNodeList, 0],
+  ['HTMLDialogElement', HTMLDialogElement, 0],
+  ['ToggleEvent', ToggleEvent, kConstructible],
+  ['ElementInternals', ElementInternals, 0],
+  ['CustomStateSet', CustomStateSet, 0],
+);
+// A form's wrappers read a name it lacks as its control of that name.
+for (const entry of entries) {
+  if (entry[0] === 'HTMLFormElement') entry[2] |= kFormNamed;
+}
 entries.push(...editingInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
@@ -653,7 +678,8 @@ export const interfaces = entries.map(([name, ctor, flags], index) => {
 // realm) the realm's class of its elements: its prototype derives from
 // the interface `baseIndex`'s, its lifecycle callbacks call the world's
 // methods through `call`, and it observes `observed`.
-export function prepareCustomElement(Class, baseIndex, call, observed) {
+export function prepareCustomElement(Class, baseIndex, call, observed,
+  formAssociated) {
   const base = interfaces[baseIndex].ctor.prototype;
   let prototype = Class.prototype;
   if (!prototype || typeof prototype !== 'object') {
@@ -662,14 +688,18 @@ export function prepareCustomElement(Class, baseIndex, call, observed) {
   Object.setPrototypeOf(prototype, base);
   Object.defineProperty(prototype, 'constructor',
     { value: Class, configurable: true, writable: true });
-  for (const name of ['connectedCallback', 'disconnectedCallback',
-    'adoptedCallback', 'attributeChangedCallback']) {
+  const callbacks = ['connectedCallback', 'disconnectedCallback',
+    'adoptedCallback', 'attributeChangedCallback'];
+  if (formAssociated) callbacks.push('formResetCallback');
+  for (const name of callbacks) {
     Object.defineProperty(prototype, name, {
       value(...args) { return call(this, name, ...args); },
       configurable: true,
       writable: true,
     });
   }
+  Object.defineProperty(Class, 'formAssociated',
+    { value: formAssociated === true, configurable: true });
   Object.defineProperty(Class, 'observedAttributes',
     { value: Array.isArray(observed) ? observed.map(String) : [],
       configurable: true });

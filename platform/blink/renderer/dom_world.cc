@@ -680,6 +680,13 @@ bool DomWorld::PrepareCustomElement(v8::Local<v8::Function> element_class) {
   if (!ToHidden(observed).ToLocal(&hidden_observed)) {
     return false;
   }
+  v8::Local<v8::Value> form_associated;
+  if (!element_class
+           ->Get(context,
+                 v8::String::NewFromUtf8Literal(isolate_, "formAssociated"))
+           .ToLocal(&form_associated)) {
+    return false;
+  }
   v8::Local<v8::Object> holder =
       realm_->holder_template()->NewInstance(realm).ToLocalChecked();
   holder->SetInternalField(0, element_class);
@@ -692,10 +699,10 @@ bool DomWorld::PrepareCustomElement(v8::Local<v8::Function> element_class) {
   {
     v8::TryCatch try_catch(isolate_);
     v8::Context::Scope realm_scope(realm);
-    v8::Local<v8::Value> argv[] = {CallbackFor(element_class),
-                                   v8::Integer::New(isolate_, base), call,
-                                   hidden_observed};
-    if (realm_->Call("prepareCustomElement", 4, argv).IsEmpty()) {
+    v8::Local<v8::Value> argv[] = {
+        CallbackFor(element_class), v8::Integer::New(isolate_, base), call,
+        hidden_observed, v8::Boolean::New(isolate_, form_associated->IsTrue())};
+    if (realm_->Call("prepareCustomElement", 5, argv).IsEmpty()) {
       thrown = try_catch.Exception();
     }
   }
@@ -1128,9 +1135,20 @@ void DomWorld::NamedGet(v8::Local<v8::Name> name,
   v8::Local<v8::Value> value;
   {
     v8::TryCatch try_catch(isolate);
-    if ((!named && !hidden->HasOwnProperty(realm, name).FromMaybe(false)) ||
-        !hidden->Get(realm, name).ToLocal(&value) ||
-        (named && value->IsUndefined())) {
+    if ((world->realm()->interfaces()[member->interface_index]->flags &
+         DocumentRealm::kFormNamed) != 0 &&
+        !hidden->HasOwnProperty(realm, name).FromMaybe(false)) {
+      // A form's control of that name, else nothing.
+      v8::Context::Scope realm_scope(realm);
+      v8::Local<v8::Value> argv[] = {hidden, name};
+      if (!world->realm()->Call("formNamedItem", 2, argv).ToLocal(&value) ||
+          value->IsUndefined()) {
+        return;
+      }
+    } else if ((!named &&
+                !hidden->HasOwnProperty(realm, name).FromMaybe(false)) ||
+               !hidden->Get(realm, name).ToLocal(&value) ||
+               (named && value->IsUndefined())) {
       return;
     }
   }

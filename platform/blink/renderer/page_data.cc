@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -491,7 +492,8 @@ void InstallData(v8::Local<v8::Context> context,
       {"uuid", &Uuid},
       {"registerBlob", &RegisterBlob<kWorker>},
       {"revokeBlob", &RevokeBlob<kWorker>},
-      {"lookupBlob", &LookupBlob<kWorker>}};
+      {"lookupBlob", &LookupBlob<kWorker>},
+      {"formAssociatedEntries", &FormAssociatedEntries}};
   // Whose members the world's argument errors name.
   natives
       ->Set(context, gin::StringToV8(isolate, "scopeName"),

@@ -8,7 +8,7 @@
   const global = globalThis;
   const {
     parseUrl, setUrl, resolve, encode, decode, random, uuid,
-    registerBlob, revokeBlob, lookupBlob, scopeName,
+    registerBlob, revokeBlob, lookupBlob, scopeName, formAssociatedEntries,
   } = natives;
   const schedule = global.setTimeout;
 
@@ -1303,9 +1303,22 @@
   function formEntries(form, submitter) {
     const list = [];
     const push = (name, value) => list.push([name, value]);
-    const controls = form.ownerDocument.querySelectorAll(
-      'button, input, select, textarea');
+    // Form-associated custom elements take their places in tree order
+    // with the values their internals set.
+    const custom = new Map(formAssociatedEntries(form).map(
+      ([element, name, value]) => [element, [name, value]]));
+    const controls = form.ownerDocument.querySelectorAll(custom.size ? '*'
+      : 'button, input, select, textarea');
     for (const element of controls) {
+      if (custom.has(element)) {
+        const [name, value] = custom.get(element);
+        push(name, value);
+        continue;
+      }
+      if (!['button', 'input', 'select', 'textarea']
+        .includes(element.localName)) {
+        continue;
+      }
       if (ownerForm(element) !== form) continue;
       if (element.closest('datalist') || isDisabled(element)) continue;
       const type = typeOf(element);

@@ -397,6 +397,142 @@ constexpr char kGlobalsSource[] = R"((function() {
     define(global, 'FontFaceSet', FontFaceSet);
   }
 
+  // img.decode(): settles once the image has loaded (or failed).
+  const ImageClass = global.HTMLImageElement;
+  if (typeof ImageClass === 'function' && !('decode' in ImageClass.prototype)) {
+    define(ImageClass.prototype, 'decode', function decode() {
+      return new Promise((resolve, reject) => {
+        const fail = () => reject(new global.DOMException(
+          'The source image cannot be decoded.', 'EncodingError'));
+        if (!this.getAttribute('src')) {
+          fail();
+        } else if (this.complete && this.naturalWidth > 0) {
+          resolve();
+        } else {
+          const done = (event) => {
+            this.removeEventListener('load', done);
+            this.removeEventListener('error', done);
+            if (event.type === 'load') resolve(); else fail();
+          };
+          this.addEventListener('load', done);
+          this.addEventListener('error', done);
+        }
+      });
+    });
+  }
+
+  // Media elements: pages play no sound or video here, so an element has
+  // no playable source — play() rejects as a browser does for one, the
+  // element stays paused, and canPlayType says no type plays.
+  const Media = global.HTMLMediaElement;
+  if (typeof Media === 'function' && !('play' in Media.prototype)) {
+    const media = new WeakMap();
+    const stateOf = (element) => {
+      let state = media.get(element);
+      if (!state) {
+        state = { currentTime: 0, volume: 1, muted: null, playbackRate: 1 };
+        media.set(element, state);
+      }
+      return state;
+    };
+    const proto = Media.prototype;
+    // Audio and video elements are media elements.
+    for (const Kind of [global.HTMLAudioElement, global.HTMLVideoElement]) {
+      if (typeof Kind === 'function' &&
+          !(Kind.prototype instanceof Media) &&
+          Object.getPrototypeOf(proto) ===
+            Object.getPrototypeOf(Kind.prototype)) {
+        Object.setPrototypeOf(Kind.prototype, proto);
+      }
+    }
+    const constants = { NETWORK_EMPTY: 0, NETWORK_IDLE: 1,
+      NETWORK_LOADING: 2, NETWORK_NO_SOURCE: 3, HAVE_NOTHING: 0,
+      HAVE_METADATA: 1, HAVE_CURRENT_DATA: 2, HAVE_FUTURE_DATA: 3,
+      HAVE_ENOUGH_DATA: 4 };
+    for (const [name, value] of Object.entries(constants)) {
+      Object.defineProperty(Media, name, { value, enumerable: true });
+      Object.defineProperty(proto, name, { value, enumerable: true });
+    }
+    const hasSource = (element) => element.hasAttribute('src') ||
+      !!element.querySelector('source[src]');
+    define(proto, 'play', function play() {
+      return Promise.reject(new global.DOMException(
+        'The element has no supported sources.', 'NotSupportedError'));
+    });
+    define(proto, 'pause', function pause() {});
+    define(proto, 'load', function load() {
+      stateOf(this).currentTime = 0;
+      if (hasSource(this)) {
+        global.queueMicrotask(() => this.dispatchEvent(new global.Event('error')));
+      }
+    });
+    define(proto, 'canPlayType', function canPlayType(type) {
+      if (arguments.length === 0) {
+        throw new TypeError("Failed to execute 'canPlayType' on " +
+          "'HTMLMediaElement': 1 argument required, but only 0 present.");
+      }
+      return '';
+    });
+    const getters = {
+      paused: () => true,
+      ended: () => false,
+      seeking: () => false,
+      duration: () => NaN,
+      readyState: () => 0,
+      networkState: function () { return hasSource(this) ? 3 : 0; },
+      error: () => null,
+      currentSrc: () => '',
+      buffered: () => ({ length: 0, start() { throw new global.DOMException(
+        'The index provided is greater than or equal to the maximum bound.',
+        'IndexSizeError'); }, end() { throw new global.DOMException(
+        'The index provided is greater than or equal to the maximum bound.',
+        'IndexSizeError'); } }),
+    };
+    for (const [name, get] of Object.entries(getters)) {
+      if (!(name in proto)) {
+        Object.defineProperty(proto, name,
+          { get, configurable: true, enumerable: true });
+      }
+    }
+    const number = (name, check) => {
+      if (name in proto) return;
+      Object.defineProperty(proto, name, {
+        get() { return stateOf(this)[name]; },
+        set(value) {
+          const n = Number(value);
+          if (!Number.isFinite(n)) {
+            throw new TypeError(`Failed to set the '${name}' property on ` +
+              "'HTMLMediaElement': The provided double value is non-finite.");
+          }
+          if (check) check(n);
+          stateOf(this)[name] = n;
+        },
+        configurable: true,
+        enumerable: true,
+      });
+    };
+    number('currentTime');
+    number('playbackRate');
+    number('volume', (n) => {
+      if (n < 0 || n > 1) {
+        throw new global.DOMException("Failed to set the 'volume' property " +
+          `on 'HTMLMediaElement': The volume provided (${n}) is outside ` +
+          'the range [0, 1].', 'IndexSizeError');
+      }
+    });
+    if (!('muted' in proto)) {
+      Object.defineProperty(proto, 'muted', {
+        get() {
+          const own = stateOf(this).muted;
+          return own === null ? this.hasAttribute('muted') : own;
+        },
+        set(value) { stateOf(this).muted = !!value; },
+        configurable: true,
+        enumerable: true,
+      });
+    }
+  }
+
   // navigator.sendBeacon: a POST the page does not wait for, through the
   // frame's own fetch (its cookies go along); false past the 64 KiB that
   // queued beacons may hold between them.

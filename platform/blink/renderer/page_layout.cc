@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,12 @@ class PageLayout::Container : public litehtml::document_container {
   Container& operator=(const Container&) = delete;
   ~Container() {
     document_.reset();
+    for (auto& [font, texts] : drawn_) {
+      ReleaseDrawn(&texts);
+    }
+    if (draw_context_) {
+      g_object_unref(draw_context_);
+    }
     g_object_unref(context_);
   }
 
@@ -96,6 +103,8 @@ class PageLayout::Container : public litehtml::document_container {
     height_ = std::max(height, 0);
     document_.reset();
     elements_.clear();
+    spans_.clear();
+    smoothed_boxes_.clear();
     document_ =
         litehtml::document::createFromUTF8(markup.c_str(), this, &master_);
     if (!document_) {
@@ -103,6 +112,8 @@ class PageLayout::Container : public litehtml::document_container {
     }
     document_->render(width_);
     Index(document_->root());
+    SpanOf(document_->root());
+    FindSmoothedBoxes();
   }
 
   const litehtml::document::ptr& document() const { return document_; }
@@ -168,6 +179,11 @@ class PageLayout::Container : public litehtml::document_container {
     auto* font = reinterpret_cast<LayoutFont*>(handle);
     if (font) {
       widths_.erase(font);
+      auto drawn = drawn_.find(font);
+      if (drawn != drawn_.end()) {
+        ReleaseDrawn(&drawn->second);
+        drawn_.erase(drawn);
+      }
       pango_font_description_free(font->description);
       delete font;
     }
@@ -187,28 +203,27 @@ class PageLayout::Container : public litehtml::document_container {
     if (!font) {
       return;
     }
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(layout, font->description);
-    pango_layout_set_text(layout, text, -1);
-    const double baseline =
-        pango_layout_get_baseline(layout) / double{PANGO_SCALE};
+    const DrawnText& drawn = DrawnTextOf(text, font);
     const double line_y = pos.bottom() - font->descent;
+    const bool lined = font->underline || font->line_through;
+    if (drawn.scaled_font && !lined) {
+      QueueGlyphs(cr, drawn, color, pos.x, line_y);
+      return;
+    }
+    FlushGlyphs(cr);
     cairo_save(cr);
     SetColor(cr, color);
-    cairo_move_to(cr, pos.x, line_y - baseline);
-    pango_cairo_show_layout(cr, layout);
-    if (font->underline || font->line_through) {
-      int width = 0;
-      pango_layout_get_pixel_size(layout, &width, nullptr);
+    cairo_move_to(cr, pos.x, line_y - drawn.baseline);
+    pango_cairo_show_layout(cr, drawn.layout);
+    if (lined) {
       const double y =
           font->underline ? line_y + 1.5 : line_y - font->ascent / 3.0 + 0.5;
       cairo_set_line_width(cr, 1);
       cairo_move_to(cr, pos.x, y);
-      cairo_line_to(cr, pos.x + width, y);
+      cairo_line_to(cr, pos.x + drawn.width, y);
       cairo_stroke(cr);
     }
     cairo_restore(cr);
-    g_object_unref(layout);
   }
 
   int pt_to_px(int pt) const override {
@@ -220,6 +235,7 @@ class PageLayout::Container : public litehtml::document_container {
   void draw_list_marker(litehtml::uint_ptr hdc,
                         const litehtml::list_marker& marker) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    FlushGlyphs(cr);
     if (marker.marker_type == litehtml::list_style_type_none) {
       return;
     }
@@ -259,6 +275,7 @@ class PageLayout::Container : public litehtml::document_container {
       return;
     }
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    FlushGlyphs(cr);
     cairo_save(cr);
     BackgroundOutline(cr, bg);
     cairo_clip(cr);
@@ -309,6 +326,7 @@ class PageLayout::Container : public litehtml::document_container {
                     const litehtml::position& pos,
                     bool) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    FlushGlyphs(cr);
     const auto side = [&](const litehtml::border& border, double x0, double y0,
                           double x1, double y1, double x2, double y2, double x3,
                           double y3) {
@@ -423,8 +441,24 @@ class PageLayout::Container : public litehtml::document_container {
   // Draws the whole layout on `cr`, whose transform maps CSS pixels.
   void Draw(cairo_t* cr, const litehtml::position& clip) {
     clips_.clear();
-    FindSmoothedBoxes();
+    // Text is drawn through one context that follows the target's transform
+    // and font options; layouts made in it keep their shaping while both
+    // stay the same (every page of a print), and lay out again if not.
+    if (!draw_context_) {
+      draw_context_ = pango_cairo_create_context(cr);
+    } else {
+      pango_cairo_update_context(cr, draw_context_);
+    }
+    // Subtrees wholly above or below the region are left out of the walk:
+    // a print draws each page of one layout.
+    std::vector<litehtml::element*> left_out;
+    LeaveOut(document_->root(), clip.top() - kDrawSlack,
+             clip.bottom() + kDrawSlack, &left_out);
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &clip);
+    FlushGlyphs(cr);
+    for (litehtml::element* element : left_out) {
+      element->skip(false);
+    }
   }
 
  private:
@@ -432,6 +466,205 @@ class PageLayout::Container : public litehtml::document_container {
     litehtml::position box;
     litehtml::border_radiuses radius;
   };
+
+  // How far past its boxes a subtree may still paint (glyphs above a short
+  // line, list markers), in CSS pixels.
+  static constexpr int kDrawSlack = 64;
+
+  // Records the vertical span [top, bottom) of the boxes of `element` and
+  // everything below it, in document pixels; returns it.
+  std::pair<int, int> SpanOf(const litehtml::element::ptr& element) {
+    std::pair<int, int> span(INT_MAX, INT_MIN);
+    if (!element) {
+      return span;
+    }
+    if (element->get_display() != litehtml::display_none) {
+      litehtml::position box = element->get_placement();
+      box.y -= element->padding_top() + element->border_top();
+      box.height += element->padding_top() + element->border_top() +
+                    element->padding_bottom() + element->border_bottom();
+      span = {box.y, box.bottom()};
+    }
+    for (size_t i = 0; i < element->get_children_count(); ++i) {
+      const std::pair<int, int> child =
+          SpanOf(element->get_child(static_cast<int>(i)));
+      span.first = std::min(span.first, child.first);
+      span.second = std::max(span.second, child.second);
+    }
+    spans_[element.get()] = span;
+    return span;
+  }
+
+  // Marks the subtrees below `element` whose span misses [top, bottom) as
+  // skipped, listing each in `left_out`.
+  void LeaveOut(const litehtml::element::ptr& element,
+                int top,
+                int bottom,
+                std::vector<litehtml::element*>* left_out) {
+    if (!element) {
+      return;
+    }
+    for (size_t i = 0; i < element->get_children_count(); ++i) {
+      const litehtml::element::ptr child =
+          element->get_child(static_cast<int>(i));
+      auto found = spans_.find(child.get());
+      if (!child || child->skip() || found == spans_.end()) {
+        continue;
+      }
+      if (found->second.second <= top || found->second.first >= bottom) {
+        child->skip(true);
+        left_out->push_back(child.get());
+      } else {
+        LeaveOut(child, top, bottom, left_out);
+      }
+    }
+  }
+
+  // A text run shaped once for drawing, with what drawing it reads.
+  struct DrawnText {
+    PangoLayout* layout = nullptr;
+    double baseline = 0;
+    int width = 0;
+    // The context's serial the measures and glyphs were taken at.
+    guint serial = 0;
+    // A run of one font, left to right, kept as the glyphs to show
+    // (positions from the baseline's start, in pixels) with its text and
+    // clusters; no font when the layout is drawn whole instead.
+    cairo_scaled_font_t* scaled_font = nullptr;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string text;
+  };
+
+  // Keeps the glyphs of `drawn`'s layout when it is one line of one plain
+  // left-to-right run, as showing the layout would place them.
+  static void KeepGlyphs(DrawnText* drawn) {
+    drawn->scaled_font = nullptr;
+    drawn->glyphs.clear();
+    drawn->clusters.clear();
+    drawn->text.clear();
+    if (pango_layout_get_line_count(drawn->layout) != 1) {
+      return;
+    }
+    PangoLayoutLine* line = pango_layout_get_line_readonly(drawn->layout, 0);
+    if (!line || !line->runs || line->runs->next) {
+      return;
+    }
+    const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+    const PangoGlyphString* glyphs = run->glyphs;
+    const PangoItem* item = run->item;
+    if (!glyphs || !item || item->analysis.level % 2 != 0 ||
+        item->analysis.extra_attrs || run->y_offset || run->start_x_offset ||
+        run->end_x_offset || glyphs->num_glyphs <= 0 ||
+        !PANGO_IS_CAIRO_FONT(item->analysis.font)) {
+      return;
+    }
+    const char* text = pango_layout_get_text(drawn->layout) + item->offset;
+    int x = 0;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+      const PangoGlyphInfo& info = glyphs->glyphs[i];
+      if (info.glyph == PANGO_GLYPH_EMPTY ||
+          (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) ||
+          (i > 0 && glyphs->log_clusters[i] < glyphs->log_clusters[i - 1])) {
+        drawn->glyphs.clear();
+        return;
+      }
+      drawn->glyphs.push_back(
+          {info.glyph, (x + info.geometry.x_offset) / double{PANGO_SCALE},
+           info.geometry.y_offset / double{PANGO_SCALE}});
+      x += info.geometry.width;
+    }
+    for (int i = 0; i < glyphs->num_glyphs;) {
+      int next = i + 1;
+      while (next < glyphs->num_glyphs &&
+             glyphs->log_clusters[next] == glyphs->log_clusters[i]) {
+        ++next;
+      }
+      const int end =
+          next < glyphs->num_glyphs ? glyphs->log_clusters[next] : item->length;
+      drawn->clusters.push_back({end - glyphs->log_clusters[i], next - i});
+      i = next;
+    }
+    drawn->text.assign(text, static_cast<size_t>(item->length));
+    drawn->scaled_font =
+        pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font));
+  }
+
+  // Queues the kept glyphs of `drawn` with their baseline starting at
+  // (`x`, `baseline`): words of one font and colour in a row on one line
+  // are shown as one run, which the PDF writes far faster than a run a
+  // word. A line stays a run of its own, so one outside the clip is left
+  // out whole, as when drawn word by word.
+  void QueueGlyphs(cairo_t* cr,
+                   const DrawnText& drawn,
+                   const litehtml::web_color& color,
+                   double x,
+                   double baseline) {
+    if (!queued_glyphs_.empty() &&
+        (queued_font_ != drawn.scaled_font || queued_baseline_ != baseline ||
+         queued_color_.red != color.red || queued_color_.green != color.green ||
+         queued_color_.blue != color.blue ||
+         queued_color_.alpha != color.alpha)) {
+      FlushGlyphs(cr);
+    }
+    queued_font_ = drawn.scaled_font;
+    queued_baseline_ = baseline;
+    queued_color_ = color;
+    for (const cairo_glyph_t& glyph : drawn.glyphs) {
+      queued_glyphs_.push_back({glyph.index, x + glyph.x, baseline + glyph.y});
+    }
+    queued_clusters_.insert(queued_clusters_.end(), drawn.clusters.begin(),
+                            drawn.clusters.end());
+    queued_text_ += drawn.text;
+  }
+
+  // Shows the queued glyphs; every other drawing comes after this.
+  void FlushGlyphs(cairo_t* cr) {
+    if (queued_glyphs_.empty()) {
+      return;
+    }
+    cairo_save(cr);
+    SetColor(cr, queued_color_);
+    cairo_set_scaled_font(cr, queued_font_);
+    cairo_show_text_glyphs(
+        cr, queued_text_.data(), static_cast<int>(queued_text_.size()),
+        queued_glyphs_.data(), static_cast<int>(queued_glyphs_.size()),
+        queued_clusters_.data(), static_cast<int>(queued_clusters_.size()),
+        static_cast<cairo_text_cluster_flags_t>(0));
+    cairo_restore(cr);
+    queued_glyphs_.clear();
+    queued_clusters_.clear();
+    queued_text_.clear();
+  }
+
+  const DrawnText& DrawnTextOf(const char* text, const LayoutFont* font) {
+    std::unordered_map<std::string, DrawnText>& texts = drawn_[font];
+    auto found = texts.find(text);
+    if (found == texts.end()) {
+      DrawnText drawn;
+      drawn.layout = pango_layout_new(draw_context_);
+      pango_layout_set_font_description(drawn.layout, font->description);
+      pango_layout_set_text(drawn.layout, text, -1);
+      found = texts.emplace(text, drawn).first;
+    }
+    DrawnText& drawn = found->second;
+    const guint serial = pango_context_get_serial(draw_context_);
+    if (drawn.serial != serial) {
+      drawn.serial = serial;
+      drawn.baseline =
+          pango_layout_get_baseline(drawn.layout) / double{PANGO_SCALE};
+      pango_layout_get_pixel_size(drawn.layout, &drawn.width, nullptr);
+      KeepGlyphs(&drawn);
+    }
+    return drawn;
+  }
+
+  static void ReleaseDrawn(std::unordered_map<std::string, DrawnText>* texts) {
+    for (auto& [text, drawn] : *texts) {
+      g_object_unref(drawn.layout);
+    }
+    texts->clear();
+  }
 
   // The border boxes whose corners are smoothed (the runtime's own
   // property, a percentage), with the smoothing from 0 to 1. The painter
@@ -556,6 +789,20 @@ class PageLayout::Container : public litehtml::document_container {
 
   const ImageSource* const images_;
   PangoContext* const context_;
+  // Text runs of each live font shaped for drawing, in `draw_context_`.
+  std::unordered_map<const LayoutFont*,
+                     std::unordered_map<std::string, DrawnText>>
+      drawn_;
+  PangoContext* draw_context_ = nullptr;
+  // Words queued to be shown as one run, and their font and colour.
+  std::vector<cairo_glyph_t> queued_glyphs_;
+  std::vector<cairo_text_cluster_t> queued_clusters_;
+  std::string queued_text_;
+  cairo_scaled_font_t* queued_font_ = nullptr;
+  double queued_baseline_ = 0;
+  litehtml::web_color queued_color_;
+  // Each element's vertical span with its subtree, from the last layout.
+  std::unordered_map<const litehtml::element*, std::pair<int, int>> spans_;
   // Measured text widths of each live font.
   mutable std::unordered_map<const LayoutFont*,
                              std::unordered_map<std::string, int>>

@@ -228,6 +228,11 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
   } else if (fetch.kind == Kind::kImage) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
     SkBitmap image = gfx::DecodeImage({bytes, body->size()});
+    // Bytes no decoder reads are a broken image: its element hears
+    // "error", as for a failed load.
+    if (!image.getPixels()) {
+      roots_[fetch.root].failed = true;
+    }
     if (image.getPixels()) {
       images_[fetch.url] = image;
       // A canvas may read back only the pixels its page's origin may read.

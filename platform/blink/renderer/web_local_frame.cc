@@ -48,6 +48,7 @@
 #include "platform/blink/renderer/page_editing_commands.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_file_chooser.h"
+#include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_form_fields.h"
 #include "platform/blink/renderer/page_globals.h"
 #include "platform/blink/renderer/page_indexed_db.h"
@@ -550,6 +551,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallPageGlobals(context);
+  InstallPageFormControls(context);
   InstallEditingCommands(context);
   InstallAdoptedSheets(context);
   InstallSubtleCrypto(context);

@@ -399,6 +399,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   static int WorldIdOfContext(v8::Local<v8::Context> context);
   static ScriptContextKind KindOfContext(v8::Local<v8::Context> context);
 
+  // An exception no script caught, thrown in one of this frame's contexts
+  // by code the embedder called (a Node.js callback): reported as the
+  // page's own uncaught errors are.
+  void ReportUncaughtException(v8::Local<v8::Context> context,
+                               v8::Local<v8::Value> exception) {
+    ReportException(context, exception);
+  }
+
   // The `destination` world's own wrapper of the DOM element behind
   // `value`, a value of `source`'s world: the element itself for a main
   // world, else that world's wrapper of it. Empty when `value` is neither

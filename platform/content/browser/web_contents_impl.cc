@@ -1715,6 +1715,7 @@ void WebContentsImpl::OnHttpResponse(
   request->response_code_ = code;
   request->status_text_ = head.headers ? head.headers->GetStatusText() : "";
   request->mime_type_ = head.mime_type.empty() ? "text/html" : head.mime_type;
+  request->response_headers_ = head.headers;
   request->body_ = std::move(body);
   if (!RunThrottles(request, &NavigationThrottle::WillProcessResponse)) {
     return;
@@ -1799,6 +1800,21 @@ void WebContentsImpl::CommitNavigation(
     base::WeakPtr<NavigationRequest> request) {
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   FrameTreeNode* node = request->node_;
+  if (node->IsMainFrame() && !request->same_document_ &&
+      request->net_error_code_ == net::OK && GetContentClient() &&
+      GetContentClient()->browser()) {
+    // A handler may show the response in place of the frame.
+    std::optional<std::string> shown =
+        GetContentClient()->browser()->InterceptNavigationResponse(
+            request.get(), request->mime_type_,
+            request->response_headers_.get(), &request->body_);
+    if (!self || !request) {
+      return;
+    }
+    if (shown) {
+      request->body_ = std::move(*shown);
+    }
+  }
   RenderFrameHostImpl* host = ChooseFrameHost(request.get());
   if (!self || !request) {
     return;

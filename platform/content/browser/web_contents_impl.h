@@ -361,6 +361,8 @@ class NavigationRequest : public NavigationHandle,
   std::string body_;
   // The MIME type of the body, as its loader or its URL says.
   std::string mime_type_;
+  // The response's headers; none for local files and data.
+  scoped_refptr<net::HttpResponseHeaders> response_headers_;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();

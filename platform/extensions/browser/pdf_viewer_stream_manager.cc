@@ -16,6 +16,19 @@ const char kManagerKey = 0;
 StreamContainer::StreamContainer(const GURL& original_url)
     : original_url_(original_url) {}
 
+StreamContainer::StreamContainer(int tab_id,
+                                 bool embedded,
+                                 const GURL& handler_url,
+                                 const std::string& extension_id,
+                                 StreamResponse response,
+                                 const GURL& original_url)
+    : tab_id_(tab_id),
+      embedded_(embedded),
+      handler_url_(handler_url),
+      extension_id_(extension_id),
+      response_(std::move(response)),
+      original_url_(original_url) {}
+
 StreamContainer::~StreamContainer() = default;
 
 // static
@@ -45,6 +58,15 @@ void PdfViewerStreamManager::AddStreamContainer(
     content::RenderFrameHost* embedder,
     std::unique_ptr<StreamContainer> container) {
   containers_[embedder->GetFrameTreeNodeId()] = std::move(container);
+  internal_ids_.erase(embedder->GetFrameTreeNodeId());
+}
+
+void PdfViewerStreamManager::AddStreamContainer(
+    int frame_tree_node_id,
+    const std::string& internal_id,
+    std::unique_ptr<StreamContainer> container) {
+  containers_[frame_tree_node_id] = std::move(container);
+  internal_ids_[frame_tree_node_id] = internal_id;
 }
 
 StreamContainer* PdfViewerStreamManager::GetStreamContainer(
@@ -54,6 +76,20 @@ StreamContainer* PdfViewerStreamManager::GetStreamContainer(
   }
   auto found = containers_.find(embedder->GetFrameTreeNodeId());
   return found == containers_.end() ? nullptr : found->second.get();
+}
+
+void PdfViewerStreamManager::RemoveStreamContainer(int frame_tree_node_id) {
+  containers_.erase(frame_tree_node_id);
+  internal_ids_.erase(frame_tree_node_id);
+}
+
+std::string PdfViewerStreamManager::GetInternalId(
+    content::RenderFrameHost* embedder) const {
+  if (!embedder) {
+    return std::string();
+  }
+  auto found = internal_ids_.find(embedder->GetFrameTreeNodeId());
+  return found == internal_ids_.end() ? std::string() : found->second;
 }
 
 void PdfViewerStreamManager::SetPluginCanSave(

@@ -13,7 +13,8 @@ constexpr char kViewerManifest[] = R"({
   "name": "Document Viewer",
   "version": "1",
   "description": "Shows PDF documents in pages.",
-  "mime_types": ["application/pdf"]
+  "mime_types": ["application/pdf"],
+  "mime_types_handler": "index.html"
 })";
 
 std::string& OverrideText() {

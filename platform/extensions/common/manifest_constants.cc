@@ -7,7 +7,7 @@ namespace extensions {
 
 bool IsKnownManifestKey(std::string_view key) {
   namespace keys = manifest_keys;
-  static constexpr std::array<std::string_view, 21> kKnown = {
+  static constexpr std::array<std::string_view, 22> kKnown = {
       keys::kAuthor,
       keys::kBackground,
       keys::kContentScripts,
@@ -21,6 +21,7 @@ bool IsKnownManifestKey(std::string_view key) {
       keys::kKey,
       keys::kManifestVersion,
       keys::kMimeTypes,
+      keys::kMimeTypesHandler,
       keys::kName,
       keys::kOfflineEnabled,
       keys::kOptionalPermissions,

@@ -29,6 +29,8 @@ inline constexpr char kKey[] = "key";
 inline constexpr char kManifestVersion[] = "manifest_version";
 inline constexpr char kMatches[] = "matches";
 inline constexpr char kMimeTypes[] = "mime_types";
+// The page, inside the extension, that shows responses of its MIME types.
+inline constexpr char kMimeTypesHandler[] = "mime_types_handler";
 inline constexpr char kName[] = "name";
 inline constexpr char kOfflineEnabled[] = "offline_enabled";
 inline constexpr char kOptionalPermissions[] = "optional_permissions";

@@ -26,6 +26,7 @@ using ResponseAction = ExtensionFunction::ResponseAction;
 
 constexpr char kNoSenderContents[] = "The viewer page has no web contents.";
 static_assert(std::string_view(kNoSenderContents).size() == 36);
+constexpr char kNoStream[] = "No document stream for this frame.";
 constexpr char kNotSupported[] = "Not supported";
 static_assert(std::string_view(kNotSupported).size() == 13);
 constexpr char kSecureScheme[] = "https";
@@ -95,6 +96,40 @@ class SetPdfDocumentTitleHandler final : public ExtensionFunction {
       entry->SetTitle(base::UTF8ToUTF16(params->title));
     }
     return RespondNow(NoArguments());
+  }
+};
+
+class GetStreamInfoHandler final : public ExtensionFunction {
+ private:
+  ~GetStreamInfoHandler() override = default;
+
+  ResponseAction Run() override {
+    if (!api::PdfViewerPrivateGetStreamInfoArguments::ParseArgumentList(
+            args())) {
+      return ValidationFailure();
+    }
+    content::RenderFrameHost* frame = content::RenderFrameHost::FromID(
+        source_process_id(), source_routing_id());
+    if (!content::WebContents::FromRenderFrameHost(frame)) {
+      return RespondNow(Error(kNoSenderContents));
+    }
+    // The viewer's frame sits in the frame embedding the document; a
+    // viewer in a top frame reads its own frame's stream.
+    content::RenderFrameHost* embedder =
+        frame->GetParent() ? frame->GetParent() : frame;
+    base::WeakPtr<extensions::StreamContainer> container =
+        AppPdfDocumentClient::GetStreamContainer(embedder);
+    if (!container) {
+      return RespondNow(Error(kNoStream));
+    }
+    api::ViewerStreamInfo info;
+    info.original_url = container->original_url().spec();
+    info.stream_url = container->stream_url().spec();
+    info.tab_id = container->tab_id();
+    info.embedded = container->embedded();
+    base::Value::List answer;
+    answer.Append(info.WriteToDictionary());
+    return RespondNow(WithArguments(std::move(answer)));
   }
 };
 
@@ -168,6 +203,8 @@ void RegisterPdfViewerFunctions() {
       "pdfViewerPrivate.setPdfOcrPref");
   registry.RegisterFunction<SetPdfDocumentTitleHandler>(
       "pdfViewerPrivate.setPdfDocumentTitle");
+  registry.RegisterFunction<GetStreamInfoHandler>(
+      "pdfViewerPrivate.getStreamInfo");
 }
 
 }  // namespace vireo

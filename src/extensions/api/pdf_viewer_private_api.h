@@ -20,8 +20,8 @@ class StreamContainer;
 namespace vireo {
 
 // Registers the document viewer's private functions: the local-file
-// query, the title of the shown document, and the request this runtime
-// does not serve.
+// query, the title of the shown document, the stream the viewer shows, and
+// the request this runtime does not serve.
 void RegisterPdfViewerFunctions();
 
 // Whether the viewer of a document at `url` may embed local files: a

@@ -15,9 +15,12 @@
 #include "platform/content/public/browser/browser_process.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/extensions/browser/pdf_viewer_stream_manager.h"
+#include "platform/extensions/common/extension.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/printing/print_backend.h"
 #include "platform/printing/print_settings.h"
+#include "src/common/url_constants.h"
 #include "src/ui/printing/printing_names.h"
 
 namespace vireo {
@@ -26,6 +29,8 @@ namespace {
 namespace names = printing_names;
 
 constexpr int kFallbackDpi = 300;
+constexpr char kPdfMimeType[] = "application/pdf";
+static_assert(std::string_view(kPdfMimeType).size() == 15);
 
 scoped_refptr<printing::PrintBackend> MakeBackend() {
   return printing::PrintBackend::CreateInstance(
@@ -108,12 +113,52 @@ content::RenderFrameHost* GetFrameToPrint(content::WebContents* contents) {
   if (!contents) {
     return nullptr;
   }
-  // No PDF viewer frames exist to print before these.
+  // A PDF document shown by the viewer prints the document itself.
+  if (content::RenderFrameHost* document = FindPdfDocumentFrame(contents)) {
+    return document;
+  }
   content::RenderFrameHost* focused = contents->GetFocusedFrame();
   if (focused && focused->HasSelection()) {
     return focused;
   }
   return contents->GetPrimaryMainFrame();
+}
+
+content::RenderFrameHost* FindPdfViewerHost(content::WebContents* contents) {
+  if (!contents || contents->GetContentsMimeType() != kPdfMimeType) {
+    return nullptr;
+  }
+  content::RenderFrameHost* main = contents->GetPrimaryMainFrame();
+  const GURL viewer =
+      extensions::Extension::GetBaseURLFromExtensionId(kPdfViewerExtensionId);
+  for (content::RenderFrameHost* frame : contents->GetAllFrameHosts()) {
+    const GURL url = frame->GetLastCommittedURL();
+    if (main && frame->GetParent() == main && url.SchemeIs(viewer.scheme()) &&
+        url.host() == viewer.host()) {
+      return frame;
+    }
+  }
+  return nullptr;
+}
+
+content::RenderFrameHost* FindPdfDocumentFrame(content::WebContents* contents) {
+  content::RenderFrameHost* viewer = FindPdfViewerHost(contents);
+  extensions::PdfViewerStreamManager* manager =
+      extensions::PdfViewerStreamManager::FromWebContents(contents);
+  extensions::StreamContainer* stream =
+      viewer && manager ? manager->GetStreamContainer(viewer->GetParent())
+                        : nullptr;
+  if (!stream) {
+    return nullptr;
+  }
+  // The viewer loads the document into a frame of its own.
+  for (content::RenderFrameHost* frame : contents->GetAllFrameHosts()) {
+    if (frame->GetParent() == viewer &&
+        frame->GetLastCommittedURL() == stream->stream_url()) {
+      return frame;
+    }
+  }
+  return nullptr;
 }
 
 // static

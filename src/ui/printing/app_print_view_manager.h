@@ -37,9 +37,16 @@ bool IsValidPrinterName(const std::u16string& name);
 // non-positive member is 0. Blocks.
 std::pair<int, int> GetPrinterDpi(const std::u16string& device_name);
 
-// The frame a print of `contents` prints: the focused frame when it has a
+// The frame a print of `contents` prints: the document frame inside the
+// PDF viewer when one shows a PDF, else the focused frame when it has a
 // text selection, else the main frame.
 content::RenderFrameHost* GetFrameToPrint(content::WebContents* contents);
+// The viewer's frame among the main frame's children when the contents
+// shows a PDF document; null otherwise.
+content::RenderFrameHost* FindPdfViewerHost(content::WebContents* contents);
+// The frame inside the viewer's that holds the document the viewer shows
+// (its stream's URL); null without a viewer or one.
+content::RenderFrameHost* FindPdfDocumentFrame(content::WebContents* contents);
 
 // The print manager of one web contents (its user data): prints to a
 // printer with a settings dictionary, and to PDF, keeping the document

@@ -151,7 +151,8 @@ async function fields() {
     await run(`document.querySelectorAll('*').length`),
     await run(`[...document.getElementById('one').attributes]
       .map((attribute) => attribute.name).sort()`)],
-  [elements, ['id', 'value']]);
+  // Typing changes the field's value, never its value attribute.
+  [elements, ['id']]);
   page.window.destroy();
 }
 

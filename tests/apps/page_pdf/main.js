@@ -119,6 +119,12 @@ async function lineBreakChecks() {
   expect('trailing break pages', info(broken).pages, 2);
   expect('second page', text(broken, 2).includes('Second page.'), true);
   trailing.destroy();
+  // A box placed far below the element holding it prints on its own page.
+  const placed = await openPage('placed.html');
+  const moved = await placed.webContents.printToPDF({});
+  expect('placed box', [text(moved, 1).includes('Placed below'),
+    text(moved, 2).includes('Placed below')], [false, true]);
+  placed.destroy();
 }
 
 async function backgroundChecks() {

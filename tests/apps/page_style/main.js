@@ -128,7 +128,10 @@ app.whenReady().then(async () => {
     } else if (kSheets[pathname]) {
       answer({ mimeType: 'text/css', data: kSheets[pathname] });
     } else if (pathname === '/pixel.png') {
-      answer({ mimeType: 'image/png', data: 'png' });
+      // A real one-pixel image: bytes no decoder reads are a broken image.
+      answer({ mimeType: 'image/png', data: Buffer.from(
+        'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+        'base64') });
     } else {
       answer({ statusCode: 404, data: '' });
     }

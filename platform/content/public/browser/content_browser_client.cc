@@ -84,6 +84,14 @@ ContentBrowserClient::CreateThrottlesForNavigation(
   return {};
 }
 
+std::optional<std::string> ContentBrowserClient::InterceptNavigationResponse(
+    NavigationHandle* /*navigation*/,
+    const std::string& /*mime_type*/,
+    const net::HttpResponseHeaders* /*headers*/,
+    std::string* /*body*/) {
+  return std::nullopt;
+}
+
 void ContentBrowserClient::AllowCertificateError(
     WebContents* /*web_contents*/,
     int /*cert_error*/,

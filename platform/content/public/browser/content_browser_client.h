@@ -155,6 +155,16 @@ class ContentBrowserClient {
   virtual std::vector<std::unique_ptr<NavigationThrottle>>
   CreateThrottlesForNavigation(NavigationHandle* navigation);
 
+  // A main-frame response of `mime_type` about to commit: the embedder may
+  // take it (its `headers`, none for local files, and its `body`) to show
+  // it some other way, answering the document the frame commits instead.
+  // Nothing by default: the frame shows the response.
+  virtual std::optional<std::string> InterceptNavigationResponse(
+      NavigationHandle* navigation,
+      const std::string& mime_type,
+      const net::HttpResponseHeaders* headers,
+      std::string* body);
+
   // Whether the page in `opener` may open a window; clearing
   // `no_javascript_access` lets the new page reach its opener. Refused by
   // default.

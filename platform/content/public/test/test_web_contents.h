@@ -1,6 +1,9 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_TEST_TEST_WEB_CONTENTS_H_
 #define PLATFORM_CONTENT_PUBLIC_TEST_TEST_WEB_CONTENTS_H_
 
+#include <utility>
+#include <vector>
+
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/renderer_preferences.h"
 
@@ -25,12 +28,20 @@ class TestWebContents : public WebContents {
   void set_being_destroyed(bool being_destroyed) {
     being_destroyed_ = being_destroyed;
   }
+  std::vector<RenderFrameHost*> GetAllFrameHosts() const override {
+    return all_frame_hosts_;
+  }
+  // What `GetAllFrameHosts` lists; not owned.
+  void set_all_frame_hosts(std::vector<RenderFrameHost*> frames) {
+    all_frame_hosts_ = std::move(frames);
+  }
 
  private:
   RendererPreferences renderer_prefs_;
   BrowserContext* const browser_context_;
   bool being_destroyed_ = false;
   RenderFrameHost* main_frame_ = nullptr;
+  std::vector<RenderFrameHost*> all_frame_hosts_;
 };
 
 }  // namespace content

@@ -149,7 +149,7 @@ TEST_F(ExtensionsClientTest, EveryRegisteredFunctionHasASchemaAndAFeature) {
   const FeatureProvider& api = FeatureProvider::GetAPIFeatures();
   std::vector<std::string> names =
       extensions::ExtensionFunctionRegistry::GetInstance().GetAllNames();
-  EXPECT_EQ(names.size(), 33u);
+  EXPECT_EQ(names.size(), 34u);
   for (const std::string& name : names) {
     EXPECT_TRUE(extension_api::FindFunctionSchema(name)) << name;
     EXPECT_TRUE(api.GetFeature(name.substr(0, name.find('.')))) << name;

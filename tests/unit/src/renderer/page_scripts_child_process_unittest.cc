@@ -614,13 +614,17 @@ TEST_F(PageScriptsChildProcessTest, CrashKeysOfTheRendererAreSetClearedListed) {
                  "crashReporter.addExtraParameter('gone', 'two');\n"
                  "crashReporter.removeExtraParameter('gone');\n"
                  "crashReporter.removeExtraParameter('never-set');\n"
-                 "setTimeout(() => {\n"
+                 // The warning comes in a tick of its own, which a timer
+                 // may run before.
+                 "const report = () => {\n"
+                 "  if (!warnings.length) return setTimeout(report, 10);\n"
                  "  const keys = crashReporter.getParameters();\n"
                  "  ipc.send('keys', warnings.length,\n"
                  "      warnings[0].endsWith(`'${long}'`), long in keys,\n"
                  "      keys['k'.repeat(39)], keys.page, 'gone' in keys,\n"
                  "      'never-set' in keys);\n"
-                 "}, 0);\n"
+                 "};\n"
+                 "setTimeout(report, 0);\n"
                  "true"),
             "true");
   EXPECT_TRUE(

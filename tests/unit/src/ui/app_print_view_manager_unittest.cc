@@ -18,9 +18,12 @@
 #include "platform/content/public/test/mock_render_process_host.h"
 #include "platform/content/public/test/test_render_frame_host.h"
 #include "platform/content/public/test/test_web_contents.h"
+#include "platform/extensions/browser/pdf_viewer_stream_manager.h"
+#include "platform/extensions/common/extension.h"
 #include "platform/mojo/bindings/endpoint_client.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/printing/print_backend.h"
+#include "src/common/url_constants.h"
 #include "src/ui/printing/printing_names.h"
 
 namespace vireo {
@@ -348,6 +351,54 @@ TEST_F(PrintViewManagerTest, TheFocusedFramePrintsOnlyWithASelection) {
   EXPECT_EQ(GetFrameToPrint(&contents_), &main_);
   contents_.AttachFrame(&child_);
   EXPECT_EQ(GetFrameToPrint(nullptr), nullptr);
+}
+
+TEST_F(PrintViewManagerTest, AViewerShowingAPdfPrintsItsDocumentFrame) {
+  const GURL document("https://a.test/doc.pdf");
+  const std::string viewer_base =
+      extensions::Extension::GetBaseURLFromExtensionId(kPdfViewerExtensionId)
+          .spec();
+  content::TestRenderFrameHost viewer{&process_, 3};
+  content::TestRenderFrameHost inner{&process_, 4};
+  viewer.set_parent(&main_);
+  inner.set_parent(&viewer);
+  inner.set_last_committed_url(document);
+  contents_.set_all_frame_hosts({&main_, &viewer, &inner});
+  extensions::PdfViewerStreamManager::GetOrCreateForWebContents(&contents_)
+      ->AddStreamContainer(
+          &main_, std::make_unique<extensions::StreamContainer>(document));
+  // A selection elsewhere does not win over the document.
+  contents_.SetFocusedFrame(&child_);
+  child_.SetHasSelection(true);
+  struct Case {
+    const char* what;
+    const char* mime_type;
+    std::string viewer_url;
+    GURL inner_url;
+    content::RenderFrameHost* expected;
+  } cases[] = {
+      {"the viewer's document", "application/pdf", viewer_base + "index.html",
+       document, &inner},
+      {"not a PDF contents", "text/html", viewer_base + "index.html", document,
+       &child_},
+      {"another extension's frame", "application/pdf",
+       extensions::Extension::GetBaseURLFromExtensionId(
+           "abcdefghijklmnopabcdefghijklmnop")
+               .spec() +
+           "index.html",
+       document, &child_},
+      {"no frame at the stream's URL", "application/pdf",
+       viewer_base + "index.html", GURL("https://a.test/other.pdf"), &child_},
+  };
+  for (const Case& c : cases) {
+    contents_.set_contents_mime_type(c.mime_type);
+    viewer.set_last_committed_url(GURL(c.viewer_url));
+    inner.set_last_committed_url(c.inner_url);
+    EXPECT_EQ(GetFrameToPrint(&contents_), c.expected) << c.what;
+  }
+  EXPECT_EQ(FindPdfViewerHost(&contents_), &viewer);
+  contents_.set_all_frame_hosts({});
+  contents_.SetFocusedFrame(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "src/extensions/pdf_stream_handoff.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/base/uuid.h"
+#include "platform/content/public/browser/navigation_handle.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/extensions/browser/extension_registry.h"
+#include "platform/extensions/common/extension.h"
+#include "platform/extensions/common/manifest_constants.h"
+#include "platform/network/net/http/http_response_headers.h"
+#include "platform/network/url/gurl.h"
+#include "src/common/url_constants.h"
+#include "src/contents/web_contents_wrapper.h"
+#include "src/extensions/extension_names.h"
+
+namespace vireo {
+
+namespace {
+
+std::string EscapeAttribute(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string HeaderText(const net::HttpResponseHeaders* headers) {
+  if (!headers) {
+    return std::string();
+  }
+  std::string text = headers->GetStatusLine() + "\r\n";
+  size_t iter = 0;
+  std::string name;
+  std::string value;
+  while (headers->EnumerateHeaderLines(&iter, &name, &value)) {
+    text += name + ": " + value + "\r\n";
+  }
+  return text;
+}
+
+// The page a frame shows for a document its handler shows: the document
+// embedded across the whole page.
+std::string EmbedderDocument(const GURL& url, const std::string& internal_id) {
+  return "<!DOCTYPE html><html><body style=\"height:100%;width:100%;"
+         "overflow:hidden;margin:0\"><embed type=\"" +
+         std::string(extension_names::kPdfMimeType) + "\" src=\"" +
+         EscapeAttribute(url.spec()) + "\" internalid=\"" + internal_id +
+         "\" style=\"position:absolute;left:0;top:0\" width=\"100%\" "
+         "height=\"100%\"></body></html>";
+}
+
+}  // namespace
+
+// The stream id names a stream for the handlers' shared manager, which
+// only other handlers would use.
+void SendMimeHandlerStream(const std::string& extension_id,
+                           const std::string& /*stream_id*/,
+                           bool embedded,
+                           int frame_tree_node_id,
+                           extensions::StreamResponse response,
+                           const GURL& original_url,
+                           const std::string& internal_id) {
+  content::WebContents* contents = content::WebContents::FromRenderFrameHost(
+      content::RenderFrameHost::FromFrameTreeNodeId(frame_tree_node_id));
+  if (!contents || !contents->GetBrowserContext()) {
+    return;
+  }
+  const extensions::Extension* extension =
+      extensions::ExtensionRegistry::Get(contents->GetBrowserContext())
+          ->enabled_extension(extension_id);
+  if (!extension) {
+    return;
+  }
+  const std::string* handler = extension->manifest().FindString(
+      extensions::manifest_keys::kMimeTypesHandler);
+  if (!handler || handler->empty()) {
+    return;
+  }
+  // Only the built-in viewer handles MIME types here, always in frames of
+  // its own; other handlers' streams have no one to read them.
+  if (extension_id != kPdfViewerExtensionId) {
+    return;
+  }
+  WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(contents);
+  auto container = std::make_unique<extensions::StreamContainer>(
+      wrapper ? wrapper->id() : -1, embedded,
+      GURL(extensions::Extension::GetBaseURLFromExtensionId(extension_id)
+               .spec() +
+           *handler),
+      extension_id, std::move(response), original_url);
+  extensions::PdfViewerStreamManager::GetOrCreateForWebContents(contents)
+      ->AddStreamContainer(frame_tree_node_id, internal_id,
+                           std::move(container));
+}
+
+std::optional<std::string> InterceptPdfResponse(
+    content::NavigationHandle* navigation,
+    const std::string& mime_type,
+    const net::HttpResponseHeaders* headers,
+    std::string* body) {
+  content::WebContents* contents =
+      navigation ? navigation->GetWebContents() : nullptr;
+  if (!contents || !navigation->IsInMainFrame() || !body) {
+    return std::nullopt;
+  }
+  // Sessions kept in memory have no extensions, so no viewer.
+  if (mime_type != extension_names::kPdfMimeType ||
+      !contents->GetBrowserContext() ||
+      !extensions::ExtensionRegistry::Get(contents->GetBrowserContext())
+           ->enabled_extension(kPdfViewerExtensionId)) {
+    // The frame's earlier document and its stream are going.
+    if (auto* manager =
+            extensions::PdfViewerStreamManager::FromWebContents(contents)) {
+      manager->RemoveStreamContainer(navigation->GetFrameTreeNodeId());
+    }
+    return std::nullopt;
+  }
+  const std::string internal_id =
+      base::Uuid::GenerateRandomV4().AsLowercaseString();
+  extensions::StreamResponse response;
+  response.headers = HeaderText(headers);
+  response.body = std::move(*body);
+  response.mime_type = mime_type;
+  body->clear();
+  SendMimeHandlerStream(kPdfViewerExtensionId,
+                        base::Uuid::GenerateRandomV4().AsLowercaseString(),
+                        /*embedded=*/false, navigation->GetFrameTreeNodeId(),
+                        std::move(response), navigation->GetURL(), internal_id);
+  return EmbedderDocument(navigation->GetURL(), internal_id);
+}
+
+}  // namespace vireo

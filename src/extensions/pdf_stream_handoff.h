@@ -1,0 +1,47 @@
+#ifndef SRC_EXTENSIONS_PDF_STREAM_HANDOFF_H_
+#define SRC_EXTENSIONS_PDF_STREAM_HANDOFF_H_
+
+#include <optional>
+#include <string>
+
+#include "platform/extensions/browser/pdf_viewer_stream_manager.h"
+
+class GURL;
+
+namespace content {
+class NavigationHandle;
+}  // namespace content
+
+namespace net {
+class HttpResponseHeaders;
+}  // namespace net
+
+namespace vireo {
+
+// Hands a response to the extension showing its MIME type: the stream
+// container (tab, handler page, extension, response, URL) goes to the
+// viewer stream manager of the frame's contents under the frame and
+// `internal_id`. Dropped when the frame has no contents, the extension is
+// not enabled there, has no handler page or is not the built-in viewer
+// (the only MIME handler this runtime allows).
+void SendMimeHandlerStream(const std::string& extension_id,
+                           const std::string& stream_id,
+                           bool embedded,
+                           int frame_tree_node_id,
+                           extensions::StreamResponse response,
+                           const GURL& original_url,
+                           const std::string& internal_id);
+
+// For a top-level PDF response in a session with the built-in viewer:
+// hands it over as above and answers the page the frame shows instead (the
+// document embedded whole, for the viewer). Otherwise nothing, and the
+// frame shows the response as it is.
+std::optional<std::string> InterceptPdfResponse(
+    content::NavigationHandle* navigation,
+    const std::string& mime_type,
+    const net::HttpResponseHeaders* headers,
+    std::string* body);
+
+}  // namespace vireo
+
+#endif  // SRC_EXTENSIONS_PDF_STREAM_HANDOFF_H_
