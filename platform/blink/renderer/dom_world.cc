@@ -324,6 +324,15 @@ v8::MaybeLocal<v8::Value> DomWorld::ToWorld(v8::Local<v8::Value> hidden,
       return scope.Escape(v8::Null(isolate_));
     }
   }
+  // A key or bitmap went in as itself: it comes back as itself to its own
+  // world only.
+  if (HostKindOf(context, object) != HostKind::kNone) {
+    v8::Local<v8::Context> home;
+    if (object->GetCreationContext().ToLocal(&home) && home == context) {
+      return scope.Escape(object);
+    }
+    return scope.Escape(v8::Null(isolate_));
+  }
   if (object->IsFunction()) {
     // The library's own functions stay in the realm.
     return scope.Escape(v8::Undefined(isolate_));

@@ -16,6 +16,7 @@ const kExpected = {
   cloneNotExtractable: 'InvalidAccessError',
   clonePairVerifies: true,
   cloneExported: 'P-256',
+  eventDetail: true,
   worker: [true, 'secret', 'from worker'],
   workerKey: [true, ['sign', 'verify'], true],
   frame: { isKey: true, opened: 'kept secret' },
