@@ -192,8 +192,7 @@ void NewHostObjectNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void RegisterHostNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  if (!info[0]->IsUint32() ||
-      !IsKnownKind(info[0].As<v8::Uint32>()->Value()) ||
+  if (!info[0]->IsUint32() || !IsKnownKind(info[0].As<v8::Uint32>()->Value()) ||
       !info[1]->IsObject() || !info[2]->IsFunction() ||
       !info[3]->IsFunction()) {
     return;

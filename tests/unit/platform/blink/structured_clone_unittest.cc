@@ -26,7 +26,8 @@ class StructuredCloneRecordTest : public testing::Test {
          {std::pair{"hostObject", &NewHostObjectNative},
           std::pair{"registerHost", &RegisterHostNative}}) {
       context->Global()
-          ->Set(context, v8::String::NewFromUtf8(isolate(), name).ToLocalChecked(),
+          ->Set(context,
+                v8::String::NewFromUtf8(isolate(), name).ToLocalChecked(),
                 v8::Function::New(context, callback).ToLocalChecked())
           .Check();
     }
@@ -157,7 +158,8 @@ TEST_F(StructuredCloneRecordTest, ForgedOrTruncatedRecordsThrowDataCloneError) {
       {"a native flag of 2", Record(2, facts, 2, Bytes(16, 1))},
       {"a token no key was shared under", Record(1, facts, 1, Bytes(16, 7))},
       {"a token cut short", Record(1, facts, 1, Bytes(9, 7))},
-      {"a native for a kind without natives", Record(2, facts, 1, Bytes(16, 7))},
+      {"a native for a kind without natives",
+       Record(2, facts, 1, Bytes(16, 7))},
   };
   for (const auto& forged : kForged) {
     EXPECT_EQ(ReadOutcome(forged.bytes), "DataCloneError") << forged.name;
