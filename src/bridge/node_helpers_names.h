@@ -12,10 +12,11 @@ namespace vireo {
 inline constexpr char kHiddenProcessKey[] = "nodeProcess";
 
 // V8 flags every isolate host applies; the extra flags of the command line
-// follow at once, so it ends with a space.
+// follow at once, so it ends with a space. Import assertions are on, as
+// Node.js has them, for JSON and CSS modules.
 inline constexpr std::string_view kIsolateHostV8Flags =
-    "--turbo-fast-api-calls --opt ";
-static_assert(kIsolateHostV8Flags.size() == 29);
+    "--turbo-fast-api-calls --opt --harmony-import-assertions ";
+static_assert(kIsolateHostV8Flags.size() == 57);
 
 // Log line of a bundle that does not compile: text, id, closing quote.
 inline constexpr std::string_view kBundleCompileFailedText =

@@ -36,8 +36,10 @@ constexpr char kWorkerClassSource[] = R"((function(start, post, terminate) {
   const ids = new WeakMap();
   const listeners = new WeakMap();
   function dispatch(worker, type, data, ports) {
-    const event = { type, data, message: data, ports: ports || [],
-      target: worker };
+    // A worker's uncaught error comes as the page's ErrorEvent.
+    const event = type === 'error' && typeof ErrorEvent === 'function'
+      ? new ErrorEvent('error', { message: String(data), cancelable: true })
+      : { type, data, message: data, ports: ports || [], target: worker };
     const handler = worker['on' + type];
     if (typeof handler === 'function') handler.call(worker, event);
     for (const listener of [...(listeners.get(worker).get(type) || [])]) {
@@ -45,13 +47,25 @@ constexpr char kWorkerClassSource[] = R"((function(start, post, terminate) {
     }
   }
   class Worker {
-    constructor(url) {
+    constructor(url, options = undefined) {
       if (!new.target) throw new TypeError("Constructor Worker requires 'new'");
+      const given = options === undefined || options === null ? {} : options;
+      if (typeof given !== 'object' && typeof given !== 'function') {
+        throw new TypeError("Failed to construct 'Worker': The provided " +
+          "value is not of type 'WorkerOptions'.");
+      }
+      const type = given.type === undefined ? 'classic' : String(given.type);
+      if (type !== 'classic' && type !== 'module') {
+        throw new TypeError("Failed to construct 'Worker': The provided " +
+          `value '${type}' is not a valid enum value of type WorkerType.`);
+      }
+      const name = given.name === undefined ? '' : String(given.name);
       listeners.set(this, new Map());
       this.onmessage = null;
       this.onerror = null;
       ids.set(this, start(String(url),
-        (type, data, ports) => dispatch(this, type, data, ports)));
+        (type, data, ports) => dispatch(this, type, data, ports),
+        type === 'module', name));
     }
     postMessage(message, transfer) {
       post(ids.get(this), message,
@@ -544,6 +558,11 @@ void DedicatedWorkerRegistry::StartCallback(
   params.secure_context = IsSecureContextUrl(document_url);
   params.data_owner = {self->frame_, opaque ? "null" : page_origin,
                        params.script_url};
+  params.module = info.Length() > 2 && info[2]->IsTrue();
+  if (info.Length() > 3) {
+    v8::String::Utf8Value name(isolate, info[3]);
+    params.name = *name ? std::string(*name, name.length()) : std::string();
+  }
   const int id = self->next_id_++;
   auto worker = std::make_unique<Worker>(
       self->frame_, context, info[1].As<v8::Function>(), std::move(params));

@@ -15,6 +15,7 @@
 #include "platform/blink/public/platform/web_cache.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/dom_world.h"
+#include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_code_cache.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -72,11 +73,14 @@ constexpr char kInlineModuleSuffix[] = "#inline-module-";
 // Makes an inline classic script's code-cache key from its document's URL.
 constexpr char kInlineScriptSuffix[] = "#inline-script-";
 
-enum class ScriptKind { kClassic, kModule, kNone };
+enum class ScriptKind { kClassic, kModule, kImportMap, kNone };
 
 ScriptKind KindOf(const std::string& type, const std::string& language) {
   if (type == "module") {
     return ScriptKind::kModule;
+  }
+  if (type == "importmap") {
+    return ScriptKind::kImportMap;
   }
   if (type.empty() && !language.empty()) {
     return ScriptKind::kClassic;
@@ -117,7 +121,7 @@ v8::Local<v8::Value> Property(v8::Local<v8::Context> context,
 v8::MaybeLocal<v8::Module> ResolveModuleCallback(
     v8::Local<v8::Context> context,
     v8::Local<v8::String> specifier,
-    v8::Local<v8::FixedArray> /*import_assertions*/,
+    v8::Local<v8::FixedArray> import_assertions,
     v8::Local<v8::Module> referrer) {
   WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
   DocumentScriptRunner* runner = frame ? frame->script_runner() : nullptr;
@@ -127,7 +131,7 @@ v8::MaybeLocal<v8::Module> ResolveModuleCallback(
         v8::Exception::TypeError(V8Text(isolate, "the document is gone")));
     return {};
   }
-  return runner->ResolveModule(specifier, referrer);
+  return runner->ResolveModule(context, specifier, import_assertions, referrer);
 }
 
 }  // namespace
@@ -167,6 +171,7 @@ void DocumentScriptRunner::CollectScripts() {
   }
   SetCurrentScript(nullptr);
   std::vector<Entry> deferred;
+  bool module_seen = false;
   for (size_t i = 0; i < scripts.size(); ++i) {
     Entry entry;
     entry.src = scripts[i].src;
@@ -184,6 +189,9 @@ void DocumentScriptRunner::CollectScripts() {
         continue;
       }
       entry.module = kind == ScriptKind::kModule;
+      entry.import_map = kind == ScriptKind::kImportMap;
+      entry.late = entry.import_map && module_seen;
+      module_seen = module_seen || entry.module;
       defer = entry.module || Property(context, item, "deferred")->IsTrue();
       v8::Local<v8::Value> element = Property(context, item, "element");
       if (element->IsObject()) {
@@ -201,6 +209,14 @@ void DocumentScriptRunner::RunNext() {
   base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
   while (next_ < queue_.size()) {
     Entry& entry = queue_[next_];
+    if (entry.import_map) {
+      ++next_;
+      AddImportMap(entry);
+      if (!self) {
+        return;
+      }
+      continue;
+    }
     if (entry.module) {
       StartModuleGraph(entry);
       return;
@@ -369,6 +385,16 @@ void DocumentScriptRunner::FireElementEvent(const Entry& entry,
 }
 
 void DocumentScriptRunner::Fetch(const GURL& url, FetchCallback done) {
+  FetchTyped(url, base::BindOnce(
+                      [](FetchCallback done, std::optional<std::string> body,
+                         std::string /*mime_type*/) {
+                        std::move(done).Run(std::move(body));
+                      },
+                      std::move(done)));
+}
+
+void DocumentScriptRunner::FetchTyped(const GURL& url,
+                                      TypedFetchCallback done) {
   URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
   network::mojom::URLLoaderFactory* factory = factories;
   if (!factory) {
@@ -378,7 +404,8 @@ void DocumentScriptRunner::Fetch(const GURL& url, FetchCallback done) {
         url.spec());
     // Still later, as a load that failed would be.
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-        FROM_HERE, base::BindOnce(std::move(done), std::nullopt));
+        FROM_HERE,
+        base::BindOnce(std::move(done), std::nullopt, std::string()));
     return;
   }
   auto request = std::make_unique<network::ResourceRequest>();
@@ -400,7 +427,7 @@ void DocumentScriptRunner::Fetch(const GURL& url, FetchCallback done) {
 }
 
 void DocumentScriptRunner::OnFetched(int id,
-                                     FetchCallback done,
+                                     TypedFetchCallback done,
                                      std::unique_ptr<std::string> body) {
   auto found = fetches_.find(id);
   if (found == fetches_.end()) {
@@ -422,18 +449,64 @@ void DocumentScriptRunner::OnFetched(int id,
                  ? " (error " + std::to_string(loader->NetError()) + ")"
                  : " (status " + std::to_string(code) + ")"),
         0, url.spec());
-    std::move(done).Run(std::nullopt);
+    std::move(done).Run(std::nullopt, std::string());
     return;
   }
   WebCache::Record(WebCache::Kind::kScript, loader->GetFinalURL().spec(),
                    body->size(), 0);
-  std::move(done).Run(std::move(*body));
+  std::move(done).Run(std::move(*body), head ? head->mime_type : std::string());
+}
+
+void DocumentScriptRunner::AddImportMap(const Entry& entry) {
+  if (entry.src.is_valid()) {
+    // Import maps come inline only.
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce(
+            [](base::WeakPtr<DocumentScriptRunner> runner, size_t index) {
+              if (runner) {
+                runner->FireElementEvent(runner->queue_[index], "error");
+              }
+            },
+            weak_factory_.GetWeakPtr(), next_ - 1));
+    return;
+  }
+  const std::string source = frame_->GetDocumentUrl().spec();
+  if (modules_started_ || entry.late) {
+    frame_->AddConsoleMessage(
+        ConsoleMessageLevel::kWarning,
+        "An import map is added after module script load was triggered: it "
+        "is ignored.",
+        0, source);
+    return;
+  }
+  const ImportMap::ParseResult result =
+      import_map_.Add(entry.text, frame_->document()->base_url());
+  for (const std::string& warning : result.warnings) {
+    frame_->AddConsoleMessage(ConsoleMessageLevel::kWarning, warning, 0,
+                              source);
+  }
+  if (result.error_name.empty()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+  if (context.IsEmpty()) {
+    return;
+  }
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::String> message = V8Text(isolate, result.error_message);
+  frame_->ReportException(context, result.error_name == "SyntaxError"
+                                       ? v8::Exception::SyntaxError(message)
+                                       : v8::Exception::TypeError(message));
 }
 
 void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
+  modules_started_ = true;
   if (entry.src.is_valid()) {
     graph_root_ = entry.src.spec();
-    FetchModule(entry.src);
+    FetchModule(entry.src, kJavaScriptModuleType);
   } else {
     // An inline module is a module of its own, resolving against the
     // document's base URL.
@@ -454,22 +527,64 @@ void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
                               weak_factory_.GetWeakPtr()));
 }
 
-void DocumentScriptRunner::FetchModule(const GURL& url) {
-  const std::string key = url.spec();
+void DocumentScriptRunner::FetchModule(const GURL& url,
+                                       const std::string& type) {
+  const std::string key = ModuleMapKey(url, type);
   if (failed_modules_.count(key) || modules_.count(key) ||
       fetching_modules_.count(key)) {
     return;
   }
   fetching_modules_.insert(key);
-  Fetch(url, base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
-                            weak_factory_.GetWeakPtr(), url));
+  FetchTyped(url, base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
+                                 weak_factory_.GetWeakPtr(), url, type));
 }
 
 void DocumentScriptRunner::OnModuleFetched(const GURL& url,
-                                           std::optional<std::string> text) {
-  if (!text) {
-    fetching_modules_.erase(url.spec());
-    failed_modules_.insert(url.spec());
+                                           const std::string& type,
+                                           std::optional<std::string> text,
+                                           std::string mime_type) {
+  const std::string key = ModuleMapKey(url, type);
+  const std::string refused =
+      text ? CheckModuleMimeType(url, type, mime_type) : std::string();
+  if (!refused.empty()) {
+    frame_->AddConsoleMessage(ConsoleMessageLevel::kError, refused, 0,
+                              url.spec());
+  }
+  if (!text || !refused.empty()) {
+    fetching_modules_.erase(key);
+    failed_modules_.insert(key);
+    CheckGraphs();
+    return;
+  }
+  if (type != kJavaScriptModuleType) {
+    // A JSON or CSS module: its value now, its module around it.
+    fetching_modules_.erase(key);
+    v8::Isolate* isolate = frame_->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = frame_->MainWorldScriptContext();
+    v8::Local<v8::Value> value;
+    bool made = false;
+    if (!context.IsEmpty()) {
+      v8::Context::Scope context_scope(context);
+      v8::TryCatch try_catch(isolate);
+      std::vector<v8::Local<v8::String>> exports = {V8Text(isolate, "default")};
+      v8::Local<v8::Module> module;
+      if (SyntheticModuleValue(context, type, *text).ToLocal(&value)) {
+        module = v8::Module::CreateSyntheticModule(
+            isolate, V8Text(isolate, url.spec()), exports,
+            &DocumentScriptRunner::EvaluateSyntheticModule);
+        synthetic_values_[key].Reset(isolate, value);
+        modules_[key].Reset(isolate, module);
+        module_imports_[key];
+        made = true;
+      } else if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+        module_errors_[key].Reset(isolate, try_catch.Exception());
+        frame_->ReportException(context, try_catch.Exception());
+      }
+    }
+    if (!made) {
+      failed_modules_.insert(key);
+    }
     CheckGraphs();
     return;
   }
@@ -527,17 +642,21 @@ bool DocumentScriptRunner::AddModule(const GURL& url,
     v8::Local<v8::ModuleRequest> request =
         requests->Get(context, i).As<v8::ModuleRequest>();
     std::string specifier = TextOf(isolate, request->GetSpecifier());
-    GURL target = ResolveSpecifier(url, specifier);
-    if (!target.is_valid()) {
-      frame_->AddConsoleMessage(
-          ConsoleMessageLevel::kError,
-          "Uncaught TypeError: Failed to resolve module specifier \"" +
-              specifier + "\"",
-          0, url.spec());
+    const ImportMap::Resolution resolution = ResolveSpecifier(url, specifier);
+    const GURL& target = resolution.url;
+    const std::string type = AssertedModuleType(
+        context, request->GetImportAssertions(), /*with_positions=*/true);
+    if (!target.is_valid() || !IsKnownModuleType(type)) {
+      v8::Local<v8::Value> error = v8::Exception::TypeError(
+          V8Text(isolate, target.is_valid()
+                              ? "\"" + type + "\" is not a valid module type."
+                              : resolution.error));
+      module_errors_[url.spec()].Reset(isolate, error);
+      frame_->ReportException(context, error);
       return false;
     }
-    imports.push_back(target.spec());
-    FetchModule(target);
+    imports.push_back(ModuleMapKey(target, type));
+    FetchModule(target, type);
   }
   return true;
 }
@@ -621,28 +740,38 @@ void DocumentScriptRunner::OnScriptGraphLoaded(bool loaded) {
 v8::MaybeLocal<v8::Promise> DocumentScriptRunner::ImportDynamically(
     v8::Local<v8::Context> context,
     const GURL& base,
-    const std::string& specifier) {
+    const std::string& specifier,
+    const std::string& type) {
   v8::Isolate* isolate = frame_->isolate();
   v8::EscapableHandleScope handle_scope(isolate);
   v8::Local<v8::Promise::Resolver> resolver;
   if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) {
     return {};
   }
-  const GURL target = ResolveSpecifier(base, specifier);
+  modules_started_ = true;
+  const ImportMap::Resolution resolution = ResolveSpecifier(base, specifier);
+  const GURL& target = resolution.url;
   if (!target.is_valid()) {
     (void)resolver
-        ->Reject(context, v8::Exception::TypeError(V8Text(
-                              isolate, "Failed to resolve module specifier \"" +
-                                           specifier + "\"")))
+        ->Reject(context,
+                 v8::Exception::TypeError(V8Text(isolate, resolution.error)))
+        .IsNothing();
+    return handle_scope.Escape(resolver->GetPromise());
+  }
+  if (!IsKnownModuleType(type)) {
+    (void)resolver
+        ->Reject(context,
+                 v8::Exception::TypeError(V8Text(
+                     isolate, "\"" + type + "\" is not a valid module type.")))
         .IsNothing();
     return handle_scope.Escape(resolver->GetPromise());
   }
   const int id = next_import_id_++;
   imports_[id].Reset(isolate, resolver);
-  FetchModule(target);
-  WaitForGraph(target.spec(),
-               base::BindOnce(&DocumentScriptRunner::OnImportGraphLoaded,
-                              weak_factory_.GetWeakPtr(), id, target.spec()));
+  FetchModule(target, type);
+  const std::string key = ModuleMapKey(target, type);
+  WaitForGraph(key, base::BindOnce(&DocumentScriptRunner::OnImportGraphLoaded,
+                                   weak_factory_.GetWeakPtr(), id, key));
   return handle_scope.Escape(resolver->GetPromise());
 }
 
@@ -741,19 +870,55 @@ void DocumentScriptRunner::RunModule(v8::Local<v8::Module> module) {
 }
 
 v8::MaybeLocal<v8::Module> DocumentScriptRunner::ResolveModule(
+    v8::Local<v8::Context> context,
     v8::Local<v8::String> specifier,
+    v8::Local<v8::FixedArray> assertions,
     v8::Local<v8::Module> referrer) {
   v8::Isolate* isolate = frame_->isolate();
   const std::string text = TextOf(isolate, specifier);
-  GURL target = ResolveSpecifier(UrlOfModule(referrer), text);
-  auto found =
-      target.is_valid() ? modules_.find(target.spec()) : modules_.end();
+  const GURL target = ResolveSpecifier(UrlOfModule(referrer), text).url;
+  const std::string type =
+      AssertedModuleType(context, assertions, /*with_positions=*/true);
+  auto found = target.is_valid() ? modules_.find(ModuleMapKey(target, type))
+                                 : modules_.end();
   if (found == modules_.end()) {
     isolate->ThrowException(v8::Exception::TypeError(V8Text(
         isolate, "Failed to resolve module specifier \"" + text + "\"")));
     return {};
   }
   return found->second.Get(isolate);
+}
+
+// static
+v8::MaybeLocal<v8::Value> DocumentScriptRunner::EvaluateSyntheticModule(
+    v8::Local<v8::Context> context,
+    v8::Local<v8::Module> module) {
+  v8::Isolate* isolate = context->GetIsolate();
+  WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
+  DocumentScriptRunner* runner = frame ? frame->script_runner() : nullptr;
+  if (runner) {
+    for (const auto& [key, record] : runner->modules_) {
+      auto value = runner->synthetic_values_.find(key);
+      if (record.Get(isolate) == module &&
+          value != runner->synthetic_values_.end()) {
+        if (module
+                ->SetSyntheticModuleExport(isolate, V8Text(isolate, "default"),
+                                           value->second.Get(isolate))
+                .IsNothing()) {
+          return {};
+        }
+        v8::Local<v8::Promise::Resolver> resolver;
+        if (!v8::Promise::Resolver::New(context).ToLocal(&resolver) ||
+            resolver->Resolve(context, v8::Undefined(isolate)).IsNothing()) {
+          return {};
+        }
+        return resolver->GetPromise();
+      }
+    }
+  }
+  isolate->ThrowException(v8::Exception::TypeError(
+      V8Text(isolate, "The module's document is gone")));
+  return {};
 }
 
 std::string DocumentScriptRunner::MetaUrlOfModule(
@@ -771,13 +936,16 @@ std::string DocumentScriptRunner::MetaUrlOfModule(
   return spec;
 }
 
-// static
-GURL DocumentScriptRunner::ResolveSpecifier(const GURL& base,
-                                            const std::string& specifier) {
-  const bool relative = specifier.starts_with("/") ||
-                        specifier.starts_with("./") ||
-                        specifier.starts_with("../");
-  return relative ? ResolvePageUrl(base, specifier) : GURL(specifier);
+ImportMap::Resolution DocumentScriptRunner::ResolveSpecifier(
+    const GURL& base,
+    const std::string& specifier) const {
+  // An inline module resolves against its document's base URL.
+  const size_t inline_at = base.spec().rfind(kInlineModuleSuffix);
+  if (inline_at != std::string::npos) {
+    return import_map_.Resolve(specifier,
+                               GURL(base.spec().substr(0, inline_at)));
+  }
+  return import_map_.Resolve(specifier, base);
 }
 
 GURL DocumentScriptRunner::UrlOfModule(v8::Local<v8::Module> module) const {

@@ -19,6 +19,7 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/blink/renderer/import_map.h"
 #include "platform/network/url/gurl.h"
 
 namespace network {
@@ -52,32 +53,44 @@ class DocumentScriptRunner {
   // may be deleted inside (a script may commit a new document).
   void Start();
 
-  // The module `specifier` names from `referrer`, once its graph loaded.
-  v8::MaybeLocal<v8::Module> ResolveModule(v8::Local<v8::String> specifier,
+  // The module `specifier` names from `referrer` (as the type its
+  // `assertions` give), once its graph loaded.
+  v8::MaybeLocal<v8::Module> ResolveModule(v8::Local<v8::Context> context,
+                                           v8::Local<v8::String> specifier,
+                                           v8::Local<v8::FixedArray> assertions,
                                            v8::Local<v8::Module> referrer);
 
   // `import(specifier)` from a script or module at `base`, in the main
   // world `context`: loads the graph into the module map, runs it, and
   // settles the promise with its namespace or its error.
+  // `type` is the module type its options assert.
   v8::MaybeLocal<v8::Promise> ImportDynamically(v8::Local<v8::Context> context,
                                                 const GURL& base,
-                                                const std::string& specifier);
+                                                const std::string& specifier,
+                                                const std::string& type);
   // `import.meta.url` of a module of this document; empty for another.
   std::string MetaUrlOfModule(v8::Local<v8::Module> module) const;
 
-  // The URL a module at `base` names with `specifier`: a URL or a
-  // relative reference (a bare name has no import map to go through);
-  // invalid otherwise.
-  static GURL ResolveSpecifier(const GURL& base, const std::string& specifier);
+  // The URL a module at `base` names with `specifier`, through the
+  // document's import map; a URL or relative reference the map does not
+  // name stands for itself. Otherwise the TypeError's message.
+  ImportMap::Resolution ResolveSpecifier(const GURL& base,
+                                         const std::string& specifier) const;
 
  private:
   struct Entry {
     GURL src;  // Invalid for an inline script.
     std::string text;
     bool module = false;
+    bool import_map = false;
+    // An import map the document gave after a module script.
+    bool late = false;
     v8::Global<v8::Object> element;  // Empty when it was not found.
   };
   using FetchCallback = base::OnceCallback<void(std::optional<std::string>)>;
+  // The body with the answer's MIME type.
+  using TypedFetchCallback =
+      base::OnceCallback<void(std::optional<std::string>, std::string)>;
 
   void CollectScripts();
   void RunNext();
@@ -98,14 +111,28 @@ class DocumentScriptRunner {
   // Loads `url` through the frame's factories; `done` gets the body of a
   // successful (2xx) answer, or none.
   void Fetch(const GURL& url, FetchCallback done);
-  void OnFetched(int id, FetchCallback done, std::unique_ptr<std::string> body);
+  void FetchTyped(const GURL& url, TypedFetchCallback done);
+  void OnFetched(int id,
+                 TypedFetchCallback done,
+                 std::unique_ptr<std::string> body);
 
   enum class GraphState { kLoading, kReady, kFailed };
   using GraphCallback = base::OnceCallback<void(bool loaded)>;
 
+  // Merges an inline import map into the document's, unless modules
+  // already started to load.
+  void AddImportMap(const Entry& entry);
   void StartModuleGraph(const Entry& entry);
-  void FetchModule(const GURL& url);
-  void OnModuleFetched(const GURL& url, std::optional<std::string> text);
+  // Fetches `url` as a module of `type` into the module map, once.
+  void FetchModule(const GURL& url, const std::string& type);
+  void OnModuleFetched(const GURL& url,
+                       const std::string& type,
+                       std::optional<std::string> text,
+                       std::string mime_type);
+  // A JSON or CSS module's evaluation: sets its default export.
+  static v8::MaybeLocal<v8::Value> EvaluateSyntheticModule(
+      v8::Local<v8::Context> context,
+      v8::Local<v8::Module> module);
   void OnModuleCodeCacheFetched(const GURL& url,
                                 const std::string& text,
                                 ScriptCodeCache cache);
@@ -133,12 +160,17 @@ class DocumentScriptRunner {
   size_t next_ = 0;
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> fetches_;
+  ImportMap import_map_;
+  // Set once any module started to load: import maps after it are ignored.
+  bool modules_started_ = false;
   // The document's module map, by URL.
   std::map<std::string, v8::Global<v8::Module>> modules_;
   std::set<std::string> fetching_modules_;
   std::set<std::string> failed_modules_;
   // Each module's imports, by their keys in `modules_`.
   std::map<std::string, std::vector<std::string>> module_imports_;
+  // The default exports of JSON and CSS modules, by their keys.
+  std::map<std::string, v8::Global<v8::Value>> synthetic_values_;
   // The error a module's text did not compile with.
   std::map<std::string, v8::Global<v8::Value>> module_errors_;
   // The graphs being waited for, by their roots.

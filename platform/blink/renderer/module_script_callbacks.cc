@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/blink/renderer/document_script_runner.h"
+#include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/web_local_frame.h"
 
@@ -41,17 +42,22 @@ DocumentScriptRunner* RunnerOf(v8::Local<v8::Context> context) {
 void ResolveFromModule(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   const GURL base(TextOf(isolate, info.Data()));
-  const GURL target = DocumentScriptRunner::ResolveSpecifier(
-      base, info.Length() > 0 ? TextOf(isolate, info[0]) : std::string());
-  if (!target.is_valid()) {
+  DocumentScriptRunner* runner = RunnerOf(isolate->GetCurrentContext());
+  const std::string specifier =
+      info.Length() > 0 ? TextOf(isolate, info[0]) : std::string("undefined");
+  if (!runner) {
     isolate->ThrowException(v8::Exception::TypeError(
-        V8Text(isolate, "Failed to resolve module specifier \"" +
-                            (info.Length() > 0 ? TextOf(isolate, info[0])
-                                               : std::string("undefined")) +
-                            "\"")));
+        V8Text(isolate, "The module's document is gone")));
     return;
   }
-  info.GetReturnValue().Set(V8Text(isolate, target.spec()));
+  const ImportMap::Resolution resolution =
+      runner->ResolveSpecifier(base, specifier);
+  if (!resolution.url.is_valid()) {
+    isolate->ThrowException(
+        v8::Exception::TypeError(V8Text(isolate, resolution.error)));
+    return;
+  }
+  info.GetReturnValue().Set(V8Text(isolate, resolution.url.spec()));
 }
 
 }  // namespace
@@ -61,7 +67,7 @@ v8::MaybeLocal<v8::Promise> ImportModuleDynamically(
     v8::Local<v8::Data> /*host_defined_options*/,
     v8::Local<v8::Value> resource_name,
     v8::Local<v8::String> specifier,
-    v8::Local<v8::FixedArray> /*import_assertions*/) {
+    v8::Local<v8::FixedArray> import_assertions) {
   v8::Isolate* isolate = context->GetIsolate();
   DocumentScriptRunner* runner = RunnerOf(context);
   if (!runner) {
@@ -82,7 +88,10 @@ v8::MaybeLocal<v8::Promise> ImportModuleDynamically(
   if (!base.is_valid()) {
     base = WebLocalFrame::FrameForContext(context)->document()->base_url();
   }
-  return runner->ImportDynamically(context, base, TextOf(isolate, specifier));
+  return runner->ImportDynamically(
+      context, base, TextOf(isolate, specifier),
+      AssertedModuleType(context, import_assertions,
+                         /*with_positions=*/false));
 }
 
 void InitializeImportMeta(v8::Local<v8::Context> context,

@@ -8,12 +8,15 @@
 #include <v8-primitive.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_permissions.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/realm_host_function.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
 
@@ -115,23 +118,10 @@ void WatchEditingCommands(WebLocalFrame* frame) {
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  auto* host = new CommandsHost;
+  auto host = std::make_unique<CommandsHost>();
   host->frame = frame;
-  v8::Local<v8::Function> function;
-  if (!v8::Function::New(context, &Command, v8::External::New(isolate, host))
-           .ToLocal(&function)) {
-    delete host;
-    return;
-  }
-  host->function.Reset(isolate, function);
-  host->function.SetWeak(
-      host,
-      [](const v8::WeakCallbackInfo<CommandsHost>& data) {
-        delete data.GetParameter();
-      },
-      v8::WeakCallbackType::kParameter);
-  v8::Local<v8::Value> argv[] = {document->document(), function};
-  document->realm()->Call("watchEditingCommands", 2, argv).IsEmpty();
+  GiveRealmHostFunction(document, &Command, std::move(host),
+                        "watchEditingCommands");
 }
 
 void InstallEditingCommands(v8::Local<v8::Context> context) {

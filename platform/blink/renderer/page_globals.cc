@@ -198,6 +198,19 @@ constexpr char kGlobalsSource[] = R"((function() {
   }.supports);
   if (!global.CSS) define(global, 'CSS', css);
 
+  // The script types this engine runs.
+  if (typeof global.HTMLScriptElement === 'function') {
+    define(global.HTMLScriptElement, 'supports', {
+      supports(type) {
+        if (arguments.length === 0) {
+          throw new TypeError("Failed to execute 'supports' on " +
+            "'HTMLScriptElement': 1 argument required, but only 0 present.");
+        }
+        return ['classic', 'module', 'importmap'].includes(String(type));
+      },
+    }.supports);
+  }
+
   // reportError: the error goes to the window's `error` listeners as an
   // uncaught one does, and to the console when none cancels it.
   define(global, 'reportError', {

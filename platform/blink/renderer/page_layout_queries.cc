@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
@@ -19,6 +20,7 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_layout.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/realm_host_function.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
 
@@ -202,23 +204,9 @@ void WatchPageLayout(WebLocalFrame* frame) {
   }
   v8::Local<v8::Value> argv[] = {document->document(), host};
   document->realm()->Call("watchLayout", 2, argv).IsEmpty();
-  auto* text = new TextHost;
+  auto text = std::make_unique<TextHost>();
   text->frame = frame;
-  v8::Local<v8::Function> text_host;
-  if (!v8::Function::New(context, &TextOf, v8::External::New(isolate, text))
-           .ToLocal(&text_host)) {
-    delete text;
-    return;
-  }
-  text->function.Reset(isolate, text_host);
-  text->function.SetWeak(
-      text,
-      [](const v8::WeakCallbackInfo<TextHost>& data) {
-        delete data.GetParameter();
-      },
-      v8::WeakCallbackType::kParameter);
-  v8::Local<v8::Value> text_argv[] = {document->document(), text_host};
-  document->realm()->Call("watchTextLayout", 2, text_argv).IsEmpty();
+  GiveRealmHostFunction(document, &TextOf, std::move(text), "watchTextLayout");
 }
 
 }  // namespace blink

@@ -516,6 +516,10 @@
     get navigator() { return navigator; }
     get performance() { return performance; }
     importScripts(...urls) {
+      if (facts.module) {
+        throw new TypeError("Failed to execute 'importScripts' on " +
+          "'WorkerGlobalScope': Module scripts don't support importScripts().");
+      }
       // Each URL resolves against the worker's before any loads.
       const resolved = urls.map((url) => {
         const text = String(url);
@@ -561,7 +565,7 @@
     ['onerror', 'ononline', 'onoffline']);
 
   class DedicatedWorkerGlobalScope extends WorkerGlobalScope {
-    get name() { return ''; }
+    get name() { return facts.name; }
     postMessage(message, transfer = undefined) {
       if (arguments.length < 1) {
         throw argumentsError(

@@ -1,6 +1,7 @@
 #include "platform/blink/renderer/worker_thread.h"
 
 #include <node.h>
+#include <strings.h>
 #include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
@@ -38,6 +39,7 @@
 #include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
 #include "platform/blink/renderer/worker_badge.h"
+#include "platform/blink/renderer/worker_modules.h"
 #include "platform/gin/isolate_holder.h"
 
 // A dedicated worker's global scope script (worker_global_scope.js),
@@ -405,6 +407,30 @@ struct WorkerThread::ScriptWait {
   std::unique_ptr<std::string> text;
 };
 
+// What a blocking module fetch waits for, written before the signal.
+struct WorkerThread::ModuleWait {
+  base::WaitableEvent done;
+  FetchAnswer answer;
+};
+
+void WorkerThread::OnModuleFetchRequest(FetchParams params,
+                                        std::shared_ptr<ModuleWait> wait) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto done = base::BindOnce(
+      [](std::shared_ptr<ModuleWait> wait, FetchAnswer answer) {
+        wait->answer = std::move(answer);
+        wait->done.Signal();
+      },
+      wait);
+  if (!delegate_ || !running_) {
+    FetchAnswer failed;
+    failed.error = "Failed to fetch";
+    std::move(done).Run(std::move(failed));
+    return;
+  }
+  delegate_->DidRequestWorkerFetch(std::move(params), std::move(done));
+}
+
 void WorkerThread::OnFetchRequest(int id, FetchParams params) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (!delegate_ || !running_) {
@@ -505,6 +531,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   realms_.clear();
   timers_.ClearAll();
   console_.reset();
+  modules_.reset();
   fetches_.clear();
   request_events_.clear();
   sockets_.clear();
@@ -558,6 +585,8 @@ void WorkerGlobalScope::CreateIsolate() {
   isolate_ = isolate;
   // The worker's thread uses no other isolate: it stays entered.
   isolate_->Enter();
+  modules_ = std::make_unique<WorkerModules>(this);
+  WorkerModules::InstallCallbacks(isolate_);
 }
 
 void WorkerGlobalScope::Initialize() {
@@ -588,7 +617,71 @@ void WorkerGlobalScope::Initialize() {
         proxy_.get(), context, params_.version_id, params_.scope,
         params_.script_url);
   }
+  if (params_.module) {
+    modules_->RunRoot(context, params_.script_url, params_.source);
+    return;
+  }
   RunScript(context, params_.source, params_.script_url.spec());
+}
+
+std::optional<std::string> WorkerGlobalScope::LoadModuleScript(
+    const GURL& url,
+    std::string* error,
+    std::string* mime_type) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const bool own =
+      !mime_type && (url.SchemeIs("blob") ||
+                     SerializedOriginOf(url) == params_.data_owner.origin);
+  if (own) {
+    auto wait = std::make_shared<WorkerThread::ScriptWait>();
+    owner_runner_->PostTask(
+        FROM_HERE,
+        base::BindOnce(&WorkerThread::OnScriptRequest, owner_, url, wait));
+    while (!wait->done.TimedWait(kImportPoll)) {
+      if (terminating_->load()) {
+        isolate_->TerminateExecution();
+        *error = "the worker is ending";
+        return std::nullopt;
+      }
+    }
+    if (!wait->text) {
+      *error = "Failed to load module script " + url.spec();
+      return std::nullopt;
+    }
+    return std::move(*wait->text);
+  }
+  // Another origin's module comes only when its answer allows this one.
+  FetchParams params;
+  params.url = url;
+  params.mode = "cors";
+  params.credentials = "same-origin";
+  auto wait = std::make_shared<WorkerThread::ModuleWait>();
+  owner_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&WorkerThread::OnModuleFetchRequest, owner_,
+                                std::move(params), wait));
+  while (!wait->done.TimedWait(kImportPoll)) {
+    if (terminating_->load()) {
+      isolate_->TerminateExecution();
+      *error = "the worker is ending";
+      return std::nullopt;
+    }
+  }
+  const FetchAnswer& answer = wait->answer;
+  if (!answer.error.empty() || answer.status < 200 || answer.status > 299) {
+    *error = "Failed to load module script " + url.spec() +
+             (answer.error.empty()
+                  ? " (status " + std::to_string(answer.status) + ")"
+                  : ": " + answer.error);
+    return std::nullopt;
+  }
+  if (mime_type) {
+    for (const auto& [name, value] : answer.headers) {
+      if (strcasecmp(name.c_str(), "content-type") == 0) {
+        *mime_type = value;
+      }
+    }
+  }
+  return answer.body;
 }
 
 void WorkerGlobalScope::WillShutDown() {
@@ -714,6 +807,8 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   put(facts, "languages", languages);
   put(facts, "platform", V8Text(isolate_, params_.platform));
   put(facts, "onLine", v8::Boolean::New(isolate_, params_.online));
+  put(facts, "module", v8::Boolean::New(isolate_, params_.module));
+  put(facts, "name", V8Text(isolate_, params_.name));
   put(facts, "hardwareConcurrency",
       v8::Integer::NewFromUnsigned(
           isolate_, std::max(1u, std::thread::hardware_concurrency())));

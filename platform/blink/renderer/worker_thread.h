@@ -50,6 +50,7 @@ class DevToolsAgent;
 class PreloadRealmGlobalScope;
 class ServiceWorkerContextProxy;
 class WorkerBadge;
+class WorkerModules;
 class WorkerGlobalScope;
 
 // What the embedder hears of worker contexts, each on the worker's own
@@ -221,6 +222,9 @@ class WorkerThread {
     // Whether the owner is a secure context: the worker is one as well.
     bool secure_context = false;
     PageDataOwner data_owner;
+    // Whether the script runs as a module; the name the page gave.
+    bool module = false;
+    std::string name;
   };
 
   // `delegate` (may be null) outlives this object.
@@ -275,6 +279,9 @@ class WorkerThread {
   void OnFetchAnswered(int id, FetchAnswer answer);
   struct ScriptWait;
   void OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait);
+  struct ModuleWait;
+  void OnModuleFetchRequest(FetchParams params,
+                            std::shared_ptr<ModuleWait> wait);
 
   THREAD_CHECKER(thread_checker_);
   const Params params_;
@@ -348,6 +355,17 @@ class WorkerGlobalScope {
                          const std::string& text,
                          int line,
                          const std::string& source);
+
+  // Blocks until the owner loaded the module script at `url` for this
+  // worker: as its scripts load when `url` is of the worker's origin (or
+  // an object URL), else as a CORS fetch; always as a fetch when the
+  // answer's MIME type is wanted (`mime_type` not null). Nullopt, with
+  // `error`, when it did not load; also when the worker is being ended.
+  std::optional<std::string> LoadModuleScript(const GURL& url,
+                                              std::string* error,
+                                              std::string* mime_type = nullptr);
+  // The worker's module map; made with the scope.
+  WorkerModules* modules() { return modules_.get(); }
 
   // Realms attached to this scope; owned by it until it goes.
   void AttachRealm(std::unique_ptr<PreloadRealmGlobalScope> realm);
@@ -445,6 +463,7 @@ class WorkerGlobalScope {
   std::unique_ptr<PageConsole> console_;
   std::unique_ptr<DevToolsAgent> devtools_agent_;
   ScriptTimers timers_;
+  std::unique_ptr<WorkerModules> modules_;
   bool closing_ = false;
   base::WeakPtrFactory<WorkerGlobalScope> weak_factory_{this};
 };

@@ -49,8 +49,8 @@ async function filePage() {
   expect('syntax error', results.syntax, 'SyntaxError');
   expect('evaluation error', results.throws,
     'RangeError: out of range on evaluation');
-  expect('bare specifier', results.bare,
-    'TypeError: Failed to resolve module specifier "bare-name"');
+  expect('bare specifier', results.bare.startsWith(
+    'TypeError: Failed to resolve module specifier "bare-name".'), true);
   expect('top-level await', results.await, 'after its await');
   expect('import in a module', results.nested, 'from inner/word.mjs');
   expect('one module map', results.module, [true, true, true, true]);
