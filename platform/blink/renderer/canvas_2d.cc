@@ -361,9 +361,12 @@ constexpr char kCanvasSource[] = R"js((function(native) {
   // ---- Image bitmaps
 
   const kBitmap = Symbol('bitmap');
-  class ImageBitmap {
+  // Bitmaps are host objects, so structured clone carries them.
+  const kBitmapKind = 2;
+  class ImageBitmap extends (class { constructor(o) { return o; } }) {
     constructor(key, surface) {
       if (key !== kBitmap) throw new TypeError('Illegal constructor');
+      super(native.hostObject(kBitmapKind, new.target.prototype));
       this[kBitmap] = surface;
     }
     get width() {
@@ -374,6 +377,37 @@ constexpr char kCanvasSource[] = R"js((function(native) {
     }
     close() { this[kBitmap] = null; }
   }
+  Object.setPrototypeOf(ImageBitmap.prototype, Object.prototype);
+  // A clone copies the pixels; a transfer also empties the original.
+  native.registerHost(kBitmapKind, ImageBitmap.prototype,
+    (bitmap) => {
+      const surface = bitmap[kBitmap];
+      if (!surface) {
+        throw domException('An ImageBitmap is detached and could not be ' +
+          'cloned.', 'DataCloneError');
+      }
+      if (!native.clean(surface)) {
+        throw domException('Non-origin-clean ImageBitmap cannot be cloned.',
+          'DataCloneError');
+      }
+      const [width, height] = native.size(surface);
+      return [{ width, height,
+        pixels: new Uint8Array(native.getImage(surface, 0, 0, width, height)) },
+      undefined];
+    },
+    (bitmap, facts) => {
+      const { width, height, pixels } = facts;
+      if (!Number.isInteger(width) || !Number.isInteger(height) ||
+          width <= 0 || height <= 0 || !ArrayBuffer.isView(pixels) ||
+          pixels.byteLength !== width * height * 4) {
+        throw new TypeError('not a bitmap');
+      }
+      const surface = native.create(width, height);
+      if (!surface) throw new TypeError('not a bitmap');
+      native.putImage(surface, pixels, width, height, 0, 0);
+      bitmap[kBitmap] = surface;
+    },
+    (bitmap) => { bitmap[kBitmap] = null; });
 
   const contexts = new WeakMap();  // canvas -> context
   // Setting a canvas's size, even to the same, starts its bitmap and state

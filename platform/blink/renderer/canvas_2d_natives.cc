@@ -28,6 +28,7 @@
 
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/dom_world.h"
+#include "platform/blink/renderer/host_objects.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -1301,6 +1302,8 @@ void Png(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 std::vector<NativeMethod> Canvas2dNatives() {
   return {
+      {"hostObject", &NewHostObjectNative},
+      {"registerHost", &RegisterHostNative},
       {"create", &Create},
       {"resize", &Resize},
       {"attach", &Attach},

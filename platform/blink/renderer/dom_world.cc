@@ -13,6 +13,7 @@
 
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/execution_context.h"
+#include "platform/blink/renderer/host_objects.h"
 #include "platform/gin/converter.h"
 
 namespace blink {
@@ -323,6 +324,15 @@ v8::MaybeLocal<v8::Value> DomWorld::ToWorld(v8::Local<v8::Value> hidden,
       return scope.Escape(v8::Null(isolate_));
     }
   }
+  // A key or bitmap went in as itself: it comes back as itself to its own
+  // world only.
+  if (HostKindOf(context, object) != HostKind::kNone) {
+    v8::Local<v8::Context> home;
+    if (object->GetCreationContext().ToLocal(&home) && home == context) {
+      return scope.Escape(object);
+    }
+    return scope.Escape(v8::Null(isolate_));
+  }
   if (object->IsFunction()) {
     // The library's own functions stay in the realm.
     return scope.Escape(v8::Undefined(isolate_));
@@ -484,6 +494,11 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
   }
   if (value->IsFunction()) {
     return scope.Escape(CallbackFor(value.As<v8::Function>()));
+  }
+  // Keys and bitmaps go as themselves, for the realm's cloning (history
+  // state) to write them by their own world.
+  if (HostKindOf(context, value) != HostKind::kNone) {
+    return scope.Escape(value);
   }
   if (depth > kMaxDepth) {
     return scope.Escape(v8::Undefined(isolate_));

@@ -21,6 +21,7 @@
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
 
@@ -409,23 +410,23 @@ void PageNavigation::Serialize(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::ValueSerializer serializer(isolate);
-  serializer.WriteHeader();
-  bool written = false;
+  std::vector<uint8_t> written;
   {
-    // The serialiser's own exception gives way to the standard's.
+    // The serialiser's own exception gives way to the standard's. The
+    // state is read back in the document's realm, which has no keys or
+    // bitmaps: they do not clone into it.
     v8::TryCatch try_catch(isolate);
-    written = info.Length() > 0 &&
-              serializer.WriteValue(context, info[0]).FromMaybe(false);
+    if (info.Length() < 1 || !SerializeValue(context, info[0], "",
+                                             HostRecords::kRefused, &written)) {
+      written.clear();
+    }
   }
-  if (!written) {
+  if (written.empty()) {
     ThrowNamed(isolate, "DataCloneError",
                "The history state could not be cloned.");
     return;
   }
-  std::pair<uint8_t*, size_t> buffer = serializer.Release();
-  std::string bytes(reinterpret_cast<char*>(buffer.first), buffer.second);
-  free(buffer.first);
+  std::string bytes(written.begin(), written.end());
   info.GetReturnValue().Set(OneByteText(isolate, bytes));
 }
 
@@ -439,11 +440,10 @@ void PageNavigation::Deserialize(
   const std::string bytes = BytesOf(isolate, info[0]);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::TryCatch try_catch(isolate);
-  v8::ValueDeserializer deserializer(
-      isolate, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   v8::Local<v8::Value> value;
-  if (!deserializer.ReadHeader(context).FromMaybe(false) ||
-      !deserializer.ReadValue(context).ToLocal(&value)) {
+  if (!DeserializeValue(context, reinterpret_cast<const uint8_t*>(bytes.data()),
+                        bytes.size())
+           .ToLocal(&value)) {
     info.GetReturnValue().SetNull();
     return;
   }

@@ -75,43 +75,18 @@ void ThrowDomException(v8::Isolate* isolate,
 }
 
 // The structured clone of the web for messages between windows: what
-// cannot be cloned throws the standard DataCloneError.
-class CloneDelegate : public v8::ValueSerializer::Delegate {
- public:
-  explicit CloneDelegate(v8::Isolate* isolate) : isolate_(isolate) {}
-
-  void ThrowDataCloneError(v8::Local<v8::String> message) override {
-    ThrowDomException(
-        isolate_, isolate_->GetCurrentContext(), "DataCloneError",
-        "Failed to execute 'postMessage': " + TextOf(isolate_, message));
-  }
-  // A port or other platform object goes only in the transfer list.
-  v8::Maybe<bool> WriteHostObject(v8::Isolate* /*isolate*/,
-                                  v8::Local<v8::Object> /*object*/) override {
-    ThrowDomException(isolate_, isolate_->GetCurrentContext(), "DataCloneError",
-                      "Failed to execute 'postMessage': An object could not "
-                      "be cloned because it was not transferred.");
-    return v8::Nothing<bool>();
-  }
-
- private:
-  v8::Isolate* const isolate_;
-};
-
-// False with an exception thrown when `value` does not clone.
-bool CloneToBytes(v8::Isolate* isolate,
+// cannot be cloned throws the standard DataCloneError. False with it
+// thrown.
+bool CloneToBytes(v8::Isolate* /*isolate*/,
                   v8::Local<v8::Context> context,
                   v8::Local<v8::Value> value,
                   std::string* bytes) {
-  CloneDelegate delegate(isolate);
-  v8::ValueSerializer serializer(isolate, &delegate);
-  serializer.WriteHeader();
-  if (!serializer.WriteValue(context, value).FromMaybe(false)) {
+  std::vector<uint8_t> written;
+  if (!SerializeValue(context, value, "Failed to execute 'postMessage': ",
+                      HostRecords::kShared, &written)) {
     return false;
   }
-  std::pair<uint8_t*, size_t> buffer = serializer.Release();
-  bytes->assign(reinterpret_cast<const char*>(buffer.first), buffer.second);
-  free(buffer.first);
+  bytes->assign(written.begin(), written.end());
   return true;
 }
 
@@ -119,11 +94,10 @@ bool CloneToBytes(v8::Isolate* isolate,
 v8::Local<v8::Value> CloneFromBytes(v8::Isolate* isolate,
                                     v8::Local<v8::Context> context,
                                     const std::string& bytes) {
-  v8::ValueDeserializer deserializer(
-      isolate, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   v8::Local<v8::Value> value;
-  if (!deserializer.ReadHeader(context).FromMaybe(false) ||
-      !deserializer.ReadValue(context).ToLocal(&value)) {
+  if (!DeserializeValue(context, reinterpret_cast<const uint8_t*>(bytes.data()),
+                        bytes.size())
+           .ToLocal(&value)) {
     return v8::Null(isolate);
   }
   return value;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/blink/renderer/host_objects.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/gin/converter.h"
 
@@ -49,13 +50,15 @@ v8::Local<v8::Value> MakeDOMException(v8::Local<v8::Context> context,
 }
 
 // Writes the value with the list's buffers moved and its ports by their
-// place in the list; any other platform object does not clone.
+// place in the list; host objects as their records say; any other
+// platform object does not clone.
 class Writer : public v8::ValueSerializer::Delegate {
  public:
   Writer(v8::Local<v8::Context> context,
          const TransferList& list,
-         const std::string& what = kStructuredClone)
-      : context_(context), list_(list), what_(what) {}
+         const std::string& what = kStructuredClone,
+         HostRecords records = HostRecords::kShared)
+      : context_(context), list_(list), what_(what), records_(records) {}
 
   void set_serializer(v8::ValueSerializer* serializer) {
     serializer_ = serializer;
@@ -67,8 +70,20 @@ class Writer : public v8::ValueSerializer::Delegate {
         context_, what_ + std::string(*text ? *text : "could not be cloned."));
   }
 
-  v8::Maybe<bool> WriteHostObject(v8::Isolate* isolate,
+  v8::Maybe<bool> WriteHostObject(v8::Isolate* /*isolate*/,
                                   v8::Local<v8::Object> object) override {
+    const HostKind kind = HostKindOf(context_, object);
+    if (kind != HostKind::kNone && records_ == HostRecords::kRefused) {
+      blink::ThrowDataCloneError(
+          context_, what_ + "A platform object could not be cloned.");
+      return v8::Nothing<bool>();
+    }
+    if (kind != HostKind::kNone) {
+      return WriteHostRecord(context_, object, kind,
+                             records_ == HostRecords::kStored, serializer_)
+                 ? v8::Just(true)
+                 : v8::Nothing<bool>();
+    }
     auto found = std::find_if(
         list_.ports.begin(), list_.ports.end(),
         [&](v8::Local<v8::Object> port) { return port->StrictEquals(object); });
@@ -81,6 +96,7 @@ class Writer : public v8::ValueSerializer::Delegate {
                        : "A platform object could not be cloned."));
       return v8::Nothing<bool>();
     }
+    serializer_->WriteUint32(static_cast<uint32_t>(HostKind::kNone));
     serializer_->WriteUint32(
         static_cast<uint32_t>(found - list_.ports.begin()));
     return v8::Just(true);
@@ -90,10 +106,12 @@ class Writer : public v8::ValueSerializer::Delegate {
   v8::Local<v8::Context> context_;
   const TransferList& list_;
   const std::string what_;
+  const HostRecords records_;
   v8::ValueSerializer* serializer_ = nullptr;
 };
 
-// Reads the copy, each port of the list as a new port of its channel.
+// Reads the copy, each port of the list as a new port of its channel and
+// each host record as the world's object again.
 class Reader : public v8::ValueDeserializer::Delegate {
  public:
   explicit Reader(v8::Local<v8::Context> context) : context_(context) {}
@@ -103,19 +121,60 @@ class Reader : public v8::ValueDeserializer::Delegate {
   }
   std::vector<v8::Local<v8::Object>>& ports() { return ports_; }
 
-  v8::MaybeLocal<v8::Object> ReadHostObject(v8::Isolate* isolate) override {
-    uint32_t index = 0;
-    if (!deserializer_->ReadUint32(&index) || index >= ports_.size()) {
+  // Reads the value and makes its host objects whole.
+  // A value that does not read throws DataCloneError.
+  v8::MaybeLocal<v8::Value> Read() {
+    v8::Isolate* isolate = context_->GetIsolate();
+    v8::Local<v8::Value> value;
+    {
+      v8::TryCatch try_catch(isolate);
+      if (!deserializer_->ReadHeader(context_).FromMaybe(false) ||
+          !deserializer_->ReadValue(context_).ToLocal(&value) ||
+          !ReviveHostObjects(context_, pending_)) {
+        value.Clear();
+      }
+      if (try_catch.HasTerminated()) {
+        try_catch.ReThrow();
+        return {};
+      }
+    }
+    if (value.IsEmpty()) {
       blink::ThrowDataCloneError(context_,
                                  "Unable to deserialize cloned data.");
       return {};
     }
+    return value;
+  }
+
+  v8::MaybeLocal<v8::Object> ReadHostObject(v8::Isolate* /*isolate*/) override {
+    uint32_t tag = 0;
+    uint32_t index = 0;
+    if (!deserializer_->ReadUint32(&tag)) {
+      return Unreadable();
+    }
+    if (tag != static_cast<uint32_t>(HostKind::kNone)) {
+      return ReadHostRecord(context_, static_cast<HostKind>(tag), deserializer_,
+                            &pending_);
+    }
+    if (!deserializer_->ReadUint32(&index) || index >= ports_.size()) {
+      return Unreadable();
+    }
     return ports_[index];
+  }
+
+  // No script runs while reading: a plain error, made a DataCloneError
+  // once the read is over.
+  v8::MaybeLocal<v8::Object> Unreadable() {
+    v8::Isolate* isolate = context_->GetIsolate();
+    isolate->ThrowException(v8::Exception::Error(
+        gin::StringToV8(isolate, "Unable to deserialize cloned data.")));
+    return {};
   }
 
  private:
   v8::Local<v8::Context> context_;
   std::vector<v8::Local<v8::Object>> ports_;
+  std::vector<PendingHostObject> pending_;
   v8::ValueDeserializer* deserializer_ = nullptr;
 };
 
@@ -199,6 +258,20 @@ bool ReadTransferList(v8::Local<v8::Context> context,
       list->ports.push_back(object);
       continue;
     }
+    if (HostKindOf(context, item) == HostKind::kImageBitmap) {
+      if (std::any_of(list->hosts.begin(), list->hosts.end(),
+                      [&](v8::Local<v8::Object> other) {
+                        return other->StrictEquals(object);
+                      })) {
+        ThrowDataCloneError(context, what + "ImageBitmap at index " +
+                                         std::to_string(i) +
+                                         " is a duplicate of an earlier "
+                                         "ImageBitmap.");
+        return false;
+      }
+      list->hosts.push_back(object);
+      continue;
+    }
     ThrowDataCloneError(context, what + at +
                                      " does not have a transferable "
                                      "type.");
@@ -211,6 +284,42 @@ void DetachTransferred(const TransferList& list) {
   for (v8::Local<v8::ArrayBuffer> buffer : list.buffers) {
     buffer->Detach();
   }
+  for (v8::Local<v8::Object> host : list.hosts) {
+    v8::Local<v8::Context> context;
+    if (host->GetCreationContext().ToLocal(&context)) {
+      DetachHostObject(context, host);
+    }
+  }
+}
+
+bool SerializeValue(v8::Local<v8::Context> context,
+                    v8::Local<v8::Value> value,
+                    const std::string& what,
+                    HostRecords records,
+                    std::vector<uint8_t>* bytes) {
+  v8::Isolate* isolate = context->GetIsolate();
+  TransferList none;
+  Writer writer(context, none, what, records);
+  v8::ValueSerializer serializer(isolate, &writer);
+  writer.set_serializer(&serializer);
+  serializer.WriteHeader();
+  if (!serializer.WriteValue(context, value).FromMaybe(false)) {
+    return false;
+  }
+  std::pair<uint8_t*, size_t> written = serializer.Release();
+  bytes->assign(written.first, written.first + written.second);
+  free(written.first);
+  return true;
+}
+
+v8::MaybeLocal<v8::Value> DeserializeValue(v8::Local<v8::Context> context,
+                                           const uint8_t* data,
+                                           size_t size) {
+  v8::Isolate* isolate = context->GetIsolate();
+  Reader reader(context);
+  v8::ValueDeserializer deserializer(isolate, data, size, &reader);
+  reader.set_deserializer(&deserializer);
+  return reader.Read();
 }
 
 void StructuredClone(const v8::FunctionCallbackInfo<v8::Value>& info) {
@@ -270,8 +379,7 @@ void StructuredClone(const v8::FunctionCallbackInfo<v8::Value>& info) {
     deserializer.TransferArrayBuffer(static_cast<uint32_t>(i), moved[i]);
   }
   v8::Local<v8::Value> copy;
-  if (deserializer.ReadHeader(context).FromMaybe(false) &&
-      deserializer.ReadValue(context).ToLocal(&copy)) {
+  if (reader.Read().ToLocal(&copy)) {
     info.GetReturnValue().Set(copy);
   }
   free(bytes.first);
@@ -319,10 +427,7 @@ v8::MaybeLocal<v8::Value> DeserializeWithPorts(
   v8::ValueDeserializer deserializer(isolate, bytes.data(), bytes.size(),
                                      &reader);
   reader.set_deserializer(&deserializer);
-  if (!deserializer.ReadHeader(context).FromMaybe(false)) {
-    return {};
-  }
-  return deserializer.ReadValue(context);
+  return reader.Read();
 }
 
 }  // namespace blink

@@ -27,6 +27,8 @@ struct TransferList {
 
   std::vector<v8::Local<v8::ArrayBuffer>> buffers;
   std::vector<v8::Local<v8::Object>> ports;
+  // Image bitmaps: written as copies, emptied once written.
+  std::vector<v8::Local<v8::Object>> hosts;
 };
 
 // Reads `value` (undefined or null: nothing) as a transfer list, with
@@ -46,9 +48,26 @@ bool ReadTransferList(v8::Local<v8::Context> context,
 void ThrowDataCloneError(v8::Local<v8::Context> context,
                          const std::string& message);
 
-// Detaches the list's buffers, once the message that carries them was
-// written.
+// Detaches the list's buffers and empties its bitmaps, once the message
+// that carries them was written.
 void DetachTransferred(const TransferList& list);
+
+// How a value's keys and bitmaps are written: as records naming shared
+// natives (the bytes stay in this process), as records without them
+// (stored bytes: a key then does not clone), or not at all.
+enum class HostRecords { kShared, kStored, kRefused };
+
+// `value` written without ports, its host objects as `records` says.
+// False with a DataCloneError thrown.
+bool SerializeValue(v8::Local<v8::Context> context,
+                    v8::Local<v8::Value> value,
+                    const std::string& what,
+                    HostRecords records,
+                    std::vector<uint8_t>* bytes);
+// Reads such bytes; empty with an exception when they do not read.
+v8::MaybeLocal<v8::Value> DeserializeValue(v8::Local<v8::Context> context,
+                                           const uint8_t* data,
+                                           size_t size);
 
 // A message for another thread of this renderer (a worker's or its
 // page's): `value` written with the list's ports by their place in it,

@@ -151,32 +151,44 @@ constexpr char kSubtleSource[] = R"((function(native) {
   // ---- Keys
 
   const keyHandles = new WeakMap();
-  let making = false;
-  class CryptoKey {
+  // A key is a host object (so it clones); its facts live in the fields
+  // this class stamps on it.
+  class KeyFields extends (class { constructor(o) { return o; } }) {
     #type; #extractable; #algorithm; #usages;
-    constructor(type, extractable, algorithm, usages, handle) {
-      if (!making) throw typeError('Illegal constructor');
-      making = false;
+    constructor(o, type, extractable, algorithm, usages) {
+      super(o);
       this.#type = type;
       this.#extractable = extractable;
       if (algorithm.hash) Object.freeze(algorithm.hash);
       this.#algorithm = Object.freeze(algorithm);
       this.#usages = Object.freeze(usages);
-      keyHandles.set(this, handle);
     }
-    get type() { return this.#type; }
-    get extractable() { return this.#extractable; }
-    get algorithm() { return this.#algorithm; }
-    get usages() { return this.#usages; }
+    static type(key) { return key.#type; }
+    static extractable(key) { return key.#extractable; }
+    static algorithm(key) { return key.#algorithm; }
+    static usages(key) { return key.#usages; }
+  }
+  class CryptoKey {
+    constructor() { throw typeError('Illegal constructor'); }
+    get type() { return KeyFields.type(this); }
+    get extractable() { return KeyFields.extractable(this); }
+    get algorithm() { return KeyFields.algorithm(this); }
+    get usages() { return KeyFields.usages(this); }
   }
   Object.defineProperty(CryptoKey.prototype, Symbol.toStringTag,
     { value: 'CryptoKey', configurable: true });
+  const kKeyKind = 1;
+  function newKey(type, extractable, algorithm, usages, handle) {
+    const key = native.hostObject(kKeyKind, CryptoKey.prototype);
+    new KeyFields(key, type, extractable, algorithm, usages);
+    keyHandles.set(key, handle);
+    return key;
+  }
   const kOrder = ['encrypt', 'decrypt', 'sign', 'verify', 'deriveKey',
     'deriveBits', 'wrapKey', 'unwrapKey'];
   function makeKey(type, extractable, algorithm, usages, handle) {
-    making = true;
     const sorted = kOrder.filter((usage) => usages.includes(usage));
-    return new CryptoKey(type, !!extractable, algorithm, sorted, handle);
+    return newKey(type, !!extractable, algorithm, sorted, handle);
   }
   function usagesOf(usages, allowed, required) {
     if (usages === null || typeof usages !== 'object' ||
@@ -721,10 +733,7 @@ constexpr char kSubtleSource[] = R"((function(native) {
   }
   // A wrapping key seen as the key its wrap usage allows it to be.
   function asUsage(key, usage) {
-    making = true;
-    const stand = new CryptoKey(key.type, false, key.algorithm, [usage],
-      handleOf(key));
-    return stand;
+    return newKey(key.type, false, key.algorithm, [usage], handleOf(key));
   }
   Object.defineProperty(SubtleCrypto.prototype, Symbol.toStringTag,
     { value: 'SubtleCrypto', configurable: true });
@@ -732,6 +741,27 @@ constexpr char kSubtleSource[] = R"((function(native) {
   guard.prototype = SubtleCrypto.prototype;
   Object.defineProperty(SubtleCrypto.prototype, 'constructor',
     { value: guard, writable: true, configurable: true });
+  // A clone shares the native key; its record holds only the facts.
+  const kTypes = ['secret', 'public', 'private'];
+  native.registerHost(kKeyKind, CryptoKey.prototype,
+    (key) => [{
+      type: KeyFields.type(key), extractable: KeyFields.extractable(key),
+      algorithm: KeyFields.algorithm(key), usages: [...KeyFields.usages(key)],
+    }, handleOf(key)],
+    (key, facts, handle) => {
+      const { type, extractable, algorithm, usages } = facts;
+      if (!kTypes.includes(type) || typeof extractable !== 'boolean' ||
+          !Array.isArray(usages) ||
+          !usages.every((usage) => kOrder.includes(usage)) ||
+          algorithm === null || typeof algorithm !== 'object' ||
+          typeof algorithm.name !== 'string' || !handle) {
+        throw new TypeError('not a key');
+      }
+      const copy = { ...algorithm };
+      if (copy.hash !== undefined) copy.hash = { name: String(copy.hash.name) };
+      new KeyFields(key, type, extractable, copy, [...usages]);
+      keyHandles.set(key, handle);
+    });
   return { SubtleCrypto: guard, CryptoKey, subtle: new SubtleCrypto() };
 }))";
 

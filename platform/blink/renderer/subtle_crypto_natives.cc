@@ -32,6 +32,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/host_objects.h"
+
 namespace blink {
 namespace {
 
@@ -47,7 +49,7 @@ struct Key {
 };
 
 struct Holder {
-  Key key;
+  std::shared_ptr<Key> key;
   v8::Global<v8::Object> handle;
 };
 
@@ -142,13 +144,14 @@ void WeakKey(const v8::WeakCallbackInfo<Holder>& info) {
   delete info.GetParameter();
 }
 
-v8::Local<v8::Value> NewKey(v8::Isolate* isolate, Key&& key) {
+// A handle over `shared`, which other handles (of other threads too) may
+// hold: keys are never changed once made.
+v8::Local<v8::Value> NewHandle(v8::Isolate* isolate,
+                               std::shared_ptr<Key> shared) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::Local<v8::Object> object = v8::Object::New(isolate);
   auto* holder = new Holder;
-  holder->key.secret = std::move(key.secret);
-  holder->key.pkey = key.pkey;
-  key.pkey = nullptr;
+  holder->key = std::move(shared);
   if (!object
            ->SetPrivate(context, KeyName(isolate),
                         v8::External::New(isolate, holder))
@@ -159,6 +162,14 @@ v8::Local<v8::Value> NewKey(v8::Isolate* isolate, Key&& key) {
   holder->handle.Reset(isolate, object);
   holder->handle.SetWeak(holder, &WeakKey, v8::WeakCallbackType::kParameter);
   return object;
+}
+
+v8::Local<v8::Value> NewKey(v8::Isolate* isolate, Key&& key) {
+  auto shared = std::make_shared<Key>();
+  shared->secret = std::move(key.secret);
+  shared->pkey = key.pkey;
+  key.pkey = nullptr;
+  return NewHandle(isolate, std::move(shared));
 }
 
 v8::Local<v8::Value> NewKey(v8::Isolate* isolate, EVP_PKEY* pkey) {
@@ -182,7 +193,7 @@ Key* KeyOf(v8::Local<v8::Value> value) {
       !held->IsExternal()) {
     return nullptr;
   }
-  return &static_cast<Holder*>(held.As<v8::External>()->Value())->key;
+  return static_cast<Holder*>(held.As<v8::External>()->Value())->key.get();
 }
 
 #define ARGS                                \
@@ -894,8 +905,33 @@ void Oaep(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 }  // namespace
 
+std::shared_ptr<const void> SharedCryptoKeyOf(v8::Local<v8::Value> handle) {
+  if (!KeyOf(handle)) {
+    return nullptr;
+  }
+  v8::Isolate* isolate = v8::Isolate::GetCurrent();
+  v8::Local<v8::Value> held;
+  if (!handle.As<v8::Object>()
+           ->GetPrivate(isolate->GetCurrentContext(), KeyName(isolate))
+           .ToLocal(&held)) {
+    return nullptr;
+  }
+  return static_cast<Holder*>(held.As<v8::External>()->Value())->key;
+}
+
+v8::Local<v8::Value> CryptoKeyHandleFor(v8::Isolate* isolate,
+                                        std::shared_ptr<const void> shared) {
+  if (!shared) {
+    return v8::Null(isolate);
+  }
+  return NewHandle(isolate, std::const_pointer_cast<Key>(
+                                std::static_pointer_cast<const Key>(shared)));
+}
+
 std::vector<NativeMethod> SubtleCryptoNatives() {
   return {
+      {"hostObject", &NewHostObjectNative},
+      {"registerHost", &RegisterHostNative},
       {"digest", &Digest},
       {"secret", &Secret},
       {"randomSecret", &RandomSecret},

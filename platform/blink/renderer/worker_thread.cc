@@ -114,17 +114,6 @@ std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   return *text ? std::string(*text, text.length()) : std::string();
 }
 
-class CloneDelegate : public v8::ValueSerializer::Delegate {
- public:
-  explicit CloneDelegate(v8::Isolate* isolate) : isolate_(isolate) {}
-  void ThrowDataCloneError(v8::Local<v8::String> message) override {
-    isolate_->ThrowException(v8::Exception::Error(message));
-  }
-
- private:
-  v8::Isolate* const isolate_;
-};
-
 void PrepareEngineSlots(v8::Local<v8::Context> context,
                         ExecutionContextKind kind,
                         void* global_scope) {
@@ -162,28 +151,13 @@ node::MultiIsolatePlatform* GetWorkerScriptPlatform() {
 bool SerializeScriptValue(v8::Local<v8::Context> context,
                           v8::Local<v8::Value> value,
                           std::vector<uint8_t>* bytes) {
-  v8::Isolate* isolate = context->GetIsolate();
-  CloneDelegate delegate(isolate);
-  v8::ValueSerializer serializer(isolate, &delegate);
-  serializer.WriteHeader();
-  if (!serializer.WriteValue(context, value).FromMaybe(false)) {
-    return false;
-  }
-  std::pair<uint8_t*, size_t> buffer = serializer.Release();
-  bytes->assign(buffer.first, buffer.first + buffer.second);
-  free(buffer.first);
-  return true;
+  return SerializeValue(context, value, "", HostRecords::kStored, bytes);
 }
 
 v8::MaybeLocal<v8::Value> DeserializeScriptValue(
     v8::Local<v8::Context> context,
     const std::vector<uint8_t>& bytes) {
-  v8::Isolate* isolate = context->GetIsolate();
-  v8::ValueDeserializer deserializer(isolate, bytes.data(), bytes.size());
-  if (!deserializer.ReadHeader(context).FromMaybe(false)) {
-    return {};
-  }
-  return deserializer.ReadValue(context);
+  return DeserializeValue(context, bytes.data(), bytes.size());
 }
 
 // ServiceWorkerContextProxy

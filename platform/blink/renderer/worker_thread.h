@@ -517,9 +517,9 @@ class PreloadRealmGlobalScope {
   base::OnceClosure detach_callback_;
 };
 
-// A script value in the engine's structured-clone format, as messages
-// between a page and its workers carry it. False with a DataCloneError
-// thrown in `context` when the value does not clone.
+// A script value in the engine's structured-clone format, as stored
+// values keep it (outliving the process: no shared natives). False with a
+// DataCloneError thrown in `context` when the value does not clone.
 bool SerializeScriptValue(v8::Local<v8::Context> context,
                           v8::Local<v8::Value> value,
                           std::vector<uint8_t>* bytes);

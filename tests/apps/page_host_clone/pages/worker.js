@@ -1,0 +1,21 @@
+// Answers each message with what it made of the objects it was sent.
+onmessage = async ({ data }) => {
+  try {
+    if (data.op === 'seal') {
+      const iv = new Uint8Array(12);
+      const sealed = await crypto.subtle.encrypt({ name: 'AES-GCM', iv },
+        data.key, new TextEncoder().encode(data.text));
+      postMessage({ sealed, type: data.key.type, isKey: data.key instanceof CryptoKey });
+    } else if (data.op === 'bitmap') {
+      postMessage({ size: [data.bitmap.width, data.bitmap.height],
+        isBitmap: data.bitmap instanceof ImageBitmap, back: data.bitmap });
+    } else if (data.op === 'key') {
+      const key = await crypto.subtle.generateKey({ name: 'HMAC', hash: 'SHA-256' },
+        false, ['sign', 'verify']);
+      const mac = await crypto.subtle.sign('HMAC', key, new Uint8Array([1, 2, 3]));
+      postMessage({ key, mac });
+    }
+  } catch (error) {
+    postMessage({ error: `${error.name}: ${error.message}` });
+  }
+};
