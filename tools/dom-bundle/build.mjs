@@ -110,12 +110,14 @@ const rewrites = [
     // than being built (and the attribute rewritten) for every element.
     // Its customized built-in definitions fit as for createElement. A
     // template's markup goes into its contents once the template closes.
+    // Elements inside a drawing take the SVG names' case.
     file: /linkedom[\\/]esm[\\/]shared[\\/]parse-from-string\.js$/,
     from: [
       "        document.doctype = data.slice(name.length).trim();",
       "  if (attribute.name === 'class')\n    element.className = value;\n",
       '          if (ce && registry.has(ce)) {',
       '    onclosetag() {\n',
+      '          node = append(node, document.createElementNS(SVG_NAMESPACE, name), active);',
     ],
     to: [
       "        document.doctype = data.slice(name.length).trim();\n" +
@@ -127,9 +129,11 @@ const rewrites = [
       '    onclosetag() {\n' +
       "      if (isHTML && !ownerSVGElement && node.localName === 'template')\n" +
       '        vireoTemplateClosed(node);\n',
+      '          node = append(node, document.createElementNS(SVG_NAMESPACE, vireoSvgTagName(name)), active);',
     ],
     prelude: `import { definitionFits as vireoDefinitionFits } from ${JSON.stringify(join(here, 'custom-elements.js'))};\n` +
-      `import { templateClosed as vireoTemplateClosed } from ${JSON.stringify(join(here, 'template-parse.js'))};\n`,
+      `import { templateClosed as vireoTemplateClosed } from ${JSON.stringify(join(here, 'template-parse.js'))};\n` +
+      `import { svgTagName as vireoSvgTagName } from ${JSON.stringify(join(here, 'svg-names.js'))};\n`,
   },
   {
     // A tree walker that walks live from its current node, with its

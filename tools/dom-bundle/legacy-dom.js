@@ -1,11 +1,12 @@
 // Members of the DOM that old and current code still calls: the legacy
-// event initialisers, getAttributeNames as an array and Text.splitText.
+// event initialisers, getAttributeNames as an array, Text.splitText and
+// SVG elements' tag names.
 import * as dom from 'linkedom';
 import {
   KeyboardEvent, MouseEvent, UIEvent,
 } from './window.js';
 
-const { CustomEvent, Element, Event, Text } = dom;
+const { CustomEvent, Element, Event, SVGElement, Text } = dom;
 
 // The init methods do nothing once the event is being dispatched.
 const define = (prototype, name, init) => {
@@ -78,5 +79,12 @@ Object.defineProperty(Text.prototype, 'splitText', {
     return rest;
   },
   writable: true,
+  configurable: true,
+});
+
+// Only HTML elements' tag names are upper-cased; a drawing's keep their
+// case (`linearGradient`).
+Object.defineProperty(SVGElement.prototype, 'tagName', {
+  get() { return this.localName; },
   configurable: true,
 });

@@ -410,6 +410,48 @@ constexpr char kGlobalsSource[] = R"((function() {
     define(global, 'FontFaceSet', FontFaceSet);
   }
 
+  // The interfaces' constants, on the interface and its prototype, as
+  // code reads them (`Node.ELEMENT_NODE`, `event.AT_TARGET`).
+  const constantsOf = {
+    Node: ['ELEMENT_NODE', 1, 'ATTRIBUTE_NODE', 2, 'TEXT_NODE', 3,
+      'CDATA_SECTION_NODE', 4, 'ENTITY_REFERENCE_NODE', 5, 'ENTITY_NODE', 6,
+      'PROCESSING_INSTRUCTION_NODE', 7, 'COMMENT_NODE', 8, 'DOCUMENT_NODE', 9,
+      'DOCUMENT_TYPE_NODE', 10, 'DOCUMENT_FRAGMENT_NODE', 11,
+      'NOTATION_NODE', 12, 'DOCUMENT_POSITION_DISCONNECTED', 1,
+      'DOCUMENT_POSITION_PRECEDING', 2, 'DOCUMENT_POSITION_FOLLOWING', 4,
+      'DOCUMENT_POSITION_CONTAINS', 8, 'DOCUMENT_POSITION_CONTAINED_BY', 16,
+      'DOCUMENT_POSITION_IMPLEMENTATION_SPECIFIC', 32],
+    Event: ['NONE', 0, 'CAPTURING_PHASE', 1, 'AT_TARGET', 2,
+      'BUBBLING_PHASE', 3],
+    KeyboardEvent: ['DOM_KEY_LOCATION_STANDARD', 0, 'DOM_KEY_LOCATION_LEFT', 1,
+      'DOM_KEY_LOCATION_RIGHT', 2, 'DOM_KEY_LOCATION_NUMPAD', 3],
+    Range: ['START_TO_START', 0, 'START_TO_END', 1, 'END_TO_END', 2,
+      'END_TO_START', 3],
+    DOMException: ['INDEX_SIZE_ERR', 1, 'DOMSTRING_SIZE_ERR', 2,
+      'HIERARCHY_REQUEST_ERR', 3, 'WRONG_DOCUMENT_ERR', 4,
+      'INVALID_CHARACTER_ERR', 5, 'NO_DATA_ALLOWED_ERR', 6,
+      'NO_MODIFICATION_ALLOWED_ERR', 7, 'NOT_FOUND_ERR', 8,
+      'NOT_SUPPORTED_ERR', 9, 'INUSE_ATTRIBUTE_ERR', 10,
+      'INVALID_STATE_ERR', 11, 'SYNTAX_ERR', 12, 'INVALID_MODIFICATION_ERR', 13,
+      'NAMESPACE_ERR', 14, 'INVALID_ACCESS_ERR', 15, 'VALIDATION_ERR', 16,
+      'TYPE_MISMATCH_ERR', 17, 'SECURITY_ERR', 18, 'NETWORK_ERR', 19,
+      'ABORT_ERR', 20, 'URL_MISMATCH_ERR', 21, 'QUOTA_EXCEEDED_ERR', 22,
+      'TIMEOUT_ERR', 23, 'INVALID_NODE_TYPE_ERR', 24, 'DATA_CLONE_ERR', 25],
+  };
+  for (const [name, list] of Object.entries(constantsOf)) {
+    const Interface = global[name];
+    if (typeof Interface !== 'function') continue;
+    for (let i = 0; i < list.length; i += 2) {
+      const constant = { value: list[i + 1], enumerable: true };
+      for (const holder of [Interface, Interface.prototype]) {
+        const own = Object.getOwnPropertyDescriptor(holder, list[i]);
+        if (own && 'value' in own) continue;
+        if (own && !own.configurable) continue;
+        Object.defineProperty(holder, list[i], constant);
+      }
+    }
+  }
+
   // img.decode(): settles once the image has loaded (or failed).
   const ImageClass = global.HTMLImageElement;
   if (typeof ImageClass === 'function' && !('decode' in ImageClass.prototype)) {

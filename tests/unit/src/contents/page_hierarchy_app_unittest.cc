@@ -33,7 +33,10 @@ TEST(PageHierarchyAppTest, InsertionsNeverLinkACycle) {
             "a navigation error: SecurityError true 18\n"
             "an element name without a hyphen: SyntaxError true 12\n"
             "a reserved element name: SyntaxError true 12\n"
-            "a custom element name: undefined\n")
+            "a custom element name: undefined\n"
+            "constants: 1 3 4 8 2 3 8 3 3\n"
+            "svg names: linearGradient/linearGradient clipPath/clipPath "
+            "foreignObject/foreignObject true true\n")
       << result.err;
 }
 
