@@ -22,6 +22,8 @@ enum class HostKind : uint32_t {
   kNone = 0,  // also the record tag of a transferred message port
   kCryptoKey = 1,
   kImageBitmap = 2,
+  kBlob = 3,
+  kFile = 4,
 };
 
 // Natives for a world's script:

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/blink/renderer/host_objects.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_script_class.h"
@@ -498,7 +499,9 @@ void InstallData(v8::Local<v8::Context> context,
       {"streams", &PageStreams::Streams},
       {"zlib", &PageStreams::Zlib},
       {"zlibPush", &PageStreams::ZlibPush},
-      {"zlibPull", &PageStreams::ZlibPull}};
+      {"zlibPull", &PageStreams::ZlibPull},
+      {"hostObject", &NewHostObjectNative},
+      {"registerHost", &RegisterHostNative}};
   // Whose members the world's argument errors name.
   natives
       ->Set(context, gin::StringToV8(isolate, "scopeName"),

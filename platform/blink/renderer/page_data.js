@@ -750,14 +750,28 @@
     typeof value.arrayBuffer === 'function' &&
     typeof value.size === 'number' && typeof value.type === 'string';
 
-  class Blob {
-    #bytes;
-    #type;
+  // Blobs and files are host objects, so structured clone carries them;
+  // a revived one is made through its constructor with `kRevive` and the
+  // fresh host object, which then gets the class's fields.
+  const kBlobKind = 3;
+  const kFileKind = 4;
+  const kRevive = Symbol('revive');
+  const hostBase = class { constructor(o) { return o; } };
+  let fillBlob;
+  class Blob extends hostBase {
+    #bytes = new Uint8Array(0);
+    #type = '';
     // A chosen file's bytes are read when first needed: `#load` answers
     // them (or throws), `#size` is what the file measured meanwhile.
     #load = null;
     #size = 0;
     constructor(parts = undefined, options = undefined) {
+      if (parts === kRevive) {
+        super(options);
+        return;
+      }
+      super(natives.hostObject(new.target === File ? kFileKind : kBlobKind,
+        new.target.prototype));
       const chunks = [];
       const endings = options && options.endings !== undefined
         ? String(options.endings) : 'transparent';
@@ -797,6 +811,10 @@
       makeLazyBlob = (blob, size, load) => {
         blob.#size = size;
         blob.#load = load;
+      };
+      fillBlob = (blob, bytes, type) => {
+        blob.#bytes = bytes;
+        blob.#type = blobType(type);
       };
       makeBlob = (bytes, type, Class = Blob, extra) => {
         const blob = Reflect.construct(Blob, [], Class);
@@ -840,6 +858,7 @@
     }
   }
   nameClass(Blob, 'Blob');
+  Object.setPrototypeOf(Blob.prototype, Object.prototype);
 
   // The bytes of any blob, ours at once or a foreign one's when read.
   const readBlob = (blob) => {
@@ -854,6 +873,7 @@
   };
 
   let makeChosenFile;
+  let fillFile;
   // The paths of the files the browser's choosers gave this world.
   const chosenPaths = new WeakMap();
 
@@ -862,6 +882,10 @@
     #lastModified;
     #relativePath = '';
     constructor(bits, name, options = undefined) {
+      if (bits === kRevive) {
+        super(kRevive, name);
+        return;
+      }
       if (arguments.length < 2) {
         throw argumentsError("construct 'File'", 2, arguments.length);
       }
@@ -872,6 +896,12 @@
     }
     get name() { return this.#name; }
     get lastModified() { return this.#lastModified; }
+    static {
+      fillFile = (file, name, lastModified) => {
+        file.#name = name;
+        file.#lastModified = lastModified;
+      };
+    }
     get webkitRelativePath() { return this.#relativePath; }
     static {
       // `record` is the browser's {path, name, relativePath, type, size,
@@ -896,6 +926,39 @@
     }
   }
   nameClass(File, 'File');
+  {
+    // A clone holds the bytes (a chosen file's are read now) and, for a
+    // file, its name and time.
+    const write = (blob) => {
+      const facts = { bytes: blobBytes(blob).slice(), type: blob.type };
+      if (blob instanceof File) {
+        facts.name = blob.name;
+        facts.lastModified = blob.lastModified;
+      }
+      return [facts, undefined];
+    };
+    const check = (facts) => {
+      if (!facts || !(facts.bytes instanceof Uint8Array) ||
+          typeof facts.type !== 'string') {
+        throw new TypeError('not a blob');
+      }
+    };
+    natives.registerHost(kBlobKind, Blob.prototype, write, (blob, facts) => {
+      check(facts);
+      Reflect.construct(Blob, [kRevive, blob], Blob);
+      fillBlob(blob, facts.bytes, facts.type);
+    });
+    natives.registerHost(kFileKind, File.prototype, write, (file, facts) => {
+      check(facts);
+      if (typeof facts.name !== 'string' ||
+          typeof facts.lastModified !== 'number') {
+        throw new TypeError('not a file');
+      }
+      Reflect.construct(File, [kRevive, file], File);
+      fillBlob(file, facts.bytes, facts.type);
+      fillFile(file, facts.name, facts.lastModified);
+    });
+  }
 
   // The files of a file input, as its `files` gives them.
   let makeFileList;

@@ -33,6 +33,10 @@ const kExpected = {
     10, 20, 30, 255]],
   bitmapHistory: 'DataCloneError',
   bitmapClosed: 'DataCloneError',
+  fileClone: [true, true, 'notes.txt', 7, 'text/plain', 'file bytes'],
+  blobClone: [true, false, 2, 'x/y', 'bc'],
+  blobWorker: [true, 'file bytes', true, 'notes.txt'],
+  fileStored: [true, 'notes.txt', 'file bytes'],
 };
 
 async function main() {

@@ -9,6 +9,9 @@ onmessage = async ({ data }) => {
     } else if (data.op === 'bitmap') {
       postMessage({ size: [data.bitmap.width, data.bitmap.height],
         isBitmap: data.bitmap instanceof ImageBitmap, back: data.bitmap });
+    } else if (data.op === 'blob') {
+      postMessage({ isFile: data.blob instanceof File, text: await data.blob.text(),
+        back: data.blob });
     } else if (data.op === 'key') {
       const key = await crypto.subtle.generateKey({ name: 'HMAC', hash: 'SHA-256' },
         false, ['sign', 'verify']);
