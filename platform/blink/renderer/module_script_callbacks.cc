@@ -71,15 +71,7 @@ v8::MaybeLocal<v8::Promise> ImportModuleDynamically(
   v8::Isolate* isolate = context->GetIsolate();
   DocumentScriptRunner* runner = RunnerOf(context);
   if (!runner) {
-    v8::Local<v8::Promise::Resolver> resolver;
-    if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) {
-      return {};
-    }
-    (void)resolver
-        ->Reject(context, v8::Exception::TypeError(V8Text(
-                              isolate, "Modules cannot be imported here")))
-        .IsNothing();
-    return resolver->GetPromise();
+    return RejectedImport(context, "Modules cannot be imported here");
   }
   // A script's own URL resolves its imports; one without a URL of its own
   // (an evaluated string) resolves against the document's base URL.

@@ -135,4 +135,19 @@ v8::MaybeLocal<v8::Value> SyntheticModuleValue(v8::Local<v8::Context> context,
   return handle_scope.Escape(sheet);
 }
 
+v8::MaybeLocal<v8::Promise> RejectedImport(v8::Local<v8::Context> context,
+                                           const char* message) {
+  v8::Local<v8::Promise::Resolver> resolver;
+  if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) {
+    return {};
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  (void)resolver
+      ->Reject(context,
+               v8::Exception::TypeError(
+                   v8::String::NewFromUtf8(isolate, message).ToLocalChecked()))
+      .IsNothing();
+  return resolver->GetPromise();
+}
+
 }  // namespace blink

@@ -4,6 +4,7 @@
 #include <v8-context.h>
 #include <v8-data.h>
 #include <v8-local-handle.h>
+#include <v8-promise.h>
 #include <v8-value.h>
 
 #include <string>
@@ -41,6 +42,11 @@ std::string CheckModuleMimeType(const GURL& url,
 v8::MaybeLocal<v8::Value> SyntheticModuleValue(v8::Local<v8::Context> context,
                                                const std::string& type,
                                                const std::string& text);
+
+// A promise of an import that cannot start, rejected with a TypeError of
+// `message`.
+v8::MaybeLocal<v8::Promise> RejectedImport(v8::Local<v8::Context> context,
+                                           const char* message);
 
 }  // namespace blink
 

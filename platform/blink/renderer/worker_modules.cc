@@ -57,15 +57,7 @@ v8::MaybeLocal<v8::Promise> ImportCallback(
   v8::Isolate* isolate = context->GetIsolate();
   WorkerModules* modules = ModulesOf(context);
   if (!modules) {
-    v8::Local<v8::Promise::Resolver> resolver;
-    if (!v8::Promise::Resolver::New(context).ToLocal(&resolver)) {
-      return {};
-    }
-    (void)resolver
-        ->Reject(context, v8::Exception::TypeError(V8Text(
-                              isolate, "Modules cannot be imported here")))
-        .IsNothing();
-    return resolver->GetPromise();
+    return RejectedImport(context, "Modules cannot be imported here");
   }
   GURL base(resource_name.IsEmpty() ? std::string()
                                     : TextOf(isolate, resource_name));
