@@ -345,17 +345,99 @@ constexpr char kGlobalsSource[] = R"((function() {
       PerformanceObserverEntryList);
   }
 
-  // document.fonts: the document has no font faces of its own to load,
-  // so the set is empty, checks hold, and it is ready once the document
-  // has loaded.
+  // FontFace and document.fonts: faces a script makes load their source
+  // (a url() through the page's fetch, or bytes at once) and join the
+  // document's set; the layout still draws with the system's fonts.
   const Target = global.EventTarget;
   if (global.Document && typeof Target === 'function' &&
       !('fonts' in global.Document.prototype)) {
     const sets = new WeakMap();  // document -> FontFaceSet
     const kMade = Symbol('made');
+    const faceStates = new WeakMap();  // FontFace -> its state
+    const fail = (method, text) => new TypeError(
+      `Failed to execute '${method}' on 'FontFaceSet': ${text}`);
+    const kDescriptors = { style: 'normal', weight: 'normal',
+      stretch: 'normal', unicodeRange: 'U+0-10FFFF', variant: 'normal',
+      featureSettings: 'normal', display: 'auto', ascentOverride: 'normal',
+      descentOverride: 'normal', lineGapOverride: 'normal' };
+    const sourceUrl = (source) => {
+      const found = /url\(\s*(['"]?)(.*?)\1\s*\)/.exec(source);
+      return found ? found[2] : null;
+    };
+    class FontFace {
+      constructor(family, source, descriptors = {}) {
+        if (arguments.length < 2) {
+          throw new TypeError("Failed to construct 'FontFace': 2 arguments " +
+            `required, but only ${arguments.length} present.`);
+        }
+        const state = { family: String(family), status: 'unloaded',
+          source, settle: null, loaded: null };
+        for (const [name, fallback] of Object.entries(kDescriptors)) {
+          state[name] = descriptors && descriptors[name] !== undefined
+            ? String(descriptors[name]) : fallback;
+        }
+        state.loaded = new Promise((resolve, reject) => {
+          state.settle = (error) => {
+            state.status = error ? 'error' : 'loaded';
+            if (error) reject(error); else resolve(this);
+          };
+        });
+        state.loaded.catch(() => {});
+        faceStates.set(this, state);
+        // Bytes load at once; a text source waits for load().
+        if (typeof source !== 'string') {
+          state.status = 'loading';
+          const bytes = ArrayBuffer.isView(source) ||
+            source instanceof ArrayBuffer;
+          global.queueMicrotask(() => state.settle(bytes ? null :
+            new global.DOMException('A network error occurred.',
+              'SyntaxError')));
+        }
+      }
+      load() {
+        const state = faceStates.get(this);
+        if (state.status !== 'unloaded') return state.loaded;
+        state.status = 'loading';
+        const url = sourceUrl(String(state.source));
+        if (url === null) {
+          state.settle(new global.DOMException(
+            "Failed to execute 'load' on 'FontFace': The source provided " +
+            `('${state.source}') could not be parsed as a value list.`,
+            'SyntaxError'));
+          return state.loaded;
+        }
+        global.fetch(url).then((answer) => {
+          if (!answer.ok) throw new Error(String(answer.status));
+          return answer.arrayBuffer();
+        }).then(() => state.settle(null), () => state.settle(
+          new global.DOMException('A network error occurred.', 'NetworkError')));
+        return state.loaded;
+      }
+      get status() { return faceStates.get(this).status; }
+      get loaded() { return faceStates.get(this).loaded; }
+      get family() { return faceStates.get(this).family; }
+      set family(value) { faceStates.get(this).family = String(value); }
+    }
+    for (const name of Object.keys(kDescriptors)) {
+      Object.defineProperty(FontFace.prototype, name, {
+        get() { return faceStates.get(this)[name]; },
+        set(value) { faceStates.get(this)[name] = String(value); },
+        configurable: true,
+        enumerable: true,
+      });
+    }
+    // The family names a CSS font shorthand asks for.
+    const familiesOf = (font) => {
+      const found = /(?:^|\s)(?:\d+(?:\.\d+)?(?:px|pt|em|rem|%)|[a-z-]+)(?:\/\S+)?\s+(.+)$/i
+        .exec(String(font).trim());
+      if (!found) return null;
+      return found[1].split(',').map((name) =>
+        name.trim().replace(/^(['"])(.*)\1$/, '$2').toLowerCase());
+    };
     class FontFaceSet extends Target {
       #ready;
       #loaded = false;
+      #faces = new Set();
       constructor(made, document) {
         if (made !== kMade) throw new TypeError('Illegal constructor');
         super();
@@ -372,28 +454,63 @@ constexpr char kGlobalsSource[] = R"((function() {
         });
       }
       get ready() { return this.#ready; }
-      get status() { return this.#loaded ? 'loaded' : 'loading'; }
-      get size() { return 0; }
+      get status() {
+        if (!this.#loaded) return 'loading';
+        for (const face of this.#faces) {
+          if (face.status === 'loading') return 'loading';
+        }
+        return 'loaded';
+      }
+      get size() { return this.#faces.size; }
+      add(face) {
+        if (!faceStates.has(face)) {
+          throw fail('add', "parameter 1 is not of type 'FontFace'.");
+        }
+        this.#faces.add(face);
+        return this;
+      }
+      delete(face) { return this.#faces.delete(face); }
+      clear() { this.#faces.clear(); }
+      has(face) { return this.#faces.has(face); }
+      #matching(font, method) {
+        const families = familiesOf(font);
+        if (!families) {
+          throw new global.DOMException(`Failed to execute '${method}' on ` +
+            `'FontFaceSet': Could not resolve '${font}' as a font.`,
+            'SyntaxError');
+        }
+        return [...this.#faces].filter((face) =>
+          families.includes(face.family.replace(/^(['"])(.*)\1$/, '$2')
+            .toLowerCase()));
+      }
       check(font) {
         if (arguments.length === 0) {
-          throw new TypeError("Failed to execute 'check' on 'FontFaceSet': " +
-            '1 argument required, but only 0 present.');
+          throw fail('check', '1 argument required, but only 0 present.');
         }
-        return true;
+        return this.#matching(font, 'check')
+          .every((face) => face.status === 'loaded');
       }
       load(font) {
         if (arguments.length === 0) {
-          return Promise.reject(new TypeError("Failed to execute 'load' on " +
-            "'FontFaceSet': 1 argument required, but only 0 present."));
+          return Promise.reject(fail('load',
+            '1 argument required, but only 0 present.'));
         }
-        return Promise.resolve([]);
+        try {
+          return Promise.all(this.#matching(font, 'load')
+            .map((face) => face.load()));
+        } catch (error) {
+          return Promise.reject(error);
+        }
       }
-      has() { return false; }
-      forEach() {}
-      keys() { return [].values(); }
-      values() { return [].values(); }
-      entries() { return [].values(); }
-      [Symbol.iterator]() { return [].values(); }
+      forEach(callback, thisArg) {
+        for (const face of [...this.#faces]) {
+          callback.call(thisArg, face, face, this);
+        }
+      }
+      keys() { return [...this.#faces].values(); }
+      values() { return [...this.#faces].values(); }
+      entries() { return [...this.#faces].map((face) => [face, face]).values(); }
+      [Symbol.iterator]() { return [...this.#faces].values(); }
     }
     Object.defineProperty(global.Document.prototype, 'fonts', {
       get() {
@@ -408,6 +525,7 @@ constexpr char kGlobalsSource[] = R"((function() {
       enumerable: true,
     });
     define(global, 'FontFaceSet', FontFaceSet);
+    define(global, 'FontFace', FontFace);
   }
 
   // The interfaces' constants, on the interface and its prototype, as

@@ -1,7 +1,7 @@
 // Standard globals web code uses unguarded, seen by a page in a real
 // renderer: the named element constructors, CSS.supports and CSS.escape,
 // reportError, PerformanceObserver, document.scrollingElement,
-// document.adoptNode, document.fonts and navigator.sendBeacon. Prints "FAILED <name>: <why>"
+// document.adoptNode, document.fonts with FontFace, and navigator.sendBeacon. Prints "FAILED <name>: <why>"
 // for each check that does not hold, then exits 1.
 const http = require('http');
 const path = require('path');
@@ -33,6 +33,29 @@ async function main() {
       'file://' + path.join(__dirname, 'pages', 'globals.html'), {});
   });
   const results = (await resultsOf(window.webContents)) || {};
+
+  // Font faces a script makes load their sources and join the set.
+  const faces = await window.webContents.mainFrame.runScriptInWindow(`(async () => {
+    const face = new FontFace('Brand', 'url("data:font/woff2;base64,AAAA")',
+      { weight: '700' });
+    const before = [face.status, face.weight,
+      document.fonts.add(face) === document.fonts, document.fonts.check('16px Brand')];
+    await face.load();
+    const bad = new FontFace('Broken', 'url(data:bad)');
+    const failed = await bad.load().then(() => 'loaded', (e) => e.name + ' ' + bad.status);
+    const bytes = new FontFace('Bytes', new Uint8Array([0]));
+    const made = bytes.status;
+    const errors = [];
+    for (const call of [() => new FontFace('x'), () => document.fonts.check('nonsense'),
+      () => document.fonts.add({})]) {
+      try { call(); errors.push('none'); } catch (e) { errors.push(e.name); }
+    }
+    return [before, [face.status, document.fonts.check('bold 16px "Brand", serif'),
+      document.fonts.size], failed, [made, (await bytes.loaded) === bytes], errors,
+      (await document.fonts.load('12px Brand')).length];
+  })()`);
+  expect('font faces', faces, [['unloaded', '700', true, false], ['loaded', true, 1],
+    'NetworkError error', ['loading', true], ['TypeError', 'SyntaxError', 'TypeError'], 1]);
 
   // Beacons reach the server as POSTs with their bodies; one past the
   // size limit is refused, bad URLs throw.
