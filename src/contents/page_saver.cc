@@ -13,6 +13,7 @@
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/strings/escape.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/time/time.h"
@@ -82,29 +83,6 @@ constexpr char kSerialiseScript[] = R"((() => {
   const head = type ? '<!DOCTYPE ' + type.name + '>\n' : '';
   return { html: head + root.outerHTML, parts, url: location.href };
 })())";
-
-std::string EscapeAttribute(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // A name that stays inside the resources folder whatever the URL holds.
 std::string LocalNameFor(const GURL& url,
@@ -440,7 +418,7 @@ std::string PageSaver::DocumentWith(size_t index, int form) const {
                  : path_.RemoveExtension().BaseName().value() + "_files/" +
                        resource.local_name;
     }
-    with = EscapeAttribute(with);
+    with = base::EscapeForHTMLAttribute(with);
     for (size_t at = out.find(resource.token); at != std::string::npos;
          at = out.find(resource.token, at + with.size())) {
       out.replace(at, resource.token.size(), with);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/base/strings/escape.h"
 #include "platform/base/uuid.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -19,29 +20,6 @@
 namespace vireo {
 
 namespace {
-
-std::string EscapeAttribute(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
 
 std::string HeaderText(const net::HttpResponseHeaders* headers) {
   if (!headers) {
@@ -63,7 +41,8 @@ std::string EmbedderDocument(const GURL& url, const std::string& internal_id) {
   return "<!DOCTYPE html><html><body style=\"height:100%;width:100%;"
          "overflow:hidden;margin:0\"><embed type=\"" +
          std::string(extension_names::kPdfMimeType) + "\" src=\"" +
-         EscapeAttribute(url.spec()) + "\" internalid=\"" + internal_id +
+         base::EscapeForHTMLAttribute(url.spec()) + "\" internalid=\"" +
+         internal_id +
          "\" style=\"position:absolute;left:0;top:0\" width=\"100%\" "
          "height=\"100%\"></body></html>";
 }

@@ -43,4 +43,28 @@ std::string EscapeFileNameComponent(std::string_view text) {
   return EscapeBytes(text, &KeptInFileName);
 }
 
+std::string EscapeForHTMLAttribute(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace base

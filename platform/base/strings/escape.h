@@ -19,6 +19,10 @@ std::string EscapeExternalHandlerValue(std::string_view text);
 // result is "." or "..".
 std::string EscapeFileNameComponent(std::string_view text);
 
+// Escapes a text for a double-quoted HTML attribute value (or element
+// text): & " < > become their character references.
+std::string EscapeForHTMLAttribute(std::string_view text);
+
 }  // namespace base
 
 #endif  // PLATFORM_BASE_STRINGS_ESCAPE_H_
