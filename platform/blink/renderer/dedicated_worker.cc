@@ -18,9 +18,12 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/frame_piece_load.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -162,6 +165,23 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
   }
 
+  void DeliverBroadcast(const std::string& origin,
+                        const std::string& name,
+                        const std::string& data,
+                        const WorkerThread* sender) {
+    if (!thread_ || terminated_ || thread_.get() == sender ||
+        origin == "null" || params_.broadcast_origin != origin) {
+      return;
+    }
+    thread_->PostTaskToGlobalScope(base::BindOnce(
+        [](std::string origin, std::string name, std::string data,
+           WorkerGlobalScope* scope) {
+          DeliverBroadcastInContext(scope->context(), origin, name, data,
+                                    nullptr);
+        },
+        origin, name, data));
+  }
+
   void PostMessage(std::vector<uint8_t> bytes,
                    std::vector<MessagePortChannel> ports) {
     if (terminated_) {
@@ -187,6 +207,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     sockets_.clear();
     script_loads_.clear();
     fetches_.clear();
+    piece_fetches_.clear();
     waiting_messages_.clear();
     if (thread_) {
       thread_->Terminate();
@@ -254,6 +275,68 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     fetches_.emplace(id, Fetch{std::move(loader), std::move(done)});
   }
+  // A fetch whose body the worker reads as it comes; its pieces wait for
+  // the worker's word.
+  void DidRequestWorkerPieceFetch(int id,
+                                  FetchParams params,
+                                  FetchPieceSink sink) override {
+    FramePieceLoad::Callbacks callbacks;
+    callbacks.head = std::move(sink.head);
+    callbacks.piece = std::move(sink.piece);
+    callbacks.end = base::BindOnce(
+        [](base::WeakPtr<Worker> self, int id,
+           base::OnceCallback<void(bool)> end, bool success) {
+          std::move(end).Run(success);
+          // Not from inside the loader's own call.
+          base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+              FROM_HERE, base::BindOnce(
+                             [](base::WeakPtr<Worker> self, int id) {
+                               if (self) {
+                                 self->piece_fetches_.erase(id);
+                               }
+                             },
+                             self, id));
+        },
+        weak_factory_.GetWeakPtr(), id, std::move(sink.end));
+    auto given_head = std::move(callbacks.head);
+    // A load that ends at its head is forgotten after it.
+    callbacks.head = base::BindOnce(
+        [](base::WeakPtr<Worker> self, int id,
+           base::OnceCallback<void(FetchAnswer)> head, FetchAnswer answer) {
+          const bool ended = !answer.error.empty() || answer.type == "opaque";
+          std::move(head).Run(std::move(answer));
+          if (ended && self) {
+            base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+                FROM_HERE, base::BindOnce(
+                               [](base::WeakPtr<Worker> self, int id) {
+                                 if (self) {
+                                   self->piece_fetches_.erase(id);
+                                 }
+                               },
+                               self, id));
+          }
+        },
+        weak_factory_.GetWeakPtr(), id, std::move(given_head));
+    if (terminated_) {
+      FetchAnswer failed;
+      failed.error = "Failed to fetch";
+      std::move(callbacks.head).Run(std::move(failed));
+      return;
+    }
+    std::unique_ptr<FramePieceLoad> load =
+        FramePieceLoad::Start(frame_, std::move(params), std::move(callbacks));
+    if (!load) {
+      return;
+    }
+    piece_fetches_[id] = std::move(load);
+  }
+  void DidReadWorkerFetchPiece(int id, bool more) override {
+    auto found = piece_fetches_.find(id);
+    if (found != piece_fetches_.end()) {
+      found->second->Read(more);
+    }
+  }
+  void DidCancelWorkerFetch(int id) override { piece_fetches_.erase(id); }
   // The worker's sockets open in the frame's name, as the page's do.
   void DidOpenWorkerSocket(int id,
                            const std::string& url,
@@ -281,6 +364,13 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     auto found = sockets_.find(id);
     if (found != sockets_.end()) {
       frame_->websockets()->CloseForWorker(found->second, code, reason);
+    }
+  }
+  void DidPostWorkerBroadcast(const std::string& name,
+                              const std::string& data) override {
+    if (!terminated_) {
+      RelayWorkerBroadcast(frame_, params_.broadcast_origin, name, data,
+                           thread_.get());
     }
   }
   void DidRequestWorkerScript(
@@ -417,6 +507,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
   std::map<int, Fetch> fetches_;
+  std::map<int, std::unique_ptr<FramePieceLoad>> piece_fetches_;
   // The worker's sockets: the frame's socket by the worker's id.
   std::map<int, int> sockets_;
   std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>
@@ -444,6 +535,16 @@ void DedicatedWorkerRegistry::SetOnLine(bool online) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   for (auto& [id, worker] : workers_) {
     worker->SetOnLine(online);
+  }
+}
+
+void DedicatedWorkerRegistry::DeliverBroadcast(const std::string& origin,
+                                               const std::string& name,
+                                               const std::string& data,
+                                               const WorkerThread* sender) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (auto& [id, worker] : workers_) {
+    worker->DeliverBroadcast(origin, name, data, sender);
   }
 }
 
@@ -558,6 +659,8 @@ void DedicatedWorkerRegistry::StartCallback(
   params.secure_context = IsSecureContextUrl(document_url);
   params.data_owner = {self->frame_, opaque ? "null" : page_origin,
                        params.script_url};
+  params.broadcast_origin =
+      opaque ? "null" : PageWindows::EffectiveOriginOf(self->frame_);
   params.module = info.Length() > 2 && info[2]->IsTrue();
   if (info.Length() > 3) {
     v8::String::Utf8Value name(isolate, info[3]);

@@ -167,6 +167,27 @@ class WorkerThreadDelegate {
     failed.error = "Failed to fetch";
     std::move(done).Run(std::move(failed));
   }
+  // A dedicated worker's fetch `id` whose body comes in pieces: `head`
+  // (once: the head, or a failure), then `piece` for each piece the
+  // owner let come (see DidReadWorkerFetchPiece), then `end` (whether the
+  // whole body came), all run on the owner's thread. By default it fails.
+  struct FetchPieceSink {
+    base::OnceCallback<void(FetchAnswer)> head;
+    base::RepeatingCallback<void(std::string)> piece;
+    base::OnceCallback<void(bool)> end;
+  };
+  virtual void DidRequestWorkerPieceFetch(int /*id*/,
+                                          FetchParams /*params*/,
+                                          FetchPieceSink sink) {
+    FetchAnswer failed;
+    failed.error = "Failed to fetch";
+    std::move(sink.head).Run(std::move(failed));
+  }
+  // The worker took fetch `id`'s last piece and wants the next (`more`),
+  // or its queue is full (the connection may wait).
+  virtual void DidReadWorkerFetchPiece(int /*id*/, bool /*more*/) {}
+  // The worker dropped fetch `id`: its load ends.
+  virtual void DidCancelWorkerFetch(int /*id*/) {}
   // A script the worker imports; `done` gets its text, or null when it
   // did not load. By default none loads.
   virtual void DidRequestWorkerScript(
@@ -196,6 +217,10 @@ class WorkerThreadDelegate {
   virtual void DidCloseWorkerSocket(int /*id*/,
                                     uint16_t /*code*/,
                                     const std::string& /*reason*/) {}
+  // A BroadcastChannel message the worker posted on the channel `name`
+  // (`data`, a structured clone), for the owner's other channels.
+  virtual void DidPostWorkerBroadcast(const std::string& /*name*/,
+                                      const std::string& /*data*/) {}
 };
 
 // One worker on a thread of its own, with its own isolate (on the
@@ -225,6 +250,9 @@ class WorkerThread {
     // Whether the script runs as a module; the name the page gave.
     bool module = false;
     std::string name;
+    // Dedicated workers only: the origin its BroadcastChannel messages
+    // carry; "null" keeps them to the worker's own channels.
+    std::string broadcast_origin = "null";
   };
 
   // `delegate` (may be null) outlives this object.
@@ -276,7 +304,11 @@ class WorkerThread {
   void OnSocketSend(int id, bool text, std::string bytes);
   void OnSocketClose(int id, uint16_t code, std::string reason);
   void OnSocketEvent(int id, std::vector<SocketEventValue> values);
+  void OnBroadcast(std::string name, std::string data);
   void OnFetchAnswered(int id, FetchAnswer answer);
+  void OnPieceFetchRequest(int id, FetchParams params);
+  void OnFetchPieceRead(int id, bool more);
+  void OnFetchCancel(int id);
   struct ScriptWait;
   void OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait);
   struct ModuleWait;
@@ -346,6 +378,10 @@ class WorkerGlobalScope {
   void ReportException(v8::Local<v8::Value> exception);
   // A fetch the owner made for the worker ended.
   void DidFinishFetch(int id, const FetchAnswer& answer);
+  // A fetch asked in pieces: its head, a piece, its end.
+  void DidReceiveFetchHead(int id, const FetchAnswer& answer);
+  void DidReceiveFetchPiece(int id, const std::string& piece);
+  void DidEndFetch(int id, bool success);
   // A dedicated worker's navigator follows its page's network state.
   void SetOnLine(bool online);
   // An event of the worker's WebSocket `id`.
@@ -367,6 +403,9 @@ class WorkerGlobalScope {
   // The worker's module map; made with the scope.
   WorkerModules* modules() { return modules_.get(); }
 
+  // Hands a BroadcastChannel message of the worker's to its owner.
+  void PostBroadcast(const std::string& name, const std::string& data);
+
   // Realms attached to this scope; owned by it until it goes.
   void AttachRealm(std::unique_ptr<PreloadRealmGlobalScope> realm);
 
@@ -385,6 +424,11 @@ class WorkerGlobalScope {
   static void ImportScriptCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void FetchCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The fetch's `load.resume(id)` and `load.cancel(id)` (see PageFetch).
+  static void FetchResumeCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void FetchCancelCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
   // The worker's XMLHttpRequest natives (see PageXmlHttpRequest), over the
   // same fetches as the worker's fetch.
   static void RequestResolveCallback(
@@ -442,7 +486,13 @@ class WorkerGlobalScope {
   struct PendingFetch {
     v8::Global<v8::Function> done;
     bool request = false;
+    // A fetch whose body comes in pieces: where they go.
+    v8::Global<v8::Function> pieces;
   };
+  // The fetch whose piece is being handed over, and whether it asked for
+  // the next meanwhile.
+  int delivering_fetch_ = 0;
+  bool delivering_resumed_ = false;
   std::map<int, PendingFetch> fetches_;
   // The XMLHttpRequests not yet done or aborted, with their bodies once
   // arrived.
