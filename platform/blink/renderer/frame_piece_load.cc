@@ -34,7 +34,8 @@ std::unique_ptr<FramePieceLoad> FramePieceLoad::Start(WebLocalFrame* frame,
     std::move(callbacks.head).Run(std::move(failed));
     return nullptr;
   }
-  std::unique_ptr<FramePieceLoad> load(new FramePieceLoad(std::move(callbacks)));
+  std::unique_ptr<FramePieceLoad> load(
+      new FramePieceLoad(std::move(callbacks)));
   load->loader_ = network::SimpleURLLoader::Create(std::move(request), 0);
   load->loader_->SetAllowHttpErrorResults(true);
   load->loader_->SetOnResponseStartedCallback(base::BindOnce(
