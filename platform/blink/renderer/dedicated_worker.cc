@@ -22,6 +22,7 @@
 #include "platform/blink/renderer/frame_piece_load.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/security_origin.h"
@@ -118,6 +119,11 @@ void ThrowSecurityError(v8::Local<v8::Context> context,
   isolate->ThrowException(v8::Exception::Error(V8Text(isolate, message)));
 }
 
+int NextIndexedDBKey() {
+  static int next = 0;
+  return ++next;
+}
+
 DedicatedWorkerRegistry* RegistryOf(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<DedicatedWorkerRegistry*>(
@@ -205,6 +211,9 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       }
     }
     sockets_.clear();
+    if (PageIndexedDB* indexed_db = frame_->indexed_db()) {
+      indexed_db->DropWorker(indexed_db_key_);
+    }
     script_loads_.clear();
     fetches_.clear();
     piece_fetches_.clear();
@@ -366,6 +375,12 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       frame_->websockets()->CloseForWorker(found->second, code, reason);
     }
   }
+  // The worker's IndexedDB is its page's, for the page's origin.
+  void DidRequestWorkerIndexedDB(
+      base::OnceCallback<void(PageIndexedDB*, int)> call) override {
+    std::move(call).Run(terminated_ ? nullptr : frame_->indexed_db(),
+                        indexed_db_key_);
+  }
   void DidPostWorkerBroadcast(const std::string& name,
                               const std::string& data) override {
     if (!terminated_) {
@@ -504,6 +519,8 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   v8::Global<v8::Function> dispatcher_;
   bool terminated_ = false;
   WorkerThread::Params params_;
+  // Who the worker is to its page's IndexedDB.
+  const int indexed_db_key_ = NextIndexedDBKey();
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
   std::map<int, Fetch> fetches_;

@@ -41,6 +41,7 @@
 #include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
 #include "platform/blink/renderer/worker_badge.h"
+#include "platform/blink/renderer/worker_indexed_db.h"
 #include "platform/blink/renderer/worker_modules.h"
 #include "platform/gin/isolate_holder.h"
 
@@ -557,6 +558,16 @@ void WorkerThread::OnBroadcast(std::string name, std::string data) {
   }
 }
 
+void WorkerThread::OnIndexedDBCall(
+    base::OnceCallback<void(PageIndexedDB*, int)> call) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!delegate_ || !running_) {
+    std::move(call).Run(nullptr, 0);
+    return;
+  }
+  delegate_->DidRequestWorkerIndexedDB(std::move(call));
+}
+
 void WorkerThread::OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   auto done = base::BindOnce(
@@ -602,6 +613,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   timers_.ClearAll();
   console_.reset();
   modules_.reset();
+  indexed_db_.reset();
   fetches_.clear();
   request_events_.clear();
   sockets_.clear();
@@ -953,6 +965,8 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallSubtleCrypto(context);
   InstallCanvas2d(context);
   InstallWorkerBroadcastChannel(context);
+  indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
+  indexed_db_->Install(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 
@@ -1122,6 +1136,13 @@ void WorkerGlobalScope::PostBroadcast(const std::string& name,
   }
   owner_runner_->PostTask(FROM_HERE, base::BindOnce(&WorkerThread::OnBroadcast,
                                                     owner_, name, data));
+}
+
+void WorkerGlobalScope::CallIndexedDB(
+    base::OnceCallback<void(PageIndexedDB*, int)> call) {
+  owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnIndexedDBCall, owner_, std::move(call)));
 }
 
 void WorkerGlobalScope::AttachRealm(

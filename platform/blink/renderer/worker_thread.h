@@ -47,6 +47,8 @@ class MultiIsolatePlatform;
 namespace blink {
 
 class DevToolsAgent;
+class PageIndexedDB;
+class WorkerIndexedDB;
 class PreloadRealmGlobalScope;
 class ServiceWorkerContextProxy;
 class WorkerBadge;
@@ -217,6 +219,13 @@ class WorkerThreadDelegate {
   virtual void DidCloseWorkerSocket(int /*id*/,
                                     uint16_t /*code*/,
                                     const std::string& /*reason*/) {}
+  // A call of a dedicated worker's IndexedDB (see WorkerIndexedDB), run
+  // with its page's IndexedDB and the worker's key there; with null when
+  // there is none.
+  virtual void DidRequestWorkerIndexedDB(
+      base::OnceCallback<void(PageIndexedDB*, int)> call) {
+    std::move(call).Run(nullptr, 0);
+  }
   // A BroadcastChannel message the worker posted on the channel `name`
   // (`data`, a structured clone), for the owner's other channels.
   virtual void DidPostWorkerBroadcast(const std::string& /*name*/,
@@ -305,6 +314,7 @@ class WorkerThread {
   void OnSocketClose(int id, uint16_t code, std::string reason);
   void OnSocketEvent(int id, std::vector<SocketEventValue> values);
   void OnBroadcast(std::string name, std::string data);
+  void OnIndexedDBCall(base::OnceCallback<void(PageIndexedDB*, int)> call);
   void OnFetchAnswered(int id, FetchAnswer answer);
   void OnPieceFetchRequest(int id, FetchParams params);
   void OnFetchPieceRead(int id, bool more);
@@ -405,6 +415,10 @@ class WorkerGlobalScope {
 
   // Hands a BroadcastChannel message of the worker's to its owner.
   void PostBroadcast(const std::string& name, const std::string& data);
+  // Runs `call` on the owner's thread (see DidRequestWorkerIndexedDB).
+  void CallIndexedDB(base::OnceCallback<void(PageIndexedDB*, int)> call);
+  // Set once the worker is being ended: a blocking wait gives up.
+  bool terminating() const { return terminating_->load(); }
 
   // Realms attached to this scope; owned by it until it goes.
   void AttachRealm(std::unique_ptr<PreloadRealmGlobalScope> realm);
@@ -514,6 +528,7 @@ class WorkerGlobalScope {
   std::unique_ptr<DevToolsAgent> devtools_agent_;
   ScriptTimers timers_;
   std::unique_ptr<WorkerModules> modules_;
+  std::unique_ptr<WorkerIndexedDB> indexed_db_;
   bool closing_ = false;
   base::WeakPtrFactory<WorkerGlobalScope> weak_factory_{this};
 };
