@@ -1230,6 +1230,14 @@ export function installNavigation(deps) {
 }
 const kClicking = Symbol('clicking');
 
+// `value` resolved against the document's base URL; null when it does not
+// parse (or the document has no URL of its own).
+export function resolveInDocument(document, value) {
+  const state = stateOf(document);
+  const url = state ? parse(state, value) : null;
+  return url ? url.href : null;
+}
+
 // A link's URL, read in parts as `location` is.
 function linkMembers() {
   const partsOf = (link) => {
@@ -1246,8 +1254,8 @@ function linkMembers() {
     set href(value) { this.setAttribute('href', String(value)); },
     toString() { return this.href; },
   };
-  for (const name of ['origin', 'protocol', 'host', 'hostname', 'port',
-    'pathname', 'search', 'hash']) {
+  for (const name of ['origin', 'protocol', 'username', 'password', 'host',
+    'hostname', 'port', 'pathname', 'search', 'hash']) {
     Object.defineProperty(members, name, {
       get() {
         const url = partsOf(this);
