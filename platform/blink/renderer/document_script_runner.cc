@@ -1038,7 +1038,11 @@ void DocumentScriptRunner::RunInserted(v8::Local<v8::Object> element,
   entry.import_map = kind == 2;
   const bool external = src->IsString();
   if (external) {
-    entry.src = ResolvePageUrl(document->base_url(), TextOf(isolate, src));
+    // An empty src is an error, not the document's own URL.
+    const std::string reference = TextOf(isolate, src);
+    if (!reference.empty()) {
+      entry.src = ResolvePageUrl(document->base_url(), reference);
+    }
   }
   if (!external && kind == 0 && !(blocking && blocking_inserted_ > 0)) {
     // Inside the insertion: the page's script goes on after it.
