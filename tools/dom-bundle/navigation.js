@@ -1213,6 +1213,12 @@ export function installNavigation(deps) {
       const [first] = selectedOptions(this);
       return first ? [...this.querySelectorAll('option')].indexOf(first) : -1;
     },
+    set selectedIndex(value) {
+      const index = Number(value) | 0;
+      [...this.querySelectorAll('option')].forEach((option, i) => {
+        option.toggleAttribute('selected', i === index);
+      });
+    },
     get selectedOptions() { return selectedOptions(this); },
   });
   define(dom.HTMLDetailsElement.prototype, {
