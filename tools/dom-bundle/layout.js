@@ -10,7 +10,10 @@ import {
   kStateAttribute, markStateSelectors, stateMarksOf,
 } from './state-pseudos.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
+import { drawingOf } from './svg-paint.js';
 export const kLayoutIndexAttribute = 'vireo-node';
+const kDrawingAttribute = 'vireo-drawing';
+const kScrollAttribute = 'vireo-scroll';
 
 // The elements of the last serialisation of each document, by index.
 const laidOut = new WeakMap();
@@ -90,8 +93,19 @@ function canvasAttributes(canvas, index) {
   return out;
 }
 
-// Answers the markup to lay `document` out with.
-export function layoutMarkup(document) {
+function paintAttributes(element, name) {
+  let out = '';
+  if (name === 'svg') {
+    out += ` ${kDrawingAttribute}="${escapeAttribute(drawingOf(element))}"`;
+  }
+  const scroll = elementScrolls.get(element);
+  if (scroll) out += ` ${kScrollAttribute}="${scroll[0] | 0},${scroll[1] | 0}"`;
+  return out;
+}
+
+// Answers the markup to lay `document` out with; to `paint` it, with each
+// drawing's document and each scrolled container's offsets too.
+export function layoutMarkup(document, paint = false) {
   const elements = [];
   const out = [];
   const marksOf = stateMarksOf(document);
@@ -127,6 +141,7 @@ export function layoutMarkup(document) {
     // A canvas is laid out as a replaced box showing its bitmap, which the
     // host finds by the element's index.
     if (canvas) out.push(canvasAttributes(node, index));
+    if (paint) out.push(paintAttributes(node, name));
     out.push('>');
     if (kVoid.has(name)) return;
     if (!kNoContent.has(name)) {

@@ -7,6 +7,7 @@ import * as dom from 'linkedom';
 import { svgPathProperties } from 'svg-path-properties';
 import { svgPathBbox } from 'svg-path-bbox';
 import { natives } from './natives.js';
+import { pointInShape, shapeHit } from './svg-paint.js';
 import {
   DOMMatrix, DOMMatrixReadOnly, DOMPoint, matrix2d,
 } from './dom-matrix.js';
@@ -972,10 +973,12 @@ define(SVGGeometryElement.prototype, {
     return new DOMPoint(p.x, p.y);
   },
   isPointInFill(point) {
-    const box = bboxOf(this);
     const p = point || {};
-    return Boolean(box) && p.x >= box[0] && p.y >= box[1] &&
-      p.x <= box[0] + box[2] && p.y <= box[1] + box[3];
+    return pointInShape(this, Number(p.x), Number(p.y), 'fill');
+  },
+  isPointInStroke(point) {
+    const p = point || {};
+    return pointInShape(this, Number(p.x), Number(p.y), 'stroke');
   },
 });
 
@@ -1084,7 +1087,8 @@ define(classes.SVGUseElement.prototype, {
 
 // ---------------------------------------------------------------------------
 // Hit testing: within a drawing the layout gives no boxes to, the last
-// painted shape whose client box holds the point.
+// painted shape whose outline (text, images and uses: client box) holds
+// the point.
 
 function drawingHit(svg, x, y) {
   let best = null;
@@ -1097,8 +1101,10 @@ function drawingHit(svg, x, y) {
           child.getAttribute('visibility') === 'hidden') {
         continue;
       }
-      if (child instanceof SVGGeometryElement ||
-          child instanceof SVGTextContentElement ||
+      // A shape by its outline; text, images and uses by their boxes.
+      if (child instanceof SVGGeometryElement) {
+        if (shapeHit(child, x, y)) best = child;
+      } else if (child instanceof SVGTextContentElement ||
           ['image', 'use', 'foreignobject'].includes(tagOf(child))) {
         const r = child.getBoundingClientRect();
         if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom &&
