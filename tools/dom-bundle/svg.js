@@ -845,9 +845,11 @@ function matrixOf(element, toViewport) {
         if (!node.isConnected) return null;
         const box = boxOf(node);
         if (!box) return null;
-        const [sx, sy] = scrollOffset(node.ownerDocument);
+        // Where the box shows: the document's and its scrolled
+        // containers' offsets taken off.
+        const client = Element.prototype.getBoundingClientRect.call(node);
         m.preMultiplySelf(new DOMMatrix().translateSelf(
-          box[0] + box[4] - sx, box[1] + box[5] - sy));
+          client.left + box[4], client.top + box[5]));
         return m;
       }
       m.preMultiplySelf(childMatrix(node));

@@ -81,8 +81,7 @@ bool Render(RsvgHandle* handle,
             double height) {
   const RsvgRectangle viewport = {x, y, width, height};
   GError* error = nullptr;
-  const bool drawn =
-      rsvg_handle_render_document(handle, cr, &viewport, &error);
+  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
   if (error) {
     g_error_free(error);
   }
@@ -171,9 +170,8 @@ class DrawingElement : public litehtml::html_tag {
 // links, ...): they keep them.
 bool HasOwnKind(std::string_view tag) {
   static constexpr std::string_view kOwnKinds[] = {
-      "a",     "base", "body",  "br",    "font", "img",   "link",
-      "table", "td",   "th",    "tr",    "style", "script", "title",
-      "html",  "head", "canvas"};
+      "a",  "base", "body",  "br",     "font",  "img",  "link", "table", "td",
+      "th", "tr",   "style", "script", "title", "html", "head", "canvas"};
   for (std::string_view kind : kOwnKinds) {
     if (tag == kind) {
       return true;

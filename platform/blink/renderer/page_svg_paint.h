@@ -1,13 +1,12 @@
 #ifndef PLATFORM_BLINK_RENDERER_PAGE_SVG_PAINT_H_
 #define PLATFORM_BLINK_RENDERER_PAGE_SVG_PAINT_H_
 
+#include <litehtml.h>
 #include <v8-function-callback.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <litehtml.h>
 
 typedef struct _cairo cairo_t;
 

@@ -105,8 +105,9 @@ app.whenReady().then(async () => {
   // The list scrolled by 100: its second block shows, clipped to its box.
   await run(`document.getElementById('list').scrollTop = 100`);
   await tick();
-  console.log(`scrolled: ${await colours([[50, 250], [50, 299], [50, 305]])} ` +
-    `hit ${await run(`document.elementFromPoint(50, 250).style.background`)}`);
+  console.log(`scrolled: ${await colours([[50, 250], [50, 299], [50, 305],
+    [10, 210]])} hit ${await run(`[document.elementFromPoint(50, 250)
+      .style.background, document.elementFromPoint(10, 210).id]`)}`);
   fs.rmSync(path.dirname(png), { recursive: true, force: true });
   app.quit();
 });

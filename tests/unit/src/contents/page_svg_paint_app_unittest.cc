@@ -15,9 +15,9 @@ namespace vireo {
 namespace {
 
 TEST(PageSvgPaintAppTest, DrawingsPaintAndHitByOutline) {
-  test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(),
-       test::SourceDir() + "/tests/apps/page_svg_paint"});
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/page_svg_paint"});
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(
@@ -40,8 +40,9 @@ TEST(PageSvgPaintAppTest, DrawingsPaintAndHitByOutline) {
       "true,false,true\n"
       "mouse: dot,chart\n"
       "changed: 100,30=255,0,255 11,11=255,0,0 270,30=255,255,255\n"
-      "scrolled: 50,250=0,128,0 50,299=0,128,0 50,305=255,255,255 hit "
-      "rgb(0, 128, 0)\n")
+      // The list's second block and a drawing in it, scrolled into view.
+      "scrolled: 50,250=0,128,0 50,299=0,128,0 50,305=255,255,255 "
+      "10,210=255,255,0 hit rgb(0, 128, 0),inlist\n")
       << result.err;
 }
 
