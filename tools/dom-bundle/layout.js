@@ -193,7 +193,12 @@ export function watchLayout(document, host) {
   layouts.delete(document);
 }
 
+// A layout held while one hit test looks into a drawing: its many box
+// queries change nothing, so the markup is not made again for each.
+let pinned = null;
+
 export function layoutOf(document) {
+  if (pinned && pinned.document === document) return pinned.layout;
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   const markup = layoutMarkup(document);
@@ -362,7 +367,13 @@ export function elementAtPoint(document, x, y) {
       bestLayer = layer;
     }
   }
-  return best && drawingHit ? drawingHit(best, clientX, clientY) : best;
+  if (!best || !drawingHit) return best;
+  pinned = { document, layout };
+  try {
+    return drawingHit(best, clientX, clientY);
+  } finally {
+    pinned = null;
+  }
 }
 
 // [z-index, positioned] of the nearest positioned box around `element`

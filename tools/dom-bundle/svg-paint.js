@@ -243,7 +243,7 @@ export function shapeHit(element, x, y) {
   const box = element.getBoundingClientRect();
   const scale = Math.max(Math.hypot(matrix.a, matrix.b),
     Math.hypot(matrix.c, matrix.d));
-  const margin = (parseFloat(style.strokeWidth) || 1) * scale / 2 + 1;
+  const margin = ((parseFloat(style.strokeWidth) || 1) * scale) / 2 + 1;
   if (!(x >= box.left - margin && x <= box.right + margin &&
       y >= box.top - margin && y <= box.bottom + margin)) {
     return false;
