@@ -132,7 +132,9 @@ export function layoutMarkup(document, paint = false) {
     const canvas = name === 'canvas';
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
-          attribute.name === kStateAttribute) {
+          attribute.name === kStateAttribute ||
+          attribute.name === kDrawingAttribute ||
+          attribute.name === kScrollAttribute) {
         continue;
       }
       if (canvas && attribute.name === 'src') continue;

@@ -26,7 +26,8 @@ TEST(PageSvgPaintAppTest, DrawingsPaintAndHitByOutline) {
       // corner, a gradient's two halves in a moved group, a stroked line, a
       // display:none rect, half opacity, a ring's stroke and hole, a use of
       // another drawing's symbol, the file: image left out, the data: one
-      // shown, and a view box scaling a rect.
+      // shown, and a view box scaling a rect (a drawing of the page's own
+      // in an attribute of ours is not painted).
       "shapes: 30,30=255,0,0 11,11=255,255,255 100,30=0,128,0 "
       "83,13=255,255,255 145,30=255,0,0 175,30=0,0,255 220,10=0,0,255 "
       "220,40=255,255,255 270,30=127,127,127 330,11=0,0,0 "
