@@ -721,9 +721,16 @@ const kHidden = new Set(['defs', 'clippath', 'mask', 'pattern', 'marker',
   'symbol', 'lineargradient', 'radialgradient', 'stop', 'title', 'desc',
   'metadata', 'style', 'script', 'filter']);
 
-const displayed = (element) =>
-  element.getAttribute('display') !== 'none' &&
-  !/(^|;)\s*display\s*:\s*none/.test(element.getAttribute('style') || '');
+// By the computed style (attributes, inline styles and the page's rules)
+// where there is one.
+const displayed = (element) => {
+  const view = element.ownerDocument && element.ownerDocument.defaultView;
+  if (view && element.isConnected) {
+    return view.getComputedStyle(element).display !== 'none';
+  }
+  return element.getAttribute('display') !== 'none' &&
+    !/(^|;)\s*display\s*:\s*none/.test(element.getAttribute('style') || '');
+};
 
 // [x, y, width, height] of `element`'s geometry in its own user units;
 // null for no geometry (an empty group among boxes adds nothing).

@@ -69,6 +69,11 @@ app.whenReady().then(async () => {
     dot.style.pointerEvents = 'none';
     out.push(at('none', 100, 30));
     dot.style.pointerEvents = '';
+    const hide = document.createElement('style');
+    hide.textContent = '.dot { display: none }';
+    document.head.append(hide);
+    out.push(at('display none', 100, 30));
+    hide.remove();
     ring.style.visibility = 'hidden';
     ring.removeAttribute('pointer-events');
     ring.style.pointerEvents = '';
