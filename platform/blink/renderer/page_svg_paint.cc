@@ -12,6 +12,7 @@
 #include <list>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace blink {
 
@@ -88,8 +89,26 @@ bool Render(RsvgHandle* handle,
   return drawn;
 }
 
+// The fixed boxes below `element` (not those inside another fixed box),
+// left out of the walk.
+void FixedBelow(const litehtml::element& element,
+                std::vector<litehtml::element::ptr>* fixed) {
+  for (size_t i = 0; i < element.get_children_count(); ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (!child || child->skip()) {
+      continue;
+    }
+    if (child->get_element_position() == litehtml::element_position_fixed) {
+      fixed->push_back(child);
+    } else {
+      FixedBelow(*child, fixed);
+    }
+  }
+}
+
 // Clips the box's content to its padding box when its overflow is not
-// visible, and moves it by its scroll offsets when it is scrolled.
+// visible, and moves it by its scroll offsets when it is scrolled; fixed
+// boxes inside it stay where the view puts them, unclipped.
 template <class Base>
 class ClippingElement : public Base {
  public:
@@ -113,6 +132,13 @@ class ClippingElement : public Base {
       Base::draw_children(hdc, x, y, clip, flag, zindex);
       return;
     }
+    std::vector<litehtml::element::ptr> fixed;
+    if (flag == litehtml::draw_positioned) {
+      FixedBelow(*this, &fixed);
+      for (const litehtml::element::ptr& element : fixed) {
+        element->skip(true);
+      }
+    }
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     flush_(cr);
     cairo_save(cr);
@@ -132,6 +158,18 @@ class ClippingElement : public Base {
                         clip ? &moved : nullptr, flag, zindex);
     flush_(cr);
     cairo_restore(cr);
+    if (fixed.empty()) {
+      return;
+    }
+    litehtml::position view;
+    this->get_document()->container()->get_client_rect(view);
+    for (const litehtml::element::ptr& element : fixed) {
+      element->skip(false);
+      if (element->is_visible() && element->get_zindex() == zindex) {
+        element->draw(hdc, view.x, view.y, clip);
+        element->draw_stacking_context(hdc, view.x, view.y, clip, true);
+      }
+    }
   }
 
  private:

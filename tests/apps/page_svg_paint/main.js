@@ -111,7 +111,7 @@ app.whenReady().then(async () => {
   await run(`document.getElementById('list').scrollTop = 100`);
   await tick();
   console.log(`scrolled: ${await colours([[50, 250], [50, 299], [50, 305],
-    [10, 210]])} hit ${await run(`[document.elementFromPoint(50, 250)
+    [10, 210], [460, 360]])} hit ${await run(`[document.elementFromPoint(50, 250)
       .style.background, document.elementFromPoint(10, 210).id]`)}`);
   fs.rmSync(path.dirname(png), { recursive: true, force: true });
   app.quit();

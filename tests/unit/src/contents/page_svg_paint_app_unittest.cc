@@ -42,9 +42,10 @@ TEST(PageSvgPaintAppTest, DrawingsPaintAndHitByOutline) {
       "true,false,true\n"
       "mouse: dot,chart\n"
       "changed: 100,30=255,0,255 11,11=255,0,0 270,30=255,255,255\n"
-      // The list's second block and a drawing in it, scrolled into view.
+      // The list's second block and a drawing in it, scrolled into view;
+      // a fixed box inside it is not clipped.
       "scrolled: 50,250=0,128,0 50,299=0,128,0 50,305=255,255,255 "
-      "10,210=255,255,0 hit rgb(0, 128, 0),inlist\n")
+      "10,210=255,255,0 460,360=255,0,255 hit rgb(0, 128, 0),inlist\n")
       << result.err;
 }
 
