@@ -1099,6 +1099,13 @@ define(classes.SVGUseElement.prototype, {
 // painted shape whose outline (text, images and uses: client box) holds
 // the point.
 
+function takesPointer(element) {
+  const view = element.ownerDocument && element.ownerDocument.defaultView;
+  if (!view || !element.isConnected) return true;
+  const style = view.getComputedStyle(element);
+  return style.pointerEvents !== 'none' && style.visibility !== 'hidden';
+}
+
 function drawingHit(svg, x, y) {
   let best = null;
   const visit = (node) => {
@@ -1113,8 +1120,9 @@ function drawingHit(svg, x, y) {
       // A shape by its outline; text, images and uses by their boxes.
       if (child instanceof SVGGeometryElement) {
         if (shapeHit(child, x, y)) best = child;
-      } else if (child instanceof SVGTextContentElement ||
-          ['image', 'use', 'foreignobject'].includes(tagOf(child))) {
+      } else if ((child instanceof SVGTextContentElement ||
+          ['image', 'use', 'foreignobject'].includes(tagOf(child))) &&
+          takesPointer(child)) {
         const r = child.getBoundingClientRect();
         if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom &&
             (r.width > 0 || r.height > 0)) {

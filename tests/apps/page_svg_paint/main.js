@@ -74,6 +74,10 @@ app.whenReady().then(async () => {
     document.head.append(hide);
     out.push(at('display none', 100, 30));
     hide.remove();
+    const label = document.getElementById('label');
+    out.push(at('text', 60, 80));
+    label.style.pointerEvents = 'none';
+    out.push(at('text none', 60, 80));
     ring.style.visibility = 'hidden';
     ring.removeAttribute('pointer-events');
     ring.style.pointerEvents = '';
