@@ -38,9 +38,7 @@ TEST(PageSvgPaintAppTest, DrawingsPaintAndHitByOutline) {
       "220,14=chart 330,30=chart 330,11=ring\n"
       "pointer-events: inside:chart all:ring fill:ring fill on stroke:chart "
       "none:chart display none:chart text:label text none:chart hidden:chart "
-      "fill true,false,true,false "
-      "stroke "
-      "true,false,true\n"
+      "fill true,false,true,false stroke true,false,true\n"
       "mouse: dot,chart\n"
       "changed: 100,30=255,0,255 11,11=255,0,0 270,30=255,255,255\n"
       // The list's second block and a drawing in it, scrolled into view;
