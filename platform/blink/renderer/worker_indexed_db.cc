@@ -89,8 +89,7 @@ void WorkerIndexedDB::Install(v8::Local<v8::Context> context) {
 // static
 WorkerIndexedDB* WorkerIndexedDB::From(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
-  return static_cast<WorkerIndexedDB*>(
-      info.Data().As<v8::External>()->Value());
+  return static_cast<WorkerIndexedDB*>(info.Data().As<v8::External>()->Value());
 }
 
 // static
@@ -289,14 +288,13 @@ void WorkerIndexedDB::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   auto wait = std::make_shared<Wait>();
   // The one blocking call: the database as the browser keeps it.
-  if (!CallAndWait(self->scope_, isolate, wait,
-                   base::BindOnce(
-                       [](std::string name, PageIndexedDB* indexed_db,
-                          Wait* wait) {
-                         wait->found =
-                             indexed_db->OpenForWorker(name, &wait->database);
-                       },
-                       TextOf(isolate, info[0])))) {
+  if (!CallAndWait(
+          self->scope_, isolate, wait,
+          base::BindOnce(
+              [](std::string name, PageIndexedDB* indexed_db, Wait* wait) {
+                wait->found = indexed_db->OpenForWorker(name, &wait->database);
+              },
+              TextOf(isolate, info[0])))) {
     return;
   }
   if (!wait->found) {
@@ -513,9 +511,9 @@ void WorkerIndexedDB::Events(const v8::FunctionCallbackInfo<v8::Value>& info) {
                   worker_runner->PostTask(
                       FROM_HERE,
                       base::BindOnce(
-                          [](base::WeakPtr<WorkerIndexedDB> self,
-                             uint32_t kind, std::string name,
-                             uint64_t old_version, uint64_t new_version) {
+                          [](base::WeakPtr<WorkerIndexedDB> self, uint32_t kind,
+                             std::string name, uint64_t old_version,
+                             uint64_t new_version) {
                             if (!self) {
                               return;
                             }
