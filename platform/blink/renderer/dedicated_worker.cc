@@ -339,10 +339,10 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     piece_fetches_[id] = std::move(load);
   }
-  void DidReadWorkerFetchPiece(int id, bool more) override {
+  void DidReadWorkerFetchPiece(int id) override {
     auto found = piece_fetches_.find(id);
     if (found != piece_fetches_.end()) {
-      found->second->Read(more);
+      found->second->Read();
     }
   }
   void DidCancelWorkerFetch(int id) override { piece_fetches_.erase(id); }

@@ -54,10 +54,7 @@ std::unique_ptr<FramePieceLoad> FramePieceLoad::Start(WebLocalFrame* frame,
   return load;
 }
 
-void FramePieceLoad::Read(bool more) {
-  if (!more) {
-    return;
-  }
+void FramePieceLoad::Read() {
   if (net_paused_) {
     net_paused_ = false;
     loader_->ResumeReadingBodyFromNet();

@@ -15,10 +15,9 @@ class WebLocalFrame;
 
 // One fetch through a frame's subresource factories, from its document's
 // origin, whose body is handed over piece by piece for someone on another
-// thread (a dedicated worker): each piece waits until `Read(true)`, and
-// the connection is not read meanwhile (`Read(false)`, the reader's queue
-// being full, changes nothing). Main thread; deleting it cancels the load
-// in the browser.
+// thread (a dedicated worker): each piece waits until `Read()`, and the
+// connection is not read meanwhile. Main thread; deleting it cancels the
+// load in the browser.
 class FramePieceLoad : public network::SimpleURLLoaderStreamConsumer {
  public:
   struct Callbacks {
@@ -42,7 +41,8 @@ class FramePieceLoad : public network::SimpleURLLoaderStreamConsumer {
   FramePieceLoad& operator=(const FramePieceLoad&) = delete;
   ~FramePieceLoad() override;
 
-  void Read(bool more);
+  // The reader took the last piece and wants the next.
+  void Read();
 
   // network::SimpleURLLoaderStreamConsumer:
   void OnDataReceived(std::string_view data, base::OnceClosure resume) override;

@@ -491,10 +491,10 @@ void WorkerThread::OnPieceFetchRequest(int id, FetchParams params) {
   delegate_->DidRequestWorkerPieceFetch(id, std::move(params), std::move(sink));
 }
 
-void WorkerThread::OnFetchPieceRead(int id, bool more) {
+void WorkerThread::OnFetchPieceRead(int id) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (delegate_ && running_) {
-    delegate_->DidReadWorkerFetchPiece(id, more);
+    delegate_->DidReadWorkerFetchPiece(id);
   }
 }
 
@@ -1343,12 +1343,9 @@ void WorkerGlobalScope::FetchResumeCallback(
   if (found == scope->fetches_.end() || found->second.pieces.IsEmpty()) {
     return;
   }
-  if (scope->delivering_fetch_ == id) {
-    scope->delivering_resumed_ = true;
-  }
   scope->owner_runner_->PostTask(
-      FROM_HERE, base::BindOnce(&WorkerThread::OnFetchPieceRead, scope->owner_,
-                                id, /*more=*/true));
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnFetchPieceRead, scope->owner_, id));
 }
 
 // static
@@ -1404,19 +1401,9 @@ void WorkerGlobalScope::DidReceiveFetchPiece(int id, const std::string& piece) {
     std::memcpy(buffer->Data(), piece.data(), piece.size());
   }
   v8::Local<v8::Value> argv[] = {v8::Uint8Array::New(buffer, 0, piece.size())};
-  delivering_fetch_ = id;
-  delivering_resumed_ = false;
-  {
-    v8::TryCatch try_catch(isolate_);
-    (void)pieces->Call(context, v8::Undefined(isolate_), 1, argv).IsEmpty();
-  }
-  delivering_fetch_ = 0;
-  // Its queue is full: the owner may stop reading the connection.
-  if (!delivering_resumed_ && fetches_.count(id)) {
-    owner_runner_->PostTask(
-        FROM_HERE, base::BindOnce(&WorkerThread::OnFetchPieceRead, owner_, id,
-                                  /*more=*/false));
-  }
+  v8::TryCatch try_catch(isolate_);
+  // The worker asks for the next piece (load.resume) once it has room.
+  (void)pieces->Call(context, v8::Undefined(isolate_), 1, argv).IsEmpty();
 }
 
 void WorkerGlobalScope::DidEndFetch(int id, bool success) {

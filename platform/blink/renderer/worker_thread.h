@@ -185,9 +185,9 @@ class WorkerThreadDelegate {
     failed.error = "Failed to fetch";
     std::move(sink.head).Run(std::move(failed));
   }
-  // The worker took fetch `id`'s last piece and wants the next (`more`),
-  // or its queue is full (the connection may wait).
-  virtual void DidReadWorkerFetchPiece(int /*id*/, bool /*more*/) {}
+  // The worker took fetch `id`'s last piece and wants the next; until
+  // then the connection may wait.
+  virtual void DidReadWorkerFetchPiece(int /*id*/) {}
   // The worker dropped fetch `id`: its load ends.
   virtual void DidCancelWorkerFetch(int /*id*/) {}
   // A script the worker imports; `done` gets its text, or null when it
@@ -317,7 +317,7 @@ class WorkerThread {
   void OnIndexedDBCall(base::OnceCallback<void(PageIndexedDB*, int)> call);
   void OnFetchAnswered(int id, FetchAnswer answer);
   void OnPieceFetchRequest(int id, FetchParams params);
-  void OnFetchPieceRead(int id, bool more);
+  void OnFetchPieceRead(int id);
   void OnFetchCancel(int id);
   struct ScriptWait;
   void OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait);
@@ -503,10 +503,6 @@ class WorkerGlobalScope {
     // A fetch whose body comes in pieces: where they go.
     v8::Global<v8::Function> pieces;
   };
-  // The fetch whose piece is being handed over, and whether it asked for
-  // the next meanwhile.
-  int delivering_fetch_ = 0;
-  bool delivering_resumed_ = false;
   std::map<int, PendingFetch> fetches_;
   // The XMLHttpRequests not yet done or aborted, with their bodies once
   // arrived.
