@@ -36,7 +36,8 @@ void DedicatedWorkerTargets::OnStarted(RenderFrameHost* frame,
   auto binder = base::BindRepeating(
       [](Key key, mojo::ScopedMessagePipeHandle pipe) {
         const auto [process_id, routing_id, worker_id] = key;
-        RenderFrameHost* owner = RenderFrameHost::FromID(process_id, routing_id);
+        RenderFrameHost* owner =
+            RenderFrameHost::FromID(process_id, routing_id);
         if (!owner || !owner->IsRenderFrameLive() || !Workers().count(key)) {
           return false;
         }
@@ -58,8 +59,7 @@ void DedicatedWorkerTargets::OnStarted(RenderFrameHost* frame,
 
 // static
 void DedicatedWorkerTargets::OnEnded(RenderFrameHost* frame, int worker_id) {
-  const Key key{frame->GetProcess()->GetID(), frame->GetRoutingID(),
-                worker_id};
+  const Key key{frame->GetProcess()->GetID(), frame->GetRoutingID(), worker_id};
   EndWhere([&key](const Key& each) { return each == key; });
 }
 
@@ -101,7 +101,8 @@ std::vector<scoped_refptr<DevToolsAgentHost>> DedicatedWorkerTargets::TargetsOf(
   for (const auto& [key, worker] : Workers()) {
     RenderFrameHost* frame =
         RenderFrameHost::FromID(std::get<0>(key), std::get<1>(key));
-    if (contents && frame && WebContents::FromRenderFrameHost(frame) == contents) {
+    if (contents && frame &&
+        WebContents::FromRenderFrameHost(frame) == contents) {
       found.emplace_back(worker.order, worker.host);
     }
   }
