@@ -1,8 +1,9 @@
 // A page's dedicated workers as developer-tools targets: listed and
 // announced, attached by id and automatically (their first script held until
 // the client runs it), answering evaluation, breakpoints and console events
-// on their own threads, ending with their owner; a page reaching no other
-// page's worker, and the front end reaching its page's workers. Prints
+// on their own threads, ending with their owner (terminated, its document,
+// window or renderer gone); a page reaching no other page's worker, and the
+// front end reaching its page's workers. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const assert = require('assert');
 const fs = require('fs');
@@ -264,6 +265,25 @@ async function main() {
     })()`);
     assert.strictEqual(value, '4third');
     contents.closeDevTools();
+  });
+
+  await check('workers go with their renderer', async () => {
+    const from = a.events.length;
+    await a.evaluate('start("fourth")');
+    const created = await a.next('Target.targetCreated', undefined,
+        (p) => p.targetInfo.title === 'fourth', from);
+    const { sessionId } = await a.send('Target.attachToTarget',
+        { targetId: created.params.targetInfo.targetId, flatten: true });
+    const pending = a.send('Runtime.evaluate',
+        { expression: 'new Promise(() => {})', awaitPromise: true }, sessionId)
+        .then(() => 'answered', (error) => error.message);
+    await tick(50);
+    a.window.webContents.forcefullyCrashRenderer();
+    assert.strictEqual(await pending, 'Target closed');
+    await a.next('Target.detachedFromTarget', undefined,
+        (p) => p.sessionId === sessionId, from);
+    await a.next('Target.targetDestroyed', undefined,
+        (p) => p.targetId === created.params.targetInfo.targetId, from);
   });
 
   console.log(failures ? `${failures} checks failed` : 'all checks passed');
