@@ -91,7 +91,8 @@ std::optional<FileAccessHandleTokens::Key>
 FileAccessHandleTokens::LoadOrCreateKey(const base::FilePath& folder) {
   const base::FilePath file = folder.Append(kKeyFileName);
   Key key{};
-  const int fd = ::open(file.value().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd =
+      ::open(file.value().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd >= 0) {
     struct stat status;
     const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
@@ -156,12 +157,11 @@ std::string FileAccessHandleTokens::Seal(const url::Origin& origin,
   int final_length = 0;
   const bool ok =
       ctx &&
-      EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key_.data(),
-                         nonce) == 1 &&
-      EVP_EncryptUpdate(
-          ctx, nullptr, &length,
-          reinterpret_cast<const uint8_t*>(associated.data()),
-          static_cast<int>(associated.size())) == 1 &&
+      EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key_.data(), nonce) ==
+          1 &&
+      EVP_EncryptUpdate(ctx, nullptr, &length,
+                        reinterpret_cast<const uint8_t*>(associated.data()),
+                        static_cast<int>(associated.size())) == 1 &&
       EVP_EncryptUpdate(ctx, sealed, &length,
                         reinterpret_cast<const uint8_t*>(plain.data()),
                         static_cast<int>(plain.size())) == 1 &&
@@ -196,16 +196,16 @@ std::optional<FileAccessHandleTokens::Binding> FileAccessHandleTokens::Open(
   int final_length = 0;
   const bool ok =
       ctx &&
-      EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key_.data(),
-                         nonce) == 1 &&
-      EVP_DecryptUpdate(
-          ctx, nullptr, &length,
-          reinterpret_cast<const uint8_t*>(associated.data()),
-          static_cast<int>(associated.size())) == 1 &&
-      EVP_DecryptUpdate(ctx, reinterpret_cast<uint8_t*>(plain.data()),
-                        &length, sealed, static_cast<int>(sealed_size)) == 1 &&
+      EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key_.data(), nonce) ==
+          1 &&
+      EVP_DecryptUpdate(ctx, nullptr, &length,
+                        reinterpret_cast<const uint8_t*>(associated.data()),
+                        static_cast<int>(associated.size())) == 1 &&
+      EVP_DecryptUpdate(ctx, reinterpret_cast<uint8_t*>(plain.data()), &length,
+                        sealed, static_cast<int>(sealed_size)) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-      EVP_DecryptFinal_ex(ctx, reinterpret_cast<uint8_t*>(plain.data()) + length,
+      EVP_DecryptFinal_ex(ctx,
+                          reinterpret_cast<uint8_t*>(plain.data()) + length,
                           &final_length) == 1;
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) {

@@ -70,6 +70,13 @@ inline constexpr char kFileSystemAccessSource[] = R"((function(call, natives) {
     }
     return waiting;
   };
+  // A worker has no user activation: what would ask the user fails there
+  // (the page's own activation is not the worker's).
+  const askUnprompted = (id, mode, error, message) =>
+    ask(QUERY, [id, mode]).then((answer) => {
+      if (answer.values[0] === 'prompt') throw new DOMException(message, error);
+      return answer;
+    });
   // `run(...ids)` once every handle has its id.
   const withIds = (handles, run) =>
     Promise.all(handles.map(idFor)).then((list) => run(...list));
@@ -156,8 +163,10 @@ inline constexpr char kFileSystemAccessSource[] = R"((function(call, natives) {
       return guard(() => {
         const mode = modeOf('requestPermission', 'FileSystemHandle',
             descriptor);
-        return withIds([this], (id) => ask(REQUEST, [id, mode]))
-            .then(({values}) => values[0]);
+        return withIds([this], (id) => natives.worker ?
+          askUnprompted(id, mode, 'SecurityError', 'User activation is ' +
+              'required to request permissions.') :
+          ask(REQUEST, [id, mode])).then(({values}) => values[0]);
       });
     }
     // move(newName), move(directory) or move(directory, newName).
@@ -284,8 +293,11 @@ inline constexpr char kFileSystemAccessSource[] = R"((function(call, natives) {
     }
     createWritable(options = {}) {
       const keep = !!(options && options.keepExistingData);
-      return withIds([this], (id) => ask(CREATE_WRITABLE, [id,
-        keep ? '1' : '0']))
+      return withIds([this], (id) => (natives.worker ?
+        askUnprompted(id, 'readwrite', 'NotAllowedError', 'The request is ' +
+            'not allowed by the user agent or the platform in the current ' +
+            'context.') : Promise.resolve())
+          .then(() => ask(CREATE_WRITABLE, [id, keep ? '1' : '0'])))
           .then(({values}) =>
             new FileSystemWritableFileStream(kToken, values[0]));
     }

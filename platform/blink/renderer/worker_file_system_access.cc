@@ -26,7 +26,6 @@
 namespace blink {
 namespace {
 
-
 std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   v8::String::Utf8Value utf8(isolate, value);
   return std::string(*utf8 ? *utf8 : "", utf8.length());
@@ -37,11 +36,10 @@ std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 void WorkerGlobalScope::InstallFileSystemAccess(
     v8::Local<v8::Context> context) {
   v8::TryCatch try_catch(isolate_);
-  InstallScriptMembers(
-      context, this, &WorkerGlobalScope::FileSystemCallback,
-      kFileSystemAccessSource, &file_system_cells_,
-      FileSystemAccessNatives(context, v8::Local<v8::Object>(),
-                              /*worker=*/true));
+  InstallScriptMembers(context, this, &WorkerGlobalScope::FileSystemCallback,
+                       kFileSystemAccessSource, &file_system_cells_,
+                       FileSystemAccessNatives(context, v8::Local<v8::Object>(),
+                                               /*worker=*/true));
 }
 
 // static
@@ -73,10 +71,9 @@ void WorkerGlobalScope::FileSystemCallback(
   const int id = scope->next_file_system_id_++;
   scope->file_system_calls_[id].Reset(isolate, info[3].As<v8::Function>());
   scope->owner_runner_->PostTask(
-      FROM_HERE,
-      base::BindOnce(&WorkerThread::OnFileSystemCall, scope->owner_, id,
-                     info[0].As<v8::Uint32>()->Value(), std::move(arguments),
-                     std::move(data)));
+      FROM_HERE, base::BindOnce(&WorkerThread::OnFileSystemCall, scope->owner_,
+                                id, info[0].As<v8::Uint32>()->Value(),
+                                std::move(arguments), std::move(data)));
 }
 
 void WorkerGlobalScope::DidAnswerFileSystem(int id,
@@ -111,9 +108,9 @@ void WorkerGlobalScope::DidAnswerFileSystem(int id,
     std::copy(data.begin(), data.end(),
               static_cast<uint8_t*>(buffer->GetBackingStore()->Data()));
   }
-  v8::Local<v8::Value> argv[] = {
-      v8::Integer::NewFromUnsigned(isolate_, status), list,
-      v8::Uint8Array::New(buffer, 0, data.size())};
+  v8::Local<v8::Value> argv[] = {v8::Integer::NewFromUnsigned(isolate_, status),
+                                 list,
+                                 v8::Uint8Array::New(buffer, 0, data.size())};
   // What the worker's promise then does is the worker's own.
   (void)callback->Call(context, v8::Undefined(isolate_), 3, argv);
 }

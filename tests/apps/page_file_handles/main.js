@@ -122,7 +122,7 @@ async function main() {
     expect('worker', await page(`(async () => {
       const worker = new Worker('worker.js');
       const answer = await workerAnswer(worker, { handle: handles.notes,
-        write: 'worker words' });
+        write: 'worker words', readOnly: handles.gone });
       const back = answer.back;
       delete answer.back;
       answer.backIsSame = await back.isSameEntry(handles.notes);
@@ -131,6 +131,7 @@ async function main() {
       return answer;
     })()`), { ok: { isHandle: true, name: 'notes.txt', state: 'granted',
       text: 'first words', pickers: 'undefined', wrote: 'written',
+      refusals: ['SecurityError', 'NotAllowedError'],
       backIsSame: true, after: 'worker words' } });
     expect('other origin', await otherOrigin('handles.notes'), refused);
     expect('history refuses', await page(`Promise.resolve().then(() =>

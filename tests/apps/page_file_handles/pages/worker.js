@@ -14,6 +14,12 @@ onmessage = async ({ data }) => {
       return 'written';
     })());
   }
+  if (data.readOnly) {
+    // No user activation here: what would ask the user fails.
+    answer.refusals = [
+      await settle(data.readOnly.requestPermission({ mode: 'readwrite' })),
+      await settle(data.readOnly.createWritable())];
+  }
   answer.back = handle;
   postMessage(answer);
 };

@@ -80,8 +80,7 @@ TEST_F(FileAccessHandleTokensTest, ForeignChangedOrCutTokensOpenNothing) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     std::string changed = bytes;
     changed[i] ^= 0x01;
-    EXPECT_FALSE(tokens_.Open(base::Base64Encode(changed), a_))
-        << "byte " << i;
+    EXPECT_FALSE(tokens_.Open(base::Base64Encode(changed), a_)) << "byte " << i;
   }
   for (size_t size = 0; size < bytes.size(); ++size) {
     EXPECT_FALSE(tokens_.Open(base::Base64Encode(bytes.substr(0, size)), a_))

@@ -25,14 +25,14 @@ TEST(PageFileHandlesAppTest, HandlesCloneAndOutliveTheRunForTheirOriginOnly) {
                              "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
       options.env[name] = std::nullopt;
     }
-    test::ChildResult result = test::RunChild(
-        {test::VireoExecutable(), user_data,
-         test::SourceDir() + "/tests/apps/page_file_handles"},
-        options);
+    test::ChildResult result =
+        test::RunChild({test::VireoExecutable(), user_data,
+                        test::SourceDir() + "/tests/apps/page_file_handles"},
+                       options);
     EXPECT_FALSE(result.timed_out) << run;
     EXPECT_EQ(result.exit_code, 0) << run << result.out << result.err;
-    EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << run
-                                                            << result.out;
+    EXPECT_EQ(result.out.find("FAILED"), std::string::npos)
+        << run << result.out;
     EXPECT_NE(result.out.find("all checks passed"), std::string::npos)
         << run << result.out << result.err;
   }
