@@ -40,7 +40,8 @@ class FileSystemHandleCloneTest : public testing::Test {
     ASSERT_FALSE(maker.As<v8::Function>()
                      ->Call(context, v8::Undefined(isolate()), 2, argv)
                      .IsEmpty());
-    Run("showOpenFilePicker().then((list) => { globalThis.picked = list[0]; })");
+    Run("showOpenFilePicker().then((list) => { globalThis.picked = list[0]; "
+        "})");
     ASSERT_EQ(env_.RunScriptToString("picked.name"), "notes.txt");
   }
 
@@ -71,8 +72,8 @@ class FileSystemHandleCloneTest : public testing::Test {
       return try_catch.Exception()->IsObject() &&
                      try_catch.Exception()
                          .As<v8::Object>()
-                         ->Get(env_.context(),
-                               v8::String::NewFromUtf8Literal(isolate(), "name"))
+                         ->Get(env_.context(), v8::String::NewFromUtf8Literal(
+                                                   isolate(), "name"))
                          .ToLocal(&name)
                  ? *v8::String::Utf8Value(isolate(), name)
                  : "no exception";
@@ -155,10 +156,10 @@ TEST_F(FileSystemHandleCloneTest, RecordsWithoutAGoodTokenThrowDataCloneError) {
   // The kind names the class; the browser checks it against the token.
   ASSERT_EQ(Read(Record(6, Serialize("({ name: 'n', token: 't' })"))), "read");
   Run("copy.queryPermission();");
-  EXPECT_EQ(env_.RunScriptToString(
-                "[copy instanceof FileSystemDirectoryHandle, "
-                "JSON.stringify(calls.at(-2))].join()"),
-            R"(true,[18,"t","directory"])");
+  EXPECT_EQ(
+      env_.RunScriptToString("[copy instanceof FileSystemDirectoryHandle, "
+                             "JSON.stringify(calls.at(-2))].join()"),
+      R"(true,[18,"t","directory"])");
 }
 
 }  // namespace
