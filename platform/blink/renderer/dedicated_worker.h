@@ -13,6 +13,7 @@
 
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/renderer/worker_thread.h"
+#include "platform/mojo/core/handle.h"
 
 namespace blink {
 
@@ -42,6 +43,9 @@ class DedicatedWorkerRegistry {
                         const std::string& name,
                         const std::string& data,
                         const WorkerThread* sender);
+  // A developer-tools session for worker `id`; the pipe closes when no
+  // such worker runs.
+  void BindDevToolsSession(int id, mojo::ScopedMessagePipeHandle pipe);
 
  private:
   class Worker;

@@ -394,8 +394,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Sends a BroadcastChannel message to the browser (see
   // `PageDocumentDelegate::BroadcastMessage`).
   void BroadcastMessage(const std::string& name, const std::string& data);
-  // The document's dedicated workers and IndexedDB.
-  DedicatedWorkerRegistry* dedicated_workers() { return workers_.get(); }
+  // The dedicated workers the frame's documents started, and the
+  // document's IndexedDB.
+  DedicatedWorkerRegistry* dedicated_workers() const { return workers_.get(); }
   PageIndexedDB* indexed_db() { return indexed_db_.get(); }
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
@@ -479,6 +480,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   void RequestHistoryTraversal(int offset) override;
   void DidChangeBeforeUnloadListeners(bool has_listeners) override;
   void EnterFullscreen() override;
+  void DidChangeDedicatedWorker(int id,
+                                bool started,
+                                const GURL& url,
+                                const std::string& name,
+                                bool waiting) override;
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& message,
                          int line,
