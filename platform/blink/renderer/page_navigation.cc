@@ -414,11 +414,10 @@ void PageNavigation::Serialize(
   {
     // The serialiser's own exception gives way to the standard's. Keys,
     // blobs and files are kept (read back into the main world); a history
-    // entry may not keep a bitmap.
+    // entry keeps no bitmap or file-system handle.
     v8::TryCatch try_catch(isolate);
-    if (info.Length() < 1 ||
-        !SerializeValue(context, info[0], "",
-                        HostRecords::kSharedWithoutBitmaps, &written)) {
+    if (info.Length() < 1 || !SerializeValue(context, info[0], "",
+                                             HostRecords::kHistory, &written)) {
       written.clear();
     }
   }

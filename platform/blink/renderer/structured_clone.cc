@@ -75,8 +75,8 @@ class Writer : public v8::ValueSerializer::Delegate {
     const HostKind kind = HostKindOf(context_, object);
     if (kind != HostKind::kNone &&
         (records_ == HostRecords::kRefused ||
-         (records_ == HostRecords::kSharedWithoutBitmaps &&
-          kind == HostKind::kImageBitmap))) {
+         (records_ == HostRecords::kHistory && kind != HostKind::kCryptoKey &&
+          kind != HostKind::kBlob && kind != HostKind::kFile))) {
       blink::ThrowDataCloneError(
           context_, what_ + "A platform object could not be cloned.");
       return v8::Nothing<bool>();
