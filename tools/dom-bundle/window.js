@@ -38,6 +38,7 @@ import {
 import { editingInterfaces } from './editing-interfaces.js';
 import { svgInterfaces } from './svg.js';
 import { matrixInterfaces } from './dom-matrix.js';
+import { fontInterfaces, makeFontFace } from './font-faces.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -634,6 +635,7 @@ for (const entry of entries) {
 }
 entries.push(...editingInterfaces);
 entries.push(...matrixInterfaces, ...svgInterfaces);
+entries.push(...fontInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {
@@ -739,6 +741,8 @@ export function construct(window, index, args) {
       return document.createDocumentFragment();
     case 'Range':
       return document.createRange();
+    case 'FontFace':
+      return makeFontFace(document, args);
     case 'MutationObserver': {
       if (typeof args[0] !== 'function') {
         throw new TypeError("Failed to construct 'MutationObserver': " +
