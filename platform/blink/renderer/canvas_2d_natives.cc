@@ -835,8 +835,9 @@ void SetFont(cairo_t* cr, const Font& font) {
     cairo_set_font_size(cr, font.size);
     return;
   }
+  // A face of a local() source names the system's family itself.
   cairo_select_font_face(
-      cr, font.family.c_str(),
+      cr, font.web_face.empty() ? font.family.c_str() : font.web_face.c_str(),
       font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
       font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, font.size);

@@ -523,23 +523,25 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
   }
   v8::Local<v8::Object> copy;
   if (object->IsArrayBuffer() || object->IsArrayBufferView()) {
-    // Bytes go as a copy of their bytes (a font face's source).
-    const size_t length = object->IsArrayBuffer()
+    // Bytes go as a copy of their bytes (a font face's source) that, as
+    // every copy, gives the original back to this world.
+    const bool whole = object->IsArrayBuffer();
+    const size_t length = whole
                               ? object.As<v8::ArrayBuffer>()->ByteLength()
                               : object.As<v8::ArrayBufferView>()->ByteLength();
     v8::Context::Scope realm_scope(realm);
     v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate_, length);
-    if (length && object->IsArrayBuffer()) {
+    if (length && whole) {
       std::memcpy(buffer->Data(), object.As<v8::ArrayBuffer>()->Data(), length);
     } else if (length) {
       object.As<v8::ArrayBufferView>()->CopyContents(buffer->Data(), length);
     }
-    if (object->IsArrayBuffer()) {
-      return scope.Escape(buffer);
+    if (whole) {
+      copy = buffer;
+    } else {
+      copy = v8::Uint8Array::New(buffer, 0, length);
     }
-    return scope.Escape(v8::Uint8Array::New(buffer, 0, length));
-  }
-  if (object->IsArray()) {
+  } else if (object->IsArray()) {
     v8::Local<v8::Array> array = object.As<v8::Array>();
     const uint32_t length = array->Length();
     {

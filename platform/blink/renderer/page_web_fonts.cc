@@ -41,6 +41,9 @@ namespace {
 
 constexpr char kTablePrefix[] = "<!--vireo-web-fonts\n";
 constexpr char kTableEnd[] = "-->";
+// Each face holds a descriptor: past this many a renderer takes no more,
+// so that a page cannot use up the process's descriptors.
+constexpr size_t kMaxFaces = 512;
 
 // One registered face: its decoded font file (an sfnt, also for a WOFF's
 // bytes) in an anonymous memory file the font configuration reads by its
@@ -94,10 +97,13 @@ class Registry {
         return face->family;
       }
     }
+    if (faces_.size() >= kMaxFaces) {
+      return std::string();
+    }
     auto face = std::make_unique<Face>();
     face->sfnt = std::move(sfnt);
-    face->family = "vireo-face-" + token_ + "-" +
-                   std::to_string(faces_.size() + 1);
+    face->family =
+        "vireo-face-" + token_ + "-" + std::to_string(faces_.size() + 1);
     if (!Install(face.get())) {
       if (face->fd >= 0) {
         close(face->fd);
@@ -134,8 +140,7 @@ class Registry {
       FcPatternAddString(pattern, object,
                          reinterpret_cast<const FcChar8*>(wanted.c_str()));
       FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, nullptr);
-      FcFontSet* found =
-          FcFontList(config_, pattern, objects);
+      FcFontSet* found = FcFontList(config_, pattern, objects);
       FcObjectSetDestroy(objects);
       FcPatternDestroy(pattern);
       std::string family;
@@ -263,9 +268,8 @@ std::string Decode(std::string_view text) {
     if (text[i] == '%' && i + 2 < text.size() &&
         std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
         std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out.push_back(static_cast<char>(
-          std::strtol(std::string(text.substr(i + 1, 2)).c_str(), nullptr,
-                      16)));
+      out.push_back(static_cast<char>(std::strtol(
+          std::string(text.substr(i + 1, 2)).c_str(), nullptr, 16)));
       i += 2;
     } else {
       out.push_back(text[i]);
@@ -297,7 +301,8 @@ std::string Trim(std::string_view text) {
   while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
     ++begin;
   }
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+  while (end > begin &&
+         std::isspace(static_cast<unsigned char>(text[end - 1]))) {
     --end;
   }
   return std::string(text.substr(begin, end - begin));
@@ -350,8 +355,7 @@ bool FontAllowed(const Load& load, const GURL& url) {
   const network::mojom::URLResponseHead* head = load.loader->ResponseInfo();
   std::string allowed;
   if (head && head->headers) {
-    head->headers->GetNormalizedHeader("Access-Control-Allow-Origin",
-                                       &allowed);
+    head->headers->GetNormalizedHeader("Access-Control-Allow-Origin", &allowed);
   }
   return allowed == "*" || (!allowed.empty() && allowed == load.origin);
 }
@@ -402,7 +406,8 @@ void OnFontLoaded(base::WeakPtr<WebLocalFrame> frame,
 // or the document's base URL) and calls back with its bytes, or null.
 void LoadFont(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto* host = static_cast<LoaderHost*>(info.Data().As<v8::External>()->Value());
+  auto* host =
+      static_cast<LoaderHost*>(info.Data().As<v8::External>()->Value());
   WebLocalFrame* frame = host->frame.get();
   std::string reference;
   std::string base_text;
@@ -639,10 +644,10 @@ std::string CanvasWebFont(v8::Isolate* isolate,
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Context> realm = world->realm()->context();
   v8::Context::Scope context_scope(realm);
-  v8::Local<v8::Value> argv[] = {
-      world->hidden_window(), gin::StringToV8(isolate, family),
-      v8::Number::New(isolate, bold ? 700 : 400),
-      v8::Boolean::New(isolate, italic)};
+  v8::Local<v8::Value> argv[] = {world->hidden_window(),
+                                 gin::StringToV8(isolate, family),
+                                 v8::Number::New(isolate, bold ? 700 : 400),
+                                 v8::Boolean::New(isolate, italic)};
   v8::Local<v8::Value> value;
   std::string name;
   if (!world->realm()->Call("canvasWebFont", 4, argv).ToLocal(&value) ||

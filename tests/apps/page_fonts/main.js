@@ -155,6 +155,26 @@ async function main() {
   })()`);
   expect('woff and weights', kinds, [120, ['loading', 'loading'], 200, 120, 200]);
 
+  // local() names an installed font by its full name.
+  const local = await run(`(async () => {
+    const face = new FontFace('Here', 'local("DejaVu Sans Mono"), url(/none)');
+    document.fonts.add(face);
+    await face.load();
+    const missing = await new FontFace('Gone', 'local(NoSuchFontAnywhere)').load()
+      .then(() => 'loaded', (e) => e.name);
+    const span = document.getElementById('broken');
+    const ctx = document.getElementById('canvas').getContext('2d');
+    const widths = (family) => {
+      span.style.fontFamily = family;
+      ctx.font = '20px ' + family;
+      return [span.offsetWidth, Math.round(ctx.measureText('abcd').width)];
+    };
+    const [here, mono, sans] = [widths('Here'), widths('"DejaVu Sans Mono"'), widths('sans-serif')];
+    return [face.status, missing, JSON.stringify(here) === JSON.stringify(mono),
+      here[0] !== sans[0]];
+  })()`);
+  expect('local fonts', local, ['loaded', 'NetworkError', true, true]);
+
   // The painted text is the face's boxes: along the middle of the line,
   // most of the span is ink.
   const box = await run(`(() => {
