@@ -258,6 +258,25 @@ async function main() {
   })()`);
   expect('cross-origin fonts', cors, ['NetworkError', 'loaded']);
 
+  // Rules a script inserts and adopted sheets' rules give faces too.
+  const inserted = await run(`(async () => {
+    const sheet = [...document.styleSheets].find((s) => s.ownerNode.id !== 'rules');
+    sheet.insertRule('@font-face { font-family: Inserted; src: url(/fonts/wide.ttf); font-weight: 300 }', 0);
+    const adopted = new CSSStyleSheet();
+    adopted.replaceSync('@font-face { font-family: Adopted; src: url(/fonts/wide.woff) }');
+    document.adoptedStyleSheets = [adopted];
+    await document.fonts.ready;
+    const faces = [...document.fonts].filter((face) => ['Inserted', 'Adopted'].includes(face.family))
+      .map((face) => [face.family, face.status, face.weight]);
+    const span = document.getElementById('broken');
+    span.style.fontFamily = 'Adopted';
+    const width = span.offsetWidth;
+    sheet.deleteRule(0);
+    return [faces, width, [...document.fonts].some((face) => face.family === 'Inserted')];
+  })()`);
+  expect('inserted and adopted rules', inserted,
+    [[['Inserted', 'loaded', '300'], ['Adopted', 'loaded', 'normal']], 120, false]);
+
   // Removing the rule removes its face; script faces stay.
   const removed = await run(`(async () => {
     const size = document.fonts.size;
