@@ -92,6 +92,32 @@ export function sourcesOf(text) {
   return sources.length ? sources : null;
 }
 
+// A unicode-range descriptor as [low, high, low, high, ...]; null for the
+// whole range (or none that parses).
+export function codeRanges(text) {
+  const out = [];
+  for (const token of String(text).split(',')) {
+    const found = /^\s*u\+([0-9a-f?]{1,6})(?:-([0-9a-f]{1,6}))?\s*$/i.exec(token);
+    if (!found) continue;
+    let low;
+    let high;
+    if (found[1].includes('?')) {
+      if (found[2] !== undefined || !/^[0-9a-f]*\?+$/i.test(found[1])) continue;
+      low = parseInt(found[1].replace(/\?/g, '0'), 16);
+      high = parseInt(found[1].replace(/\?/g, 'f'), 16);
+    } else {
+      low = parseInt(found[1], 16);
+      high = found[2] !== undefined ? parseInt(found[2], 16) : low;
+    }
+    high = Math.min(high, 0x10ffff);
+    if (low <= high) out.push(low, high);
+  }
+  if (!out.length || (out.length === 2 && out[0] === 0 && out[1] === 0x10ffff)) {
+    return null;
+  }
+  return out;
+}
+
 // A weight descriptor as [low, high].
 function weightRange(text) {
   const words = String(text).trim().toLowerCase().split(/\s+/);
@@ -123,6 +149,10 @@ export class FontFace {
         if (state.status === 'loaded' || state.status === 'error') return;
         state.status = error ? 'error' : 'loaded';
         state.registered = registered || null;
+        // The face draws only the code points of its unicode-range.
+        const ranges = registered ? codeRanges(state.unicodeRange) : null;
+        const register = ranges && registries.get(state.document);
+        if (register) state.registered = register(registered, ranges) || registered;
         if (error) reject(error); else resolve(this);
         for (const set of state.sets) settled(set, this, !error);
       };

@@ -41,8 +41,9 @@ namespace {
 
 constexpr char kTablePrefix[] = "<!--vireo-web-fonts\n";
 constexpr char kTableEnd[] = "-->";
-// Each face holds a descriptor: past this many a renderer takes no more,
-// so that a page cannot use up the process's descriptors.
+// Each face, and each face cut to a unicode-range, holds a descriptor:
+// past this many of either a renderer takes no more, so that a page
+// cannot use up the process's descriptors.
 constexpr size_t kMaxFaces = 512;
 
 // One registered face: its decoded font file (an sfnt, also for a WOFF's
@@ -114,10 +115,101 @@ class Registry {
     return faces_.back()->family;
   }
 
-  cairo_font_face_t* CairoFace(const std::string& family) {
+  // A family for the face `family` that draws only the code points of
+  // `ranges` (a face's unicode-range): the same file, its character set
+  // cut to them. Empty for an unknown family.
+  std::string Restrict(
+      const std::string& family,
+      const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+    if (!OnOwnerThread()) {
+      return std::string();
+    }
+    std::string key = family;
+    for (const auto& [low, high] : ranges) {
+      key += " " + std::to_string(low) + "-" + std::to_string(high);
+    }
+    if (auto known = variants_.find(key); known != variants_.end()) {
+      return known->second;
+    }
+    if (variants_.size() >= kMaxFaces) {
+      return std::string();
+    }
+    FcFontSet* fonts = FcConfigGetFonts(config_, FcSetApplication);
+    FcPattern* original = nullptr;
+    for (int i = 0; fonts && i < fonts->nfont && !original; ++i) {
+      FcChar8* name = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) ==
+              FcResultMatch &&
+          family == reinterpret_cast<const char*>(name)) {
+        original = fonts->fonts[i];
+      }
+    }
+    FcCharSet* charset = nullptr;
+    if (!original || FcPatternGetCharSet(original, FC_CHARSET, 0, &charset) !=
+                         FcResultMatch) {
+      return std::string();
+    }
+    FcCharSet* wanted = FcCharSetCreate();
+    for (const auto& [low, high] : ranges) {
+      // Only the characters the font has: a wide range costs no more.
+      FcChar32 map[FC_CHARSET_MAP_SIZE];
+      FcChar32 next = 0;
+      for (FcChar32 base = FcCharSetFirstPage(charset, map, &next);
+           base != FC_CHARSET_DONE;
+           base = FcCharSetNextPage(charset, map, &next)) {
+        for (int word = 0; word < FC_CHARSET_MAP_SIZE; ++word) {
+          for (int bit = 0; bit < 32; ++bit) {
+            const FcChar32 c = base + word * 32 + bit;
+            if ((map[word] & (1u << bit)) && c >= low && c <= high) {
+              FcCharSetAddChar(wanted, c);
+            }
+          }
+        }
+      }
+    }
+    // A file of its own: the text engine keeps one coverage per file.
+    const Face* source = nullptr;
+    for (const auto& face : faces_) {
+      if (face->family == family) {
+        source = face.get();
+      }
+    }
+    const int fd = source ? MemoryFile(source->sfnt) : -1;
+    if (fd < 0) {
+      FcCharSetDestroy(wanted);
+      return std::string();
+    }
+    variant_files_.push_back(fd);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    FcPattern* variant = FcPatternDuplicate(original);
+    const std::string name =
+        family + "-" + std::to_string(variants_.size() + 1);
+    FcPatternDel(variant, FC_FILE);
+    FcPatternAddString(variant, FC_FILE,
+                       reinterpret_cast<const FcChar8*>(path.c_str()));
+    FcPatternDel(variant, FC_FAMILY);
+    FcPatternAddString(variant, FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternDel(variant, FC_CHARSET);
+    FcPatternAddCharSet(variant, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    if (!FcFontSetAdd(fonts, variant)) {
+      FcPatternDestroy(variant);
+      return std::string();
+    }
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map_));
+    variants_[key] = name;
+    variant_faces_[name] = family;
+    return name;
+  }
+
+  cairo_font_face_t* CairoFace(const std::string& name) {
     if (!OnOwnerThread()) {
       return nullptr;
     }
+    const auto variant = variant_faces_.find(name);
+    const std::string& family =
+        variant != variant_faces_.end() ? variant->second : name;
     for (const auto& face : faces_) {
       if (face->family != family) {
         continue;
@@ -199,22 +291,32 @@ class Registry {
     return true;
   }
 
-  bool Install(Face* face) {
-    face->fd = memfd_create("web-font", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (face->fd < 0) {
-      return false;
+  // An anonymous memory file holding `bytes`, sealed; -1 on failure.
+  static int MemoryFile(const std::string& bytes) {
+    const int fd = memfd_create("web-font", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) {
+      return -1;
     }
     size_t written = 0;
-    while (written < face->sfnt.size()) {
-      const ssize_t n = write(face->fd, face->sfnt.data() + written,
-                              face->sfnt.size() - written);
+    while (written < bytes.size()) {
+      const ssize_t n =
+          write(fd, bytes.data() + written, bytes.size() - written);
       if (n <= 0) {
-        return false;
+        close(fd);
+        return -1;
       }
       written += static_cast<size_t>(n);
     }
-    fcntl(face->fd, F_ADD_SEALS,
+    fcntl(fd, F_ADD_SEALS,
           F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
+    return fd;
+  }
+
+  bool Install(Face* face) {
+    face->fd = MemoryFile(face->sfnt);
+    if (face->fd < 0) {
+      return false;
+    }
     const std::string path = "/proc/self/fd/" + std::to_string(face->fd);
     if (FT_New_Memory_Face(
             library_, reinterpret_cast<const FT_Byte*>(face->sfnt.data()),
@@ -260,6 +362,11 @@ class Registry {
   std::thread::id owner_;
   std::string token_;
   std::vector<std::unique_ptr<Face>> faces_;
+  // Faces cut to a unicode-range: by face and ranges, and the face of
+  // each.
+  std::map<std::string, std::string> variants_;
+  std::map<std::string, std::string> variant_faces_;
+  std::vector<int> variant_files_;
 };
 
 std::string Decode(std::string_view text) {
@@ -465,6 +572,29 @@ void RegisterFont(const v8::FunctionCallbackInfo<v8::Value>& info) {
     auto buffer = info[0].As<v8::ArrayBuffer>();
     family = RegisterWebFont(std::string_view(
         static_cast<const char*>(buffer->Data()), buffer->ByteLength()));
+  } else if (info.Length() > 1 && info[0]->IsString() && info[1]->IsArray()) {
+    // (family, [low, high, ...]): the face cut to those code points.
+    std::string registered;
+    gin::ConvertFromV8(isolate, info[0], &registered);
+    v8::Local<v8::Array> list = info[1].As<v8::Array>();
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (uint32_t i = 0; i + 1 < list->Length() && ranges.size() < 256;
+         i += 2) {
+      v8::Local<v8::Value> low;
+      v8::Local<v8::Value> high;
+      if (!list->Get(context, i).ToLocal(&low) ||
+          !list->Get(context, i + 1).ToLocal(&high) || !low->IsNumber() ||
+          !high->IsNumber()) {
+        continue;
+      }
+      const double a = low.As<v8::Number>()->Value();
+      const double b = high.As<v8::Number>()->Value();
+      if (a >= 0 && b >= a && b <= 0x10FFFF) {
+        ranges.emplace_back(static_cast<uint32_t>(a), static_cast<uint32_t>(b));
+      }
+    }
+    family = Registry::Get()->Restrict(registered, ranges);
   } else if (info.Length() > 0 && info[0]->IsString()) {
     std::string name;
     gin::ConvertFromV8(isolate, info[0], &name);

@@ -155,6 +155,25 @@ async function main() {
   })()`);
   expect('woff and weights', kinds, [120, ['loading', 'loading'], 200, 120, 200]);
 
+  // A face's unicode-range limits the characters it draws; the rest fall
+  // back to the next family.
+  const ranged = await run(`(async () => {
+    const face = new FontFace('Ranged', 'url(/fonts/wide.ttf)', { unicodeRange: 'U+61-62, U+7A' });
+    document.fonts.add(face);
+    await face.load();
+    const span = document.getElementById('broken');
+    const width = (text, family) => {
+      span.textContent = text;
+      span.style.fontFamily = family;
+      return span.offsetWidth;
+    };
+    const result = [face.unicodeRange, width('ab', 'Ranged, sans-serif'), width('z', 'Ranged'),
+      width('abcd', 'Ranged, sans-serif') === 60 + width('cd', 'sans-serif')];
+    span.textContent = 'abcd';
+    return result;
+  })()`);
+  expect('unicode-range', ranged, ['U+61-62, U+7A', 60, 30, true]);
+
   // local() names an installed font by its full name.
   const local = await run(`(async () => {
     const face = new FontFace('Here', 'local("DejaVu Sans Mono"), url(/none)');
