@@ -150,11 +150,9 @@ class PageLayout::Container : public litehtml::document_container {
     font->description = pango_font_description_new();
     pango_font_description_set_family(
         font->description,
-        web_fonts_.empty() ? Families(face_name).c_str()
-                           : web_fonts_
-                                 .Families(face_name, weight,
-                                           italic == litehtml::fontStyleItalic)
-                                 .c_str());
+        web_fonts_
+            .Families(face_name, weight, italic == litehtml::fontStyleItalic)
+            .c_str());
     pango_font_description_set_absolute_size(font->description,
                                              size * PANGO_SCALE);
     pango_font_description_set_weight(font->description,
@@ -738,18 +736,6 @@ class PageLayout::Container : public litehtml::document_container {
           break;
       }
     }
-  }
-
-  // A CSS family list as pango reads one: names without quotes, generic
-  // names kept (fontconfig maps them).
-  static std::string Families(const char* list) {
-    std::string families;
-    for (char c : std::string(list ? list : "")) {
-      if (c != '"' && c != '\'') {
-        families.push_back(c);
-      }
-    }
-    return families.empty() ? std::string("serif") : families;
   }
 
   int text_width_of(const char* text, const LayoutFont* font) const {

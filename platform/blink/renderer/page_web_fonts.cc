@@ -627,10 +627,6 @@ cairo_font_face_t* WebFontCairoFace(const std::string& family) {
   return Registry::Get()->CairoFace(family);
 }
 
-std::string WebFontTable::CommentPrefix() {
-  return kTablePrefix;
-}
-
 WebFontTable WebFontTable::FromMarkup(std::string_view markup) {
   WebFontTable table;
   const std::string_view prefix(kTablePrefix);

@@ -44,16 +44,16 @@ cairo_font_face_t* WebFontCairoFace(const std::string& family);
 // to registered faces with their weights and styles.
 class WebFontTable {
  public:
-  // Reads the table from the start of `markup`; empty without one.
+  // Reads the table from the start of `markup`: a comment of lines
+  // "family\tname\tlow\thigh\titalic" (the family URI-encoded); empty
+  // without one.
   static WebFontTable FromMarkup(std::string_view markup);
-  // The comment that carries `table`'s lines ("family\tname\tlow\thigh\t
-  // italic", the family URI-encoded, one a line).
-  static std::string CommentPrefix();
 
   bool empty() const { return faces_.empty(); }
   // A CSS family list as pango reads one, each family the page gave faces
   // replaced by those faces' names, the best match for `weight` and
-  // `italic` first; unquoted, generic names kept.
+  // `italic` first; unquoted, generic names kept, names of the renderer's
+  // own faces that the page wrote itself left out.
   std::string Families(const char* list, int weight, bool italic) const;
 
  private:
