@@ -36,6 +36,7 @@ import {
   CustomStateSet, ElementInternals, installInternals, internalsStateOf,
 } from './internals.js';
 import { editingInterfaces } from './editing-interfaces.js';
+import { documentInterfaces } from './document-members.js';
 import { svgInterfaces } from './svg.js';
 import { matrixInterfaces } from './dom-matrix.js';
 import { fontInterfaces, makeFontFace } from './font-faces.js';
@@ -633,7 +634,7 @@ entries.push(
 for (const entry of entries) {
   if (entry[0] === 'HTMLFormElement') entry[2] |= kFormNamed;
 }
-entries.push(...editingInterfaces);
+entries.push(...editingInterfaces, ...documentInterfaces);
 entries.push(...matrixInterfaces, ...svgInterfaces);
 entries.push(...fontInterfaces);
 // The library makes its own class only for the tags that registered one;
@@ -644,6 +645,8 @@ entries.push(...fontInterfaces);
     HTMLTableCellElement: ['td', 'th'],
     HTMLModElement: ['ins', 'del'],
     HTMLQuoteElement: ['blockquote', 'q'],
+    HTMLTableSectionElement: ['thead', 'tbody', 'tfoot'],
+    HTMLTableColElement: ['col', 'colgroup'],
   };
   for (const [name, Class] of entries) {
     if (!/^HTML.+Element$/.test(name) || name === 'HTMLElement' ||

@@ -18,6 +18,7 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -130,10 +131,12 @@ DedicatedWorkerRegistry* RegistryOf(
 class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
  public:
   Worker(WebLocalFrame* frame,
+         int id,
          v8::Local<v8::Context> context,
          v8::Local<v8::Function> dispatcher,
          WorkerThread::Params params)
       : frame_(frame),
+        id_(id),
         isolate_(context->GetIsolate()),
         context_(isolate_, context),
         dispatcher_(isolate_, dispatcher),
@@ -174,10 +177,21 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     thread_->PostMessageToWorker(std::move(bytes), std::move(ports));
   }
 
+  void BindDevToolsSession(mojo::ScopedMessagePipeHandle pipe) {
+    if (thread_ && !terminated_) {
+      thread_->BindDevToolsSession(std::move(pipe));
+    }
+  }
+
   // Ends the load or the thread; what it posted before is dropped from
   // here on. The page's handles go at once, so that deleting this later
   // needs no script engine.
   void Terminate() {
+    if (thread_ && !terminated_) {
+      // The browser forgets the worker's target.
+      frame_->DidChangeDedicatedWorker(id_, false, params_.script_url,
+                                       params_.name, false);
+    }
     terminated_ = true;
     if (PageWebSockets* sockets = frame_->websockets()) {
       for (const auto& [id, socket] : sockets_) {
@@ -386,8 +400,13 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       return;
     }
     params_.source = std::move(*body);
+    // A debugger of the page that asked for it runs the first script.
+    DevToolsAgent* agent = DevToolsAgent::Existing();
+    params_.wait_for_debugger = agent && agent->WorkersWaitForDebugger(frame_);
     thread_ = std::make_unique<WorkerThread>(params_, this);
     thread_->Start();
+    frame_->DidChangeDedicatedWorker(id_, true, params_.script_url,
+                                     params_.name, params_.wait_for_debugger);
     auto waiting = std::move(waiting_messages_);
     for (auto& [bytes, ports] : waiting) {
       thread_->PostMessageToWorker(std::move(bytes), std::move(ports));
@@ -409,6 +428,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   }
 
   WebLocalFrame* const frame_;  // Owns the registry that owns this.
+  const int id_;
   v8::Isolate* const isolate_;
   v8::Global<v8::Context> context_;
   v8::Global<v8::Function> dispatcher_;
@@ -444,6 +464,16 @@ void DedicatedWorkerRegistry::SetOnLine(bool online) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   for (auto& [id, worker] : workers_) {
     worker->SetOnLine(online);
+  }
+}
+
+void DedicatedWorkerRegistry::BindDevToolsSession(
+    int id,
+    mojo::ScopedMessagePipeHandle pipe) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = workers_.find(id);
+  if (found != workers_.end()) {
+    found->second->BindDevToolsSession(std::move(pipe));
   }
 }
 
@@ -565,7 +595,7 @@ void DedicatedWorkerRegistry::StartCallback(
   }
   const int id = self->next_id_++;
   auto worker = std::make_unique<Worker>(
-      self->frame_, context, info[1].As<v8::Function>(), std::move(params));
+      self->frame_, id, context, info[1].As<v8::Function>(), std::move(params));
   Worker* started = worker.get();
   self->workers_.emplace(id, std::move(worker));
   started->Load();

@@ -225,6 +225,9 @@ class WorkerThread {
     // Whether the script runs as a module; the name the page gave.
     bool module = false;
     std::string name;
+    // Whether the first script waits until a developer-tools session runs
+    // it (or the last one goes); messages wait with it.
+    bool wait_for_debugger = false;
   };
 
   // `delegate` (may be null) outlives this object.
@@ -419,6 +422,8 @@ class WorkerGlobalScope {
   void RunScript(v8::Local<v8::Context> context,
                  const std::string& source,
                  const std::string& name);
+  // The first script, once nothing holds it, then the messages that waited.
+  void RunFirstScript();
 
   THREAD_CHECKER(thread_checker_);
   const WorkerThread::Params params_;
@@ -465,6 +470,10 @@ class WorkerGlobalScope {
   ScriptTimers timers_;
   std::unique_ptr<WorkerModules> modules_;
   bool closing_ = false;
+  // While the first script waits for a debugger: the messages that came.
+  bool holding_ = false;
+  std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>
+      held_messages_;
   base::WeakPtrFactory<WorkerGlobalScope> weak_factory_{this};
 };
 
