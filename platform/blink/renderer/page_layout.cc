@@ -36,6 +36,21 @@ struct LayoutFont {
   int descent = 0;
 };
 
+// An image or canvas: a replaced box, which the layout engine lays out
+// only as a block or inline-block, so an inline one (the default, and the
+// common case in text) takes the inline-block's place.
+class ReplacedImage : public litehtml::el_image {
+ public:
+  using litehtml::el_image::el_image;
+
+  void parse_styles(bool is_reparse) override {
+    litehtml::el_image::parse_styles(is_reparse);
+    if (m_display == litehtml::display_inline) {
+      m_display = litehtml::display_inline_block;
+    }
+  }
+};
+
 void RoundedRectPath(cairo_t* cr,
                      const litehtml::position& box,
                      const litehtml::border_radiuses& radius) {
@@ -418,8 +433,8 @@ class PageLayout::Container : public litehtml::document_container {
       const char* tag,
       const litehtml::string_map&,
       const std::shared_ptr<litehtml::document>& document) override {
-    if (std::strcmp(tag, "canvas") == 0) {
-      return std::make_shared<litehtml::el_image>(document);
+    if (std::strcmp(tag, "canvas") == 0 || std::strcmp(tag, "img") == 0) {
+      return std::make_shared<ReplacedImage>(document);
     }
     return NewPaintedElement(tag, document,
                              [this](cairo_t* cr) { FlushGlyphs(cr); });
