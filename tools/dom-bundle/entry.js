@@ -55,8 +55,10 @@ import {
   formFieldState, setFocusedFieldValue, setFormFieldHost,
 } from './suggestions.js';
 import {
-  openContextMenu, replaceSpellingRange, spellingField, watchSpelling,
+  contextMenuSelection, openContextMenu, replaceSpellingRange,
+  selectSpellingRange, spellingField, watchSpelling,
 } from './spelling.js';
+import { showSpellingMarks } from './spelling-marks.js';
 
 // Drawings measure with the layout's boxes.
 connectSvgLayout({ boxOf, scrollOffset, setDrawingHit });
@@ -320,4 +322,7 @@ globalThis.vireoPageDocument = Object.freeze({
   watchSpelling,
   replaceSpellingRange,
   openContextMenu,
+  selectSpellingRange,
+  contextMenuSelection,
+  showSpellingMarks,
 });

@@ -10,6 +10,9 @@ import {
   kStateAttribute, markStateSelectors, stateMarksOf,
 } from './state-pseudos.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
+import {
+  editingMarkup, kFieldTextAttribute, kFieldTextRule, kSpellingAttribute,
+} from './spelling-marks.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 
 // The elements of the last serialisation of each document, by index.
@@ -96,6 +99,7 @@ export function layoutMarkup(document) {
   const out = [];
   const marksOf = stateMarksOf(document);
   const hints = [];
+  const editing = editingMarkup(document);
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -118,18 +122,26 @@ export function layoutMarkup(document) {
     const canvas = name === 'canvas';
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
-          attribute.name === kStateAttribute) {
+          attribute.name === kStateAttribute ||
+          attribute.name === kFieldTextAttribute ||
+          attribute.name === kSpellingAttribute) {
         continue;
       }
       if (canvas && attribute.name === 'src') continue;
       out.push(` ${attribute.name}="${escapeAttribute(attribute.value)}"`);
+    }
+    for (const [attribute, value] of editing.attributes(node)) {
+      out.push(` ${attribute}="${escapeAttribute(value)}"`);
     }
     // A canvas is laid out as a replaced box showing its bitmap, which the
     // host finds by the element's index.
     if (canvas) out.push(canvasAttributes(node, index));
     out.push('>');
     if (kVoid.has(name)) return;
-    if (!kNoContent.has(name)) {
+    const shown = editing.textAreaText(node);
+    if (shown !== null) {
+      out.push(escapeText(shown));
+    } else if (!kNoContent.has(name)) {
       for (const child of node.childNodes) visit(child);
     }
     out.push(`</${name}>`);
@@ -143,6 +155,7 @@ export function layoutMarkup(document) {
   laidOut.set(document, elements);
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
+  if (editing.usesFieldText) out.unshift(`<style>${kFieldTextRule}</style>`);
   return out.join('');
 }
 

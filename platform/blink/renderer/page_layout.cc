@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/blink/renderer/page_layout_sheet.h"
+#include "platform/blink/renderer/page_spelling_marks.h"
 #include "platform/blink/renderer/smoothed_corner_path.h"
 
 namespace blink {
@@ -852,6 +853,7 @@ bool PageLayout::Paint(SkBitmap* target,
   cairo_clip(cr);
   container_->Draw(cr, litehtml::position(region.x(), region.y(),
                                           region.width(), region.height()));
+  DrawSpellingMarks(*this, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
@@ -1121,6 +1123,16 @@ std::vector<PageLayout::TextPiece> PageLayout::TextPiecesOf(int index) const {
     out.push_back(std::move(text));
   }
   return out;
+}
+
+std::map<int, std::string> PageLayout::AttributeValues(const char* name) const {
+  std::map<int, std::string> values;
+  for (const auto& [index, element] : container_->elements()) {
+    if (const char* value = element->get_attr(name)) {
+      values[index] = value;
+    }
+  }
+  return values;
 }
 
 std::map<int, bool> PageLayout::AppRegions() const {

@@ -109,6 +109,10 @@ class PageLayout {
   };
   std::vector<TextPiece> TextPiecesOf(int index) const;
 
+  // The value of attribute `name` of each element laid out that has it, by
+  // index.
+  std::map<int, std::string> AttributeValues(const char* name) const;
+
   // The indexes of the elements styled `app-region: drag` (true) or
   // `no-drag` (false), in tree order.
   std::map<int, bool> AppRegions() const;

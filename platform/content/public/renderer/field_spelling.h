@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace blink {
+class WebTextCheckClient;
+}
+
 namespace content {
 
 class RenderFrame;
@@ -32,6 +36,18 @@ struct FieldMisspelling {
 // focused field; false when there is none or the marks are for another
 // text.
 bool FindFocusedMisspelling(RenderFrame* frame, FieldMisspelling* found);
+
+// The marked word of the focused field holding `offset` of its text (a
+// boundary at either end counts), which becomes the field's selection;
+// false when there is none.
+bool SelectFocusedMisspellingAt(RenderFrame* frame,
+                                int32_t offset,
+                                FieldMisspelling* found);
+
+// How `checker` judges words changed: the marks it made on the frame's
+// field no longer hold and the field is checked again.
+void RecheckFieldSpelling(RenderFrame* frame,
+                          const blink::WebTextCheckClient* checker);
 
 // Puts `text` in place of the marked word at the focused field's caret;
 // false (nothing changed) when there is none.
