@@ -238,8 +238,29 @@ async function preferenceOff() {
   page.window.destroy();
 }
 
+// An offscreen page's frames show the line once the typed word is marked.
+async function offscreen() {
+  const page = await open('persist:fields', { offscreen: true });
+  const box = await page.run(`(() => {
+    document.getElementById('one').value = 'teh';
+    return wordBox('one', 'teh');
+  })()`);
+  const shown = new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(false), 5000);
+    page.contents.on('paint', (event, dirty, image) => {
+      if (!image.isEmpty() && redUnder(image, box) > 0) {
+        clearTimeout(timer);
+        resolve(true);
+      }
+    });
+  });
+  page.click(30, 30);
+  expect('offscreen frame drawn', await shown, true);
+  page.window.destroy();
+}
+
 app.whenReady().then(async () => {
-  for (const check of [fields, preferenceOff]) {
+  for (const check of [fields, preferenceOff, offscreen]) {
     try {
       await check();
     } catch (e) {
