@@ -58,7 +58,9 @@ import {
   contextMenuSelection, openContextMenu, replaceSpellingRange,
   selectSpellingRange, spellingField, watchSpelling,
 } from './spelling.js';
-import { showSpellingMarks } from './spelling-marks.js';
+import {
+  engineMarkedWords, keepEngineMarks, showSpellingMarks,
+} from './spelling-marks.js';
 
 // Drawings measure with the layout's boxes.
 connectSvgLayout({ boxOf, scrollOffset, setDrawingHit });
@@ -325,4 +327,6 @@ globalThis.vireoPageDocument = Object.freeze({
   selectSpellingRange,
   contextMenuSelection,
   showSpellingMarks,
+  engineMarkedWords,
+  keepEngineMarks,
 });

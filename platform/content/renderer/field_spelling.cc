@@ -44,7 +44,10 @@ struct FocusedField {
 // paint (the page never sees them).
 void KeepMarks(blink::WebLocalFrame* frame,
                blink::WebFieldSpellingMarks marks) {
-  blink::PageDocument* document = frame->document();
+  // Marks for no field are the focus gone elsewhere: the field keeps
+  // what its paint shows.
+  blink::PageDocument* document =
+      marks.field.IsEmpty() ? nullptr : frame->document();
   if (document) {
     v8::Isolate* isolate = frame->isolate();
     v8::HandleScope handle_scope(isolate);
@@ -66,12 +69,13 @@ void KeepMarks(blink::WebLocalFrame* frame,
     }
     v8::Local<v8::Value> argv[] = {
         document->document(),
-        marks.field.IsEmpty() ? v8::Null(isolate).As<v8::Value>()
-                              : marks.field.Get(isolate).As<v8::Value>(),
+        marks.field.Get(isolate),
         gin::ConvertToV8(isolate, marks.text),
         ranges,
+        v8::Boolean::New(isolate,
+                         marks.checker == frame->engine_text_check_client()),
     };
-    document->realm()->Call("showSpellingMarks", 4, argv).IsEmpty();
+    document->realm()->Call("showSpellingMarks", 5, argv).IsEmpty();
   }
   frame->set_spelling_marks(std::move(marks));
 }
@@ -321,6 +325,41 @@ void RecheckFieldSpelling(RenderFrame* frame,
     KeepMarks(web_frame, {});
   }
   ScheduleFocusedFieldCheck(frame);
+}
+
+std::vector<std::u16string> EngineMarkedWords(RenderFrame* frame) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  std::vector<std::u16string> words;
+  if (!document) {
+    return words;
+  }
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(document->context());
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {document->document()};
+  v8::Local<v8::Value> answer;
+  if (document->realm()->Call("engineMarkedWords", 1, argv).ToLocal(&answer)) {
+    gin::ConvertFromV8(isolate, answer, &words);
+  }
+  return words;
+}
+
+void KeepEngineMarks(RenderFrame* frame,
+                     const std::vector<std::u16string>& misspelled) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(document->context());
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {document->document(),
+                                 gin::ConvertToV8(isolate, misspelled)};
+  document->realm()->Call("keepEngineMarks", 2, argv).IsEmpty();
 }
 
 namespace {

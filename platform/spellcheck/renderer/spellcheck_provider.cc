@@ -171,6 +171,17 @@ void SpellCheckProvider::DidClearWindowObject() {
 }
 
 void SpellCheckProvider::OnSpellCheckChanged() {
+  // Fields without the focus keep the marks still judged misspelled; the
+  // focused one is checked again. Until the checker is ready none stay.
+  std::vector<std::u16string> misspelled;
+  if (spellcheck_->IsReady()) {
+    for (std::u16string& word : content::EngineMarkedWords(render_frame())) {
+      if (!spellcheck_->IsWordCorrect(word)) {
+        misspelled.push_back(std::move(word));
+      }
+    }
+  }
+  content::KeepEngineMarks(render_frame(), misspelled);
   content::RecheckFieldSpelling(render_frame(), this);
 }
 

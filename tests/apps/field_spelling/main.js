@@ -174,9 +174,14 @@ async function fields() {
   })()`);
   expect('set by script', (await menuAt(...await middle('one', 'teh')))
     .misspelledWord, 'teh');
+  // Away from the focus a field keeps its line, and loses it once the
+  // word is correct; back in the focus it is checked again.
+  click(30, 70);
+  expect('blurred field drawn', await marked(page, 'one', 'teh', true), true);
   const changes = [
-    ['custom word added', () => ses.addWordToSpellCheckerDictionary('teh'),
-      false],
+    ['custom word added to a blurred field',
+      () => ses.addWordToSpellCheckerDictionary('teh'), false],
+    ['focused again', () => click(30, 30), false],
     ['custom word removed',
       () => ses.removeWordFromSpellCheckerDictionary('teh'), true],
     ['checker off', () => ses.setSpellCheckerEnabled(false), false],

@@ -49,6 +49,13 @@ bool SelectFocusedMisspellingAt(RenderFrame* frame,
 void RecheckFieldSpelling(RenderFrame* frame,
                           const blink::WebTextCheckClient* checker);
 
+// The distinct words the engine's checker marked in the frame's fields
+// (a field keeps its marks when it loses the focus), and the dropping of
+// those no longer in `misspelled`.
+std::vector<std::u16string> EngineMarkedWords(RenderFrame* frame);
+void KeepEngineMarks(RenderFrame* frame,
+                     const std::vector<std::u16string>& misspelled);
+
 // Puts `text` in place of the marked word at the focused field's caret;
 // false (nothing changed) when there is none.
 bool ReplaceFocusedMisspelling(RenderFrame* frame, const std::u16string& text);
