@@ -260,6 +260,15 @@ void ScheduleFocusedFieldCheck(RenderFrame* frame) {
       base::BindOnce(&CheckFocusedField, web_frame, web_frame->GetWeakPtr()));
 }
 
+void CheckFocusedFieldNow(RenderFrame* frame) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  if (!web_frame || !CheckerOf(web_frame) ||
+      !GetEmbedderField(frame->GetWebPreferences(), kSpellcheckField)) {
+    return;
+  }
+  CheckFocusedField(nullptr, web_frame->GetWeakPtr());
+}
+
 void WatchFieldSpelling(RenderFrame* frame) {
   blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
   blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;

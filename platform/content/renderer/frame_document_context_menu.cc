@@ -71,6 +71,9 @@ void FrameDocumentRenderer::OpenContextMenu(int32_t routing_id,
       spellcheck ? "spellcheck" : "",
   };
   FieldMisspelling misspelling;
+  if (spellcheck && in_focused_field && offset >= 0) {
+    CheckFocusedFieldNow(frame);
+  }
   const bool misspelled =
       spellcheck && in_focused_field &&
       SelectFocusedMisspellingAt(frame, offset, &misspelling);

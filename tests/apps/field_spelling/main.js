@@ -178,6 +178,10 @@ async function fields() {
   // word is correct; back in the focus it is checked again.
   click(30, 70);
   expect('blurred field drawn', await marked(page, 'one', 'teh', true), true);
+  // The press that focuses it opens a menu that names the word at once.
+  expect('first menu of a blurred field', (await menuAt(
+    ...await middle('one', 'teh'), () => true)).misspelledWord, 'teh');
+  click(30, 70);
   const changes = [
     ['custom word added to a blurred field',
       () => ses.addWordToSpellCheckerDictionary('teh'), false],

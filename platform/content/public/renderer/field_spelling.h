@@ -19,6 +19,11 @@ class RenderFrame;
 // thread.
 void ScheduleFocusedFieldCheck(RenderFrame* frame);
 
+// Checks the focused field now unless its marks hold for its text (a
+// press that just focused it opens a menu at once); a checker that answers
+// later marks it later.
+void CheckFocusedFieldNow(RenderFrame* frame);
+
 // Has the frame's current document schedule a check whenever an element
 // gains the focus or a field's text changes by input, the page's own
 // script's doing included.
