@@ -17,6 +17,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_code_cache.h"
+#include "platform/blink/renderer/script_eval_policy.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
@@ -145,6 +146,8 @@ DocumentScriptRunner::DocumentScriptRunner(WebLocalFrame* frame,
 DocumentScriptRunner::~DocumentScriptRunner() = default;
 
 void DocumentScriptRunner::Start() {
+  // The head's policies are parsed before any script runs.
+  ApplyDocumentEvalPolicy(frame_);
   CollectScripts();
   RunNext();
 }
