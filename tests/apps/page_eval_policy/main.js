@@ -51,6 +51,18 @@ async function mainWorld() {
       : { allowed: false, eval: 'EvalError', fn: 'EvalError' });
     window.destroy();
   }
+  // A page without Node, sandboxed or not, follows its policy the same.
+  for (const sandbox of [false, true]) {
+    for (const [page, evaluated] of [['refused.html', 'EvalError'],
+      ['allowed.html', 2]]) {
+      const window = await open(page, { sandbox });
+      expect(`${page} without Node${sandbox ? ', sandboxed' : ''}`,
+        await window.webContents.mainFrame.runScriptInWindow(
+          `(() => { try { return eval('1 + 1'); } catch (e) { return e.name; } })()`),
+        evaluated);
+      window.destroy();
+    }
+  }
   // The page's own script saw the head's policy before it ran.
   const window = await open('refused.html', prefs);
   expect('page script', await window.webContents.mainFrame
