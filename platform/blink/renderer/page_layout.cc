@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -1135,6 +1136,31 @@ std::map<int, std::string> PageLayout::AttributeValues(const char* name) const {
     }
   }
   return values;
+}
+
+std::vector<PageLayout::ContentClip> PageLayout::ClipsAround(int index) const {
+  std::vector<ContentClip> clips;
+  auto found = container_->elements().find(index);
+  if (found == container_->elements().end()) {
+    return clips;
+  }
+  for (litehtml::element::ptr at = found->second->parent(); at;
+       at = at->parent()) {
+    const char* scroll = at->get_attr(kLayoutScrollAttribute);
+    if (!scroll && at->get_overflow() <= litehtml::overflow_visible) {
+      continue;
+    }
+    ContentClip clip;
+    if (scroll) {
+      std::sscanf(scroll, "%d,%d", &clip.scroll_x, &clip.scroll_y);
+    }
+    const litehtml::position box = at->get_placement();
+    clip.box = gfx::Rect(box.x - at->padding_left(), box.y - at->padding_top(),
+                         box.width + at->padding_left() + at->padding_right(),
+                         box.height + at->padding_top() + at->padding_bottom());
+    clips.insert(clips.begin(), clip);
+  }
+  return clips;
 }
 
 std::map<int, bool> PageLayout::AppRegions() const {

@@ -88,6 +88,15 @@ void DrawSpellingMarks(const PageLayout& layout, cairo_t* cr) {
     if (ranges.empty()) {
       continue;
     }
+    // Inside boxes that clip their content the text shows clipped to them
+    // and moved by their scroll offsets.
+    cairo_save(cr);
+    for (const PageLayout::ContentClip& clip : layout.ClipsAround(index)) {
+      cairo_rectangle(cr, clip.box.x(), clip.box.y(), clip.box.width(),
+                      clip.box.height());
+      cairo_clip(cr);
+      cairo_translate(cr, -clip.scroll_x, -clip.scroll_y);
+    }
     // Non-space units of the element's text before the current one.
     int seen = 0;
     for (const PageLayout::TextPiece& piece : layout.TextPiecesOf(index)) {
@@ -124,6 +133,7 @@ void DrawSpellingMarks(const PageLayout& layout, cairo_t* cr) {
       }
       flush();
     }
+    cairo_restore(cr);
   }
   cairo_restore(cr);
 }

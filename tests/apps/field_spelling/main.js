@@ -247,6 +247,46 @@ async function preferenceOff() {
   page.window.destroy();
 }
 
+// In a box that scrolls, the line moves with the text and stays inside
+// the box.
+async function scrolledBox() {
+  const page = await open('persist:fields');
+  const box = await page.run(`(() => {
+    const box = document.getElementById('scroller').getBoundingClientRect();
+    return { x: box.x, y: box.y, width: box.width, height: box.height };
+  })()`);
+  // The rows of the box's column holding red.
+  const rows = async () => {
+    const image = await page.contents.capturePage();
+    const { width, height } = image.getSize();
+    const bytes = image.toBitmap();
+    const found = [];
+    for (let y = 0; y < height; y++) {
+      for (let x = box.x; x < box.x + box.width; x++) {
+        const i = (y * width + x) * 4;
+        if (bytes[i + 2] > 180 && bytes[i + 1] < 120 && bytes[i] < 120) {
+          found.push(y);
+          break;
+        }
+      }
+    }
+    return found;
+  };
+  const settle = async (done) => {
+    let found = [];
+    for (let i = 0; i < 50 && !done(found = await rows()); i++) await sleep(20);
+    return found;
+  };
+  page.click(box.x + 5, box.y + 5);
+  const before = await settle((found) => found.length > 0);
+  await page.run(`document.getElementById('scroller').scrollTop = 10`);
+  const after = await settle((found) => found[0] !== before[0]);
+  expect('scrolled line', after, before.map((y) => y - 10));
+  expect('inside the box', [before.length > 0, after.every((y) =>
+    y >= box.y && y < box.y + box.height)], [true, true]);
+  page.window.destroy();
+}
+
 // An offscreen page's frames show the line once the typed word is marked.
 async function offscreen() {
   const page = await open('persist:fields', { offscreen: true });
@@ -269,7 +309,7 @@ async function offscreen() {
 }
 
 app.whenReady().then(async () => {
-  for (const check of [fields, preferenceOff, offscreen]) {
+  for (const check of [fields, preferenceOff, scrolledBox, offscreen]) {
     try {
       await check();
     } catch (e) {
