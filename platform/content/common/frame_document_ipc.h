@@ -479,8 +479,13 @@ enum class FrameDocumentEvent : uint32_t {
   // channel's name. The browser hands it to the documents of the frame's
   // origin in the same session in other renderers.
   kBroadcast = 29,
+  // A dedicated worker of the frame's document: value its id in the frame;
+  // has_value: it started (its first script not yet run), else it ended;
+  // text: its script's URL; items: its name, then "waiting" when its first
+  // script waits for a debugger. From any document of the frame.
+  kDedicatedWorker = 30,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 30;
+inline constexpr uint32_t kFrameDocumentEventCount = 31;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.
