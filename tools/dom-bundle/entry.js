@@ -38,6 +38,9 @@ import {
   setDrawingHit, watchLayout,
 } from './layout.js';
 import { connectSvgLayout } from './svg.js';
+import {
+  canvasWebFont, watchFontLoads, watchFontRegistry,
+} from './font-faces.js';
 import './element-geometry.js';
 import './legacy-dom.js';
 import { watchTextLayout } from './text-geometry.js';
@@ -304,6 +307,9 @@ globalThis.vireoPageDocument = Object.freeze({
   laidOutElement,
   watchLayout,
   watchTextLayout,
+  watchFontLoads,
+  watchFontRegistry,
+  canvasWebFont,
   watchEditingCommands,
   dispatchInput,
   cursorAt,

@@ -13,10 +13,13 @@ import { adoptedSheetsOf } from './adopted-sheets.js';
 import {
   editingMarkup, kFieldTextAttribute, kFieldTextRule, kSpellingAttribute,
 } from './spelling-marks.js';
+import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
+// Must match the host's web font table (page_web_fonts.cc).
+const kWebFontsPrefix = '<!--vireo-web-fonts\n';
 
 // The elements of the last serialisation of each document, by index.
 const laidOut = new WeakMap();
@@ -173,6 +176,11 @@ export function layoutMarkup(document, paint = false) {
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
   if (editing.usesFieldText) out.unshift(`<style>${kFieldTextRule}</style>`);
+  // The page's loaded font faces, first of all, for the host to map the
+  // sheets' family names to.
+  syncRuleFaces(document);
+  const fonts = webFontTable(document);
+  if (fonts) out.unshift(`${kWebFontsPrefix}${fonts}-->`);
   return out.join('');
 }
 

@@ -22,6 +22,7 @@
 #include "platform/blink/renderer/page_layout_sheet.h"
 #include "platform/blink/renderer/page_spelling_marks.h"
 #include "platform/blink/renderer/page_svg_paint.h"
+#include "platform/blink/renderer/page_web_fonts.h"
 #include "platform/blink/renderer/smoothed_corner_path.h"
 
 namespace blink {
@@ -84,8 +85,8 @@ class PageLayout::Container : public litehtml::document_container {
  public:
   explicit Container(const ImageSource* images)
       : images_(images),
-        context_(
-            pango_font_map_create_context(pango_cairo_font_map_get_default())) {
+        font_map_(LayoutFontMap()),
+        context_(pango_font_map_create_context(font_map_)) {
     master_.load_master_stylesheet(kLayoutUserAgentSheet);
   }
   Container(const Container&) = delete;
@@ -108,6 +109,7 @@ class PageLayout::Container : public litehtml::document_container {
     elements_.clear();
     spans_.clear();
     smoothed_boxes_.clear();
+    web_fonts_ = WebFontTable::FromMarkup(markup);
     document_ =
         litehtml::document::createFromUTF8(markup.c_str(), this, &master_);
     if (!document_) {
@@ -149,8 +151,11 @@ class PageLayout::Container : public litehtml::document_container {
                                  litehtml::font_metrics* metrics) override {
     auto font = std::make_unique<LayoutFont>();
     font->description = pango_font_description_new();
-    pango_font_description_set_family(font->description,
-                                      Families(face_name).c_str());
+    pango_font_description_set_family(
+        font->description,
+        web_fonts_
+            .Families(face_name, weight, italic == litehtml::fontStyleItalic)
+            .c_str());
     pango_font_description_set_absolute_size(font->description,
                                              size * PANGO_SCALE);
     pango_font_description_set_weight(font->description,
@@ -449,10 +454,9 @@ class PageLayout::Container : public litehtml::document_container {
     // and font options; layouts made in it keep their shaping while both
     // stay the same (every page of a print), and lay out again if not.
     if (!draw_context_) {
-      draw_context_ = pango_cairo_create_context(cr);
-    } else {
-      pango_cairo_update_context(cr, draw_context_);
+      draw_context_ = pango_font_map_create_context(font_map_);
     }
+    pango_cairo_update_context(cr, draw_context_);
     // Subtrees wholly above or below the region are left out of the walk:
     // a print draws each page of one layout.
     std::vector<litehtml::element*> left_out;
@@ -738,18 +742,6 @@ class PageLayout::Container : public litehtml::document_container {
     }
   }
 
-  // A CSS family list as pango reads one: names without quotes, generic
-  // names kept (fontconfig maps them).
-  static std::string Families(const char* list) {
-    std::string families;
-    for (char c : std::string(list ? list : "")) {
-      if (c != '"' && c != '\'') {
-        families.push_back(c);
-      }
-    }
-    return families.empty() ? std::string("serif") : families;
-  }
-
   int text_width_of(const char* text, const LayoutFont* font) const {
     if (!font || !text) {
       return 0;
@@ -792,6 +784,10 @@ class PageLayout::Container : public litehtml::document_container {
   }
 
   const ImageSource* const images_;
+  // The renderer's fonts with the pages' own; the markup's table maps
+  // family names to the faces among them.
+  PangoFontMap* const font_map_;
+  WebFontTable web_fonts_;
   PangoContext* const context_;
   // Text runs of each live font shaped for drawing, in `draw_context_`.
   std::unordered_map<const LayoutFont*,

@@ -25,7 +25,8 @@ inline constexpr char kLayoutIndexAttribute[] = "vireo-node";
 // One layout of a page: its markup (the document serialised with its
 // sheets as style elements) laid out into a viewport of CSS pixels by the
 // layout engine, painted on request into 32-bit premultiplied bitmaps with
-// the system's fonts. The user-agent sheet comes before the page's own.
+// the system's fonts and the faces the markup's web font table names (see
+// page_web_fonts.h). The user-agent sheet comes before the page's own.
 // Lives on one thread.
 class PageLayout {
  public:

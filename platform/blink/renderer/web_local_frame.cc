@@ -64,6 +64,7 @@
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_web_fonts.h"
 #include "platform/blink/renderer/page_web_ui.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/page_windows.h"
@@ -314,6 +315,7 @@ void WebLocalFrame::StartLoadedDocument() {
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
   WatchPageLayout(this);
+  WatchWebFonts(this);
   WatchEditingCommands(this);
   RunPageScripts();
 }
