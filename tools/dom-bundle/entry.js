@@ -60,8 +60,12 @@ import {
   formFieldState, setFocusedFieldValue, setFormFieldHost,
 } from './suggestions.js';
 import {
-  openContextMenu, replaceSpellingRange, spellingField, watchSpelling,
+  contextMenuSelection, openContextMenu, replaceSpellingRange,
+  selectSpellingRange, spellingField, watchSpelling,
 } from './spelling.js';
+import {
+  engineMarkedWords, keepEngineMarks, showSpellingMarks,
+} from './spelling-marks.js';
 
 // Drawings measure with the layout's boxes.
 connectSvgLayout({ boxOf, scrollOffset, setDrawingHit });
@@ -329,4 +333,9 @@ globalThis.vireoPageDocument = Object.freeze({
   watchSpelling,
   replaceSpellingRange,
   openContextMenu,
+  selectSpellingRange,
+  contextMenuSelection,
+  showSpellingMarks,
+  engineMarkedWords,
+  keepEngineMarks,
 });

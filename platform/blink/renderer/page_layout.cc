@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/blink/renderer/page_layout_sheet.h"
+#include "platform/blink/renderer/page_spelling_marks.h"
 #include "platform/blink/renderer/page_svg_paint.h"
 #include "platform/blink/renderer/page_web_fonts.h"
 #include "platform/blink/renderer/smoothed_corner_path.h"
@@ -865,6 +867,7 @@ bool PageLayout::Paint(SkBitmap* target,
   cairo_clip(cr);
   container_->Draw(cr, litehtml::position(region.x(), region.y(),
                                           region.width(), region.height()));
+  DrawSpellingMarks(*this, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
@@ -1134,6 +1137,41 @@ std::vector<PageLayout::TextPiece> PageLayout::TextPiecesOf(int index) const {
     out.push_back(std::move(text));
   }
   return out;
+}
+
+std::map<int, std::string> PageLayout::AttributeValues(const char* name) const {
+  std::map<int, std::string> values;
+  for (const auto& [index, element] : container_->elements()) {
+    if (const char* value = element->get_attr(name)) {
+      values[index] = value;
+    }
+  }
+  return values;
+}
+
+std::vector<PageLayout::ContentClip> PageLayout::ClipsAround(int index) const {
+  std::vector<ContentClip> clips;
+  auto found = container_->elements().find(index);
+  if (found == container_->elements().end()) {
+    return clips;
+  }
+  for (litehtml::element::ptr at = found->second->parent(); at;
+       at = at->parent()) {
+    const char* scroll = at->get_attr(kLayoutScrollAttribute);
+    if (!scroll && at->get_overflow() <= litehtml::overflow_visible) {
+      continue;
+    }
+    ContentClip clip;
+    if (scroll) {
+      std::sscanf(scroll, "%d,%d", &clip.scroll_x, &clip.scroll_y);
+    }
+    const litehtml::position box = at->get_placement();
+    clip.box = gfx::Rect(box.x - at->padding_left(), box.y - at->padding_top(),
+                         box.width + at->padding_left() + at->padding_right(),
+                         box.height + at->padding_top() + at->padding_bottom());
+    clips.insert(clips.begin(), clip);
+  }
+  return clips;
 }
 
 std::map<int, bool> PageLayout::AppRegions() const {

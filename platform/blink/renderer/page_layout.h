@@ -110,6 +110,19 @@ class PageLayout {
   };
   std::vector<TextPiece> TextPiecesOf(int index) const;
 
+  // The value of attribute `name` of each element laid out that has it, by
+  // index.
+  std::map<int, std::string> AttributeValues(const char* name) const;
+  // The boxes around the element with `index` that clip their content
+  // (`overflow` other than visible), outermost first: each padding box in
+  // CSS pixels of the document as it shows, and its scroll offsets.
+  struct ContentClip {
+    gfx::Rect box;
+    int scroll_x = 0;
+    int scroll_y = 0;
+  };
+  std::vector<ContentClip> ClipsAround(int index) const;
+
   // The indexes of the elements styled `app-region: drag` (true) or
   // `no-drag` (false), in tree order.
   std::map<int, bool> AppRegions() const;

@@ -70,6 +70,7 @@
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/rejected_promises.h"
+#include "platform/blink/renderer/script_eval_policy.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
@@ -458,6 +459,7 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
   SetExecutionContextKind(context, ExecutionContextKind::kWindow);
   context->SetEmbedderData(kWorldSlot, v8::Integer::New(isolate_, world_id));
+  ApplyWorldEvalPolicy(this, world_id, context);
   World& world = worlds_[world_id];
   world.context.Reset(isolate_, context);
   world.dom = std::make_unique<DomWorld>(

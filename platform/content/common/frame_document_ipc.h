@@ -460,8 +460,8 @@ enum class FrameDocumentEvent : uint32_t {
   kKeyDownResult = 23,
   // The user asked for the context menu and the page let it open. items:
   // x and y; "editable" or ""; "spellcheck" or "" (whether the field's
-  // spelling is checked); the misspelled word under the caret or "", then
-  // its suggestions. From the frame's current document.
+  // spelling is checked); the selected text; the misspelled word under
+  // the pointer or "", then its suggestions. From the frame's current document.
   kContextMenu = 24,
   // The frame's document took the focus of its local frame tree (a click,
   // a script's focus() or Tab put it there).
