@@ -12,6 +12,7 @@ import { hooks } from './hooks.js';
 import { watchChanges } from './changes.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
+import { blurFrameElement, setWindowFocus } from './window-focus.js';
 import { setCookieHost } from './cookie.js';
 import { setDocumentFacts } from './document-facts.js';
 import { namedProperty } from './named-access.js';
@@ -273,6 +274,8 @@ globalThis.vireoPageDocument = Object.freeze({
   performanceOrigin,
   setNavigator,
   setVisibility,
+  setWindowFocus,
+  blurFrameElement,
   setNavigationHost,
   setCookieHost,
   setDocumentFacts,

@@ -871,6 +871,7 @@ void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
   if (offline_) {
     flags |= mojom::kPageStateOffline;
   }
+  flags |= PageFocusFlagsOf(host);
   std::string user_agent = GetUserAgentOverride();
   if (user_agent.empty() && GetContentClient() &&
       GetContentClient()->browser()) {
