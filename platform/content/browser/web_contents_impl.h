@@ -550,6 +550,9 @@ class WebContentsImpl
   // the machine; every frame's when the state changed.
   void SendPageState(RenderFrameHostImpl* host);
   void SendPageStateToFrames();
+  // The refresh rate of the display the page's window is on (0 when it
+  // does not say), kept as the one last sent.
+  float PageDisplayHertz();
   // The `mojom::kPageStateFocused...` flags of the frame.
   uint32_t PageFocusFlagsOf(RenderFrameHostImpl* host) const;
   // Gives the frame the page's focus: its document, or with `entry`
@@ -705,6 +708,7 @@ class WebContentsImpl
   // The network state the frames were last told.
   bool offline_ = net::NetworkChangeNotifier::IsOffline();
   bool being_destroyed_ = false;
+  float sent_display_hertz_ = 0;
   bool is_loading_ = false;
   // The committed main document reported a title.
   bool title_received_ = false;
