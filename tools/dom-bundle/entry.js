@@ -43,6 +43,7 @@ import { watchTextLayout } from './text-geometry.js';
 import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
+import './orientation-lock.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import {

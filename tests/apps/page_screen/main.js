@@ -199,6 +199,49 @@ app.whenReady().then(async () => {
     offscreen.destroy();
     base.destroy();
 
+    // A desktop screen does not turn: lock() rejects; an emulated phone's
+    // may be locked, and unlock() gives it back.
+    const lock = (argument) => frame.runScriptInWindow(`(async () => {
+      const turns = [];
+      screen.orientation.onchange = () => turns.push(screen.orientation.type);
+      let answer = 'resolved';
+      if (${argument === undefined}) {
+        answer = String(screen.orientation.unlock());
+      } else {
+        try { await screen.orientation.lock(${argument}); } catch (e) {
+          answer = [e.name, e instanceof DOMException || e instanceof TypeError].join();
+        }
+      }
+      screen.orientation.onchange = null;
+      return [answer, screen.orientation.type, screen.orientation.angle,
+        screen.width, screen.height, ...turns];
+    })()`, true);
+    const kDesktop = ['landscape-primary', 0, 1920, 1080];
+    const locks = [
+      ['desktop', "'landscape'", ['NotSupportedError,true', ...kDesktop]],
+      ['no argument', '', ['TypeError,true', ...kDesktop]],
+      ['unknown type', "'sideways'", ['TypeError,true', ...kDesktop]],
+      ['phone', () => contents.enableDeviceEmulation({ screenPosition: 'mobile',
+        screenSize: { width: 400, height: 800 } }), "'landscape'",
+      ['resolved', 'landscape-primary', 90, 800, 400, 'landscape-primary']],
+      ['phone, the same again', "'landscape'",
+        ['resolved', 'landscape-primary', 90, 800, 400]],
+      ['phone, secondary', "'portrait-secondary'",
+        ['resolved', 'portrait-secondary', 180, 400, 800, 'portrait-secondary']],
+      ['phone, unlocked', undefined,
+        ['undefined', 'portrait-primary', 0, 400, 800, 'portrait-primary']],
+      ['the emulation ended', () => contents.disableDeviceEmulation(), "'any'",
+        ['NotSupportedError,true', ...kDesktop]],
+    ];
+    for (const [name, ...row] of locks) {
+      if (typeof row[0] === 'function') {
+        row.shift()();
+        await pause(50);
+      }
+      const [argument, seen] = row;
+      expect(`orientation lock: ${name}`, await lock(argument), seen);
+    }
+
     expect('page classes', await frame.runScriptInWindow(
       '[typeof Screen, typeof ScreenOrientation, typeof VisualViewport, ' +
       'screen === screen, visualViewport === visualViewport]'),
