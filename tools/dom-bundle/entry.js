@@ -19,6 +19,8 @@ import { namedProperty } from './named-access.js';
 import { formNamedItem, listedOf } from './forms.js';
 import { formAssociatedEntries } from './internals.js';
 import { frameElements, watchFrames } from './frames.js';
+import { watchScripts } from './script-elements.js';
+import './url-attributes.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
   setNavigationHost, unloadDocument,
@@ -258,6 +260,7 @@ globalThis.vireoPageDocument = Object.freeze({
   watchHints,
   watchTitle,
   watchFrames,
+  watchScripts,
   frameElements,
   titleOf,
   linkOf,
