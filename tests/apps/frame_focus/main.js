@@ -165,17 +165,12 @@ async function windowFocusEvents() {
   await tick(100);
   await run('drain()');
   // Each window's events settle within a few round trips.
-  const settle = async () => {
-    let last = '';
-    for (let i = 0; i < 20; i++) {
-      await tick(30);
-      const now = await run('JSON.stringify(logs)');
-      if (now === last) break;
-      last = now;
-    }
+  // What the windows heard and say, once it is what the row expects or a
+  // while has passed; an event that comes late shows in the next row.
+  const observe = async () => {
     await run('frames[1].postMessage("has", "*"); window.otherHas = null; 0');
     const otherHas = await until(run, 'otherHas === null ? null : String(otherHas)');
-    const { top, same, other } = await run('drain()');
+    const { top, same, other } = JSON.parse(await run('JSON.stringify(logs)'));
     return {
       events: { top, same, other },
       hasFocus: [await run('document.hasFocus()'),
@@ -183,6 +178,15 @@ async function windowFocusEvents() {
       frame: focusedIn(contents),
       active: window.isFocused(),
     };
+  };
+  const settle = async (expected) => {
+    let seen = await observe();
+    for (let i = 0; i < 40 && JSON.stringify(seen) !== JSON.stringify(expected); i++) {
+      await tick(50);
+      seen = await observe();
+    }
+    await run('drain()');
+    return seen;
   };
   const none = { top: [], same: [], other: [] };
   // [what happens, how, the events each window heard, hasFocus() of the
@@ -239,7 +243,8 @@ async function windowFocusEvents() {
   ];
   for (const [name, act, events, hasFocus, frame, active] of rows) {
     await act();
-    expect(name, await settle(), { events, hasFocus, frame, active });
+    const expected = { events, hasFocus, frame, active };
+    expect(name, await settle(expected), expected);
   }
   window.destroy();
 }
@@ -266,8 +271,10 @@ async function tabThroughOtherRenderer() {
   for (const modifiers of [[], [], [], [], ['shift'], ['shift'], ['shift'], ['shift']]) {
     const before = await where();
     contents.sendInputEvent({ type: 'keyDown', keyCode: 'Tab', modifiers });
+    // The focus crosses renderers in steps: an iframe whose document has
+    // no focused element yet is on the way.
     let now = before;
-    for (let i = 0; i < 100 && now === before; i++) {
+    for (let i = 0; i < 200 && (now === before || now.endsWith('>')); i++) {
       await tick(10);
       now = await where();
     }
