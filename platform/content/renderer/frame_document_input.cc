@@ -87,9 +87,10 @@ void FrameDocumentRenderer::DispatchPageInput(
       FocusRemoteChild(routing_id, place);
     }
     // A frame whose parent is in another renderer hands the focus back
-    // when it has nothing (more) to focus.
+    // when it has nothing (more) to focus; so does a page Tab leaves from
+    // such a frame (not one the browser sent round, which would loop).
     if (!MoveFocus(routing_id, reverse, place < 0) &&
-        !frame->GetWebFrame()->IsMainFrame()) {
+        (place >= 0 || !frame->GetWebFrame()->IsMainFrame())) {
       Report(LocalRootOf(routing_id),
              GetDocumentNumber(LocalRootOf(routing_id)),
              mojom::FrameDocumentEvent::kTakeFocus, reverse ? 1 : 0);

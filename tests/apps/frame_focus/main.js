@@ -295,6 +295,18 @@ async function tabThroughOtherRenderer() {
   await tick(100);
   expect('typed into the other renderer\'s field',
     await other.runScriptInWindow('document.getElementById("o1").value'), 'q');
+  // Past the page's last element from inside that frame: round to its
+  // first.
+  await run('document.getElementById("b").tabIndex = -1; 0');
+  await other.runScriptInWindow('document.getElementById("o2").focus(); 0');
+  for (let i = 0; i < 100 && focusedIn(contents) !== 'other'; i++) await tick(10);
+  contents.sendInputEvent({ type: 'keyDown', keyCode: 'Tab', modifiers: [] });
+  let last = await where();
+  for (let i = 0; i < 200 && last !== 'a'; i++) {
+    await tick(10);
+    last = await where();
+  }
+  expect('Tab past the end from the other renderer\'s frame', last, 'a');
   window.destroy();
 }
 
