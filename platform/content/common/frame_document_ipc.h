@@ -489,19 +489,24 @@ enum class FrameDocumentEvent : uint32_t {
   // channel's name. The browser hands it to the documents of the frame's
   // origin in the same session in other renderers.
   kBroadcast = 29,
+  // A dedicated worker of the frame's document: value its id in the frame;
+  // has_value: it started (its first script not yet run), else it ended;
+  // text: its script's URL; items: its name, then "waiting" when its first
+  // script waits for a debugger. From any document of the frame.
+  kDedicatedWorker = 30,
   // A script focused a window (as `kPostMessage` names windows): its own
   // frame's, or another it reached. The browser focuses a frame at once;
   // it raises a top window only while the sender has the user's
   // activation.
-  kFocusWindow = 30,
+  kFocusWindow = 31,
   // The frame's document put its focus on an iframe whose frame is in
   // another renderer. value: that iframe's place; text: "forward" (else
   // "reverse") when Tab (else Shift+Tab) entered it, so the focus goes on
   // to its first (else last) element; "" when the frame only takes the
   // focus (a click, a script).
-  kFocusChildFrame = 31,
+  kFocusChildFrame = 32,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 32;
+inline constexpr uint32_t kFrameDocumentEventCount = 33;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.
