@@ -12,6 +12,7 @@ import { hooks } from './hooks.js';
 import { watchChanges } from './changes.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
+import { blurFrameElement, setWindowFocus } from './window-focus.js';
 import { setCookieHost } from './cookie.js';
 import { setDocumentFacts } from './document-facts.js';
 import { namedProperty } from './named-access.js';
@@ -47,6 +48,7 @@ import { watchTextLayout } from './text-geometry.js';
 import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
+import './orientation-lock.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import {
@@ -283,6 +285,8 @@ globalThis.vireoPageDocument = Object.freeze({
   performanceOrigin,
   setNavigator,
   setVisibility,
+  setWindowFocus,
+  blurFrameElement,
   setNavigationHost,
   setCookieHost,
   setDocumentFacts,

@@ -361,7 +361,19 @@ v8::MaybeLocal<v8::Value> DomWorld::ToWorld(v8::Local<v8::Value> hidden,
     if (!message->ToString(realm).ToLocal(&text)) {
       text = v8::String::Empty(isolate_);
     }
+    // A type or range error stays one in the world.
+    v8::Local<v8::Value> name;
+    const std::string kind =
+        object->Get(realm, gin::StringToV8(isolate_, "name")).ToLocal(&name)
+            ? gin::V8ToString(isolate_, name)
+            : std::string();
     v8::Context::Scope context_scope(context);
+    if (kind == "TypeError") {
+      return scope.Escape(v8::Exception::TypeError(text));
+    }
+    if (kind == "RangeError") {
+      return scope.Escape(v8::Exception::RangeError(text));
+    }
     return scope.Escape(v8::Exception::Error(text));
   }
   if (object->IsPromise()) {

@@ -184,6 +184,9 @@ PageState::~PageState() = default;
 void WebLocalFrame::SetPageState(const PageState& state) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   const bool visibility_changed = page_state_.hidden != state.hidden;
+  const bool focus_changed = page_state_.focus_known != state.focus_known ||
+                             page_state_.focused != state.focused ||
+                             page_state_.focus_within != state.focus_within;
   page_state_ = state;
   animation_frames_->SetRefreshRate(state.refresh_rate);
   animation_frames_->SetHidden(state.hidden);
@@ -191,6 +194,9 @@ void WebLocalFrame::SetPageState(const PageState& state) {
   workers_->SetOnLine(state.online);
   if (visibility_changed) {
     ApplyVisibility(/*notify=*/true);
+  }
+  if (focus_changed) {
+    ApplyWindowFocus(/*notify=*/true);
   }
 }
 
@@ -311,6 +317,7 @@ void WebLocalFrame::StartLoadedDocument() {
   ApplyPageMedia();
   ApplyPageScreen();
   ApplyVisibility(/*notify=*/false);
+  ApplyWindowFocus(/*notify=*/false);
   client_->RunScriptsAtDocumentStart();
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();

@@ -816,7 +816,13 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       ShowPageContextMenu(contents, frame, items);
       return;
     case mojom::FrameDocumentEvent::kFocusedFrame:
-      contents->SetFocusedFrame(frame);
+      contents->OnFocusedFrameReported(frame);
+      return;
+    case mojom::FrameDocumentEvent::kFocusWindow:
+      contents->FocusWindowFromPage(frame, static_cast<int32_t>(value));
+      return;
+    case mojom::FrameDocumentEvent::kFocusChildFrame:
+      contents->FocusChildFrameFromPage(frame, value, text);
       return;
     case mojom::FrameDocumentEvent::kSelectionChanged:
       frame->SetHasSelection(value != 0);
