@@ -17,6 +17,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/page_data.h"
@@ -201,6 +202,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     sockets_.clear();
     script_loads_.clear();
     fetches_.clear();
+    file_system_.reset();
     waiting_messages_.clear();
     if (thread_) {
       thread_->Terminate();
@@ -267,6 +269,22 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       return;
     }
     fetches_.emplace(id, Fetch{std::move(loader), std::move(done)});
+  }
+  // The worker's file-system calls go to the browser over a connection of
+  // its own, served as the frame's (its ids are the worker's alone); a
+  // worker of an opaque origin has none.
+  void DidCallWorkerFileSystem(uint32_t operation,
+                               std::vector<std::string> arguments,
+                               std::vector<uint8_t> data,
+                               FileSystemAnswer done) override {
+    if (terminated_ || params_.data_owner.origin == "null" ||
+        !frame_->EnsureBrowserRemote(&file_system_)) {
+      std::move(done).Run(mojom::FileSystemAccessHost::kStatusSecurity,
+                          {"The worker has no file-system access."}, {});
+      return;
+    }
+    file_system_->Call(operation, std::move(arguments), std::move(data),
+                       std::move(done));
   }
   // The worker's sockets open in the frame's name, as the page's do.
   void DidOpenWorkerSocket(int id,
@@ -437,6 +455,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
   std::map<int, Fetch> fetches_;
+  mojo::Remote<mojom::FileSystemAccessHost> file_system_;
   // The worker's sockets: the frame's socket by the worker's id.
   std::map<int, int> sockets_;
   std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>

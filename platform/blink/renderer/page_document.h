@@ -150,6 +150,8 @@ class PageDocumentDelegate {
                                  const std::string& /*data*/,
                                  std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
+  // A script's focus() of a window it reached (named as above).
+  virtual void FocusWindow(int32_t /*target*/) {}
   // A script posted `data` (a structured clone) on the BroadcastChannel
   // `name`, for the documents of its origin in other renderers.
   virtual void BroadcastMessage(const std::string& /*name*/,

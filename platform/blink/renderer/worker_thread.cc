@@ -533,6 +533,8 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   console_.reset();
   modules_.reset();
   fetches_.clear();
+  file_system_calls_.clear();
+  file_system_cells_.clear();
   request_events_.clear();
   sockets_.clear();
   error_dispatcher_.Reset();
@@ -898,6 +900,7 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallAbortSignalStatics(context);
   InstallSubtleCrypto(context);
   InstallCanvas2d(context);
+  InstallFileSystemAccess(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 
