@@ -29,7 +29,9 @@ mojo::SharedMemoryRegion MakeFrameRegion(const SkBitmap& frame, size_t size) {
   if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
     return {};
   }
-  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  // Populated at once: cheaper than faulting each page in while copying.
+  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_POPULATE, fd, 0);
   if (memory == MAP_FAILED) {
     return {};
   }
