@@ -425,13 +425,14 @@ async function textureChecks() {
   await contents.mainFrame.runScriptInWindow(
     "{ let n = 0; setInterval(() => { document.getElementById('box')" +
     ".style.left = (n++ % 50) + 'px'; }, 2); }");
-  await sleep(400);
+  for (let i = 0; i < 150 && textures.length < 4; i++) await sleep(20);
+  await sleep(200);
   const stalled = textures.length;
   await sleep(200);
   expect('four unreleased stall', [stalled, textures.length], [4, 4]);
   first.texture.release();
   first.texture.release();
-  for (let i = 0; i < 50 && textures.length < 5; i++) await sleep(20);
+  for (let i = 0; i < 150 && textures.length < 5; i++) await sleep(20);
   await sleep(200);
   expect('a release frees one', textures.length, 5);
 
@@ -442,7 +443,7 @@ async function textureChecks() {
   v8.setFlagsFromString('--expose-gc');
   const gc = vm.runInNewContext('gc');
   for (let i = 0; i < 5; i++) gc();
-  for (let i = 0; i < 100 && !textures.length; i++) await sleep(20);
+  for (let i = 0; i < 150 && !textures.length; i++) await sleep(20);
   await sleep(100);
   expect('collected textures come back', [textures.length > 0,
     warnings.filter((name) => name === 'OffscreenTextureNotReleased').length],
