@@ -97,15 +97,20 @@ bool IsRefused(v8::Local<v8::Context> context) {
          mark->IsTrue();
 }
 
-// Asked for every context whose own rule refuses strings: a context with
-// Node refuses them by that rule alone and is let through here, unless a
-// policy refused them too.
+EvalFallback g_eval_fallback = nullptr;
+
+// Asked for every context whose own rule refuses strings: a policy's
+// refusal stands; any other context answers by its embedder's rule (a
+// Node context by its own, a vm context made without strings refusing).
 v8::ModifyCodeGenerationFromStringsResult AllowUnlessRefused(
     v8::Local<v8::Context> context,
     v8::Local<v8::Value> source,
     bool is_code_like) {
+  if (!IsRefused(context) && g_eval_fallback) {
+    return g_eval_fallback(context, source, is_code_like);
+  }
   v8::ModifyCodeGenerationFromStringsResult result;
-  result.codegen_allowed = !IsRefused(context);
+  result.codegen_allowed = false;
   return result;
 }
 
@@ -137,6 +142,10 @@ std::string EvalRefusingDirective(const std::string& policy) {
     }
   }
   return "";
+}
+
+void SetEvalFallback(EvalFallback fallback) {
+  g_eval_fallback = fallback;
 }
 
 void ApplyDocumentEvalPolicy(WebLocalFrame* frame) {

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_BLINK_RENDERER_SCRIPT_EVAL_POLICY_H_
 #define PLATFORM_BLINK_RENDERER_SCRIPT_EVAL_POLICY_H_
 
+#include <v8-callbacks.h>
 #include <v8-context.h>
 #include <v8-local-handle.h>
 
@@ -20,6 +21,15 @@ std::string EvalRefusingDirective(const std::string& policy);
 // elements of the frame's document head to its main world: once refused,
 // `eval` and `new Function` throw an EvalError in it for that document.
 void ApplyDocumentEvalPolicy(WebLocalFrame* frame);
+
+// What a context no policy refused answers when its own rule is asked
+// (Node's contexts keep theirs: their embedder gives this). Without one,
+// such a context evaluates no strings, as the engine decides alone.
+using EvalFallback = v8::ModifyCodeGenerationFromStringsResult (*)(
+    v8::Local<v8::Context> context,
+    v8::Local<v8::Value> source,
+    bool is_code_like);
+void SetEvalFallback(EvalFallback fallback);
 
 // Whether a policy refused string evaluation in `context`.
 bool IsEvalRefused(v8::Local<v8::Context> context);

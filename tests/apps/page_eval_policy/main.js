@@ -67,6 +67,14 @@ async function mainWorld() {
   const window = await open('refused.html', prefs);
   expect('page script', await window.webContents.mainFrame
     .runScriptInWindow('window.early'), 'EvalError');
+  // Node's contexts keep their own rule in that process, both ways.
+  expect('node contexts', await window.webContents.mainFrame.runScriptInWindow(`(() => {
+    const vm = require('vm');
+    const run = (options) => { try {
+      return vm.runInNewContext("eval('5')", {}, options);
+    } catch (e) { return e.name; } };
+    return [run({}), run({ contextCodeGeneration: { strings: false } })];
+  })()`), [5, 'EvalError']);
   window.destroy();
 }
 
