@@ -410,7 +410,7 @@ void DocumentScriptRunner::FetchTyped(const GURL& url,
   }
   auto request = std::make_unique<network::ResourceRequest>();
   request->url = url;
-  request->referrer = frame_->GetDocumentUrl();
+  frame_->SetRequestReferrer(request.get());
   request->request_initiator =
       url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
   request->headers.SetHeader("Accept", "*/*");

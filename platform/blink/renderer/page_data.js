@@ -1809,9 +1809,13 @@
   }
 
   let requestParts;
+  const kReferrerPolicies = ['', 'no-referrer', 'no-referrer-when-downgrade',
+    'same-origin', 'origin', 'strict-origin', 'origin-when-cross-origin',
+    'strict-origin-when-cross-origin', 'unsafe-url'];
 
   class Request {
     #url; #method; #headers; #signal; #init; #mode; #credentials;
+    #referrer = 'about:client'; #referrerPolicy = '';
     constructor(input, init = {}) {
       if (arguments.length < 1) {
         throw argumentsError("construct 'Request'", 1, 0);
@@ -1860,6 +1864,20 @@
       this.#mode = mode;
       this.#credentials = enumMember(init, 'credentials', kCredentials,
         'RequestCredentials', from ? from.#credentials : 'same-origin');
+      this.#referrerPolicy = enumMember(init, 'referrerPolicy',
+        kReferrerPolicies, 'ReferrerPolicy',
+        from ? from.#referrerPolicy : '');
+      if (init.referrer !== undefined) {
+        const text = String(init.referrer);
+        const referrer = text === '' ? '' : resolve(text);
+        if (referrer === null) {
+          throw new TypeError("Failed to construct 'Request': Referrer " +
+            `'${text}' is not a valid URL.`);
+        }
+        this.#referrer = referrer;
+      } else if (from) {
+        this.#referrer = from.#referrer;
+      }
       this.#headers = new Headers(init.headers !== undefined ? init.headers
         : from ? from.#headers : undefined);
       this.#signal = init.signal !== undefined ? init.signal
@@ -1898,7 +1916,8 @@
       requestParts = (request) => ({ url: request.#url,
         method: request.#method, headers: request.#headers,
         signal: request.#signal, init: request.#init, mode: request.#mode,
-        credentials: request.#credentials });
+        credentials: request.#credentials, referrer: request.#referrer,
+        referrerPolicy: request.#referrerPolicy });
     }
     get url() { return this.#url; }
     get method() { return this.#method; }
@@ -1908,8 +1927,8 @@
     get mode() { return this.#mode; }
     get cache() { return 'default'; }
     get redirect() { return 'follow'; }
-    get referrer() { return 'about:client'; }
-    get referrerPolicy() { return ''; }
+    get referrer() { return this.#referrer; }
+    get referrerPolicy() { return this.#referrerPolicy; }
     get integrity() { return ''; }
     get keepalive() { return false; }
     get destination() { return ''; }
@@ -1922,7 +1941,8 @@
       }
       const copy = new Request(this.#url, { method: this.#method,
         headers: this.#headers, signal: this.#signal, mode: this.#mode,
-        credentials: this.#credentials });
+        credentials: this.#credentials, referrer: this.#referrer,
+        referrerPolicy: this.#referrerPolicy });
       bodyState.set(copy, cloneBody(state));
       copy.#init = this.#init;
       return copy;
@@ -2083,7 +2103,7 @@
       return Promise.reject(error);
     }
     const { url, method, headers, signal, init: bodyInit, mode,
-      credentials } = requestParts(request);
+      credentials, referrer, referrerPolicy } = requestParts(request);
     if (signal && signal.aborted) return Promise.reject(abortError(signal));
     return new Promise((resolvePromise, reject) => {
       let settled = false;
@@ -2192,7 +2212,8 @@
               { status, statusText, headers: headersOf(lines),
                 url: finalUrl, redirected: !opaque && finalUrl !== url,
                 type }));
-          }, mode, credentials, pieceByPiece ? pieces : undefined);
+          }, mode, credentials, pieceByPiece ? pieces : undefined,
+          referrer, referrerPolicy);
       };
       const state = bodyState.get(request);
       if (!state.body) {

@@ -150,6 +150,9 @@ class PageDocumentDelegate {
                                  const std::string& /*data*/,
                                  std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
+  // The document's page set its referrer policy (a meta element's token,
+  // checked); told as the document is parsed, before its loads start.
+  virtual void DidSetReferrerPolicy(const std::string& /*token*/) {}
   // A script posted `data` (a structured clone) on the BroadcastChannel
   // `name`, for the documents of its origin in other renderers.
   virtual void BroadcastMessage(const std::string& /*name*/,

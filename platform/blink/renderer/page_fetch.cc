@@ -202,6 +202,12 @@ void PageFetch::ReadLoadArguments(
   if (info.Length() > 6 && info[6]->IsString()) {
     params->credentials = TextOf(isolate, info[6]);
   }
+  if (info.Length() > 8 && info[8]->IsString()) {
+    params->referrer = TextOf(isolate, info[8]);
+  }
+  if (info.Length() > 9 && info[9]->IsString()) {
+    params->referrer_policy = TextOf(isolate, info[9]);
+  }
   if (info[2]->IsArray()) {
     v8::Local<v8::Array> lines = info[2].As<v8::Array>();
     for (uint32_t i = 0; i < lines->Length(); ++i) {
@@ -286,7 +292,16 @@ std::unique_ptr<network::ResourceRequest> PageFetch::MakeFrameRequest(
   request->method = params.method;
   request->mode = *mode;
   request->credentials_mode = *credentials;
-  request->referrer = frame->GetDocumentUrl();
+  frame->SetRequestReferrer(request.get(), params.referrer_policy);
+  if (params.referrer.empty()) {
+    request->referrer = GURL();
+  } else if (params.referrer != "about:client") {
+    const GURL asked(params.referrer);
+    if (asked.is_valid() && SerializedOriginOf(asked) ==
+                                SerializedOriginOf(frame->GetDocumentUrl())) {
+      request->referrer = asked;
+    }
+  }
   request->request_initiator = SerializedOriginOf(frame->GetDocumentUrl());
   for (const auto& [name, value] : params.headers) {
     // The page may not set the names the fetch rules forbid; they are

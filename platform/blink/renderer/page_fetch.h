@@ -41,6 +41,11 @@ struct FetchParams {
   std::optional<std::vector<uint8_t>> body;
   std::string mode = "cors";
   std::string credentials = "same-origin";
+  // The Request's referrer: "about:client" for the document's URL, empty
+  // for none, else a URL (of the document's origin, or the document's URL
+  // goes instead); and its policy's token (empty: the document's).
+  std::string referrer = "about:client";
+  std::string referrer_policy;
 };
 
 // What the load answered: `error` set when it failed, else the response
@@ -104,7 +109,8 @@ class PageFetch {
   static std::unique_ptr<network::ResourceRequest>
   MakeFrameRequest(WebLocalFrame* frame, FetchParams params, int32_t* mode);
   // The loader function's arguments after the URL (method, headers, body,
-  // -, mode, credentials), read into `params`.
+  // -, mode, credentials, -, referrer, referrer policy), read into
+  // `params`.
   static void ReadLoadArguments(const v8::FunctionCallbackInfo<v8::Value>& info,
                                 FetchParams* params);
   // Calls the loader function's `done` with `answer`; without

@@ -179,7 +179,7 @@ void PageSubresources::Load(int root,
   }
   auto request = std::make_unique<network::ResourceRequest>();
   request->url = url;
-  request->referrer = frame_->GetDocumentUrl();
+  frame_->SetRequestReferrer(request.get());
   request->request_initiator =
       url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
   request->headers.SetHeader("Accept", kind == Kind::kImage
