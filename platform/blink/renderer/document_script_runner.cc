@@ -13,10 +13,12 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/public/platform/web_cache.h"
+#include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_code_cache.h"
+#include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
@@ -33,6 +35,9 @@ constexpr char kScriptElementsSource[] = R"((function(document) {
     language: (element.getAttribute('language') || '').trim().toLowerCase(),
     deferred: element.hasAttribute('src') &&
         (element.hasAttribute('defer') || element.hasAttribute('async')),
+    integrity: element.getAttribute('integrity') || '',
+    referrerPolicy: (element.getAttribute('referrerpolicy') || '').trim(),
+    crossOrigin: element.getAttribute('crossorigin'),
   }));
 }))";
 
@@ -193,6 +198,14 @@ void DocumentScriptRunner::CollectScripts() {
       entry.late = entry.import_map && module_seen;
       module_seen = module_seen || entry.module;
       defer = entry.module || Property(context, item, "deferred")->IsTrue();
+      entry.integrity = TextOf(isolate, Property(context, item, "integrity"));
+      entry.referrer_policy =
+          TextOf(isolate, Property(context, item, "referrerPolicy"));
+      v8::Local<v8::Value> cross_origin =
+          Property(context, item, "crossOrigin");
+      if (cross_origin->IsString()) {
+        entry.cross_origin = TextOf(isolate, cross_origin);
+      }
       v8::Local<v8::Value> element = Property(context, item, "element");
       if (element->IsObject()) {
         entry.element.Reset(isolate, element.As<v8::Object>());
@@ -222,8 +235,10 @@ void DocumentScriptRunner::RunNext() {
       return;
     }
     if (entry.src.is_valid()) {
-      Fetch(entry.src, base::BindOnce(&DocumentScriptRunner::OnClassicFetched,
-                                      weak_factory_.GetWeakPtr()));
+      Fetch(entry.src,
+            base::BindOnce(&DocumentScriptRunner::OnClassicFetched,
+                           weak_factory_.GetWeakPtr()),
+            {entry.integrity, entry.referrer_policy, entry.cross_origin});
       return;
     }
     // Kept by the document's URL and the script's place in it; what is
@@ -384,17 +399,22 @@ void DocumentScriptRunner::FireElementEvent(const Entry& entry,
   }
 }
 
-void DocumentScriptRunner::Fetch(const GURL& url, FetchCallback done) {
-  FetchTyped(url, base::BindOnce(
-                      [](FetchCallback done, std::optional<std::string> body,
-                         std::string /*mime_type*/) {
-                        std::move(done).Run(std::move(body));
-                      },
-                      std::move(done)));
+void DocumentScriptRunner::Fetch(const GURL& url,
+                                 FetchCallback done,
+                                 const ScriptFetchOptions& options) {
+  FetchTyped(url,
+             base::BindOnce(
+                 [](FetchCallback done, std::optional<std::string> body,
+                    std::string /*mime_type*/) {
+                   std::move(done).Run(std::move(body));
+                 },
+                 std::move(done)),
+             options);
 }
 
 void DocumentScriptRunner::FetchTyped(const GURL& url,
-                                      TypedFetchCallback done) {
+                                      TypedFetchCallback done,
+                                      const ScriptFetchOptions& options) {
   URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
   network::mojom::URLLoaderFactory* factory = factories;
   if (!factory) {
@@ -410,9 +430,20 @@ void DocumentScriptRunner::FetchTyped(const GURL& url,
   }
   auto request = std::make_unique<network::ResourceRequest>();
   request->url = url;
-  frame_->SetRequestReferrer(request.get());
+  frame_->SetRequestReferrer(request.get(), options.referrer_policy);
   request->request_initiator =
       url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
+  std::string integrity = options.integrity;
+  if (options.cross_origin) {
+    request->mode = *RequestModeFromString("cors");
+    request->credentials_mode = *CredentialsModeFromString(
+        *options.cross_origin == "use-credentials" ? "include" : "same-origin");
+  } else if (!integrity.empty() && url::Origin::Create(url).Serialize() !=
+                                       request->request_initiator) {
+    // Another origin's body is checked only when it was read in cors
+    // mode: this one may not be.
+    integrity = kNoDigestMatches;
+  }
   request->headers.SetHeader("Accept", "*/*");
   // The engine's destination number of a script.
   request->destination = 13;
@@ -423,11 +454,13 @@ void DocumentScriptRunner::FetchTyped(const GURL& url,
   fetches_[id] = std::move(loader);
   raw->DownloadToString(
       factory, base::BindOnce(&DocumentScriptRunner::OnFetched,
-                              weak_factory_.GetWeakPtr(), id, std::move(done)));
+                              weak_factory_.GetWeakPtr(), id, std::move(done),
+                              std::move(integrity)));
 }
 
 void DocumentScriptRunner::OnFetched(int id,
                                      TypedFetchCallback done,
+                                     std::string integrity,
                                      std::unique_ptr<std::string> body) {
   auto found = fetches_.find(id);
   if (found == fetches_.end()) {
@@ -449,6 +482,14 @@ void DocumentScriptRunner::OnFetched(int id,
                  ? " (error " + std::to_string(loader->NetError()) + ")"
                  : " (status " + std::to_string(code) + ")"),
         0, url.spec());
+    std::move(done).Run(std::nullopt, std::string());
+    return;
+  }
+  if (!MatchesIntegrity(integrity, *body)) {
+    frame_->AddConsoleMessage(
+        ConsoleMessageLevel::kError,
+        IntegrityErrorMessage(loader->GetFinalURL().spec(), *body), 0,
+        loader->GetFinalURL().spec());
     std::move(done).Run(std::nullopt, std::string());
     return;
   }
@@ -506,6 +547,10 @@ void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
   modules_started_ = true;
   if (entry.src.is_valid()) {
     graph_root_ = entry.src.spec();
+    // Module scripts load in cors mode; the root's element says how.
+    root_options_ = {entry.integrity, entry.referrer_policy,
+                     entry.cross_origin.value_or("anonymous")};
+    root_url_ = entry.src;
     FetchModule(entry.src, kJavaScriptModuleType);
   } else {
     // An inline module is a module of its own, resolving against the
@@ -535,8 +580,10 @@ void DocumentScriptRunner::FetchModule(const GURL& url,
     return;
   }
   fetching_modules_.insert(key);
-  FetchTyped(url, base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
-                                 weak_factory_.GetWeakPtr(), url, type));
+  FetchTyped(url,
+             base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
+                            weak_factory_.GetWeakPtr(), url, type),
+             url == root_url_ ? root_options_ : ScriptFetchOptions());
 }
 
 void DocumentScriptRunner::OnModuleFetched(const GURL& url,

@@ -1815,7 +1815,7 @@
 
   class Request {
     #url; #method; #headers; #signal; #init; #mode; #credentials;
-    #referrer = 'about:client'; #referrerPolicy = '';
+    #referrer = 'about:client'; #referrerPolicy = ''; #integrity = '';
     constructor(input, init = {}) {
       if (arguments.length < 1) {
         throw argumentsError("construct 'Request'", 1, 0);
@@ -1867,6 +1867,8 @@
       this.#referrerPolicy = enumMember(init, 'referrerPolicy',
         kReferrerPolicies, 'ReferrerPolicy',
         from ? from.#referrerPolicy : '');
+      this.#integrity = init.integrity !== undefined ? String(init.integrity)
+        : from ? from.#integrity : '';
       if (init.referrer !== undefined) {
         const text = String(init.referrer);
         const referrer = text === '' ? '' : resolve(text);
@@ -1917,7 +1919,8 @@
         method: request.#method, headers: request.#headers,
         signal: request.#signal, init: request.#init, mode: request.#mode,
         credentials: request.#credentials, referrer: request.#referrer,
-        referrerPolicy: request.#referrerPolicy });
+        referrerPolicy: request.#referrerPolicy,
+        integrity: request.#integrity });
     }
     get url() { return this.#url; }
     get method() { return this.#method; }
@@ -1929,7 +1932,7 @@
     get redirect() { return 'follow'; }
     get referrer() { return this.#referrer; }
     get referrerPolicy() { return this.#referrerPolicy; }
-    get integrity() { return ''; }
+    get integrity() { return this.#integrity; }
     get keepalive() { return false; }
     get destination() { return ''; }
     clone() {
@@ -1942,7 +1945,7 @@
       const copy = new Request(this.#url, { method: this.#method,
         headers: this.#headers, signal: this.#signal, mode: this.#mode,
         credentials: this.#credentials, referrer: this.#referrer,
-        referrerPolicy: this.#referrerPolicy });
+        referrerPolicy: this.#referrerPolicy, integrity: this.#integrity });
       bodyState.set(copy, cloneBody(state));
       copy.#init = this.#init;
       return copy;
@@ -2103,7 +2106,8 @@
       return Promise.reject(error);
     }
     const { url, method, headers, signal, init: bodyInit, mode,
-      credentials, referrer, referrerPolicy } = requestParts(request);
+      credentials, referrer, referrerPolicy,
+      integrity } = requestParts(request);
     if (signal && signal.aborted) return Promise.reject(abortError(signal));
     return new Promise((resolvePromise, reject) => {
       let settled = false;
@@ -2115,7 +2119,8 @@
       // A frame's loader hands the body over piece by piece (a worker's
       // answers it whole): the page's queue holds up to kBodyQueue bytes
       // before the next piece is asked for.
-      const pieceByPiece = typeof load.resume === 'function';
+      // A body with an integrity to match comes whole, once checked.
+      const pieceByPiece = typeof load.resume === 'function' && !integrity;
       let id;
       let controller = null;
       let paused = false;
@@ -2213,7 +2218,7 @@
                 url: finalUrl, redirected: !opaque && finalUrl !== url,
                 type }));
           }, mode, credentials, pieceByPiece ? pieces : undefined,
-          referrer, referrerPolicy);
+          referrer, referrerPolicy, integrity);
       };
       const state = bodyState.get(request);
       if (!state.body) {

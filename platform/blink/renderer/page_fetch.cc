@@ -21,6 +21,7 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/resource_request_body.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -208,6 +209,9 @@ void PageFetch::ReadLoadArguments(
   if (info.Length() > 9 && info[9]->IsString()) {
     params->referrer_policy = TextOf(isolate, info[9]);
   }
+  if (info.Length() > 10 && info[10]->IsString()) {
+    params->integrity = TextOf(isolate, info[10]);
+  }
   if (info[2]->IsArray()) {
     v8::Local<v8::Array> lines = info[2].As<v8::Array>();
     for (uint32_t i = 0; i < lines->Length(); ++i) {
@@ -328,6 +332,7 @@ std::unique_ptr<network::SimpleURLLoader> PageFetch::StartFrameLoad(
     FetchParams params,
     base::OnceCallback<void(FetchAnswer)> done) {
   int32_t mode = 0;
+  std::string integrity = params.integrity;
   std::unique_ptr<network::ResourceRequest> request =
       MakeFrameRequest(frame, std::move(params), &mode);
   if (!request) {
@@ -342,12 +347,24 @@ std::unique_ptr<network::SimpleURLLoader> PageFetch::StartFrameLoad(
       frame->subresource_loader_factories(),
       base::BindOnce(
           [](network::SimpleURLLoader* loader, GURL document_url, int32_t mode,
-             base::OnceCallback<void(FetchAnswer)> done,
+             std::string integrity, base::OnceCallback<void(FetchAnswer)> done,
              std::unique_ptr<std::string> body) {
-            std::move(done).Run(
-                ReadAnswer(document_url, mode, loader, std::move(body)));
+            FetchAnswer answer =
+                ReadAnswer(document_url, mode, loader, std::move(body));
+            // An opaque answer shows no body to check: it never matches.
+            if (!integrity.empty() && answer.error.empty() &&
+                (answer.type == "opaque" ||
+                 !MatchesIntegrity(integrity, answer.body))) {
+              std::string refused = IntegrityErrorMessage(
+                  loader->GetFinalURL().spec(), answer.body);
+              answer = Failed();
+              answer.url = loader->GetFinalURL().spec();
+              answer.integrity_error = std::move(refused);
+            }
+            std::move(done).Run(std::move(answer));
           },
-          raw, frame->GetDocumentUrl(), mode, std::move(done)));
+          raw, frame->GetDocumentUrl(), mode, std::move(integrity),
+          std::move(done)));
   return loader;
 }
 
@@ -529,6 +546,10 @@ void PageFetch::OnLoaded(int id, FetchAnswer answer) {
   }
   std::unique_ptr<Load> load = std::move(found->second);
   loads_.erase(found);
+  if (!answer.integrity_error.empty()) {
+    frame_->AddConsoleMessage(ConsoleMessageLevel::kError,
+                              answer.integrity_error, 0, answer.url);
+  }
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = load->context.Get(isolate);

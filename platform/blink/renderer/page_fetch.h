@@ -46,6 +46,8 @@ struct FetchParams {
   // goes instead); and its policy's token (empty: the document's).
   std::string referrer = "about:client";
   std::string referrer_policy;
+  // What the body must match (see MatchesIntegrity); empty for anything.
+  std::string integrity;
 };
 
 // What the load answered: `error` set when it failed, else the response
@@ -63,6 +65,9 @@ struct FetchAnswer {
   std::string body;
   std::string url;
   std::string type;
+  // Why the body was refused for its integrity, for the console; empty
+  // when it was not.
+  std::string integrity_error;
 };
 
 // The page's `fetch` of one frame, with its `Headers` and `Response`
@@ -109,8 +114,8 @@ class PageFetch {
   static std::unique_ptr<network::ResourceRequest>
   MakeFrameRequest(WebLocalFrame* frame, FetchParams params, int32_t* mode);
   // The loader function's arguments after the URL (method, headers, body,
-  // -, mode, credentials, -, referrer, referrer policy), read into
-  // `params`.
+  // -, mode, credentials, -, referrer, referrer policy, integrity), read
+  // into `params`.
   static void ReadLoadArguments(const v8::FunctionCallbackInfo<v8::Value>& info,
                                 FetchParams* params);
   // Calls the loader function's `done` with `answer`; without

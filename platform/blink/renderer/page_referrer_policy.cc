@@ -29,8 +29,8 @@ void WebLocalFrame::SetRequestReferrer(network::ResourceRequest* request,
     policy = net::ReferrerPolicyFromToken(referrer_policy());
   }
   request->referrer = GetDocumentUrl();
-  request->referrer_policy = policy.value_or(
-      net::REDUCE_GRANULARITY_ON_TRANSITION_CROSS_ORIGIN);
+  request->referrer_policy =
+      policy.value_or(net::REDUCE_GRANULARITY_ON_TRANSITION_CROSS_ORIGIN);
 }
 
 }  // namespace blink

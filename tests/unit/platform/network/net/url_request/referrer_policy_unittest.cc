@@ -49,13 +49,12 @@ TEST(ReferrerPolicyTest, EachPolicyTrimsAsTheStandardSays) {
     EXPECT_EQ(sent(*policy, loopback), row.cross);
   }
   // User information never leaves; a page that is no web page sends none.
-  EXPECT_EQ(ReferrerForPolicy(GURL("https://u:p@a.test/p"),
-                                   NEVER_CLEAR, cross)
+  EXPECT_EQ(ReferrerForPolicy(GURL("https://u:p@a.test/p"), NEVER_CLEAR, cross)
                 .spec(),
             "https://a.test/p");
-  EXPECT_FALSE(ReferrerForPolicy(GURL("file:///home/x.html"),
-                                      NEVER_CLEAR, cross)
-                   .is_valid());
+  EXPECT_FALSE(
+      ReferrerForPolicy(GURL("file:///home/x.html"), NEVER_CLEAR, cross)
+          .is_valid());
 }
 
 TEST(ReferrerPolicyTest, TokensAndHeadersRead) {
