@@ -14,6 +14,7 @@ import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { setDocumentFacts } from './document-facts.js';
+import { watchImportMaps } from './import-maps.js';
 import { namedProperty } from './named-access.js';
 import { formNamedItem, listedOf } from './forms.js';
 import { formAssociatedEntries } from './internals.js';
@@ -309,6 +310,7 @@ globalThis.vireoPageDocument = Object.freeze({
   setScreen,
   runResizeSteps,
   watchResources,
+  watchImportMaps,
   watchChanges,
   layoutMarkup,
   laidOutElement,

@@ -147,10 +147,17 @@ DocumentScriptRunner::DocumentScriptRunner(WebLocalFrame* frame,
       done_(std::move(done)),
       code_cache_(std::make_unique<PageCodeCache>(frame)) {}
 
-DocumentScriptRunner::~DocumentScriptRunner() = default;
+DocumentScriptRunner::~DocumentScriptRunner() {
+  if (!import_map_cell_.IsEmpty()) {
+    v8::HandleScope handle_scope(frame_->isolate());
+    import_map_cell_.Get(frame_->isolate())
+        ->SetAlignedPointerInInternalField(0, nullptr);
+  }
+}
 
 void DocumentScriptRunner::Start() {
   CollectScripts();
+  WatchImportMaps();
   RunNext();
 }
 

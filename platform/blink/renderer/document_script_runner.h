@@ -119,6 +119,10 @@ class DocumentScriptRunner {
                         const std::string& text,
                         const ScriptCodeCache& cache);
   void FireElementEvent(const Entry& entry, const char* type);
+  // Hands the import maps that join the document from now on to
+  // OnImportMapAdded (see script_import_maps.cc).
+  void WatchImportMaps();
+  static void OnImportMapAdded(const v8::FunctionCallbackInfo<v8::Value>& info);
   // `entry`'s element as `document.currentScript`; null without one.
   void SetCurrentScript(const Entry* entry);
   // Loads `url` through the frame's factories; `done` gets the body of a
@@ -198,6 +202,8 @@ class DocumentScriptRunner {
   std::vector<std::pair<std::string, GraphCallback>> graphs_;
   // The document script whose graph loads.
   std::string graph_root_;
+  // The import maps' sink's holder of this; emptied on destruction.
+  v8::Global<v8::Object> import_map_cell_;
   // How the root script of the module graph last started loads.
   GURL root_url_;
   ScriptFetchOptions root_options_;
