@@ -2192,7 +2192,7 @@
           redirected: false }));
         return;
       }
-      const send = (bytes, type) => {
+      const send = (bytes, type, pull) => {
         if (settled) return;
         if (type && !headers.has('content-type')) {
           headers.set('content-type', type);
@@ -2218,16 +2218,34 @@
                 url: finalUrl, redirected: !opaque && finalUrl !== url,
                 type }));
           }, mode, credentials, pieceByPiece ? pieces : undefined,
-          referrer, referrerPolicy, integrity);
+          referrer, referrerPolicy, integrity, pull);
       };
       const state = bodyState.get(request);
       if (!state.body) {
         send(null, null);
         return;
       }
-      // A stream body is read whole first: the upload takes its bytes
-      // at once.
       state.used = true;
+      if (state.body.stream && pieceByPiece) {
+        // A stream body goes up as the stream gives it, a chunk at a time;
+        // one that is no Uint8Array, or the stream's error, fails the
+        // request.
+        const reader = state.body.stream.getReader();
+        const failed = () => {
+          reader.cancel().catch(() => {});
+          load.upload(id, null, true);
+        };
+        send(null, state.body.type, () => {
+          reader.read().then(({ value, done }) => {
+            if (done) load.upload(id, null);
+            else if (value instanceof Uint8Array) load.upload(id, value);
+            else failed();
+          }, () => load.upload(id, null, true));
+        });
+        return;
+      }
+      // Elsewhere a stream body is read whole first: the upload takes its
+      // bytes at once.
       state.body.read().then((bytes) => send(bytes, state.body.type))
         .catch((error) => settle(reject, error instanceof Error ? error
           : new TypeError('Failed to fetch')));

@@ -19,6 +19,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_upload_stream.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/subresource_integrity.h"
@@ -155,6 +156,10 @@ struct PageFetch::Load {
   bool net_paused = false;
   // Whether `done` heard the head; a load failing before it rejects.
   bool head_given = false;
+  // A body the page's stream gives, and the page's function asked for
+  // each chunk.
+  std::unique_ptr<PageUploadStream> upload;
+  v8::Global<v8::Function> pull;
 };
 
 PageFetch::PageFetch(WebLocalFrame* frame) : frame_(frame) {}
@@ -174,7 +179,11 @@ v8::Local<v8::Function> PageFetch::LoadFunction(
   v8::Local<v8::Function> load;
   v8::Local<v8::Function> resume;
   v8::Local<v8::Function> cancel;
-  if (!v8::Function::New(context, &PageFetch::Start, data, 5,
+  v8::Local<v8::Function> upload;
+  if (!v8::Function::New(context, &PageFetch::Upload, data, 2,
+                         v8::ConstructorBehavior::kThrow)
+           .ToLocal(&upload) ||
+      !v8::Function::New(context, &PageFetch::Start, data, 5,
                          v8::ConstructorBehavior::kThrow)
            .ToLocal(&load) ||
       !v8::Function::New(context, &PageFetch::Resume, data, 1,
@@ -184,7 +193,8 @@ v8::Local<v8::Function> PageFetch::LoadFunction(
                          v8::ConstructorBehavior::kThrow)
            .ToLocal(&cancel) ||
       !load->Set(context, V8Text(isolate, "resume"), resume).FromMaybe(false) ||
-      !load->Set(context, V8Text(isolate, "cancel"), cancel).FromMaybe(false)) {
+      !load->Set(context, V8Text(isolate, "cancel"), cancel).FromMaybe(false) ||
+      !load->Set(context, V8Text(isolate, "upload"), upload).FromMaybe(false)) {
     return {};
   }
   return scope.Escape(load);
@@ -317,7 +327,13 @@ std::unique_ptr<network::ResourceRequest> PageFetch::MakeFrameRequest(
   if (*mode == network::kRequestModeNoCors) {
     KeepNoCorsHeaders(&request->headers);
   }
-  if (params.body) {
+  if (params.chunked_upload.is_valid()) {
+    auto upload = base::MakeRefCounted<network::ResourceRequestBody>();
+    upload->SetToChunkedDataPipe(
+        std::move(params.chunked_upload),
+        network::ResourceRequestBody::ReadOnlyOnce::kReadOnlyOnce);
+    request->request_body = std::move(upload);
+  } else if (params.body) {
     auto upload = base::MakeRefCounted<network::ResourceRequestBody>();
     upload->AppendBytes(std::move(*params.body));
     request->request_body = std::move(upload);
@@ -385,6 +401,12 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReadLoadArguments(info, &params);
   const int id = self->next_id_;
   auto load = std::make_unique<Load>();
+  if (info.Length() > 11 && info[11]->IsFunction()) {
+    load->pull.Reset(isolate, info[11].As<v8::Function>());
+    load->upload = std::make_unique<PageUploadStream>(base::BindRepeating(
+        &PageFetch::PullUpload, self->weak_factory_.GetWeakPtr(), id));
+    params.chunked_upload = load->upload->Bind();
+  }
   if (info.Length() > 7 && info[7]->IsFunction()) {
     int32_t mode = 0;
     std::unique_ptr<network::ResourceRequest> request =
@@ -457,6 +479,43 @@ void PageFetch::Cancel(const v8::FunctionCallbackInfo<v8::Value>& info) {
       info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
   // Deleting the loader cancels the load in the browser.
   self->loads_.erase(id);
+}
+
+// static
+void PageFetch::Upload(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* self = static_cast<PageFetch*>(info.Data().As<v8::External>()->Value());
+  const int id =
+      info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  auto found = self->loads_.find(id);
+  if (found == self->loads_.end() || !found->second->upload) {
+    return;
+  }
+  PageUploadStream* upload = found->second->upload.get();
+  if (info.Length() > 2 && info[2]->IsTrue()) {
+    upload->Fail();
+  } else if (info[1]->IsArrayBufferView()) {
+    v8::Local<v8::ArrayBufferView> view = info[1].As<v8::ArrayBufferView>();
+    std::string chunk(view->ByteLength(), '\0');
+    view->CopyContents(chunk.data(), chunk.size());
+    upload->Push(std::move(chunk));
+  } else {
+    upload->End();
+  }
+}
+
+void PageFetch::PullUpload(int id) {
+  auto found = loads_.find(id);
+  if (found == loads_.end() || found->second->pull.IsEmpty()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = found->second->context.Get(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  found->second->pull.Get(isolate)
+      ->Call(context, v8::Undefined(isolate), 0, nullptr)
+      .FromMaybe(v8::Local<v8::Value>());
 }
 
 void PageFetch::CallPieces(Load* load, int argc, v8::Local<v8::Value>* argv) {

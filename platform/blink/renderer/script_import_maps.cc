@@ -57,14 +57,14 @@ void DocumentScriptRunner::OnImportMapAdded(
   if (info[2]->IsTrue()) {
     // Import maps come inline only: the element hears `error`, later.
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-        FROM_HERE, base::BindOnce(
-                       [](base::WeakPtr<DocumentScriptRunner> runner,
-                          Entry entry) {
-                         if (runner) {
-                           runner->FireElementEvent(entry, "error");
-                         }
-                       },
-                       self->weak_factory_.GetWeakPtr(), std::move(entry)));
+        FROM_HERE,
+        base::BindOnce(
+            [](base::WeakPtr<DocumentScriptRunner> runner, Entry entry) {
+              if (runner) {
+                runner->FireElementEvent(entry, "error");
+              }
+            },
+            self->weak_factory_.GetWeakPtr(), std::move(entry)));
     return;
   }
   v8::String::Utf8Value text(isolate, info[1]);
