@@ -47,6 +47,9 @@ class PagePermissionHost : public blink::mojom::PagePermissionService {
   // check allows the kind.
   void EnumerateDevices(MediaCallback callback) override;
   void ExitFullscreen(StatusCallback callback) override;
+  // What the frame's origin keeps in its local storage and its indexedDB
+  // databases, and the quota (see page_storage_estimate.cc).
+  void EstimateStorage(TextCallback callback) override;
 
  private:
   using Answer = base::OnceCallback<void(bool granted)>;
