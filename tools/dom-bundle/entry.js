@@ -14,11 +14,12 @@ import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { setCookieHost } from './cookie.js';
 import { setDocumentFacts } from './document-facts.js';
-import { watchImportMaps } from './import-maps.js';
 import { namedProperty } from './named-access.js';
 import { formNamedItem, listedOf } from './forms.js';
 import { formAssociatedEntries } from './internals.js';
 import { frameElements, watchFrames } from './frames.js';
+import { watchScripts } from './script-elements.js';
+import './url-attributes.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
   setNavigationHost, unloadDocument,
@@ -274,6 +275,7 @@ globalThis.vireoPageDocument = Object.freeze({
   watchHints,
   watchTitle,
   watchFrames,
+  watchScripts,
   frameElements,
   titleOf,
   linkOf,
@@ -310,7 +312,6 @@ globalThis.vireoPageDocument = Object.freeze({
   setScreen,
   runResizeSteps,
   watchResources,
-  watchImportMaps,
   watchChanges,
   layoutMarkup,
   laidOutElement,

@@ -10,7 +10,10 @@ import {
   kStateAttribute, markStateSelectors, stateMarksOf,
 } from './state-pseudos.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
+import { drawingOf } from './svg-paint.js';
 export const kLayoutIndexAttribute = 'vireo-node';
+const kDrawingAttribute = 'vireo-drawing';
+const kScrollAttribute = 'vireo-scroll';
 
 // The elements of the last serialisation of each document, by index.
 const laidOut = new WeakMap();
@@ -90,8 +93,19 @@ function canvasAttributes(canvas, index) {
   return out;
 }
 
-// Answers the markup to lay `document` out with.
-export function layoutMarkup(document) {
+function paintAttributes(element, name) {
+  let out = '';
+  if (name === 'svg') {
+    out += ` ${kDrawingAttribute}="${escapeAttribute(drawingOf(element))}"`;
+  }
+  const scroll = elementScrolls.get(element);
+  if (scroll) out += ` ${kScrollAttribute}="${scroll[0] | 0},${scroll[1] | 0}"`;
+  return out;
+}
+
+// Answers the markup to lay `document` out with; to `paint` it, with each
+// drawing's document and each scrolled container's offsets too.
+export function layoutMarkup(document, paint = false) {
   const elements = [];
   const out = [];
   const marksOf = stateMarksOf(document);
@@ -118,7 +132,9 @@ export function layoutMarkup(document) {
     const canvas = name === 'canvas';
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
-          attribute.name === kStateAttribute) {
+          attribute.name === kStateAttribute ||
+          attribute.name === kDrawingAttribute ||
+          attribute.name === kScrollAttribute) {
         continue;
       }
       if (canvas && attribute.name === 'src') continue;
@@ -127,6 +143,7 @@ export function layoutMarkup(document) {
     // A canvas is laid out as a replaced box showing its bitmap, which the
     // host finds by the element's index.
     if (canvas) out.push(canvasAttributes(node, index));
+    if (paint) out.push(paintAttributes(node, name));
     out.push('>');
     if (kVoid.has(name)) return;
     if (!kNoContent.has(name)) {
@@ -178,7 +195,12 @@ export function watchLayout(document, host) {
   layouts.delete(document);
 }
 
+// A layout held while one hit test looks into a drawing: its many box
+// queries change nothing, so the markup is not made again for each.
+let pinned = null;
+
 export function layoutOf(document) {
+  if (pinned && pinned.document === document) return pinned.layout;
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   const markup = layoutMarkup(document);
@@ -347,7 +369,13 @@ export function elementAtPoint(document, x, y) {
       bestLayer = layer;
     }
   }
-  return best && drawingHit ? drawingHit(best, clientX, clientY) : best;
+  if (!best || !drawingHit) return best;
+  pinned = { document, layout };
+  try {
+    return drawingHit(best, clientX, clientY);
+  } finally {
+    pinned = null;
+  }
 }
 
 // [z-index, positioned] of the nearest positioned box around `element`

@@ -1217,6 +1217,12 @@ export function installNavigation(deps) {
       const [first] = selectedOptions(this);
       return first ? [...this.querySelectorAll('option')].indexOf(first) : -1;
     },
+    set selectedIndex(value) {
+      const index = Number(value) | 0;
+      [...this.querySelectorAll('option')].forEach((option, i) => {
+        option.toggleAttribute('selected', i === index);
+      });
+    },
     get selectedOptions() { return selectedOptions(this); },
   });
   define(dom.HTMLDetailsElement.prototype, {
@@ -1234,6 +1240,14 @@ export function installNavigation(deps) {
 }
 const kClicking = Symbol('clicking');
 
+// `value` resolved against the document's base URL; null when it does not
+// parse (or the document has no URL of its own).
+export function resolveInDocument(document, value) {
+  const state = stateOf(document);
+  const url = state ? parse(state, value) : null;
+  return url ? url.href : null;
+}
+
 // A link's URL, read in parts as `location` is.
 function linkMembers() {
   const partsOf = (link) => {
@@ -1250,8 +1264,8 @@ function linkMembers() {
     set href(value) { this.setAttribute('href', String(value)); },
     toString() { return this.href; },
   };
-  for (const name of ['origin', 'protocol', 'host', 'hostname', 'port',
-    'pathname', 'search', 'hash']) {
+  for (const name of ['origin', 'protocol', 'username', 'password', 'host',
+    'hostname', 'port', 'pathname', 'search', 'hash']) {
     Object.defineProperty(members, name, {
       get() {
         const url = partsOf(this);

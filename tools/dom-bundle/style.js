@@ -933,6 +933,32 @@ function wins(candidate, current) {
 
 const kInlineSpecificity = [0, 0, 0];
 
+const kSvgNamespace = 'http://www.w3.org/2000/svg';
+const kPresentationAttributes = new Set(['alignment-baseline',
+  'baseline-shift', 'clip-path', 'clip-rule', 'color', 'direction', 'display',
+  'dominant-baseline', 'fill', 'fill-opacity', 'fill-rule', 'filter',
+  'flood-color', 'flood-opacity', 'font-family', 'font-size', 'font-stretch',
+  'font-style', 'font-variant', 'font-weight', 'letter-spacing',
+  'lighting-color', 'marker-end', 'marker-mid', 'marker-start', 'mask',
+  'opacity', 'overflow', 'paint-order', 'pointer-events', 'shape-rendering',
+  'stop-color', 'stop-opacity', 'stroke', 'stroke-dasharray',
+  'stroke-dashoffset', 'stroke-linecap', 'stroke-linejoin',
+  'stroke-miterlimit', 'stroke-opacity', 'stroke-width', 'text-anchor',
+  'text-decoration', 'text-rendering', 'vector-effect', 'visibility',
+  'word-spacing', 'writing-mode']);
+
+function presentationOf(element) {
+  const out = [];
+  for (const attribute of element.attributes) {
+    const name = attribute.name.toLowerCase();
+    const value = String(attribute.value).trim();
+    if (kPresentationAttributes.has(name) && value) {
+      out.push({ name, value, important: false });
+    }
+  }
+  return out;
+}
+
 function cascade(element, index, pseudo) {
   const winners = new Map();
   const apply = (declarations, origin, inline, specificity, order) => {
@@ -944,6 +970,10 @@ function cascade(element, index, pseudo) {
       if (!current || wins(candidate, current) > 0) winners.set(name, candidate);
     }
   };
+  // A drawing's presentation attributes come before every author rule.
+  if (!pseudo && element.namespaceURI === kSvgNamespace) {
+    apply(presentationOf(element), kAuthor, false, kInlineSpecificity, -1e9);
+  }
   for (const { selector, entry } of candidatesOf(index, element)) {
     if (selector.pseudo !== pseudo) continue;
     if (!selector.match(element)) continue;
@@ -1626,3 +1656,14 @@ export const styleInterfaces = [
   ['MediaQueryList', MediaQueryList, 0],
   ['MediaQueryListEvent', MediaQueryListEvent, 1],
 ];
+
+// The computed values `element`'s own declarations give it (its rules,
+// inline style and a drawing's presentation attributes); null for an
+// element outside a document with a window.
+export function declaredStyleOf(element) {
+  const document = element && element.ownerDocument;
+  const view = document && document.defaultView;
+  if (!element.isConnected || !view) return null;
+  const env = envOf(view);
+  return computeStyle(element, ruleIndex(document, env), env, null).own;
+}

@@ -7,6 +7,7 @@ import * as dom from 'linkedom';
 import { svgPathProperties } from 'svg-path-properties';
 import { svgPathBbox } from 'svg-path-bbox';
 import { natives } from './natives.js';
+import { pointInShape, shapeHit } from './svg-paint.js';
 import {
   DOMMatrix, DOMMatrixReadOnly, DOMPoint, matrix2d,
 } from './dom-matrix.js';
@@ -720,9 +721,16 @@ const kHidden = new Set(['defs', 'clippath', 'mask', 'pattern', 'marker',
   'symbol', 'lineargradient', 'radialgradient', 'stop', 'title', 'desc',
   'metadata', 'style', 'script', 'filter']);
 
-const displayed = (element) =>
-  element.getAttribute('display') !== 'none' &&
-  !/(^|;)\s*display\s*:\s*none/.test(element.getAttribute('style') || '');
+// By the computed style (attributes, inline styles and the page's rules)
+// where there is one.
+const displayed = (element) => {
+  const view = element.ownerDocument && element.ownerDocument.defaultView;
+  if (view && element.isConnected) {
+    return view.getComputedStyle(element).display !== 'none';
+  }
+  return element.getAttribute('display') !== 'none' &&
+    !/(^|;)\s*display\s*:\s*none/.test(element.getAttribute('style') || '');
+};
 
 // [x, y, width, height] of `element`'s geometry in its own user units;
 // null for no geometry (an empty group among boxes adds nothing).
@@ -844,9 +852,11 @@ function matrixOf(element, toViewport) {
         if (!node.isConnected) return null;
         const box = boxOf(node);
         if (!box) return null;
-        const [sx, sy] = scrollOffset(node.ownerDocument);
+        // Where the box shows: the document's and its scrolled
+        // containers' offsets taken off.
+        const client = Element.prototype.getBoundingClientRect.call(node);
         m.preMultiplySelf(new DOMMatrix().translateSelf(
-          box[0] + box[4] - sx, box[1] + box[5] - sy));
+          client.left + box[4], client.top + box[5]));
         return m;
       }
       m.preMultiplySelf(childMatrix(node));
@@ -972,10 +982,12 @@ define(SVGGeometryElement.prototype, {
     return new DOMPoint(p.x, p.y);
   },
   isPointInFill(point) {
-    const box = bboxOf(this);
     const p = point || {};
-    return Boolean(box) && p.x >= box[0] && p.y >= box[1] &&
-      p.x <= box[0] + box[2] && p.y <= box[1] + box[3];
+    return pointInShape(this, Number(p.x), Number(p.y), 'fill');
+  },
+  isPointInStroke(point) {
+    const p = point || {};
+    return pointInShape(this, Number(p.x), Number(p.y), 'stroke');
   },
 });
 
@@ -1084,7 +1096,15 @@ define(classes.SVGUseElement.prototype, {
 
 // ---------------------------------------------------------------------------
 // Hit testing: within a drawing the layout gives no boxes to, the last
-// painted shape whose client box holds the point.
+// painted shape whose outline (text, images and uses: client box) holds
+// the point.
+
+function takesPointer(element) {
+  const view = element.ownerDocument && element.ownerDocument.defaultView;
+  if (!view || !element.isConnected) return true;
+  const style = view.getComputedStyle(element);
+  return style.pointerEvents !== 'none' && style.visibility !== 'hidden';
+}
 
 function drawingHit(svg, x, y) {
   let best = null;
@@ -1097,9 +1117,12 @@ function drawingHit(svg, x, y) {
           child.getAttribute('visibility') === 'hidden') {
         continue;
       }
-      if (child instanceof SVGGeometryElement ||
-          child instanceof SVGTextContentElement ||
-          ['image', 'use', 'foreignobject'].includes(tagOf(child))) {
+      // A shape by its outline; text, images and uses by their boxes.
+      if (child instanceof SVGGeometryElement) {
+        if (shapeHit(child, x, y)) best = child;
+      } else if ((child instanceof SVGTextContentElement ||
+          ['image', 'use', 'foreignobject'].includes(tagOf(child))) &&
+          takesPointer(child)) {
         const r = child.getBoundingClientRect();
         if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom &&
             (r.width > 0 || r.height > 0)) {

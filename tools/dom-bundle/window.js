@@ -36,6 +36,7 @@ import {
   CustomStateSet, ElementInternals, installInternals, internalsStateOf,
 } from './internals.js';
 import { editingInterfaces } from './editing-interfaces.js';
+import { documentInterfaces } from './document-members.js';
 import { svgInterfaces } from './svg.js';
 import { matrixInterfaces } from './dom-matrix.js';
 
@@ -632,7 +633,7 @@ entries.push(
 for (const entry of entries) {
   if (entry[0] === 'HTMLFormElement') entry[2] |= kFormNamed;
 }
-entries.push(...editingInterfaces);
+entries.push(...editingInterfaces, ...documentInterfaces);
 entries.push(...matrixInterfaces, ...svgInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
@@ -642,6 +643,8 @@ entries.push(...matrixInterfaces, ...svgInterfaces);
     HTMLTableCellElement: ['td', 'th'],
     HTMLModElement: ['ins', 'del'],
     HTMLQuoteElement: ['blockquote', 'q'],
+    HTMLTableSectionElement: ['thead', 'tbody', 'tfoot'],
+    HTMLTableColElement: ['col', 'colgroup'],
   };
   for (const [name, Class] of entries) {
     if (!/^HTML.+Element$/.test(name) || name === 'HTMLElement' ||

@@ -18,6 +18,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_code_cache.h"
+#include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -148,16 +149,16 @@ DocumentScriptRunner::DocumentScriptRunner(WebLocalFrame* frame,
       code_cache_(std::make_unique<PageCodeCache>(frame)) {}
 
 DocumentScriptRunner::~DocumentScriptRunner() {
-  if (!import_map_cell_.IsEmpty()) {
+  if (!inserted_cell_.IsEmpty()) {
     v8::HandleScope handle_scope(frame_->isolate());
-    import_map_cell_.Get(frame_->isolate())
+    inserted_cell_.Get(frame_->isolate())
         ->SetAlignedPointerInInternalField(0, nullptr);
   }
 }
 
 void DocumentScriptRunner::Start() {
+  WatchInsertedScripts();
   CollectScripts();
-  WatchImportMaps();
   RunNext();
 }
 
@@ -227,7 +228,15 @@ void DocumentScriptRunner::CollectScripts() {
 
 void DocumentScriptRunner::RunNext() {
   base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
-  while (next_ < queue_.size()) {
+  while (true) {
+    if (blocking_inserted_ > 0) {
+      // A script the document wrote loads: the parse waits for it.
+      waiting_for_written_ = true;
+      return;
+    }
+    if (next_ >= queue_.size()) {
+      break;
+    }
     Entry& entry = queue_[next_];
     if (entry.import_map) {
       ++next_;
@@ -555,9 +564,9 @@ void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
   if (entry.src.is_valid()) {
     graph_root_ = entry.src.spec();
     // Module scripts load in cors mode; the root's element says how.
-    root_options_ = {entry.integrity, entry.referrer_policy,
-                     entry.cross_origin.value_or("anonymous")};
-    root_url_ = entry.src;
+    module_options_[entry.src.spec()] = {
+        entry.integrity, entry.referrer_policy,
+        entry.cross_origin.value_or("anonymous")};
     FetchModule(entry.src, kJavaScriptModuleType);
   } else {
     // An inline module is a module of its own, resolving against the
@@ -590,7 +599,8 @@ void DocumentScriptRunner::FetchModule(const GURL& url,
   FetchTyped(url,
              base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
                             weak_factory_.GetWeakPtr(), url, type),
-             url == root_url_ ? root_options_ : ScriptFetchOptions());
+             module_options_.count(url.spec()) ? module_options_[url.spec()]
+                                               : ScriptFetchOptions());
 }
 
 void DocumentScriptRunner::OnModuleFetched(const GURL& url,
@@ -1010,6 +1020,285 @@ GURL DocumentScriptRunner::UrlOfModule(v8::Local<v8::Module> module) const {
     }
   }
   return GURL();
+}
+
+}  // namespace blink
+
+namespace blink {
+
+void DocumentScriptRunner::WatchInsertedScripts() {
+  PageDocument* document = frame_->document();
+  if (!document) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::ObjectTemplate> cell_template =
+      v8::ObjectTemplate::New(isolate);
+  cell_template->SetInternalFieldCount(1);
+  v8::Local<v8::Object> cell;
+  v8::Local<v8::Function> sink;
+  if (!cell_template->NewInstance(context).ToLocal(&cell) ||
+      !v8::Function::New(context, &DocumentScriptRunner::OnScriptInserted, cell)
+           .ToLocal(&sink)) {
+    return;
+  }
+  cell->SetAlignedPointerInInternalField(0, this);
+  inserted_cell_.Reset(isolate, cell);
+  v8::Local<v8::Value> argv[] = {document->document(), sink};
+  document->realm()
+      ->Call("watchScripts", 2, argv)
+      .FromMaybe(v8::Local<v8::Value>());
+}
+
+// static
+void DocumentScriptRunner::OnScriptInserted(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* runner = static_cast<DocumentScriptRunner*>(
+      info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
+  if (!runner || info.Length() < 5 || !info[0]->IsObject() ||
+      !info[1]->IsInt32()) {
+    return;
+  }
+  runner->RunInserted(info[0].As<v8::Object>(),
+                      info[1].As<v8::Int32>()->Value(), info[2],
+                      TextOf(info.GetIsolate(), info[3]), info[4]->IsTrue(),
+                      info.Length() > 5 && info[5]->IsTrue());
+}
+
+void DocumentScriptRunner::RunInserted(v8::Local<v8::Object> element,
+                                       int kind,
+                                       v8::Local<v8::Value> src,
+                                       std::string text,
+                                       bool ordered,
+                                       bool blocking) {
+  PageDocument* document = frame_->document();
+  if (!document) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  Entry entry;
+  entry.element.Reset(isolate, element);
+  entry.module = kind == 1;
+  entry.import_map = kind == 2;
+  const bool external = src->IsString();
+  if (external) {
+    // An empty src is an error, not the document's own URL.
+    const std::string reference = TextOf(isolate, src);
+    if (!reference.empty()) {
+      entry.src = ResolvePageUrl(document->base_url(), reference);
+    }
+  }
+  if (!external && kind == 0 && !(blocking && blocking_inserted_ > 0)) {
+    // Inside the insertion: the page's script goes on after it.
+    v8::HandleScope handle_scope(isolate);
+    frame_->RunInContext(frame_->MainWorldScriptContext(), text,
+                         frame_->GetDocumentUrl().spec());
+    return;
+  }
+  if (entry.import_map && !external) {
+    entry.text = std::move(text);
+    AddImportMap(entry);
+    return;
+  }
+  const int id = next_inserted_id_++;
+  document->DelayLoadEvent();
+  Inserted& inserted = inserted_[id];
+  inserted.ordered = ordered;
+  inserted.blocking = blocking && static_cast<bool>(done_);
+  if (inserted.blocking) {
+    ++blocking_inserted_;
+  }
+  if (ordered) {
+    ordered_inserted_.push_back(id);
+  }
+  if (external && (!entry.src.is_valid() || entry.import_map)) {
+    // An empty or bad src, or an import map asked to load: an error,
+    // later.
+    inserted.entry = std::move(entry);
+    inserted.ready = true;
+    inserted.failed = true;
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(&DocumentScriptRunner::RunReadyInserted,
+                                  weak_factory_.GetWeakPtr()));
+    return;
+  }
+  if (entry.module) {
+    modules_started_ = true;
+    std::string root;
+    if (external) {
+      root = entry.src.spec();
+      ScriptFetchOptions options = OptionsOf(element);
+      if (!options.cross_origin) {
+        options.cross_origin = "anonymous";
+      }
+      module_options_[root] = std::move(options);
+      FetchModule(entry.src, kJavaScriptModuleType);
+    } else {
+      root = document->base_url().spec() + kInlineModuleSuffix +
+             std::to_string(next_inline_module_++);
+      const GURL key(root);
+      fetching_modules_.insert(root);
+      code_cache_->Fetch(
+          key, text,
+          base::BindOnce(&DocumentScriptRunner::OnModuleCodeCacheFetched,
+                         weak_factory_.GetWeakPtr(), key, text));
+    }
+    inserted.entry = std::move(entry);
+    WaitForGraph(root,
+                 base::BindOnce(&DocumentScriptRunner::OnInsertedGraphLoaded,
+                                weak_factory_.GetWeakPtr(), id, root));
+    return;
+  }
+  if (!external) {
+    // Written after a script the document wrote that still loads: it
+    // runs after that one.
+    entry.text = std::move(text);
+    inserted.entry = std::move(entry);
+    inserted.ready = true;
+    return;
+  }
+  const GURL url = entry.src;
+  inserted.entry = std::move(entry);
+  Fetch(url,
+        base::BindOnce(&DocumentScriptRunner::OnInsertedFetched,
+                       weak_factory_.GetWeakPtr(), id),
+        OptionsOf(element));
+}
+
+DocumentScriptRunner::ScriptFetchOptions DocumentScriptRunner::OptionsOf(
+    v8::Local<v8::Object> element) {
+  ScriptFetchOptions options;
+  PageDocument* document = frame_->document();
+  if (!document) {
+    return options;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> get;
+  if (!element->Get(context, V8Text(isolate, "getAttribute")).ToLocal(&get) ||
+      !get->IsFunction()) {
+    return options;
+  }
+  auto attribute = [&](const char* name) -> std::optional<std::string> {
+    v8::Local<v8::Value> argv[] = {V8Text(isolate, name)};
+    v8::Local<v8::Value> value;
+    if (!get.As<v8::Function>()
+             ->Call(context, element, 1, argv)
+             .ToLocal(&value) ||
+        !value->IsString()) {
+      return std::nullopt;
+    }
+    return TextOf(isolate, value);
+  };
+  options.integrity = attribute("integrity").value_or(std::string());
+  options.referrer_policy = attribute("referrerpolicy").value_or(std::string());
+  options.cross_origin = attribute("crossorigin");
+  return options;
+}
+
+void DocumentScriptRunner::OnInsertedFetched(int id,
+                                             std::optional<std::string> text) {
+  auto found = inserted_.find(id);
+  if (found == inserted_.end()) {
+    return;
+  }
+  found->second.ready = true;
+  found->second.failed = !text;
+  if (text) {
+    found->second.entry.text = std::move(*text);
+  }
+  RunReadyInserted();
+}
+
+void DocumentScriptRunner::RunReadyInserted() {
+  base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+  // The async ones that are ready, then the ordered ones up to the first
+  // still loading.
+  std::vector<int> ready;
+  for (const auto& [id, inserted] : inserted_) {
+    if (!inserted.ordered && inserted.ready &&
+        (!inserted.entry.module || inserted.failed)) {
+      ready.push_back(id);
+    }
+  }
+  for (int id : ordered_inserted_) {
+    auto found = inserted_.find(id);
+    if (found == inserted_.end() || !found->second.ready) {
+      break;
+    }
+    ready.push_back(id);
+  }
+  for (int id : ready) {
+    if (!self) {
+      return;
+    }
+    auto found = inserted_.find(id);
+    if (found != inserted_.end()) {
+      FinishInserted(id, !found->second.failed);
+    }
+  }
+}
+
+void DocumentScriptRunner::FinishInserted(int id, bool run) {
+  auto found = inserted_.find(id);
+  if (found == inserted_.end()) {
+    return;
+  }
+  base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+  Inserted inserted = std::move(found->second);
+  inserted_.erase(found);
+  std::erase(ordered_inserted_, id);
+  if (run && !inserted.entry.module) {
+    SetCurrentScript(&inserted.entry);
+    {
+      v8::HandleScope handle_scope(frame_->isolate());
+      frame_->RunInContext(frame_->MainWorldScriptContext(),
+                           inserted.entry.text, inserted.entry.src.spec());
+    }
+    if (!self) {
+      return;
+    }
+    SetCurrentScript(nullptr);
+  }
+  if (inserted.entry.src.is_valid() || !run) {
+    FireElementEvent(inserted.entry, run ? "load" : "error");
+  }
+  if (self && frame_->document()) {
+    frame_->document()->ResumeLoadEvent();
+  }
+  if (self && inserted.blocking && --blocking_inserted_ == 0 &&
+      waiting_for_written_) {
+    waiting_for_written_ = false;
+    RunNext();
+  }
+}
+
+void DocumentScriptRunner::OnInsertedGraphLoaded(int id,
+                                                 std::string root,
+                                                 bool loaded) {
+  auto found = inserted_.find(id);
+  if (found == inserted_.end()) {
+    return;
+  }
+  auto module = modules_.find(root);
+  if (loaded && module != modules_.end()) {
+    base::WeakPtr<DocumentScriptRunner> self = weak_factory_.GetWeakPtr();
+    {
+      v8::HandleScope handle_scope(frame_->isolate());
+      RunModule(module->second.Get(frame_->isolate()));
+    }
+    if (!self) {
+      return;
+    }
+  }
+  FinishInserted(id, loaded && module != modules_.end());
 }
 
 }  // namespace blink

@@ -107,6 +107,32 @@ class DocumentScriptRunner {
 
   void CollectScripts();
   void RunNext();
+
+  // Scripts a page script inserts after the parse (see
+  // tools/dom-bundle/script-elements.js): an inline classic one runs at
+  // once, inside the insertion; one with a src when it loaded (in order
+  // of insertion when not async); a module when its graph loaded. Each
+  // holds the document's load event until it ran or failed.
+  struct Inserted {
+    Entry entry;
+    bool ordered = false;
+    // Written by the document while it parsed: the parse waits for it.
+    bool blocking = false;
+    bool ready = false;
+    bool failed = false;
+  };
+  void WatchInsertedScripts();
+  static void OnScriptInserted(const v8::FunctionCallbackInfo<v8::Value>& info);
+  void RunInserted(v8::Local<v8::Object> element,
+                   int kind,
+                   v8::Local<v8::Value> src,
+                   std::string text,
+                   bool ordered,
+                   bool blocking);
+  void OnInsertedFetched(int id, std::optional<std::string> text);
+  void RunReadyInserted();
+  void FinishInserted(int id, bool run);
+  void OnInsertedGraphLoaded(int id, std::string root, bool loaded);
   void OnClassicFetched(std::optional<std::string> text);
   // Runs the fetched classic script next in the queue, from what the
   // browser kept of its code cache when it kept any.
@@ -119,10 +145,8 @@ class DocumentScriptRunner {
                         const std::string& text,
                         const ScriptCodeCache& cache);
   void FireElementEvent(const Entry& entry, const char* type);
-  // Hands the import maps that join the document from now on to
-  // OnImportMapAdded (see script_import_maps.cc).
-  void WatchImportMaps();
-  static void OnImportMapAdded(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // A script element's integrity, referrerpolicy and crossorigin.
+  ScriptFetchOptions OptionsOf(v8::Local<v8::Object> element);
   // `entry`'s element as `document.currentScript`; null without one.
   void SetCurrentScript(const Entry* entry);
   // Loads `url` through the frame's factories; `done` gets the body of a
@@ -202,17 +226,24 @@ class DocumentScriptRunner {
   std::vector<std::pair<std::string, GraphCallback>> graphs_;
   // The document script whose graph loads.
   std::string graph_root_;
-  // The import maps' sink's holder of this; emptied on destruction.
-  v8::Global<v8::Object> import_map_cell_;
-  // How the root script of the module graph last started loads.
-  GURL root_url_;
-  ScriptFetchOptions root_options_;
+  // How the module scripts of the document's elements load, by URL.
+  std::map<std::string, ScriptFetchOptions> module_options_;
   int next_inline_module_ = 1;
   // Inline classic scripts are kept by their place in the document.
   int next_inline_script_ = 1;
   // The promises of `import()` calls whose graphs load.
   std::map<int, v8::Global<v8::Promise::Resolver>> imports_;
   int next_import_id_ = 1;
+  // The scripts inserted after the parse that have not finished, by id,
+  // and the ids of the ordered ones in their order.
+  std::map<int, Inserted> inserted_;
+  std::vector<int> ordered_inserted_;
+  int next_inserted_id_ = 1;
+  int blocking_inserted_ = 0;
+  bool waiting_for_written_ = false;
+  // What the realm's hook calls reach this runner through; cleared when
+  // the runner goes.
+  v8::Global<v8::Object> inserted_cell_;
   base::WeakPtrFactory<DocumentScriptRunner> weak_factory_{this};
 };
 

@@ -19,6 +19,7 @@
 #include "platform/base/time/time.h"
 #include "platform/blink/renderer/canvas_2d_natives.h"
 #include "platform/blink/renderer/html_tokenizer_natives.h"
+#include "platform/blink/renderer/page_svg_paint.h"
 
 // The bundle's bytes, placed by the assembler from the build's output file.
 extern "C" const char vireo_page_document_bundle_start[];
@@ -171,6 +172,9 @@ v8::Local<v8::Context> PageDocumentBundle::NewContext(v8::Isolate* isolate) {
                    v8::FunctionTemplate::New(isolate, callback));
     }
   }
+  // Shapes are hit by their outline as the painter draws them.
+  natives->Set(isolate, "drawingCoversOrigin",
+               v8::FunctionTemplate::New(isolate, DrawingCoversOrigin));
   if (NativeTokenizerOn()) {
     natives->Set(isolate, "tokenizeHtml",
                  v8::FunctionTemplate::New(isolate, TokenizeHtmlForDocument));

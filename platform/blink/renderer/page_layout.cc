@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/blink/renderer/page_layout_sheet.h"
+#include "platform/blink/renderer/page_svg_paint.h"
 #include "platform/blink/renderer/smoothed_corner_path.h"
 
 namespace blink {
@@ -415,7 +416,8 @@ class PageLayout::Container : public litehtml::document_container {
     if (std::strcmp(tag, "canvas") == 0) {
       return std::make_shared<litehtml::el_image>(document);
     }
-    return nullptr;
+    return NewPaintedElement(tag, document,
+                             [this](cairo_t* cr) { FlushGlyphs(cr); });
   }
 
   void get_media_features(litehtml::media_features& media) const override {
@@ -514,7 +516,7 @@ class PageLayout::Container : public litehtml::document_container {
       if (found->second.second <= top || found->second.first >= bottom) {
         child->skip(true);
         left_out->push_back(child.get());
-      } else {
+      } else if (!IsScrolledElement(*child)) {
         LeaveOut(child, top, bottom, left_out);
       }
     }

@@ -6,6 +6,7 @@
 #include <v8-exception.h>
 #include <v8-isolate.h>
 #include <v8-local-handle.h>
+#include <v8-primitive.h>
 
 #include <algorithm>
 #include <cmath>
@@ -446,9 +447,10 @@ bool PrintMarkupOf(PageDocument* document, std::string* markup) {
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  v8::Local<v8::Value> argv[] = {document->document()};
+  // Painted: with the drawings and the scrolled containers' offsets.
+  v8::Local<v8::Value> argv[] = {document->document(), v8::True(isolate)};
   v8::Local<v8::Value> value;
-  return document->realm()->Call("layoutMarkup", 1, argv).ToLocal(&value) &&
+  return document->realm()->Call("layoutMarkup", 2, argv).ToLocal(&value) &&
          gin::ConvertFromV8(isolate, value, markup);
 }
 

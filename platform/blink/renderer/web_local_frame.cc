@@ -1079,6 +1079,17 @@ void WebLocalFrame::BroadcastMessage(const std::string& name,
   }
 }
 
+void WebLocalFrame::DidChangeDedicatedWorker(int id,
+                                             bool started,
+                                             const GURL& url,
+                                             const std::string& name,
+                                             bool waiting) {
+  if (document_observer_) {
+    document_observer_->DidChangeDedicatedWorker(id, started, url, name,
+                                                 waiting);
+  }
+}
+
 void WebLocalFrame::PostWindowMessage(int32_t target,
                                       const std::string& target_origin,
                                       const std::string& data,

@@ -411,6 +411,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Sends a BroadcastChannel message to the browser (see
   // `PageDocumentDelegate::BroadcastMessage`).
   void BroadcastMessage(const std::string& name, const std::string& data);
+  // The dedicated workers the frame's documents started.
+  DedicatedWorkerRegistry* dedicated_workers() const { return workers_.get(); }
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
   v8::Local<v8::Value> ExecuteScript(std::string_view source);
@@ -493,6 +495,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   void RequestHistoryTraversal(int offset) override;
   void DidChangeBeforeUnloadListeners(bool has_listeners) override;
   void EnterFullscreen() override;
+  void DidChangeDedicatedWorker(int id,
+                                bool started,
+                                const GURL& url,
+                                const std::string& name,
+                                bool waiting) override;
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& message,
                          int line,

@@ -81,8 +81,8 @@ void PagePermissionHost::EstimateStorage(TextCallback callback) {
       [](base::WeakPtr<PagePermissionHost> self, TextCallback callback,
          uint64_t usage) {
         if (self) {
-          std::move(callback).Run(0, std::to_string(usage) + " " +
-                                         std::to_string(kOriginQuota));
+          std::move(callback).Run(
+              0, std::to_string(usage) + " " + std::to_string(kOriginQuota));
         }
       },
       weak_factory_.GetWeakPtr(), std::move(callback));

@@ -16,6 +16,7 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/browser/broadcast_channel_hub.h"
+#include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/document_cookies.h"
 #include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/ending_render_processes.h"
@@ -113,6 +114,7 @@ RenderProcessHostImpl::RenderProcessHostImpl(int id,
 
 RenderProcessHostImpl::~RenderProcessHostImpl() {
   LiveHosts().erase(this);
+  DedicatedWorkerTargets::ProcessGone(id_);
   for (RenderProcessHostObserver& observer : observers_) {
     observer.RenderProcessHostDestroyed(this);
   }
@@ -594,6 +596,8 @@ void RenderProcessHostImpl::OnChildProcessCrashed(int signal) {
 void RenderProcessHostImpl::OnChildGone(
     const ChildProcessTerminationInfo& info) {
   child_running_ = false;
+  // Its workers went with it.
+  DedicatedWorkerTargets::ProcessGone(id_);
   // The launcher is inside its own notice: it goes in a later task.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(
@@ -620,6 +624,35 @@ void RenderProcessHostImpl::DropChild() {
   channel_.reset();
   launcher_.reset();
   child_running_ = false;
+}
+
+void RenderProcessHostImpl::OnDedicatedWorkerReport(
+    int32_t routing_id,
+    uint32_t worker_id,
+    uint32_t document,
+    bool started,
+    const std::string& url,
+    const std::vector<std::string>& items) {
+  // Workers of this renderer's own frames only: an unknown frame, or one
+  // of another renderer, is refused.
+  RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+  if (!frame || frame->GetProcess() != this ||
+      worker_id > static_cast<uint32_t>(INT32_MAX)) {
+    return;
+  }
+  if (!started) {
+    DedicatedWorkerTargets::OnEnded(frame, static_cast<int>(worker_id));
+    return;
+  }
+  // A worker starts in the frame's current document.
+  auto current = documents_.find(routing_id);
+  if (current == documents_.end() || current->second != document) {
+    return;
+  }
+  DedicatedWorkerTargets::OnStarted(frame, static_cast<int>(worker_id),
+                                    GURL(url),
+                                    items.empty() ? std::string() : items[0],
+                                    items.size() > 1 && items[1] == "waiting");
 }
 
 void RenderProcessHostImpl::DidReport(int32_t routing_id,
@@ -659,6 +692,11 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     if (frame && frame->GetProcess() == this) {
       TakePageCursor(frame, value, text, items);
     }
+    return;
+  }
+  if (event == mojom::FrameDocumentEvent::kDedicatedWorker) {
+    OnDedicatedWorkerReport(routing_id, value, document, has_value, text,
+                            items);
     return;
   }
   auto current = documents_.find(routing_id);

@@ -22,6 +22,7 @@
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
+#include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -262,6 +263,7 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
 
 RenderFrameHostImpl::~RenderFrameHostImpl() {
   FailPageSurfaces();
+  DedicatedWorkerTargets::FrameGone(process_->GetID(), GetRoutingID());
 }
 
 #if defined(VIREO_TESTING)

@@ -480,6 +480,11 @@ enum class FrameDocumentEvent : uint32_t {
   // channel's name. The browser hands it to the documents of the frame's
   // origin in the same session in other renderers.
   kBroadcast = 29,
+  // A dedicated worker of the frame's document: value its id in the frame;
+  // has_value: it started (its first script not yet run), else it ended;
+  // text: its script's URL; items: its name, then "waiting" when its first
+  // script waits for a debugger. From any document of the frame.
+  kDedicatedWorker = 30,
   // text: the referrer policy the document's page set (a meta element's
   // token); the browser takes it for the frames and windows it opens.
   kReferrerPolicy = 31,

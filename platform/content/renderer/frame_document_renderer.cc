@@ -10,14 +10,17 @@
 #include <v8-script.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/blink/renderer/page_navigation.h"
@@ -235,6 +238,18 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                         const std::string& data) override {
     Report(mojom::FrameDocumentEvent::kBroadcast, 0, false, data, {name});
   }
+  void DidChangeDedicatedWorker(int id,
+                                bool started,
+                                const GURL& url,
+                                const std::string& name,
+                                bool waiting) override {
+    std::vector<std::string> items = {name};
+    if (waiting) {
+      items.push_back("waiting");
+    }
+    Report(mojom::FrameDocumentEvent::kDedicatedWorker,
+           static_cast<uint32_t>(id), started, url.spec(), items);
+  }
   void CloseWindow(int32_t target) override {
     Report(mojom::FrameDocumentEvent::kCloseWindow,
            static_cast<uint32_t>(target), true);
@@ -431,6 +446,18 @@ void FrameDocumentRenderer::BindFrameInterface(
   if (name == blink::kDevToolsSessionInterfaceName) {
     blink::DevToolsAgent::For(isolate_)->BindSession(frame->GetWebFrame(),
                                                      std::move(pipe));
+    return;
+  }
+  constexpr std::string_view kWorkerPrefix =
+      blink::kDevToolsWorkerSessionInterfacePrefix;
+  if (std::string_view(name).substr(0, kWorkerPrefix.size()) == kWorkerPrefix) {
+    int worker_id = 0;
+    // An unknown worker's pipe closes here.
+    if (base::StringToInt(std::string_view(name).substr(kWorkerPrefix.size()),
+                          &worker_id)) {
+      frame->GetWebFrame()->dedicated_workers()->BindDevToolsSession(
+          worker_id, std::move(pipe));
+    }
     return;
   }
   // A pipe no observer takes closes here, which the browser hears.

@@ -61,7 +61,20 @@ ${scriptRows.map(([name, attributes, cross]) =>
   digest('sha384', script('module'))}"></script>
 <script type="module" src="/m.js?name=bad%20module" integrity="${
   digest('sha384', 'no')}" onerror="heard['bad module'] = 'error'"></script>
-<script type="module">window.ran.push('inline module');</script>`,
+<script type="module">window.ran.push('inline module');</script>
+<script>
+for (const [name, integrity] of [
+  ['inserted', '${digest('sha256', script('inserted'))}'],
+  ['inserted wrong', '${digest('sha256', 'no')}']]) {
+  const element = document.createElement('script');
+  element.src = '/s.js?name=' + encodeURIComponent(name);
+  element.integrity = integrity;
+  element.setAttribute('integrity', integrity);
+  element.onload = () => { heard[name] = 'load'; };
+  element.onerror = () => { heard[name] = 'error'; };
+  document.head.append(element);
+}
+</script>`,
   '/sheets': () => `<link rel="stylesheet" href="/c.css" integrity="${
     digest('sha256', sheet)}" onload="heard.good = 'load'">
 <link rel="stylesheet" href="/c.css?bad" integrity="${
@@ -110,7 +123,8 @@ async function scriptChecks(contents, consoleErrors) {
   await load(contents, `http://127.0.0.1:${port}/scripts`);
   for (let i = 0; i < 200; i++) {
     if (await run(contents, `ran.includes('inline module') &&
-      heard['bad module'] !== undefined`)) break;
+      heard['bad module'] !== undefined &&
+      heard['inserted wrong'] !== undefined`)) break;
     await sleep(10);
   }
   const [ran, heard] = await run(contents, '[window.ran, window.heard]');
@@ -123,6 +137,11 @@ async function scriptChecks(contents, consoleErrors) {
     expected[name] = blocked.includes(name) ? [false, 'error']
       : [true, 'load'];
   }
+  for (const name of ['inserted', 'inserted wrong']) {
+    seen[name] = [ran.includes(name), heard[name]];
+  }
+  expected.inserted = [true, 'load'];
+  expected['inserted wrong'] = [false, 'error'];
   seen.module = [ran.includes('module')];
   expected.module = [true];
   seen['bad module'] = [ran.includes('bad module'), heard['bad module']];

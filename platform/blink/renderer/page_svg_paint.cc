@@ -1,0 +1,294 @@
+#include "platform/blink/renderer/page_svg_paint.h"
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_para.h>
+#include <v8-isolate.h>
+#include <v8-primitive.h>
+
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace blink {
+
+namespace {
+
+// A drawing parsed once and painted again while it stays the same (each
+// frame of a page paints every drawing in view).
+class ParsedDrawings {
+ public:
+  ~ParsedDrawings() {
+    for (auto& [text, handle] : handles_) {
+      g_object_unref(handle);
+    }
+  }
+
+  // The parsed drawing (owned here); null when it does not parse.
+  RsvgHandle* Get(const std::string& drawing) {
+    for (auto it = handles_.begin(); it != handles_.end(); ++it) {
+      if (it->first == drawing) {
+        handles_.splice(handles_.begin(), handles_, it);
+        return handles_.front().second;
+      }
+    }
+    RsvgHandle* handle = Parse(drawing);
+    if (!handle) {
+      return nullptr;
+    }
+    handles_.emplace_front(drawing, handle);
+    if (handles_.size() > kKept) {
+      g_object_unref(handles_.back().second);
+      handles_.pop_back();
+    }
+    return handle;
+  }
+
+  // Parses `drawing` with no base URL, so that the library resolves no
+  // reference to a file or the network (it allows data: URLs only).
+  static RsvgHandle* Parse(const std::string& drawing) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(drawing.data()), drawing.size(),
+        &error);
+    if (error) {
+      g_error_free(error);
+    }
+    if (handle) {
+      rsvg_handle_set_dpi(handle, 96);
+    }
+    return handle;
+  }
+
+ private:
+  static constexpr size_t kKept = 32;
+  std::list<std::pair<std::string, RsvgHandle*>> handles_;
+};
+
+ParsedDrawings& Drawings() {
+  thread_local ParsedDrawings drawings;
+  return drawings;
+}
+
+bool Render(RsvgHandle* handle,
+            cairo_t* cr,
+            double x,
+            double y,
+            double width,
+            double height) {
+  const RsvgRectangle viewport = {x, y, width, height};
+  GError* error = nullptr;
+  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+  if (error) {
+    g_error_free(error);
+  }
+  return drawn;
+}
+
+// The fixed boxes below `element` (not those inside another fixed box),
+// left out of the walk.
+void FixedBelow(const litehtml::element& element,
+                std::vector<litehtml::element::ptr>* fixed) {
+  for (size_t i = 0; i < element.get_children_count(); ++i) {
+    litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+    if (!child || child->skip()) {
+      continue;
+    }
+    if (child->get_element_position() == litehtml::element_position_fixed) {
+      fixed->push_back(child);
+    } else {
+      FixedBelow(*child, fixed);
+    }
+  }
+}
+
+// Clips the box's content to its padding box when its overflow is not
+// visible, and moves it by its scroll offsets when it is scrolled; fixed
+// boxes inside it stay where the view puts them, unclipped.
+template <class Base>
+class ClippingElement : public Base {
+ public:
+  ClippingElement(const std::shared_ptr<litehtml::document>& document,
+                  FlushPaint flush)
+      : Base(document), flush_(std::move(flush)) {}
+
+  void draw_children(litehtml::uint_ptr hdc,
+                     int x,
+                     int y,
+                     const litehtml::position* clip,
+                     litehtml::draw_flag flag,
+                     int zindex) override {
+    int scroll_x = 0;
+    int scroll_y = 0;
+    const char* scroll = this->get_attr(kLayoutScrollAttribute);
+    if (scroll) {
+      std::sscanf(scroll, "%d,%d", &scroll_x, &scroll_y);
+    }
+    if (!scroll && this->m_overflow <= litehtml::overflow_visible) {
+      Base::draw_children(hdc, x, y, clip, flag, zindex);
+      return;
+    }
+    std::vector<litehtml::element::ptr> fixed;
+    if (flag == litehtml::draw_positioned) {
+      FixedBelow(*this, &fixed);
+      for (const litehtml::element::ptr& element : fixed) {
+        element->skip(true);
+      }
+    }
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    flush_(cr);
+    cairo_save(cr);
+    const litehtml::position& box = this->m_pos;
+    const litehtml::margins& padding = this->m_padding;
+    cairo_rectangle(cr, x + box.x - padding.left, y + box.y - padding.top,
+                    box.width + padding.left + padding.right,
+                    box.height + padding.top + padding.bottom);
+    cairo_clip(cr);
+    litehtml::position moved;
+    if (clip) {
+      moved = *clip;
+      moved.x += scroll_x;
+      moved.y += scroll_y;
+    }
+    Base::draw_children(hdc, x - scroll_x, y - scroll_y,
+                        clip ? &moved : nullptr, flag, zindex);
+    flush_(cr);
+    cairo_restore(cr);
+    if (fixed.empty()) {
+      return;
+    }
+    litehtml::position view;
+    this->get_document()->container()->get_client_rect(view);
+    for (const litehtml::element::ptr& element : fixed) {
+      element->skip(false);
+      if (element->is_visible() && element->get_zindex() == zindex) {
+        element->draw(hdc, view.x, view.y, clip);
+        element->draw_stacking_context(hdc, view.x, view.y, clip, true);
+      }
+    }
+  }
+
+ private:
+  FlushPaint flush_;
+};
+
+// An outermost svg element: its box as any inline-block's, and in its
+// content box the drawing its markup carries.
+class DrawingElement : public litehtml::html_tag {
+ public:
+  DrawingElement(const std::shared_ptr<litehtml::document>& document,
+                 FlushPaint flush)
+      : html_tag(document), flush_(std::move(flush)) {}
+
+  void draw(litehtml::uint_ptr hdc,
+            int x,
+            int y,
+            const litehtml::position* clip) override {
+    html_tag::draw(hdc, x, y, clip);
+    const char* drawing = get_attr(kLayoutDrawingAttribute);
+    if (!drawing || m_visibility != litehtml::visibility_visible ||
+        m_pos.width <= 0 || m_pos.height <= 0) {
+      return;
+    }
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    flush_(cr);
+    DrawSvgDrawing(cr, drawing, x + m_pos.x, y + m_pos.y, m_pos.width,
+                   m_pos.height);
+  }
+
+ private:
+  FlushPaint flush_;
+};
+
+// Tags the layout makes elements of its own kind for (tables, images,
+// links, ...): they keep them.
+bool HasOwnKind(std::string_view tag) {
+  static constexpr std::string_view kOwnKinds[] = {
+      "a",  "base", "body",  "br",     "font",  "img",  "link", "table", "td",
+      "th", "tr",   "style", "script", "title", "html", "head", "canvas"};
+  for (std::string_view kind : kOwnKinds) {
+    if (tag == kind) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<litehtml::element> NewPaintedElement(
+    const char* tag,
+    const std::shared_ptr<litehtml::document>& document,
+    FlushPaint flush) {
+  const std::string_view name(tag);
+  if (name == "svg") {
+    return std::make_shared<DrawingElement>(document, std::move(flush));
+  }
+  if (name == "div") {
+    return std::make_shared<ClippingElement<litehtml::el_div>>(
+        document, std::move(flush));
+  }
+  if (name == "p") {
+    return std::make_shared<ClippingElement<litehtml::el_para>>(
+        document, std::move(flush));
+  }
+  if (HasOwnKind(name)) {
+    return nullptr;
+  }
+  return std::make_shared<ClippingElement<litehtml::html_tag>>(
+      document, std::move(flush));
+}
+
+bool IsScrolledElement(const litehtml::element& element) {
+  return element.get_attr(kLayoutScrollAttribute) != nullptr;
+}
+
+bool DrawSvgDrawing(cairo_t* cr,
+                    const std::string& drawing,
+                    double x,
+                    double y,
+                    double width,
+                    double height) {
+  RsvgHandle* handle = Drawings().Get(drawing);
+  if (!handle) {
+    return false;
+  }
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, width, height);
+  cairo_clip(cr);
+  const bool drawn = Render(handle, cr, x, y, width, height);
+  cairo_restore(cr);
+  return drawn;
+}
+
+void DrawingCoversOrigin(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  bool covered = false;
+  if (info.Length() >= 1 && info[0]->IsString()) {
+    v8::String::Utf8Value text(isolate, info[0]);
+    RsvgHandle* handle =
+        *text ? ParsedDrawings::Parse(std::string(*text, text.length()))
+              : nullptr;
+    if (handle) {
+      cairo_surface_t* surface =
+          cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+      cairo_t* cr = cairo_create(surface);
+      if (Render(handle, cr, 0, 0, 1, 1)) {
+        cairo_surface_flush(surface);
+        const uint32_t pixel = *reinterpret_cast<const uint32_t*>(
+            cairo_image_surface_get_data(surface));
+        covered = (pixel >> 24) >= 128;
+      }
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      g_object_unref(handle);
+    }
+  }
+  info.GetReturnValue().Set(covered);
+}
+
+}  // namespace blink

@@ -1,0 +1,1 @@
+(self.chunks = self.chunks || []).push(['chunk', document.currentScript.src.endsWith('/chunk.js')]);

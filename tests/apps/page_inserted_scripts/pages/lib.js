@@ -1,0 +1,2 @@
+window.LIB = 'lib';
+log.push('lib.js ran');

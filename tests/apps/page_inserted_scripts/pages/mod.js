@@ -1,0 +1,2 @@
+import { word } from './word.js';
+log.push('module src: ' + word);

@@ -1,0 +1,1 @@
+log.push('two sees one: ' + log.includes('one'));
