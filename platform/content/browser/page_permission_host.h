@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
@@ -60,6 +61,9 @@ class PagePermissionHost : public blink::mojom::PagePermissionService {
 
   const int process_id_;
   const int routing_id_;
+  // The estimates waiting for the one being added up: a page asking again
+  // and again joins it rather than reading the stores once more.
+  std::vector<TextCallback> estimates_;
   mojo::Receiver<blink::mojom::PagePermissionService> receiver_{this};
   base::WeakPtrFactory<PagePermissionHost> weak_factory_{this};
 };

@@ -71,6 +71,10 @@ void PagePermissionHost::EstimateStorage(TextCallback callback) {
     std::move(callback).Run(1, std::string());
     return;
   }
+  estimates_.push_back(std::move(callback));
+  if (estimates_.size() > 1) {
+    return;
+  }
   StoragePartition* partition = context->GetDefaultStoragePartition();
   DOMStorageContextImpl* areas = partition->GetDOMStorageContextImpl();
   auto tally = std::make_unique<Tally>();
@@ -78,14 +82,17 @@ void PagePermissionHost::EstimateStorage(TextCallback callback) {
   tally->databases = partition->GetIndexedDBContextImpl()->GetWeakPtr();
   // Answers only while this document's interface lives.
   tally->done = base::BindOnce(
-      [](base::WeakPtr<PagePermissionHost> self, TextCallback callback,
-         uint64_t usage) {
-        if (self) {
-          std::move(callback).Run(
-              0, std::to_string(usage) + " " + std::to_string(kOriginQuota));
+      [](base::WeakPtr<PagePermissionHost> self, uint64_t usage) {
+        if (!self) {
+          return;
+        }
+        const std::string text =
+            std::to_string(usage) + " " + std::to_string(kOriginQuota);
+        for (TextCallback& waiting : std::exchange(self->estimates_, {})) {
+          std::move(waiting).Run(0, text);
         }
       },
-      weak_factory_.GetWeakPtr(), std::move(callback));
+      weak_factory_.GetWeakPtr());
   DOMStorageContextImpl::AreaKey key;
   key.origin = tally->origin;
   areas->OpenArea(

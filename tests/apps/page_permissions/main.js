@@ -417,6 +417,10 @@ app.whenReady().then(async () => {
     db.close();
   })()`);
   const [after, sameQuota] = await estimate();
+  // Estimates asked together are one reading of the stores.
+  expect('estimates together', await run(`Promise.all([1, 2, 3].map(() =>
+      navigator.storage.estimate())).then((all) => all.map((e) => e.usage))`),
+  [after, after, after]);
   expect('storage estimate grows by what was stored',
     [after - before >= 7000, after - before < 9000, quota > after,
       sameQuota === quota], [true, true, true, true]);
