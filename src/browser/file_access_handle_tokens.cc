@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/base/base64.h"
 #include "platform/base/check.h"
 #include "platform/base/files/file_util.h"
 #include "platform/base/supports_user_data.h"
+#include "platform/os_crypt/os_crypt.h"
 #include "src/browser/app_browser_context.h"
 
 namespace vireo {
@@ -26,6 +29,8 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 // Longer tokens are no token of ours (a path is at most PATH_MAX).
 constexpr size_t kMaxTokenSize = 16384;
+// The encrypted key is ~60 bytes; anything much larger is not ours.
+constexpr off_t kMaxKeyFileSize = 1024;
 // Bound into the tag beside the origin: a token opens as nothing else.
 constexpr char kPurpose[] = "vireo file handle";
 
@@ -89,17 +94,30 @@ FileAccessHandleTokens::Key FileAccessHandleTokens::NewKey() {
 // static
 std::optional<FileAccessHandleTokens::Key>
 FileAccessHandleTokens::LoadOrCreateKey(const base::FilePath& folder) {
+  if (!os_crypt::IsEncryptionAvailable()) {
+    return std::nullopt;
+  }
   const base::FilePath file = folder.Append(kKeyFileName);
   Key key{};
   const int fd =
       ::open(file.value().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd >= 0) {
     struct stat status;
-    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                      status.st_size == static_cast<off_t>(key.size()) &&
-                      ReadAll(fd, key.data(), key.size());
+    std::string sealed;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size > 0 && status.st_size <= kMaxKeyFileSize) {
+      sealed.resize(static_cast<size_t>(status.st_size));
+      if (!ReadAll(fd, reinterpret_cast<uint8_t*>(sealed.data()),
+                   sealed.size())) {
+        sealed.clear();
+      }
+    }
     ::close(fd);
-    if (read) {
+    std::string plain;
+    if (!sealed.empty() && os_crypt::DecryptString(sealed, &plain) &&
+        plain.size() == key.size()) {
+      std::copy(plain.begin(), plain.end(), key.begin());
+      std::fill(plain.begin(), plain.end(), '\0');
       return key;
     }
   }
@@ -109,6 +127,12 @@ FileAccessHandleTokens::LoadOrCreateKey(const base::FilePath& folder) {
     return std::nullopt;
   }
   key = NewKey();
+  std::string sealed;
+  if (!os_crypt::EncryptString(
+          std::string(reinterpret_cast<const char*>(key.data()), key.size()),
+          &sealed)) {
+    return std::nullopt;
+  }
   const base::FilePath temporary =
       folder.Append(std::string(kKeyFileName) + ".new");
   ::unlink(temporary.value().c_str());
@@ -118,8 +142,8 @@ FileAccessHandleTokens::LoadOrCreateKey(const base::FilePath& folder) {
   if (out < 0) {
     return std::nullopt;
   }
-  bool written = ::write(out, key.data(), key.size()) ==
-                     static_cast<ssize_t>(key.size()) &&
+  bool written = ::write(out, sealed.data(), sealed.size()) ==
+                     static_cast<ssize_t>(sealed.size()) &&
                  ::fsync(out) == 0;
   written = ::close(out) == 0 && written;
   if (!written ||

@@ -20,9 +20,10 @@ class AppBrowserContext;
 // was sealed for. Only the session that sealed a token opens it, only for
 // that origin; a changed, cut or foreign token opens nothing, and the page
 // learns no path from one. A persistent session keeps its key in its own
-// folder, so stored handles outlive the run (their grants do not: a
-// restored handle asks again); a session in memory has a key of its own
-// for the run.
+// folder, encrypted under the user's key store as cookies are, so stored
+// handles outlive the run (their grants do not: a restored handle asks
+// again); a session in memory, or one whose key store is unavailable, has
+// a key of its own for the run.
 class FileAccessHandleTokens {
  public:
   using Key = std::array<uint8_t, 32>;
@@ -51,8 +52,9 @@ class FileAccessHandleTokens {
   std::optional<Binding> Open(const std::string& token,
                               const url::Origin& origin) const;
 
-  // The key file in `folder` (read, or made with mode 0600); none when
-  // the folder can keep none.
+  // The key kept in `folder` (read and decrypted, or made, encrypted and
+  // written with mode 0600); none when the folder or the key store can
+  // keep none.
   static std::optional<Key> LoadOrCreateKey(const base::FilePath& folder);
   static Key NewKey();
 

@@ -150,6 +150,8 @@ class PageDocumentDelegate {
                                  const std::string& /*data*/,
                                  std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
+  // A script's focus() of a window it reached (named as above).
+  virtual void FocusWindow(int32_t /*target*/) {}
   // The document's page set its referrer policy (a meta element's token,
   // checked); told as the document is parsed, before its loads start.
   virtual void DidSetReferrerPolicy(const std::string& /*token*/) {}

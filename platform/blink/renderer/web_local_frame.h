@@ -143,6 +143,11 @@ struct PageState {
   // Frames per second of the page's display; 0 when the display does not
   // say.
   double refresh_rate = 0;
+  // The frame's window is the page's focused window; the focus is in this
+  // frame or below it. Unknown until the browser says.
+  bool focused = false;
+  bool focus_within = false;
+  bool focus_known = false;
 };
 
 // A frame of a page in a renderer, script half: the frame's document (a
@@ -485,6 +490,7 @@ class WebLocalFrame : public PageDocumentDelegate {
                          const std::string& data,
                          std::vector<MessagePortChannel> ports) override;
   void CloseWindow(int32_t target) override;
+  void FocusWindow(int32_t target) override;
   void NavigateWindow(int32_t target,
                       const PageNavigationRequest& request) override;
   void BeforeUnloadAnswered(bool proceed) override;
@@ -570,6 +576,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Tells the document whether the page is hidden; with `notify`, a change
   // fires visibilitychange.
   void ApplyVisibility(bool notify);
+  // Tells the document's window whether it has the focus; with `notify`,
+  // a change fires focus or blur.
+  void ApplyWindowFocus(bool notify);
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);

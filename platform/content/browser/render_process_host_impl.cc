@@ -44,7 +44,7 @@ namespace {
 void ShowPageContextMenu(WebContents* contents,
                          RenderFrameHost* frame,
                          const std::vector<std::string>& items) {
-  constexpr size_t kFixedItems = 5;
+  constexpr size_t kFixedItems = 6;
   ContextMenuParams params;
   if (items.size() < kFixedItems || !base::StringToInt(items[0], &params.x) ||
       !base::StringToInt(items[1], &params.y)) {
@@ -56,7 +56,8 @@ void ShowPageContextMenu(WebContents* contents,
   params.is_editable = items[2] == "editable";
   params.edit_flags = params.is_editable ? kFieldEditFlags : 0;
   params.spellcheck_enabled = items[3] == "spellcheck";
-  params.misspelled_word = base::UTF8ToUTF16(items[4]);
+  params.selection_text = base::UTF8ToUTF16(items[4]);
+  params.misspelled_word = base::UTF8ToUTF16(items[5]);
   if (!params.misspelled_word.empty()) {
     for (size_t i = kFixedItems; i < items.size(); ++i) {
       params.dictionary_suggestions.push_back(base::UTF8ToUTF16(items[i]));
@@ -852,7 +853,13 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       ShowPageContextMenu(contents, frame, items);
       return;
     case mojom::FrameDocumentEvent::kFocusedFrame:
-      contents->SetFocusedFrame(frame);
+      contents->OnFocusedFrameReported(frame);
+      return;
+    case mojom::FrameDocumentEvent::kFocusWindow:
+      contents->FocusWindowFromPage(frame, static_cast<int32_t>(value));
+      return;
+    case mojom::FrameDocumentEvent::kFocusChildFrame:
+      contents->FocusChildFrameFromPage(frame, value, text);
       return;
     case mojom::FrameDocumentEvent::kSelectionChanged:
       frame->SetHasSelection(value != 0);

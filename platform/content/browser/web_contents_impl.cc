@@ -880,6 +880,7 @@ void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
   if (offline_) {
     flags |= mojom::kPageStateOffline;
   }
+  flags |= PageFocusFlagsOf(host);
   std::string user_agent = GetUserAgentOverride();
   if (user_agent.empty() && GetContentClient() &&
       GetContentClient()->browser()) {
@@ -903,10 +904,7 @@ void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
     }
     start = end + 1;
   }
-  // The primary display's rate: the page's window has no display of its
-  // own here.
-  const float hertz =
-      display::Screen::GetScreen()->GetPrimaryDisplay().display_frequency();
+  const float hertz = PageDisplayHertz();
   const uint32_t millihertz =
       hertz > 0 && hertz < 1000 ? static_cast<uint32_t>(hertz * 1000) : 0;
   host->process()->UpdatePageState(host->GetRoutingID(), flags, user_agent,

@@ -254,6 +254,9 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     Report(mojom::FrameDocumentEvent::kCloseWindow,
            static_cast<uint32_t>(target), true);
   }
+  void FocusWindow(int32_t target) override {
+    owner_->FocusWindowFromScript(routing_id_, number_, target);
+  }
   void DraggableRegionsChanged(
       const std::vector<blink::DraggableRegion>& regions) override {
     std::vector<std::string> items;
@@ -819,6 +822,14 @@ void FrameDocumentRenderer::UpdatePageState(
   blink::PageState state;
   state.hidden = (flags & mojom::kPageStateHidden) != 0;
   state.online = (flags & mojom::kPageStateOffline) == 0;
+  state.focused = (flags & mojom::kPageStateFocused) != 0;
+  state.focus_within = (flags & mojom::kPageStateFocusWithin) != 0;
+  state.focus_known = true;
+  // The focus left this tree for the browser: the next change here is
+  // news to it, whatever was reported last.
+  if (!state.focus_within) {
+    focused_frames_.erase(routing_id);
+  }
   state.user_agent = user_agent;
   state.languages = languages;
   state.refresh_rate = refresh_millihertz / 1000.0;

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "platform/base/base64.h"
+#include "platform/base/base_paths.h"
 #include "platform/base/files/file_util.h"
+#include "platform/base/path_service.h"
 #include "platform/network/url/gurl.h"
+#include "platform/os_crypt/os_crypt.h"
 #include "tests/support/child_process.h"
 
 namespace vireo {
@@ -92,15 +95,28 @@ TEST_F(FileAccessHandleTokensTest, ForeignChangedOrCutTokensOpenNothing) {
 
 // A persistent session keeps its key (only for its user), so its tokens
 // open in a later run; a key file that is not one gives a new key.
-TEST(FileAccessHandleKeyTest, TheSessionFolderKeepsTheKey) {
+TEST(FileAccessHandleKeyTest, TheSessionFolderKeepsTheKeyEncrypted) {
   const base::FilePath folder = base::FilePath(test::MakeTempDir()).Append("s");
+  base::PathService::Override(base::DIR_ROAMING_APP_DATA,
+                              base::FilePath(test::MakeTempDir()));
+  os_crypt::ResetForTesting();
+  ASSERT_TRUE(os_crypt::SaveNewKey(std::string(32, 'k')));
+  // Without the user's key store nothing is kept: handles last the run.
+  os_crypt::SetEncryptionUnavailableForTesting(true);
+  EXPECT_FALSE(Tokens::LoadOrCreateKey(folder));
+  os_crypt::SetEncryptionUnavailableForTesting(false);
   std::optional<Tokens::Key> key = Tokens::LoadOrCreateKey(folder);
   ASSERT_TRUE(key);
   const base::FilePath file = folder.Append(Tokens::kKeyFileName);
   struct stat status;
   ASSERT_EQ(::stat(file.value().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
-  EXPECT_EQ(status.st_size, 32);
+  // What is kept is not the key itself.
+  std::string kept;
+  ASSERT_TRUE(base::ReadFileToString(file, &kept));
+  EXPECT_EQ(kept.find(std::string(reinterpret_cast<const char*>(key->data()),
+                                  key->size())),
+            std::string::npos);
   const url::Origin origin = OriginOf("file:///");
   const Tokens::Binding binding{Tokens::HandleKind::kFile,
                                 base::FilePath("/a/b"), "b"};
@@ -114,6 +130,7 @@ TEST(FileAccessHandleKeyTest, TheSessionFolderKeepsTheKey) {
   ASSERT_TRUE(replaced);
   EXPECT_NE(*replaced, *key);
   EXPECT_FALSE(Tokens(*replaced).Open(token, origin));
+  os_crypt::ResetForTesting();
 }
 
 }  // namespace
