@@ -154,6 +154,18 @@ const isThemeMeta = (element) =>
   element.hasAttribute('content') &&
   attribute(element, 'name').toLowerCase() === 'theme-color';
 
+// A referrer meta element's policy, its legacy names read as the new.
+const kLegacyReferrerPolicies = {
+  never: 'no-referrer',
+  default: 'strict-origin-when-cross-origin',
+  always: 'unsafe-url',
+  'origin-when-crossorigin': 'origin-when-cross-origin',
+};
+function metaReferrerPolicy(element) {
+  const content = attribute(element, 'content').trim().toLowerCase();
+  return kLegacyReferrerPolicies[content] || content;
+}
+
 // The element after `element` in document order, a template's contents
 // left out (they are no part of the document's tree); null after the last.
 function nextElement(element) {
@@ -177,6 +189,7 @@ function describe(document) {
   const iframes = [];
   const links = [];
   const scripts = [];
+  const referrerPolicies = [];
   for (let element = document.firstElementChild; element;
     element = nextElement(element)) {
     switch (element.localName) {
@@ -188,6 +201,9 @@ function describe(document) {
         break;
       case 'meta':
         if (!theme && isThemeMeta(element)) theme = element;
+        if (attribute(element, 'name').toLowerCase() === 'referrer') {
+          referrerPolicies.push(metaReferrerPolicy(element));
+        }
         break;
       case 'iframe':
         iframes.push(element);
@@ -203,6 +219,7 @@ function describe(document) {
     }
   }
   return {
+    referrerPolicies,
     hasTitle: title !== null,
     // The first title element's text, its ASCII whitespace stripped and
     // collapsed, as a document's title is.

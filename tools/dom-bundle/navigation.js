@@ -144,7 +144,8 @@ function navigate(document, input, options = {}) {
     ? (askBeforeUnload(document) ? 'proceed' : 'refuse')
     : '';
   state.host.navigate(url.href, method, options.body ?? '',
-    options.contentType ?? '', !!options.replace, answer);
+    options.contentType ?? '', !!options.replace, answer,
+    options.referrerPolicy || '');
 }
 
 // Navigates `document` to `href` for a script of another frame that may
@@ -815,11 +816,14 @@ function followLink(link, event) {
     state.host.download(url.href, link.getAttribute('download'));
     return;
   }
+  const noreferrer = rel(link).includes('noreferrer');
   navigate(document, url.href, {
     parsed: url,
     target: elsewhere && !target ? '_blank' : target,
-    features: rel(link).includes('noopener') ||
-      rel(link).includes('noreferrer') ? 'noopener' : '',
+    features: noreferrer ? 'noopener,noreferrer'
+      : rel(link).includes('noopener') ? 'noopener' : '',
+    referrerPolicy: noreferrer ? 'no-referrer'
+      : lower(link, 'referrerpolicy').trim(),
   });
 }
 

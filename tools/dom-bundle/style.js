@@ -1574,7 +1574,10 @@ function resourcesOf(elements) {
       continue;
     }
     element[kRequested] = href;
-    found.push({ target: element, kind: link ? 'stylesheet' : 'image', href });
+    found.push({ target: element, kind: link ? 'stylesheet' : 'image', href,
+      integrity: element.getAttribute('integrity') || '',
+      referrerPolicy: (element.getAttribute('referrerpolicy') || '').trim(),
+      crossOrigin: element.getAttribute('crossorigin') });
   }
   return found;
 }

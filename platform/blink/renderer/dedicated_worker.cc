@@ -460,7 +460,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     auto request = std::make_unique<network::ResourceRequest>();
     request->url = url;
-    request->referrer = frame_->GetDocumentUrl();
+    frame_->SetRequestReferrer(request.get());
     request->request_initiator =
         url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
     const int id = next_fetch_id_++;

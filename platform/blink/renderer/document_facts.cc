@@ -12,9 +12,15 @@ namespace blink {
 void InstallDocumentFacts(PageDocument* document, const std::string& facts) {
   const size_t line_end = facts.find('\n');
   const std::string referrer = facts.substr(0, line_end);
-  const std::string last_modified = line_end == std::string::npos
-                                        ? std::string()
-                                        : facts.substr(line_end + 1);
+  const size_t second_end = line_end == std::string::npos
+                                ? std::string::npos
+                                : facts.find('\n', line_end + 1);
+  const std::string last_modified =
+      line_end == std::string::npos
+          ? std::string()
+          : facts.substr(line_end + 1, second_end == std::string::npos
+                                           ? std::string::npos
+                                           : second_end - line_end - 1);
   v8::Isolate* isolate = document->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope realm_scope(document->context());
@@ -28,6 +34,13 @@ void InstallDocumentFacts(PageDocument* document, const std::string& facts) {
   v8::Local<v8::Value> argv[] = {document->document(), text(referrer),
                                  text(last_modified)};
   document->realm()->Call("setDocumentFacts", 3, argv).IsEmpty();
+}
+
+std::string ReferrerPolicyOfFacts(const std::string& facts) {
+  const size_t first = facts.find('\n');
+  const size_t second =
+      first == std::string::npos ? first : facts.find('\n', first + 1);
+  return second == std::string::npos ? std::string() : facts.substr(second + 1);
 }
 
 }  // namespace blink

@@ -8,9 +8,13 @@ namespace blink {
 class PageDocument;
 
 // Gives `document` what the browser said of it before its commit: `facts`
-// holds its referrer and its response's Last-Modified header, on two
-// lines (either empty). For `document.referrer` and `lastModified`.
+// holds its referrer, its response's Last-Modified header and its
+// referrer policy, on three lines (any empty). For `document.referrer` and
+// `lastModified`.
 void InstallDocumentFacts(PageDocument* document, const std::string& facts);
+// The referrer policy token of `facts`' third line: the document's
+// Referrer-Policy header as the browser read it ("" for none).
+std::string ReferrerPolicyOfFacts(const std::string& facts);
 
 }  // namespace blink
 

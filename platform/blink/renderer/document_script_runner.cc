@@ -13,12 +13,14 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/public/platform/web_cache.h"
+#include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_code_cache.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_eval_policy.h"
+#include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
@@ -35,6 +37,9 @@ constexpr char kScriptElementsSource[] = R"((function(document) {
     language: (element.getAttribute('language') || '').trim().toLowerCase(),
     deferred: element.hasAttribute('src') &&
         (element.hasAttribute('defer') || element.hasAttribute('async')),
+    integrity: element.getAttribute('integrity') || '',
+    referrerPolicy: (element.getAttribute('referrerpolicy') || '').trim(),
+    crossOrigin: element.getAttribute('crossorigin'),
   }));
 }))";
 
@@ -204,6 +209,14 @@ void DocumentScriptRunner::CollectScripts() {
       entry.late = entry.import_map && module_seen;
       module_seen = module_seen || entry.module;
       defer = entry.module || Property(context, item, "deferred")->IsTrue();
+      entry.integrity = TextOf(isolate, Property(context, item, "integrity"));
+      entry.referrer_policy =
+          TextOf(isolate, Property(context, item, "referrerPolicy"));
+      v8::Local<v8::Value> cross_origin =
+          Property(context, item, "crossOrigin");
+      if (cross_origin->IsString()) {
+        entry.cross_origin = TextOf(isolate, cross_origin);
+      }
       v8::Local<v8::Value> element = Property(context, item, "element");
       if (element->IsObject()) {
         entry.element.Reset(isolate, element.As<v8::Object>());
@@ -241,8 +254,10 @@ void DocumentScriptRunner::RunNext() {
       return;
     }
     if (entry.src.is_valid()) {
-      Fetch(entry.src, base::BindOnce(&DocumentScriptRunner::OnClassicFetched,
-                                      weak_factory_.GetWeakPtr()));
+      Fetch(entry.src,
+            base::BindOnce(&DocumentScriptRunner::OnClassicFetched,
+                           weak_factory_.GetWeakPtr()),
+            {entry.integrity, entry.referrer_policy, entry.cross_origin});
       return;
     }
     // Kept by the document's URL and the script's place in it; what is
@@ -403,17 +418,22 @@ void DocumentScriptRunner::FireElementEvent(const Entry& entry,
   }
 }
 
-void DocumentScriptRunner::Fetch(const GURL& url, FetchCallback done) {
-  FetchTyped(url, base::BindOnce(
-                      [](FetchCallback done, std::optional<std::string> body,
-                         std::string /*mime_type*/) {
-                        std::move(done).Run(std::move(body));
-                      },
-                      std::move(done)));
+void DocumentScriptRunner::Fetch(const GURL& url,
+                                 FetchCallback done,
+                                 const ScriptFetchOptions& options) {
+  FetchTyped(url,
+             base::BindOnce(
+                 [](FetchCallback done, std::optional<std::string> body,
+                    std::string /*mime_type*/) {
+                   std::move(done).Run(std::move(body));
+                 },
+                 std::move(done)),
+             options);
 }
 
 void DocumentScriptRunner::FetchTyped(const GURL& url,
-                                      TypedFetchCallback done) {
+                                      TypedFetchCallback done,
+                                      const ScriptFetchOptions& options) {
   URLLoaderFactoryBundle* factories = frame_->subresource_loader_factories();
   network::mojom::URLLoaderFactory* factory = factories;
   if (!factory) {
@@ -429,9 +449,20 @@ void DocumentScriptRunner::FetchTyped(const GURL& url,
   }
   auto request = std::make_unique<network::ResourceRequest>();
   request->url = url;
-  request->referrer = frame_->GetDocumentUrl();
+  frame_->SetRequestReferrer(request.get(), options.referrer_policy);
   request->request_initiator =
       url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
+  std::string integrity = options.integrity;
+  if (options.cross_origin) {
+    request->mode = *RequestModeFromString("cors");
+    request->credentials_mode = *CredentialsModeFromString(
+        *options.cross_origin == "use-credentials" ? "include" : "same-origin");
+  } else if (!integrity.empty() && url::Origin::Create(url).Serialize() !=
+                                       request->request_initiator) {
+    // Another origin's body is checked only when it was read in cors
+    // mode: this one may not be.
+    integrity = kNoDigestMatches;
+  }
   request->headers.SetHeader("Accept", "*/*");
   // The engine's destination number of a script.
   request->destination = 13;
@@ -442,11 +473,13 @@ void DocumentScriptRunner::FetchTyped(const GURL& url,
   fetches_[id] = std::move(loader);
   raw->DownloadToString(
       factory, base::BindOnce(&DocumentScriptRunner::OnFetched,
-                              weak_factory_.GetWeakPtr(), id, std::move(done)));
+                              weak_factory_.GetWeakPtr(), id, std::move(done),
+                              std::move(integrity)));
 }
 
 void DocumentScriptRunner::OnFetched(int id,
                                      TypedFetchCallback done,
+                                     std::string integrity,
                                      std::unique_ptr<std::string> body) {
   auto found = fetches_.find(id);
   if (found == fetches_.end()) {
@@ -468,6 +501,14 @@ void DocumentScriptRunner::OnFetched(int id,
                  ? " (error " + std::to_string(loader->NetError()) + ")"
                  : " (status " + std::to_string(code) + ")"),
         0, url.spec());
+    std::move(done).Run(std::nullopt, std::string());
+    return;
+  }
+  if (!MatchesIntegrity(integrity, *body)) {
+    frame_->AddConsoleMessage(
+        ConsoleMessageLevel::kError,
+        IntegrityErrorMessage(loader->GetFinalURL().spec(), *body), 0,
+        loader->GetFinalURL().spec());
     std::move(done).Run(std::nullopt, std::string());
     return;
   }
@@ -525,6 +566,10 @@ void DocumentScriptRunner::StartModuleGraph(const Entry& entry) {
   modules_started_ = true;
   if (entry.src.is_valid()) {
     graph_root_ = entry.src.spec();
+    // Module scripts load in cors mode; the root's element says how.
+    module_options_[entry.src.spec()] = {
+        entry.integrity, entry.referrer_policy,
+        entry.cross_origin.value_or("anonymous")};
     FetchModule(entry.src, kJavaScriptModuleType);
   } else {
     // An inline module is a module of its own, resolving against the
@@ -554,8 +599,11 @@ void DocumentScriptRunner::FetchModule(const GURL& url,
     return;
   }
   fetching_modules_.insert(key);
-  FetchTyped(url, base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
-                                 weak_factory_.GetWeakPtr(), url, type));
+  FetchTyped(url,
+             base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
+                            weak_factory_.GetWeakPtr(), url, type),
+             module_options_.count(url.spec()) ? module_options_[url.spec()]
+                                               : ScriptFetchOptions());
 }
 
 void DocumentScriptRunner::OnModuleFetched(const GURL& url,
@@ -1086,6 +1134,11 @@ void DocumentScriptRunner::RunInserted(v8::Local<v8::Object> element,
     std::string root;
     if (external) {
       root = entry.src.spec();
+      ScriptFetchOptions options = OptionsOf(element);
+      if (!options.cross_origin) {
+        options.cross_origin = "anonymous";
+      }
+      module_options_[root] = std::move(options);
       FetchModule(entry.src, kJavaScriptModuleType);
     } else {
       root = document->base_url().spec() + kInlineModuleSuffix +
@@ -1113,8 +1166,44 @@ void DocumentScriptRunner::RunInserted(v8::Local<v8::Object> element,
   }
   const GURL url = entry.src;
   inserted.entry = std::move(entry);
-  Fetch(url, base::BindOnce(&DocumentScriptRunner::OnInsertedFetched,
-                            weak_factory_.GetWeakPtr(), id));
+  Fetch(url,
+        base::BindOnce(&DocumentScriptRunner::OnInsertedFetched,
+                       weak_factory_.GetWeakPtr(), id),
+        OptionsOf(element));
+}
+
+DocumentScriptRunner::ScriptFetchOptions DocumentScriptRunner::OptionsOf(
+    v8::Local<v8::Object> element) {
+  ScriptFetchOptions options;
+  PageDocument* document = frame_->document();
+  if (!document) {
+    return options;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> get;
+  if (!element->Get(context, V8Text(isolate, "getAttribute")).ToLocal(&get) ||
+      !get->IsFunction()) {
+    return options;
+  }
+  auto attribute = [&](const char* name) -> std::optional<std::string> {
+    v8::Local<v8::Value> argv[] = {V8Text(isolate, name)};
+    v8::Local<v8::Value> value;
+    if (!get.As<v8::Function>()
+             ->Call(context, element, 1, argv)
+             .ToLocal(&value) ||
+        !value->IsString()) {
+      return std::nullopt;
+    }
+    return TextOf(isolate, value);
+  };
+  options.integrity = attribute("integrity").value_or(std::string());
+  options.referrer_policy = attribute("referrerpolicy").value_or(std::string());
+  options.cross_origin = attribute("crossorigin");
+  return options;
 }
 
 void DocumentScriptRunner::OnInsertedFetched(int id,

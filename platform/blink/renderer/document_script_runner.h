@@ -86,6 +86,19 @@ class DocumentScriptRunner {
     // An import map the document gave after a module script.
     bool late = false;
     v8::Global<v8::Object> element;  // Empty when it was not found.
+    // The element's integrity and referrerpolicy attributes, and its
+    // crossorigin one when it has it.
+    std::string integrity;
+    std::string referrer_policy;
+    std::optional<std::string> cross_origin;
+  };
+  // How a script loads: what its body must match, the referrer policy it
+  // asks for, and whether it loads in cors mode (with credentials only
+  // for "use-credentials").
+  struct ScriptFetchOptions {
+    std::string integrity;
+    std::string referrer_policy;
+    std::optional<std::string> cross_origin;
   };
   using FetchCallback = base::OnceCallback<void(std::optional<std::string>)>;
   // The body with the answer's MIME type.
@@ -132,14 +145,24 @@ class DocumentScriptRunner {
                         const std::string& text,
                         const ScriptCodeCache& cache);
   void FireElementEvent(const Entry& entry, const char* type);
+  // A script element's integrity, referrerpolicy and crossorigin.
+  ScriptFetchOptions OptionsOf(v8::Local<v8::Object> element);
   // `entry`'s element as `document.currentScript`; null without one.
   void SetCurrentScript(const Entry* entry);
   // Loads `url` through the frame's factories; `done` gets the body of a
   // successful (2xx) answer, or none.
-  void Fetch(const GURL& url, FetchCallback done);
-  void FetchTyped(const GURL& url, TypedFetchCallback done);
+  // A body that does not match `options.integrity` counts as none, with a
+  // console error; so does any body of another origin's load in no-cors
+  // mode that has an integrity to match.
+  void Fetch(const GURL& url,
+             FetchCallback done,
+             const ScriptFetchOptions& options = {});
+  void FetchTyped(const GURL& url,
+                  TypedFetchCallback done,
+                  const ScriptFetchOptions& options = {});
   void OnFetched(int id,
                  TypedFetchCallback done,
+                 std::string integrity,
                  std::unique_ptr<std::string> body);
 
   enum class GraphState { kLoading, kReady, kFailed };
@@ -203,6 +226,8 @@ class DocumentScriptRunner {
   std::vector<std::pair<std::string, GraphCallback>> graphs_;
   // The document script whose graph loads.
   std::string graph_root_;
+  // How the module scripts of the document's elements load, by URL.
+  std::map<std::string, ScriptFetchOptions> module_options_;
   int next_inline_module_ = 1;
   // Inline classic scripts are kept by their place in the document.
   int next_inline_script_ = 1;

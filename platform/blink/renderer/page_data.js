@@ -1809,9 +1809,13 @@
   }
 
   let requestParts;
+  const kReferrerPolicies = ['', 'no-referrer', 'no-referrer-when-downgrade',
+    'same-origin', 'origin', 'strict-origin', 'origin-when-cross-origin',
+    'strict-origin-when-cross-origin', 'unsafe-url'];
 
   class Request {
     #url; #method; #headers; #signal; #init; #mode; #credentials;
+    #referrer = 'about:client'; #referrerPolicy = ''; #integrity = '';
     constructor(input, init = {}) {
       if (arguments.length < 1) {
         throw argumentsError("construct 'Request'", 1, 0);
@@ -1860,6 +1864,22 @@
       this.#mode = mode;
       this.#credentials = enumMember(init, 'credentials', kCredentials,
         'RequestCredentials', from ? from.#credentials : 'same-origin');
+      this.#referrerPolicy = enumMember(init, 'referrerPolicy',
+        kReferrerPolicies, 'ReferrerPolicy',
+        from ? from.#referrerPolicy : '');
+      this.#integrity = init.integrity !== undefined ? String(init.integrity)
+        : from ? from.#integrity : '';
+      if (init.referrer !== undefined) {
+        const text = String(init.referrer);
+        const referrer = text === '' ? '' : resolve(text);
+        if (referrer === null) {
+          throw new TypeError("Failed to construct 'Request': Referrer " +
+            `'${text}' is not a valid URL.`);
+        }
+        this.#referrer = referrer;
+      } else if (from) {
+        this.#referrer = from.#referrer;
+      }
       this.#headers = new Headers(init.headers !== undefined ? init.headers
         : from ? from.#headers : undefined);
       this.#signal = init.signal !== undefined ? init.signal
@@ -1898,7 +1918,9 @@
       requestParts = (request) => ({ url: request.#url,
         method: request.#method, headers: request.#headers,
         signal: request.#signal, init: request.#init, mode: request.#mode,
-        credentials: request.#credentials });
+        credentials: request.#credentials, referrer: request.#referrer,
+        referrerPolicy: request.#referrerPolicy,
+        integrity: request.#integrity });
     }
     get url() { return this.#url; }
     get method() { return this.#method; }
@@ -1908,9 +1930,9 @@
     get mode() { return this.#mode; }
     get cache() { return 'default'; }
     get redirect() { return 'follow'; }
-    get referrer() { return 'about:client'; }
-    get referrerPolicy() { return ''; }
-    get integrity() { return ''; }
+    get referrer() { return this.#referrer; }
+    get referrerPolicy() { return this.#referrerPolicy; }
+    get integrity() { return this.#integrity; }
     get keepalive() { return false; }
     get destination() { return ''; }
     clone() {
@@ -1922,7 +1944,8 @@
       }
       const copy = new Request(this.#url, { method: this.#method,
         headers: this.#headers, signal: this.#signal, mode: this.#mode,
-        credentials: this.#credentials });
+        credentials: this.#credentials, referrer: this.#referrer,
+        referrerPolicy: this.#referrerPolicy, integrity: this.#integrity });
       bodyState.set(copy, cloneBody(state));
       copy.#init = this.#init;
       return copy;
@@ -2083,7 +2106,8 @@
       return Promise.reject(error);
     }
     const { url, method, headers, signal, init: bodyInit, mode,
-      credentials } = requestParts(request);
+      credentials, referrer, referrerPolicy,
+      integrity } = requestParts(request);
     if (signal && signal.aborted) return Promise.reject(abortError(signal));
     return new Promise((resolvePromise, reject) => {
       let settled = false;
@@ -2095,7 +2119,8 @@
       // A frame's loader hands the body over piece by piece (a worker's
       // answers it whole): the page's queue holds up to kBodyQueue bytes
       // before the next piece is asked for.
-      const pieceByPiece = typeof load.resume === 'function';
+      // A body with an integrity to match comes whole, once checked.
+      const pieceByPiece = typeof load.resume === 'function' && !integrity;
       let id;
       let controller = null;
       let paused = false;
@@ -2167,7 +2192,7 @@
           redirected: false }));
         return;
       }
-      const send = (bytes, type) => {
+      const send = (bytes, type, pull) => {
         if (settled) return;
         if (type && !headers.has('content-type')) {
           headers.set('content-type', type);
@@ -2192,16 +2217,35 @@
               { status, statusText, headers: headersOf(lines),
                 url: finalUrl, redirected: !opaque && finalUrl !== url,
                 type }));
-          }, mode, credentials, pieceByPiece ? pieces : undefined);
+          }, mode, credentials, pieceByPiece ? pieces : undefined,
+          referrer, referrerPolicy, integrity, pull);
       };
       const state = bodyState.get(request);
       if (!state.body) {
         send(null, null);
         return;
       }
-      // A stream body is read whole first: the upload takes its bytes
-      // at once.
       state.used = true;
+      if (state.body.stream && pieceByPiece) {
+        // A stream body goes up as the stream gives it, a chunk at a time;
+        // one that is no Uint8Array, or the stream's error, fails the
+        // request.
+        const reader = state.body.stream.getReader();
+        const failed = () => {
+          reader.cancel().catch(() => {});
+          load.upload(id, null, true);
+        };
+        send(null, state.body.type, () => {
+          reader.read().then(({ value, done }) => {
+            if (done) load.upload(id, null);
+            else if (value instanceof Uint8Array) load.upload(id, value);
+            else failed();
+          }, () => load.upload(id, null, true));
+        });
+        return;
+      }
+      // Elsewhere a stream body is read whole first: the upload takes its
+      // bytes at once.
       state.body.read().then((bytes) => send(bytes, state.body.type))
         .catch((error) => settle(reject, error instanceof Error ? error
           : new TypeError('Failed to fetch')));

@@ -445,6 +445,13 @@ bool PageDocument::ReadFacts(const std::string& json) {
                         text(script, "text")});
   }
   network_hints_ = ReadNetworkHints(facts, base_url_);
+  // Each referrer meta element in turn; the frame keeps the last it knows.
+  for (const nlohmann::json& policy :
+       facts.value("referrerPolicies", nlohmann::json())) {
+    if (delegate_ && policy.is_string()) {
+      delegate_->DidSetReferrerPolicy(policy.get<std::string>());
+    }
+  }
   return true;
 }
 

@@ -152,6 +152,9 @@ class PageDocumentDelegate {
   virtual void CloseWindow(int32_t /*target*/) {}
   // A script's focus() of a window it reached (named as above).
   virtual void FocusWindow(int32_t /*target*/) {}
+  // The document's page set its referrer policy (a meta element's token,
+  // checked); told as the document is parsed, before its loads start.
+  virtual void DidSetReferrerPolicy(const std::string& /*token*/) {}
   // A script posted `data` (a structured clone) on the BroadcastChannel
   // `name`, for the documents of its origin in other renderers.
   virtual void BroadcastMessage(const std::string& /*name*/,

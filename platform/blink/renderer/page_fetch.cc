@@ -19,8 +19,10 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_upload_stream.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/resource_request_body.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -154,6 +156,10 @@ struct PageFetch::Load {
   bool net_paused = false;
   // Whether `done` heard the head; a load failing before it rejects.
   bool head_given = false;
+  // A body the page's stream gives, and the page's function asked for
+  // each chunk.
+  std::unique_ptr<PageUploadStream> upload;
+  v8::Global<v8::Function> pull;
 };
 
 PageFetch::PageFetch(WebLocalFrame* frame) : frame_(frame) {}
@@ -173,7 +179,11 @@ v8::Local<v8::Function> PageFetch::LoadFunction(
   v8::Local<v8::Function> load;
   v8::Local<v8::Function> resume;
   v8::Local<v8::Function> cancel;
-  if (!v8::Function::New(context, &PageFetch::Start, data, 5,
+  v8::Local<v8::Function> upload;
+  if (!v8::Function::New(context, &PageFetch::Upload, data, 2,
+                         v8::ConstructorBehavior::kThrow)
+           .ToLocal(&upload) ||
+      !v8::Function::New(context, &PageFetch::Start, data, 5,
                          v8::ConstructorBehavior::kThrow)
            .ToLocal(&load) ||
       !v8::Function::New(context, &PageFetch::Resume, data, 1,
@@ -183,7 +193,8 @@ v8::Local<v8::Function> PageFetch::LoadFunction(
                          v8::ConstructorBehavior::kThrow)
            .ToLocal(&cancel) ||
       !load->Set(context, V8Text(isolate, "resume"), resume).FromMaybe(false) ||
-      !load->Set(context, V8Text(isolate, "cancel"), cancel).FromMaybe(false)) {
+      !load->Set(context, V8Text(isolate, "cancel"), cancel).FromMaybe(false) ||
+      !load->Set(context, V8Text(isolate, "upload"), upload).FromMaybe(false)) {
     return {};
   }
   return scope.Escape(load);
@@ -209,6 +220,15 @@ void PageFetch::ReadLoadArguments(
   }
   if (info.Length() > 6 && info[6]->IsString()) {
     params->credentials = TextOf(isolate, info[6]);
+  }
+  if (info.Length() > 8 && info[8]->IsString()) {
+    params->referrer = TextOf(isolate, info[8]);
+  }
+  if (info.Length() > 9 && info[9]->IsString()) {
+    params->referrer_policy = TextOf(isolate, info[9]);
+  }
+  if (info.Length() > 10 && info[10]->IsString()) {
+    params->integrity = TextOf(isolate, info[10]);
   }
   if (info[2]->IsArray()) {
     v8::Local<v8::Array> lines = info[2].As<v8::Array>();
@@ -294,7 +314,16 @@ std::unique_ptr<network::ResourceRequest> PageFetch::MakeFrameRequest(
   request->method = params.method;
   request->mode = *mode;
   request->credentials_mode = *credentials;
-  request->referrer = frame->GetDocumentUrl();
+  frame->SetRequestReferrer(request.get(), params.referrer_policy);
+  if (params.referrer.empty()) {
+    request->referrer = GURL();
+  } else if (params.referrer != "about:client") {
+    const GURL asked(params.referrer);
+    if (asked.is_valid() && SerializedOriginOf(asked) ==
+                                SerializedOriginOf(frame->GetDocumentUrl())) {
+      request->referrer = asked;
+    }
+  }
   request->request_initiator = SerializedOriginOf(frame->GetDocumentUrl());
   for (const auto& [name, value] : params.headers) {
     // The page may not set the names the fetch rules forbid; they are
@@ -306,7 +335,13 @@ std::unique_ptr<network::ResourceRequest> PageFetch::MakeFrameRequest(
   if (*mode == network::kRequestModeNoCors) {
     KeepNoCorsHeaders(&request->headers);
   }
-  if (params.body) {
+  if (params.chunked_upload.is_valid()) {
+    auto upload = base::MakeRefCounted<network::ResourceRequestBody>();
+    upload->SetToChunkedDataPipe(
+        std::move(params.chunked_upload),
+        network::ResourceRequestBody::ReadOnlyOnce::kReadOnlyOnce);
+    request->request_body = std::move(upload);
+  } else if (params.body) {
     auto upload = base::MakeRefCounted<network::ResourceRequestBody>();
     upload->AppendBytes(std::move(*params.body));
     request->request_body = std::move(upload);
@@ -321,6 +356,7 @@ std::unique_ptr<network::SimpleURLLoader> PageFetch::StartFrameLoad(
     FetchParams params,
     base::OnceCallback<void(FetchAnswer)> done) {
   int32_t mode = 0;
+  std::string integrity = params.integrity;
   std::unique_ptr<network::ResourceRequest> request =
       MakeFrameRequest(frame, std::move(params), &mode);
   if (!request) {
@@ -335,12 +371,24 @@ std::unique_ptr<network::SimpleURLLoader> PageFetch::StartFrameLoad(
       frame->subresource_loader_factories(),
       base::BindOnce(
           [](network::SimpleURLLoader* loader, GURL document_url, int32_t mode,
-             base::OnceCallback<void(FetchAnswer)> done,
+             std::string integrity, base::OnceCallback<void(FetchAnswer)> done,
              std::unique_ptr<std::string> body) {
-            std::move(done).Run(
-                ReadAnswer(document_url, mode, loader, std::move(body)));
+            FetchAnswer answer =
+                ReadAnswer(document_url, mode, loader, std::move(body));
+            // An opaque answer shows no body to check: it never matches.
+            if (!integrity.empty() && answer.error.empty() &&
+                (answer.type == "opaque" ||
+                 !MatchesIntegrity(integrity, answer.body))) {
+              std::string refused = IntegrityErrorMessage(
+                  loader->GetFinalURL().spec(), answer.body);
+              answer = Failed();
+              answer.url = loader->GetFinalURL().spec();
+              answer.integrity_error = std::move(refused);
+            }
+            std::move(done).Run(std::move(answer));
           },
-          raw, frame->GetDocumentUrl(), mode, std::move(done)));
+          raw, frame->GetDocumentUrl(), mode, std::move(integrity),
+          std::move(done)));
   return loader;
 }
 
@@ -361,6 +409,12 @@ void PageFetch::Start(const v8::FunctionCallbackInfo<v8::Value>& info) {
   ReadLoadArguments(info, &params);
   const int id = self->next_id_;
   auto load = std::make_unique<Load>();
+  if (info.Length() > 11 && info[11]->IsFunction()) {
+    load->pull.Reset(isolate, info[11].As<v8::Function>());
+    load->upload = std::make_unique<PageUploadStream>(base::BindRepeating(
+        &PageFetch::PullUpload, self->weak_factory_.GetWeakPtr(), id));
+    params.chunked_upload = load->upload->Bind();
+  }
   if (info.Length() > 7 && info[7]->IsFunction()) {
     int32_t mode = 0;
     std::unique_ptr<network::ResourceRequest> request =
@@ -433,6 +487,43 @@ void PageFetch::Cancel(const v8::FunctionCallbackInfo<v8::Value>& info) {
       info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
   // Deleting the loader cancels the load in the browser.
   self->loads_.erase(id);
+}
+
+// static
+void PageFetch::Upload(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* self = static_cast<PageFetch*>(info.Data().As<v8::External>()->Value());
+  const int id =
+      info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  auto found = self->loads_.find(id);
+  if (found == self->loads_.end() || !found->second->upload) {
+    return;
+  }
+  PageUploadStream* upload = found->second->upload.get();
+  if (info.Length() > 2 && info[2]->IsTrue()) {
+    upload->Fail();
+  } else if (info[1]->IsArrayBufferView()) {
+    v8::Local<v8::ArrayBufferView> view = info[1].As<v8::ArrayBufferView>();
+    std::string chunk(view->ByteLength(), '\0');
+    view->CopyContents(chunk.data(), chunk.size());
+    upload->Push(std::move(chunk));
+  } else {
+    upload->End();
+  }
+}
+
+void PageFetch::PullUpload(int id) {
+  auto found = loads_.find(id);
+  if (found == loads_.end() || found->second->pull.IsEmpty()) {
+    return;
+  }
+  v8::Isolate* isolate = frame_->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = found->second->context.Get(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  found->second->pull.Get(isolate)
+      ->Call(context, v8::Undefined(isolate), 0, nullptr)
+      .FromMaybe(v8::Local<v8::Value>());
 }
 
 void PageFetch::CallPieces(Load* load, int argc, v8::Local<v8::Value>* argv) {
@@ -522,6 +613,10 @@ void PageFetch::OnLoaded(int id, FetchAnswer answer) {
   }
   std::unique_ptr<Load> load = std::move(found->second);
   loads_.erase(found);
+  if (!answer.integrity_error.empty()) {
+    frame_->AddConsoleMessage(ConsoleMessageLevel::kError,
+                              answer.integrity_error, 0, answer.url);
+  }
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context = load->context.Get(isolate);

@@ -17,6 +17,8 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/mojo/bindings/pending.h"
+#include "platform/network/public/mojom/chunked_data_pipe_getter.h"
 #include "platform/network/url/gurl.h"
 
 namespace network {
@@ -44,6 +46,15 @@ struct FetchParams {
   std::optional<std::vector<uint8_t>> body;
   std::string mode = "cors";
   std::string credentials = "same-origin";
+  // The Request's referrer: "about:client" for the document's URL, empty
+  // for none, else a URL (of the document's origin, or the document's URL
+  // goes instead); and its policy's token (empty: the document's).
+  std::string referrer = "about:client";
+  std::string referrer_policy;
+  // What the body must match (see MatchesIntegrity); empty for anything.
+  std::string integrity;
+  // A body that comes as the page's stream gives it, in `body`'s place.
+  mojo::PendingRemote<network::mojom::ChunkedDataPipeGetter> chunked_upload;
 };
 
 // What the load answered: `error` set when it failed, else the response
@@ -61,6 +72,9 @@ struct FetchAnswer {
   std::string body;
   std::string url;
   std::string type;
+  // Why the body was refused for its integrity, for the console; empty
+  // when it was not.
+  std::string integrity_error;
 };
 
 // The page's `fetch` of one frame, with its `Headers` and `Response`
@@ -89,7 +103,11 @@ class PageFetch {
   // after the page called `load.resume(id)` for the one before, then
   // `pieces(null, error)` with `error` "" for a whole body; `load`
   // answers the load's id, and `load.cancel(id)` drops it (its callbacks
-  // say nothing more).
+  // say nothing more). Given `pull` as the twelfth argument, the body is
+  // the page's stream: `pull()` asks for its next chunk, which the page
+  // hands over as `load.upload(id, Uint8Array)`, then `load.upload(id,
+  // null)` at its end or `load.upload(id, null, true)` when it failed
+  // (the load then fails).
   v8::Local<v8::Function> LoadFunction(v8::Local<v8::Context> context);
   // Drops every load; their promises stay pending, as a gone document's do.
   void Reset();
@@ -113,7 +131,8 @@ class PageFetch {
                                 const GURL& final_url,
                                 const network::mojom::URLResponseHead* head);
   // The loader function's arguments after the URL (method, headers, body,
-  // -, mode, credentials), read into `params`.
+  // -, mode, credentials, -, referrer, referrer policy, integrity), read
+  // into `params`.
   static void ReadLoadArguments(const v8::FunctionCallbackInfo<v8::Value>& info,
                                 FetchParams* params);
   // Calls the loader function's `done` with `answer`; without
@@ -131,6 +150,8 @@ class PageFetch {
   static void Start(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Resume(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Cancel(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Upload(const v8::FunctionCallbackInfo<v8::Value>& info);
+  void PullUpload(int id);
   void OnLoaded(int id, FetchAnswer answer);
   void OnHead(int id, FetchAnswer answer);
   void OnPiece(int id, std::string_view piece, base::OnceClosure resume);

@@ -351,6 +351,9 @@ void PageNavigation::Navigate(const v8::FunctionCallbackInfo<v8::Value>& info) {
       answer == "proceed"  ? PageNavigationRequest::BeforeUnload::kProceed
       : answer == "refuse" ? PageNavigationRequest::BeforeUnload::kRefused
                            : PageNavigationRequest::BeforeUnload::kNotAsked;
+  if (info.Length() > 6 && info[6]->IsString()) {
+    request.referrer_policy = TextOf(isolate, info[6]);
+  }
   self->document_->PostToDelegate(base::BindOnce(
       [](PageNavigationRequest request, PageDocumentDelegate* delegate) {
         delegate->RequestPageNavigation(request);

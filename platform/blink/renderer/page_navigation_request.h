@@ -23,6 +23,9 @@ struct PageNavigationRequest {
   // The navigation replaces the current history entry.
   bool replace = false;
   BeforeUnload before_unload = BeforeUnload::kNotAsked;
+  // The referrer policy the page asked for (a link's, say) as a token;
+  // empty: the document's.
+  std::string referrer_policy;
 };
 
 // How a page moved inside its own document.

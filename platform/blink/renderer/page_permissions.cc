@@ -24,6 +24,7 @@ constexpr char kPermissionsSource[] = R"((function(call) {
   'use strict';
   const REQUEST = 0, QUERY = 1, READ_TEXT = 2, WRITE_TEXT = 3, MEDIA = 4;
   const ENUMERATE_DEVICES = 5, EXIT_FULLSCREEN = 6, USER_ACTIVATION = 7;
+  const ESTIMATE_STORAGE = 8, PERSISTENT_STORAGE = 7;
   const GRANTED = 0, DENIED = 1;
   const kStates = ['granted', 'denied', 'prompt'];
   // The page's names of what it may query, as the engine's types.
@@ -208,8 +209,34 @@ constexpr char kPermissionsSource[] = R"((function(call) {
     }
     get isActive() { return (call(USER_ACTIVATION, 0, () => {}) & 2) !== 0; }
   }
+  // The origin's storage: usage from its stores, and whether they stay
+  // when space runs short (the persistent-storage permission's answer).
+  class StorageManager {
+    estimate() {
+      return ask(ESTIMATE_STORAGE).then(([status, text]) => {
+        if (status !== GRANTED) {
+          throw new TypeError("Failed to execute 'estimate' on " +
+              "'StorageManager': The operation is not supported in this " +
+              'context.');
+        }
+        const [usage, quota] = String(text).split(' ').map(Number);
+        return {usage, quota};
+      });
+    }
+    persisted() {
+      return ask(QUERY, PERSISTENT_STORAGE).then(
+          ([status]) => status === GRANTED);
+    }
+    persist() {
+      return ask(REQUEST, PERSISTENT_STORAGE).then(
+          ([status]) => status === GRANTED);
+    }
+  }
   const nav = globalThis.navigator;
   if (nav) {
+    const storage = new StorageManager();
+    Object.defineProperty(nav, 'storage',
+                          {get: () => storage, configurable: true});
     const userActivation = new UserActivation();
     Object.defineProperty(nav, 'userActivation',
                           {get: () => userActivation, configurable: true});
@@ -453,6 +480,16 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
       return;
     case Call::kExitFullscreen:
       self->service_->ExitFullscreen(std::move(status_answer));
+      return;
+    case Call::kEstimateStorage:
+      self->service_->EstimateStorage(base::BindOnce(
+          [](base::WeakPtr<PagePermissions> self, uint32_t id, uint32_t status,
+             const std::string& text) {
+            if (self) {
+              self->Answer(id, status, text);
+            }
+          },
+          self->weak_factory_.GetWeakPtr(), id));
       return;
     case Call::kUserActivation:
       break;

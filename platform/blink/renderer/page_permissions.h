@@ -53,7 +53,8 @@ class PagePermissions {
     kEnumerateDevices,
     kExitFullscreen,
     // Answered at once: the frame's activation as two bits.
-    kUserActivation
+    kUserActivation,
+    kEstimateStorage,
   };
 
   static void Run(const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -16,7 +16,9 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/public/platform/web_cache.h"
 #include "platform/blink/renderer/canvas_2d_natives.h"
+#include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -150,14 +152,23 @@ void PageSubresources::StartList(v8::Local<v8::Value> list,
         !roots_[owner].imported.insert(url.spec()).second) {
       continue;
     }
-    Load(owner, kind, target.As<v8::Object>(), url);
+    LoadOptions options;
+    options.integrity = TextOf(isolate, Property(context, item, "integrity"));
+    options.referrer_policy =
+        TextOf(isolate, Property(context, item, "referrerPolicy"));
+    v8::Local<v8::Value> cross_origin = Property(context, item, "crossOrigin");
+    if (cross_origin->IsString()) {
+      options.cross_origin = TextOf(isolate, cross_origin);
+    }
+    Load(owner, kind, target.As<v8::Object>(), url, options);
   }
 }
 
 void PageSubresources::Load(int root,
                             Kind kind,
                             v8::Local<v8::Object> target,
-                            const GURL& url) {
+                            const GURL& url,
+                            const LoadOptions& options) {
   ++roots_[root].pending;
   const int id = next_id_++;
   Fetch& fetch = fetches_[id];
@@ -179,9 +190,23 @@ void PageSubresources::Load(int root,
   }
   auto request = std::make_unique<network::ResourceRequest>();
   request->url = url;
-  request->referrer = frame_->GetDocumentUrl();
+  frame_->SetRequestReferrer(request.get(), options.referrer_policy);
   request->request_initiator =
       url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
+  if (kind == Kind::kStylesheet) {
+    fetch.integrity = options.integrity;
+    if (options.cross_origin) {
+      request->mode = *RequestModeFromString("cors");
+      request->credentials_mode = *CredentialsModeFromString(
+          *options.cross_origin == "use-credentials" ? "include"
+                                                     : "same-origin");
+    } else if (!fetch.integrity.empty() &&
+               url::Origin::Create(url).Serialize() !=
+                   request->request_initiator) {
+      // Another origin's sheet read in no-cors mode has no body to check.
+      fetch.integrity = kNoDigestMatches;
+    }
+  }
   request->headers.SetHeader("Accept", kind == Kind::kImage
                                            ? "image/*,*/*;q=0.8"
                                            : "text/css,*/*;q=0.1");
@@ -259,6 +284,11 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     }
     WebCache::Record(WebCache::Kind::kImage, url.spec(), body->size(),
                      image.getPixels() ? image.computeByteSize() : 0);
+  } else if (!MatchesIntegrity(fetch.integrity, *body)) {
+    roots_[fetch.root].failed = true;
+    frame_->AddConsoleMessage(ConsoleMessageLevel::kError,
+                              IntegrityErrorMessage(url.spec(), *body), 0,
+                              url.spec());
   } else if (document) {
     WebCache::Record(WebCache::Kind::kStyleSheet, url.spec(), body->size(), 0);
     v8::Isolate* isolate = frame_->isolate();

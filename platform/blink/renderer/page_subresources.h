@@ -73,7 +73,18 @@ class PageSubresources {
   // Starts the resources `list` (the library's [{target, kind, href}])
   // names, relative to `base`, for root `root`; -1 makes a root for each.
   void StartList(v8::Local<v8::Value> list, const GURL& base, int root);
-  void Load(int root, Kind kind, v8::Local<v8::Object> target, const GURL& url);
+  // How an element asked for its load: its integrity, referrerpolicy and
+  // crossorigin attributes (the last none without it).
+  struct LoadOptions {
+    std::string integrity;
+    std::string referrer_policy;
+    std::optional<std::string> cross_origin;
+  };
+  void Load(int root,
+            Kind kind,
+            v8::Local<v8::Object> target,
+            const GURL& url,
+            const LoadOptions& options = {});
   void OnLoaded(int id, std::unique_ptr<std::string> body);
   void Finish(int root);
   bool IsImageOriginClean(const GURL& url, const std::string& allowed) const;
@@ -85,6 +96,8 @@ class PageSubresources {
     std::string url;
     v8::Global<v8::Object> target;
     std::unique_ptr<network::SimpleURLLoader> loader;
+    // What a style sheet's body must match (see MatchesIntegrity).
+    std::string integrity;
   };
   std::map<int, Fetch> fetches_;
   std::map<int, Root> roots_;

@@ -906,7 +906,7 @@ void PageXmlHttpRequest::Start(
   auto request = std::make_unique<network::ResourceRequest>();
   request->url = url;
   request->method = method;
-  request->referrer = self->frame_->GetDocumentUrl();
+  self->frame_->SetRequestReferrer(request.get());
   request->request_initiator =
       SerializedOriginOf(self->frame_->GetDocumentUrl());
   // Another origin answers only as its CORS headers allow; cookies go to

@@ -30,6 +30,10 @@
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
 
+namespace network {
+struct ResourceRequest;
+}  // namespace network
+
 namespace blink {
 
 class AnimationFrames;
@@ -396,6 +400,19 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool HasWorld(int world_id) const { return worlds_.count(world_id) > 0; }
   // The script contexts of the worlds made so far. Needs a handle scope.
   std::vector<v8::Local<v8::Context>> WorldContexts();
+  // The referrer policy of the document's requests as a token: what its
+  // page set, else its answer's header as the browser read it; empty for
+  // the default one.
+  const std::string& referrer_policy() const {
+    return page_referrer_policy_.empty() ? header_referrer_policy_
+                                         : page_referrer_policy_;
+  }
+  void DidSetReferrerPolicy(const std::string& token) override;
+  // Gives `request` the document's URL as its referrer, under `asked` (a
+  // token; empty or unknown: the document's policy). The browser's
+  // factory keeps it to the document's origin whatever this says.
+  void SetRequestReferrer(network::ResourceRequest* request,
+                          std::string_view asked = {}) const;
   // Sends a BroadcastChannel message to the browser (see
   // `PageDocumentDelegate::BroadcastMessage`).
   void BroadcastMessage(const std::string& name, const std::string& data);
@@ -576,6 +593,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   PageDocumentDelegate* document_observer_ = nullptr;
   int index_in_parent_ = 0;
   std::string next_document_facts_;
+  std::string header_referrer_policy_;
+  std::string page_referrer_policy_;
   GURL url_;
   bool had_document_ = false;
   bool on_initial_empty_document_ = false;

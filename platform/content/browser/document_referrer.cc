@@ -2,62 +2,71 @@
 
 #include <string>
 
-#include "platform/network/url/origin.h"
+#include "platform/network/net/url_request/referrer_policy.h"
 
 namespace content {
 namespace {
 
 using network::mojom::ReferrerPolicy;
 
-bool IsLoopback(const std::string& host) {
-  return host == "localhost" || host == "127.0.0.1" || host == "[::1]" ||
-         host.ends_with(".localhost");
-}
+struct Pair {
+  ReferrerPolicy policy;
+  net::ReferrerPolicy net;
+};
 
-// A request from a secure document to one that is not loses the referrer
-// under the strict policies.
-bool Downgrades(const GURL& from, const GURL& to) {
-  return from.SchemeIs("https") && to.SchemeIs("http") &&
-         !IsLoopback(to.host());
+constexpr Pair kPairs[] = {
+    {ReferrerPolicy::kAlways, net::NEVER_CLEAR},
+    {ReferrerPolicy::kNoReferrerWhenDowngrade,
+     net::CLEAR_ON_TRANSITION_FROM_SECURE_TO_INSECURE},
+    {ReferrerPolicy::kNever, net::NO_REFERRER},
+    {ReferrerPolicy::kOrigin, net::ORIGIN},
+    {ReferrerPolicy::kOriginWhenCrossOrigin,
+     net::ORIGIN_ONLY_ON_TRANSITION_CROSS_ORIGIN},
+    {ReferrerPolicy::kStrictOriginWhenCrossOrigin,
+     net::REDUCE_GRANULARITY_ON_TRANSITION_CROSS_ORIGIN},
+    {ReferrerPolicy::kSameOrigin, net::CLEAR_ON_TRANSITION_CROSS_ORIGIN},
+    {ReferrerPolicy::kStrictOrigin,
+     net::ORIGIN_CLEAR_ON_TRANSITION_FROM_SECURE_TO_INSECURE},
+};
+
+net::ReferrerPolicy NetPolicyOf(ReferrerPolicy policy) {
+  for (const Pair& pair : kPairs) {
+    if (pair.policy == policy) {
+      return pair.net;
+    }
+  }
+  return net::REDUCE_GRANULARITY_ON_TRANSITION_CROSS_ORIGIN;
 }
 
 }  // namespace
 
 GURL ReferrerForTarget(const Referrer& referrer, const GURL& target) {
-  const GURL full = referrer.url.GetAsReferrer();
-  if (!full.is_valid()) {
-    return GURL();
+  // An about: document is of its initiator's origin.
+  const GURL as_target =
+      target.SchemeIs("about") ? referrer.url.GetAsReferrer() : target;
+  return net::ReferrerForPolicy(referrer.url, NetPolicyOf(referrer.policy),
+                                as_target.is_valid() ? as_target : target);
+}
+
+std::optional<ReferrerPolicy> ReferrerPolicyFromHeader(std::string_view value) {
+  const std::optional<net::ReferrerPolicy> named =
+      net::ReferrerPolicyFromHeader(value);
+  if (!named) {
+    return std::nullopt;
   }
-  const GURL origin_only(full.scheme() + "://" + full.host() +
-                         (full.port().empty() ? "" : ":" + full.port()) + "/");
-  const bool same_origin = target.SchemeIs("about") ||
-                           (url::Origin::Create(full).Serialize() ==
-                                url::Origin::Create(target).Serialize() &&
-                            !url::Origin::Create(target).opaque());
-  const bool downgrade = !target.SchemeIs("about") && Downgrades(full, target);
-  switch (referrer.policy) {
-    case ReferrerPolicy::kAlways:
-      return full;
-    case ReferrerPolicy::kNoReferrerWhenDowngrade:
-      return downgrade ? GURL() : full;
-    case ReferrerPolicy::kNever:
-      return GURL();
-    case ReferrerPolicy::kOrigin:
-      return origin_only;
-    case ReferrerPolicy::kOriginWhenCrossOrigin:
-      return same_origin ? full : origin_only;
-    case ReferrerPolicy::kSameOrigin:
-      return same_origin ? full : GURL();
-    case ReferrerPolicy::kStrictOrigin:
-      return downgrade ? GURL() : origin_only;
-    case ReferrerPolicy::kDefault:
-    case ReferrerPolicy::kStrictOriginWhenCrossOrigin:
-      break;
+  for (const Pair& pair : kPairs) {
+    if (pair.net == *named) {
+      return pair.policy;
+    }
   }
-  if (same_origin) {
-    return full;
+  return std::nullopt;
+}
+
+std::string ReferrerPolicyToken(ReferrerPolicy policy) {
+  if (policy == ReferrerPolicy::kDefault) {
+    return std::string();
   }
-  return downgrade ? GURL() : origin_only;
+  return std::string(net::ReferrerPolicyToken(NetPolicyOf(policy)));
 }
 
 }  // namespace content

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
@@ -47,6 +48,9 @@ class PagePermissionHost : public blink::mojom::PagePermissionService {
   // check allows the kind.
   void EnumerateDevices(MediaCallback callback) override;
   void ExitFullscreen(StatusCallback callback) override;
+  // What the frame's origin keeps in its local storage and its indexedDB
+  // databases, and the quota (see page_storage_estimate.cc).
+  void EstimateStorage(TextCallback callback) override;
 
  private:
   using Answer = base::OnceCallback<void(bool granted)>;
@@ -57,6 +61,9 @@ class PagePermissionHost : public blink::mojom::PagePermissionService {
 
   const int process_id_;
   const int routing_id_;
+  // The estimates waiting for the one being added up: a page asking again
+  // and again joins it rather than reading the stores once more.
+  std::vector<TextCallback> estimates_;
   mojo::Receiver<blink::mojom::PagePermissionService> receiver_{this};
   base::WeakPtrFactory<PagePermissionHost> weak_factory_{this};
 };

@@ -12,11 +12,13 @@
 #include "platform/base/logging.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/browser/broadcast_channel_hub.h"
 #include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/document_cookies.h"
+#include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/ending_render_processes.h"
 #include "platform/content/browser/page_cursor.h"
 #include "platform/content/browser/spare_render_process.h"
@@ -78,6 +80,25 @@ ContentBrowserClient* GetBrowserClient() {
 std::set<RenderProcessHostImpl*>& LiveHosts() {
   static base::NoDestructor<std::set<RenderProcessHostImpl*>> hosts;
   return *hosts;
+}
+
+// Whether window features ask that the new window get no referrer.
+bool HasNoReferrerFeature(const std::string& features) {
+  size_t start = 0;
+  while (start <= features.size()) {
+    size_t end = features.find_first_of(", ", start);
+    if (end == std::string::npos) {
+      end = features.size();
+    }
+    const std::string item =
+        base::ToLowerASCII(features.substr(start, end - start));
+    if (item == "noreferrer" || item == "noreferrer=yes" ||
+        item == "noreferrer=1" || item == "noreferrer=true") {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -485,6 +506,11 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
                            ? kNewWindow
                            : kNewForegroundTab;
   params.referrer.url = frame->GetLastCommittedURL();
+  if (HasNoReferrerFeature(features)) {
+    params.referrer.policy = network::mojom::ReferrerPolicy::kNever;
+  } else if (auto* host = dynamic_cast<RenderFrameHostImpl*>(frame)) {
+    params.referrer.policy = host->referrer_policy();
+  }
   WebContents* opened = contents->NavigateNamedWindowFromPage(frame, params);
   if (!opened) {
     opened = contents->OpenWindowFromPage(frame, params);
@@ -761,6 +787,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       if (items[4] == "proceed" || items[4] == "refuse") {
         params.before_unload = items[4] == "proceed";
       }
+      if (items.size() > 5) {
+        params.referrer_policy = items[5];
+      }
       contents->NavigateFromPage(frame, GURL(text), params);
       return;
     }
@@ -786,6 +815,14 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
             frame, static_cast<int32_t>(value), base::UTF8ToUTF16(text),
             items.empty() ? 0 : std::atoi(items[0].c_str()),
             base::UTF8ToUTF16(items.size() > 1 ? items[1] : std::string()));
+      }
+      return;
+    case mojom::FrameDocumentEvent::kReferrerPolicy:
+      if (std::optional<network::mojom::ReferrerPolicy> policy =
+              ReferrerPolicyFromHeader(text)) {
+        if (auto* host = dynamic_cast<RenderFrameHostImpl*>(frame)) {
+          host->set_referrer_policy(*policy);
+        }
       }
       return;
     case mojom::FrameDocumentEvent::kBroadcast:

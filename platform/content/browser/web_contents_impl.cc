@@ -44,6 +44,8 @@
 
 namespace content {
 
+using ReferrerPolicy = network::mojom::ReferrerPolicy;
+
 namespace {
 
 // A response that asks to be saved rather than shown.
@@ -209,16 +211,21 @@ url::Origin InitiatorOriginOf(const RenderFrameHost* host) {
 
 // What the navigations a document of `host` starts send as their referrer:
 // its URL, or its nearest ancestor's while it holds only an about:
-// document, under the default policy.
-Referrer PageReferrerOf(const RenderFrameHost* host) {
+// document, under the policy the page asked for or else its document's.
+Referrer PageReferrerOf(const RenderFrameHost* host,
+                        std::optional<ReferrerPolicy> asked = std::nullopt) {
   const RenderFrameHost* frame = host;
   while (frame->GetParent() &&
          (!frame->GetLastCommittedURL().is_valid() ||
           frame->GetLastCommittedURL().SchemeIs("about"))) {
     frame = frame->GetParent();
   }
-  return Referrer{frame->GetLastCommittedURL(),
-                  network::mojom::ReferrerPolicy::kDefault};
+  ReferrerPolicy policy =
+      static_cast<const RenderFrameHostImpl*>(host)->referrer_policy();
+  if (policy == ReferrerPolicy::kDefault) {
+    policy = static_cast<const RenderFrameHostImpl*>(frame)->referrer_policy();
+  }
+  return Referrer{frame->GetLastCommittedURL(), asked.value_or(policy)};
 }
 
 }  // namespace
@@ -1944,9 +1951,22 @@ void WebContentsImpl::CommitNavigation(
   const bool traversal = request->history_index_ >= 0;
   const GURL url = request->GetURL();
   std::string body = std::move(request->body_);
+  // The document's referrer policy is its answer's header; an about:
+  // document keeps its initiator's, through PageReferrerOf.
+  std::string policy_header;
+  if (!same_document && !error_page && request->response_headers_) {
+    request->response_headers_->GetNormalizedHeader("Referrer-Policy",
+                                                    &policy_header);
+  }
+  const ReferrerPolicy document_policy =
+      ReferrerPolicyFromHeader(policy_header)
+          .value_or(ReferrerPolicy::kDefault);
+  if (!same_document) {
+    host->set_referrer_policy(document_policy);
+  }
   const std::string facts =
       ReferrerForTarget(request->GetReferrer(), url).spec() + "\n" +
-      request->last_modified_;
+      request->last_modified_ + "\n" + ReferrerPolicyToken(document_policy);
   FinishNavigation(request.get());
   if (!self) {
     return;
@@ -2105,6 +2125,7 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   }
   auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
   params->header_client = std::move(header_client);
+  params->referrer_url = url.SchemeIs("about") ? PageReferrerOf(host).url : url;
   params->process_id = process_id;
   RenderFrameHost* top = host;
   while (top->GetParent()) {
@@ -2404,7 +2425,10 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.initiator_origin = InitiatorOriginOf(host);
-  params.referrer = PageReferrerOf(host);
+  params.referrer = PageReferrerOf(
+      host, page.referrer_policy.empty()
+                ? std::nullopt
+                : ReferrerPolicyFromHeader(page.referrer_policy));
   params.initiator_frame_token = host->GetGlobalFrameToken();
   params.should_replace_current_entry = page.replace_current_entry;
   SetFormBody(page, &params);

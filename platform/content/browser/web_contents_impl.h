@@ -37,6 +37,7 @@
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/common/referrer.h"
 #include "platform/content/public/common/renderer_preferences.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -197,6 +198,14 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void set_has_before_unload_listeners(bool has_listeners) {
     has_before_unload_listeners_ = has_listeners;
   }
+  // The referrer policy of the committed document: its response's
+  // Referrer-Policy header, or what its own page set since.
+  network::mojom::ReferrerPolicy referrer_policy() const {
+    return referrer_policy_;
+  }
+  void set_referrer_policy(network::mojom::ReferrerPolicy policy) {
+    referrer_policy_ = policy;
+  }
 
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
@@ -226,6 +235,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   GURL last_committed_url_;
   bool document_loading_ = false;
   bool has_before_unload_listeners_ = false;
+  network::mojom::ReferrerPolicy referrer_policy_ =
+      network::mojom::ReferrerPolicy::kDefault;
   // A main frame's widget and page view; none for a sub-frame, which draws
   // into its main frame's.
   std::unique_ptr<RenderWidgetHostView> view_;

@@ -298,8 +298,8 @@ void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.initiator_origin = EffectiveOriginOf(sender);
-  params.referrer = Referrer{sender->GetLastCommittedURL(),
-                             network::mojom::ReferrerPolicy::kDefault};
+  params.referrer =
+      Referrer{sender->GetLastCommittedURL(), sender->referrer_policy()};
   params.initiator_frame_token = sender->GetGlobalFrameToken();
   SetFormBody(page, &params);
   if (!node->IsMainFrame()) {

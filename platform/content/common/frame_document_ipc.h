@@ -418,8 +418,9 @@ enum class FrameDocumentEvent : uint32_t {
   kFavicons = 4,
   kLoaded = 5,
   // text: the link's URL; value: the navigation policy; items: the
-  // method, the body, its content type, "replace" or empty, and the
-  // beforeunload answer ("proceed", "refuse" or empty when not asked).
+  // method, the body, its content type, "replace" or empty, the
+  // beforeunload answer ("proceed", "refuse" or empty when not asked) and
+  // the referrer policy's token (empty: the document's).
   kNavigate = 6,
   // value: the script run's request; has_value: it succeeded; text: its
   // result (or thrown value) as JSON, empty when that does not convert;
@@ -516,8 +517,11 @@ enum class FrameDocumentEvent : uint32_t {
   // to its first (else last) element; "" when the frame only takes the
   // focus (a click, a script).
   kFocusChildFrame = 32,
+  // text: the referrer policy the document's page set (a meta element's
+  // token); the browser takes it for the frames and windows it opens.
+  kReferrerPolicy = 33,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 33;
+inline constexpr uint32_t kFrameDocumentEventCount = 34;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -231,6 +231,9 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     owner_->PostWindowMessage(routing_id_, number_, target, target_origin, data,
                               std::move(ports));
   }
+  void DidSetReferrerPolicy(const std::string& token) override {
+    Report(mojom::FrameDocumentEvent::kReferrerPolicy, 0, false, token);
+  }
   void BroadcastMessage(const std::string& name,
                         const std::string& data) override {
     Report(mojom::FrameDocumentEvent::kBroadcast, 0, false, data, {name});
@@ -278,7 +281,7 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
            static_cast<uint32_t>(blink::NavigationPolicy::kCurrentTab), true,
            request.url.spec(),
            {request.method, request.body, request.content_type,
-            request.replace ? "replace" : "", answer});
+            request.replace ? "replace" : "", answer, request.referrer_policy});
   }
   void DidNavigateSameDocument(const GURL& url,
                                blink::SameDocumentKind kind,

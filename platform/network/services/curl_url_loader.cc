@@ -32,6 +32,7 @@
 #include "platform/network/net/proxy_resolution/proxy_config.h"
 #include "platform/network/net/ssl/ssl_cipher_filter.h"
 #include "platform/network/net/url_request/redirect_util.h"
+#include "platform/network/net/url_request/referrer_policy.h"
 #include "platform/network/public/mojom/url_load_options.h"
 #include "platform/network/services/response_head_reader.h"
 #include "platform/network/url/origin.h"
@@ -428,7 +429,13 @@ void CurlURLLoader::SendHeaders() {
   }
   headers_.RemoveHeader("Referer");
   if (settings_.enable_referrers && request_.referrer.is_valid()) {
-    const GURL referrer = request_.referrer.GetAsReferrer();
+    const int32_t policy = request_.referrer_policy;
+    const GURL referrer =
+        net::ReferrerForPolicy(request_.referrer,
+                               policy >= 0 && policy <= net::NO_REFERRER
+                                   ? static_cast<net::ReferrerPolicy>(policy)
+                                   : net::NO_REFERRER,
+                               request_.url);
     if (referrer.is_valid()) {
       headers_.SetHeader("Referer", referrer.spec());
     }

@@ -36,16 +36,17 @@ namespace {
 namespace names = net_names;
 
 // Referrer policies, numbered as the engine numbers them (1 its default).
+// As the network service reads a request's policy.
 constexpr NameTable<9> kReferrerPolicies = {{
     {"default", 1},
-    {"no-referrer", 3},
-    {"no-referrer-when-downgrade", 2},
+    {"no-referrer", 7},
+    {"no-referrer-when-downgrade", 0},
     {"origin", 4},
-    {"origin-when-cross-origin", 5},
-    {"same-origin", 7},
-    {"strict-origin", 8},
-    {"strict-origin-when-cross-origin", 6},
-    {"unsafe-url", 0},
+    {"origin-when-cross-origin", 2},
+    {"same-origin", 5},
+    {"strict-origin", 6},
+    {"strict-origin-when-cross-origin", 1},
+    {"unsafe-url", 3},
 }};
 constexpr NameTable<4> kModes = {{
     {"cors", 2},

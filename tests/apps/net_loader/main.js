@@ -195,8 +195,13 @@ const checks = {
 
     // What the server sees of the referrer, origin and cache options.
     const heard = [
+      // Another origin's server hears what the policy leaves.
       ['referrer', { referrer: 'http://r.test/page#part' },
-        { referer: 'http://r.test/page' }],
+        { referer: 'http://r.test/' }],
+      ['whole referrer', { referrer: 'http://r.test/page#part',
+        referrerPolicy: 'unsafe-url' }, { referer: 'http://r.test/page' }],
+      ['no referrer', { referrer: 'http://r.test/page',
+        referrerPolicy: 'no-referrer' }, { referer: undefined }],
       ['origin of a post', { method: 'POST', origin: 'http://o.test:81/p' },
         { origin: 'http://o.test:81' }],
       ['origin of a get', { origin: 'http://o.test:81/p' }, { origin: undefined }],
@@ -241,7 +246,7 @@ const checks = {
       ['no-store', { cache: 'no-store' }, { loadFlags: 16 }],
       ['only-if-cached', { cache: 'only-if-cached' }, { loadFlags: 12 }],
       ['cache unknown', { cache: 'often' }, {}],
-      ['referrer policy', { referrerPolicy: 'No-Referrer' }, { referrerPolicy: 3 }],
+      ['referrer policy', { referrerPolicy: 'No-Referrer' }, { referrerPolicy: 7 }],
       ['referrer policy unknown', { referrerPolicy: 'some' }, {}],
       ['referrer', { referrer: 'http://r.test/page' },
         { referrer: 'http://r.test/page' }],

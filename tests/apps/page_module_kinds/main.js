@@ -57,6 +57,27 @@ const sources = {
   };
   results.done = true;
 </script>`],
+  '/added/index.html': ['text/html', `<!doctype html>
+<script>
+  window.results = {};
+  const add = (text, src) => {
+    const map = document.createElement('script');
+    map.type = 'importmap';
+    if (src) map.src = src;
+    map.onerror = () => { results.external = 'error event'; };
+    map.textContent = text;
+    document.head.append(map);
+  };
+  add('{ "imports": { "added": "/lib/main.mjs" } }');
+  add('', '/map.json');
+  const name = (promise) => promise.then((m) => m.default, (e) => e.name);
+  (async () => {
+    results.first = await name(import('added'));
+    add('{ "imports": { "after": "/lib/other.mjs" } }');
+    results.after = await name(import('after'));
+    results.done = true;
+  })();
+</script>`],
   '/maps/index.html': ['text/html', `<!doctype html>
 <script>
   window.results = {};
@@ -178,6 +199,13 @@ async function importMaps() {
     'already names "lib"',
     'after module script load'].map(warned), [true, true, true, true, true]);
   window.destroy();
+  // Maps a script adds count until a module begins to load.
+  const added = await open('app://host/added/index.html');
+  expect('script-added maps', [added.results.first, added.results.after,
+    added.results.external, added.messages.some((m) =>
+      m.startsWith('warning: ') && m.includes('after module script load'))],
+  ['main', 'TypeError', 'error event', true]);
+  added.window.destroy();
 }
 
 

@@ -397,6 +397,50 @@ app.whenReady().then(async () => {
       return document.pointerLockElement;
     })()`), null);
 
+  // The origin's storage: usage from its stores, persistence as the
+  // permission hooks answer.
+  const estimate = () => run(`navigator.storage.estimate()
+      .then(({ usage, quota }) => [usage, quota])`);
+  const [before, quota] = await estimate();
+  await run(`(async () => {
+    localStorage.setItem('estimate', 'x'.repeat(1000));
+    const db = await new Promise((resolve) => {
+      const open = indexedDB.open('estimate', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore('s');
+      open.onsuccess = () => resolve(open.result);
+    });
+    await new Promise((resolve) => {
+      const tx = db.transaction('s', 'readwrite');
+      tx.objectStore('s').put('y'.repeat(5000), 1);
+      tx.oncomplete = resolve;
+    });
+    db.close();
+  })()`);
+  const [after, sameQuota] = await estimate();
+  // Estimates asked together are one reading of the stores.
+  expect('estimates together', await run(`Promise.all([1, 2, 3].map(() =>
+      navigator.storage.estimate())).then((all) => all.map((e) => e.usage))`),
+  [after, after, after]);
+  expect('storage estimate grows by what was stored',
+    [after - before >= 7000, after - before < 9000, quota > after,
+      sameQuota === quota], [true, true, true, true]);
+  const storageAsks = [];
+  ses.setPermissionCheckHandler((contents, name) => {
+    storageAsks.push(['check', name]);
+    return name === 'durableStorage';
+  });
+  ses.setPermissionRequestHandler((contents, name, answer) => {
+    storageAsks.push(['request', name]);
+    answer(storageAsks.length > 2);
+  });
+  expect('persisted and persist', [await run('navigator.storage.persisted()'),
+    await run('navigator.storage.persist()'),
+    await run('navigator.storage.persist()')], [true, false, true]);
+  expect('storage asks', storageAsks, [['check', 'durableStorage'],
+    ['request', 'durableStorage'], ['request', 'durableStorage']]);
+  ses.setPermissionCheckHandler(null);
+  ses.setPermissionRequestHandler(null);
+
   await checkIsolatedWorlds(ses, origin, url);
   server.close();
   finish();

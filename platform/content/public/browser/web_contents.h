@@ -214,6 +214,9 @@ class WebContents : public base::SupportsUserData {
     bool replace_current_entry = false;
     // The page's beforeunload answer, when it was asked.
     std::optional<bool> before_unload;
+    // The referrer policy the page asked for (a token); empty: the
+    // document's own.
+    std::string referrer_policy;
   };
   // The page in `frame` navigates itself (a link, a location change, a
   // form): the navigation road decides, as for any page-started one.

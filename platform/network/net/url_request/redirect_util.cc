@@ -1,56 +1,20 @@
 #include "platform/network/net/url_request/redirect_util.h"
 
+#include "platform/network/net/url_request/referrer_policy.h"
+
 namespace net {
 namespace {
-
-// "scheme://host:port" with the scheme's default port spelled out.
-std::string OriginOf(const GURL& url) {
-  std::string port = url.port();
-  if (port.empty()) {
-    port = url.SchemeIs("https") || url.SchemeIs("wss") ? "443" : "80";
-  }
-  return url.scheme() + "://" + url.host() + ":" + port;
-}
-
-bool IsSecure(const GURL& url) {
-  return url.SchemeIs("https") || url.SchemeIs("wss");
-}
-
-std::string OriginReferrer(const GURL& referrer) {
-  return referrer.scheme() + "://" + referrer.host() +
-         (referrer.port().empty() ? "" : ":" + referrer.port()) + "/";
-}
 
 std::string RedirectReferrer(const std::string& referrer_spec,
                              int32_t policy,
                              const GURL& new_url) {
-  const GURL referrer(referrer_spec);
-  if (!referrer.is_valid()) {
+  if (policy < CLEAR_ON_TRANSITION_FROM_SECURE_TO_INSECURE ||
+      policy > NO_REFERRER) {
     return std::string();
   }
-  const bool downgrade = IsSecure(referrer) && !IsSecure(new_url);
-  const bool cross_origin = OriginOf(referrer) != OriginOf(new_url);
-  switch (policy) {
-    case CLEAR_ON_TRANSITION_FROM_SECURE_TO_INSECURE:
-      return downgrade ? std::string() : referrer_spec;
-    case REDUCE_GRANULARITY_ON_TRANSITION_CROSS_ORIGIN:
-      if (downgrade) {
-        return std::string();
-      }
-      return cross_origin ? OriginReferrer(referrer) : referrer_spec;
-    case ORIGIN_ONLY_ON_TRANSITION_CROSS_ORIGIN:
-      return cross_origin ? OriginReferrer(referrer) : referrer_spec;
-    case NEVER_CLEAR:
-      return referrer_spec;
-    case ORIGIN:
-      return OriginReferrer(referrer);
-    case CLEAR_ON_TRANSITION_CROSS_ORIGIN:
-      return cross_origin ? std::string() : referrer_spec;
-    case ORIGIN_CLEAR_ON_TRANSITION_FROM_SECURE_TO_INSECURE:
-      return downgrade ? std::string() : OriginReferrer(referrer);
-    default:
-      return std::string();
-  }
+  const GURL referrer = ReferrerForPolicy(
+      GURL(referrer_spec), static_cast<ReferrerPolicy>(policy), new_url);
+  return referrer.is_valid() ? referrer.spec() : std::string();
 }
 
 }  // namespace

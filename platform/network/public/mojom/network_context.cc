@@ -31,6 +31,7 @@
 #include "platform/network/services/curl_url_loader.h"
 #include "platform/network/services/network_data_migration.h"
 #include "platform/network/services/upload_body.h"
+#include "platform/network/url/origin.h"
 
 namespace network::mojom {
 namespace {
@@ -58,6 +59,7 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
         is_trusted_(params->is_trusted),
         is_web_security_disabled_(params->is_web_security_disabled),
         site_for_cookies_(params->site_for_cookies),
+        referrer_url_(params->referrer_url),
         is_main_frame_navigation_(params->is_main_frame_navigation),
         observer_(std::move(params->url_loader_network_observer)),
         context_(std::move(context)),
@@ -98,6 +100,13 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
       params.request.site_for_cookies = *site_for_cookies_;
     } else if (!is_trusted_) {
       params.request.site_for_cookies = GURL();
+    }
+    // A page names referrers of its own document only.
+    if (referrer_url_ && !is_trusted_ && params.request.referrer.is_valid() &&
+        (url::Origin::Create(params.request.referrer).opaque() ||
+         url::Origin::Create(params.request.referrer).Serialize() !=
+             url::Origin::Create(*referrer_url_).Serialize())) {
+      params.request.referrer = *referrer_url_;
     }
     if (params.request.trusted_params &&
         params.request.trusted_params->url_loader_network_observer) {
@@ -159,6 +168,7 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
   const bool is_trusted_;
   const bool is_web_security_disabled_;
   const std::optional<GURL> site_for_cookies_;
+  const std::optional<GURL> referrer_url_;
   const bool is_main_frame_navigation_;
   // Kept unbound: each load gets a clone of its own.
   mojo::PendingRemote<URLLoaderNetworkServiceObserver> observer_;

@@ -353,6 +353,10 @@ struct URLLoaderFactoryParams {
   // a request says, decides which same-site cookies go. Unset for a
   // trusted factory, whose requests say it themselves.
   std::optional<GURL> site_for_cookies;
+  // The document whose loads the factory serves, as the browser
+  // committed it: a request may name a referrer of its origin only, any
+  // other becomes this URL (the request's policy still trims it).
+  std::optional<GURL> referrer_url;
   // Loads of the factory are top-level navigations: each is its own site
   // for cookies.
   bool is_main_frame_navigation = false;

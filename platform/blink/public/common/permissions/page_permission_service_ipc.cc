@@ -60,9 +60,11 @@ constexpr mojo::MethodDefinition kMethods[] = {
      &kMediaAnswer},
     {"ExitFullscreen", PagePermissionService::kExitFullscreenId, 0, &kNone,
      &kStatus},
+    {"EstimateStorage", PagePermissionService::kEstimateStorageId, 0, &kNone,
+     &kStatusText},
 };
 constexpr mojo::InterfaceDefinition kDefinition{PagePermissionService::Name_,
-                                                kMethods, 7};
+                                                kMethods, 8};
 
 void SendStatusReply(std::unique_ptr<mojo::MessageResponder> responder,
                      uint32_t status) {
@@ -149,8 +151,17 @@ void PagePermissionService::Proxy_::QueryPermission(uint32_t type,
 }
 
 void PagePermissionService::Proxy_::ReadClipboardText(TextCallback callback) {
+  SendExpectingText(kReadTextId, std::move(callback));
+}
+
+void PagePermissionService::Proxy_::EstimateStorage(TextCallback callback) {
+  SendExpectingText(kEstimateStorageId, std::move(callback));
+}
+
+void PagePermissionService::Proxy_::SendExpectingText(uint32_t method,
+                                                      TextCallback callback) {
   mojo::Message message =
-      client_->MakeRequest(kReadTextId, mojo::kMessageExpectsResponse);
+      client_->MakeRequest(method, mojo::kMessageExpectsResponse);
   mojo::PayloadBuilder(&message.payload()).AllocateStruct(8);
   client_->SendWithReply(std::move(message),
                          base::BindOnce(
@@ -238,6 +249,10 @@ bool PagePermissionService::Stub_::Accept(
       return true;
     case kReadTextId:
       impl_->ReadClipboardText(
+          base::BindOnce(&SendStatusTextReply, std::move(responder)));
+      return true;
+    case kEstimateStorageId:
+      impl_->EstimateStorage(
           base::BindOnce(&SendStatusTextReply, std::move(responder)));
       return true;
     case kWriteTextId: {

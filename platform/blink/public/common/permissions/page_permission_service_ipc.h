@@ -26,11 +26,16 @@ namespace blink::mojom {
 //       => (uint32 result, string[] devices)
 //   5 EnumerateDevices() => (uint32 result, string[] devices)
 //   6 ExitFullscreen() => (uint32 status)
+//   7 EstimateStorage() => (uint32 status, string text)
 //
 // A media request takes the engine's stream types; its answer is the
 // engine's result and the devices, each "<type>\n<id>\n<name>". The
 // machine's devices come in the same form, id and name empty where the
 // media check refuses them.
+//
+// A storage estimate answers the bytes the frame's origin keeps in its
+// stores and its quota, as "<usage> <quota>" in decimal (status 1 and no
+// text for an origin that keeps nothing, an opaque one).
 //
 // The clipboard's two ask for their permission first; the text is read
 // or written only when it is granted.
@@ -55,6 +60,15 @@ class PagePermissionService {
       mojo::HashMethodId("blink.mojom.PagePermissionService.EnumerateDevices");
   static constexpr uint32_t kExitFullscreenId =
       mojo::HashMethodId("blink.mojom.PagePermissionService.ExitFullscreen");
+  static constexpr uint32_t kEstimateStorageId =
+      mojo::HashMethodId("blink.mojom.PagePermissionService.EstimateStorage");
+  static_assert(kEstimateStorageId != kRequestId &&
+                kEstimateStorageId != kQueryId &&
+                kEstimateStorageId != kReadTextId &&
+                kEstimateStorageId != kWriteTextId &&
+                kEstimateStorageId != kRequestMediaId &&
+                kEstimateStorageId != kEnumerateDevicesId &&
+                kEstimateStorageId != kExitFullscreenId);
   static_assert(kEnumerateDevicesId != kExitFullscreenId &&
                 kEnumerateDevicesId != kRequestMediaId &&
                 kExitFullscreenId != kRequestMediaId);
@@ -84,6 +98,7 @@ class PagePermissionService {
                             MediaCallback callback) = 0;
   virtual void EnumerateDevices(MediaCallback callback) = 0;
   virtual void ExitFullscreen(StatusCallback callback) = 0;
+  virtual void EstimateStorage(TextCallback callback) = 0;
 };
 
 class PagePermissionService::Proxy_ : public PagePermissionService {
@@ -100,9 +115,11 @@ class PagePermissionService::Proxy_ : public PagePermissionService {
                     MediaCallback callback) override;
   void EnumerateDevices(MediaCallback callback) override;
   void ExitFullscreen(StatusCallback callback) override;
+  void EstimateStorage(TextCallback callback) override;
 
  private:
   void Send(uint32_t method, uint32_t type, StatusCallback callback);
+  void SendExpectingText(uint32_t method, TextCallback callback);
 
   mojo::EndpointClient* const client_;  // Outlives the proxy.
 };
