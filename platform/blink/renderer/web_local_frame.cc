@@ -28,6 +28,7 @@
 #include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
@@ -560,6 +561,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallBroadcastChannel(context);
+  InstallCacheStorage(context);
   InstallPageGlobals(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
