@@ -54,7 +54,9 @@ std::map<WebLocalFrame*, Binding>& Bindings() {
   return bindings;
 }
 
-mojom::CacheStorage* ServiceOf(WebLocalFrame* frame) {
+}  // namespace
+
+mojom::CacheStorage* CacheStorageServiceOf(WebLocalFrame* frame) {
   std::map<WebLocalFrame*, Binding>& bindings = Bindings();
   // Frames that went take their bindings along.
   const std::vector<WebLocalFrame*> live = PageWindows::LiveFrames();
@@ -82,6 +84,8 @@ mojom::CacheStorage* ServiceOf(WebLocalFrame* frame) {
   }
   return binding.remote->get();
 }
+
+namespace {
 
 v8::Local<v8::String> Text(v8::Isolate* isolate, const std::string& text) {
   return v8::String::NewFromUtf8(isolate, text.data(),
@@ -114,16 +118,39 @@ bool PackText(v8::Local<v8::Context> context,
   return true;
 }
 
+// call(op, cache, text, bodies) in a frame's world.
+void Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WebLocalFrame* frame =
+      WebLocalFrame::FrameForContext(info.GetIsolate()->GetCurrentContext());
+  AnswerCacheStorageCall(
+      info, [frame](CacheStorageOp op, const std::string& cache,
+                    const std::string& text, const std::string& body,
+                    CacheStorageReply* reply) {
+        mojom::CacheStorage* service =
+            frame ? CacheStorageServiceOf(frame) : nullptr;
+        return service && service->Call(op, cache, text, body, reply);
+      });
+}
+
+const std::string& Script() {
+  static const std::string source(
+      vireo_cache_storage_script_start,
+      static_cast<size_t>(vireo_cache_storage_script_end -
+                          vireo_cache_storage_script_start));
+  return source;
+}
+
+}  // namespace
+
 // call(op, cache, text, bodies): the browser's answer as
 // { ok, items, body }, items the answer's list unpacked for the listing
 // operations; null when the document may keep no caches.
-void Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
+void AnswerCacheStorageCall(const v8::FunctionCallbackInfo<v8::Value>& info,
+                            const CacheStorageCall& call) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
-  mojom::CacheStorage* service = frame ? ServiceOf(frame) : nullptr;
   const uint32_t op = info[0]->Uint32Value(context).FromMaybe(0);
-  if (!service || op > mojom::kCacheStorageLastOp) {
+  if (op > mojom::kCacheStorageLastOp) {
     info.GetReturnValue().SetNull();
     return;
   }
@@ -147,8 +174,8 @@ void Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
     body = mojom::PackCacheStorageList(bodies);
   }
   CacheStorageReply reply;
-  if (!service->Call(static_cast<CacheStorageOp>(op), Utf8Of(isolate, info[1]),
-                     text, body, &reply)) {
+  if (!call(static_cast<CacheStorageOp>(op), Utf8Of(isolate, info[1]), text,
+            body, &reply)) {
     info.GetReturnValue().SetNull();
     return;
   }
@@ -182,18 +209,20 @@ void Call(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(result);
 }
 
-}  // namespace
-
 void InstallCacheStorage(v8::Local<v8::Context> context) {
-  v8::Isolate* isolate = context->GetIsolate();
   v8::Context::Scope context_scope(context);
-  v8::TryCatch try_catch(isolate);
-  const std::string source(
-      vireo_cache_storage_script_start,
-      static_cast<size_t>(vireo_cache_storage_script_end -
-                          vireo_cache_storage_script_start));
+  v8::TryCatch try_catch(context->GetIsolate());
   const NativeMethod methods[] = {{"call", &Call}};
-  MakePageScriptClass(context, nullptr, methods, source.c_str()).IsEmpty();
+  MakePageScriptClass(context, nullptr, methods, Script().c_str()).IsEmpty();
+}
+
+void InstallWorkerCacheStorage(v8::Local<v8::Context> context,
+                               void* self,
+                               v8::FunctionCallback call) {
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(context->GetIsolate());
+  const NativeMethod methods[] = {{"call", call}};
+  MakePageScriptClass(context, self, methods, Script().c_str()).IsEmpty();
 }
 
 }  // namespace blink

@@ -190,7 +190,12 @@
       const name = own(this);
       const list = [...requests].map((item) => requestOf(item));
       for (const request of list) checkRequest(request, 'addAll');
-      const responses = await Promise.all(list.map((item) => fetch(item)));
+      const load = fetch || global.fetch;
+      if (typeof load !== 'function') {
+        throw new TypeError("Failed to execute 'addAll' on 'Cache': " +
+          'fetch is not available here');
+      }
+      const responses = await Promise.all(list.map((item) => load(item)));
       responses.forEach((response) => {
         if (!response.ok) {
           throw new TypeError("Failed to execute 'addAll' on 'Cache': " +

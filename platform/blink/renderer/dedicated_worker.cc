@@ -18,6 +18,7 @@
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -253,6 +254,28 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       return;
     }
     fetches_.emplace(id, Fetch{std::move(loader), std::move(done)});
+  }
+  // The worker's caches are its owner document's.
+  void DidRequestWorkerCache(
+      mojom::CacheStorageOp op,
+      const std::string& cache,
+      const std::string& text,
+      const std::string& body,
+      base::OnceCallback<void(bool, mojom::CacheStorageReply)> done) override {
+    mojom::CacheStorage* service =
+        terminated_ ? nullptr : CacheStorageServiceOf(frame_);
+    if (!service) {
+      std::move(done).Run(false, mojom::CacheStorageReply());
+      return;
+    }
+    service->Call(
+        op, cache, text, body,
+        base::BindOnce(
+            [](base::OnceCallback<void(bool, mojom::CacheStorageReply)> done,
+               mojom::CacheStorageReply reply) {
+              std::move(done).Run(true, std::move(reply));
+            },
+            std::move(done)));
   }
   // The worker's sockets open in the frame's name, as the page's do.
   void DidOpenWorkerSocket(int id,

@@ -20,6 +20,7 @@
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/blink/public/common/cache_storage/cache_storage_ipc.h"
 #include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/page_console.h"
@@ -28,6 +29,7 @@
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/script_timers.h"
+#include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
 
@@ -167,6 +169,17 @@ class WorkerThreadDelegate {
     failed.error = "Failed to fetch";
     std::move(done).Run(std::move(failed));
   }
+  // A dedicated worker's request to its owner document's caches; `done`
+  // runs on the owner's thread with false when none may be kept. By
+  // default none may.
+  virtual void DidRequestWorkerCache(
+      mojom::CacheStorageOp /*op*/,
+      const std::string& /*cache*/,
+      const std::string& /*text*/,
+      const std::string& /*body*/,
+      base::OnceCallback<void(bool, mojom::CacheStorageReply)> done) {
+    std::move(done).Run(false, mojom::CacheStorageReply());
+  }
   // A script the worker imports; `done` gets its text, or null when it
   // did not load. By default none loads.
   virtual void DidRequestWorkerScript(
@@ -279,6 +292,12 @@ class WorkerThread {
   void OnFetchAnswered(int id, FetchAnswer answer);
   struct ScriptWait;
   void OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait);
+  struct CacheWait;
+  void OnCacheRequest(mojom::CacheStorageOp op,
+                      std::string cache,
+                      std::string text,
+                      std::string body,
+                      std::shared_ptr<CacheWait> wait);
   struct ModuleWait;
   void OnModuleFetchRequest(FetchParams params,
                             std::shared_ptr<ModuleWait> wait);
@@ -294,6 +313,8 @@ class WorkerThread {
   std::atomic<v8::Isolate*> isolate_{nullptr};
   // Set by `Terminate`: a worker not yet started runs no script.
   std::atomic<bool> terminating_{false};
+  // A service worker's own interface to its origin's caches.
+  mojo::Remote<mojom::CacheStorage> caches_;
   base::WeakPtrFactory<WorkerThread> weak_factory_{this};
 };
 
@@ -385,6 +406,7 @@ class WorkerGlobalScope {
   static void ImportScriptCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void FetchCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void CacheCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
   // The worker's XMLHttpRequest natives (see PageXmlHttpRequest), over the
   // same fetches as the worker's fetch.
   static void RequestResolveCallback(

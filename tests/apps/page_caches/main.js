@@ -18,11 +18,30 @@ const expect = (name, actual, expected) => {
   if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
 };
 
+// A dedicated worker and a service worker reach their origin's caches.
+const scripts = {
+  '/worker.js': `onmessage = async () => {
+    const cache = await caches.open('w');
+    await cache.put('/from-worker', new Response('worker'));
+    const hit = await caches.match('/a?x=1');
+    postMessage([typeof caches, self.Cache === cache.constructor,
+      hit ? await hit.text() : null]);
+  };`,
+  '/sw.js': `addEventListener('install', (event) => event.waitUntil(
+    caches.open('sw').then((cache) =>
+      cache.put('/from-sw', new Response('service worker')))));`,
+};
+
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://x');
   if (url.pathname === '/missing') {
     response.writeHead(404);
     response.end('no');
+    return;
+  }
+  if (scripts[url.pathname]) {
+    response.writeHead(200, { 'Content-Type': 'text/javascript' });
+    response.end(scripts[url.pathname]);
     return;
   }
   response.writeHead(200, { 'Content-Type': 'text/plain', 'X-Path': url.pathname });
@@ -104,6 +123,15 @@ const rows = [
     return [first, deleted]`,
   [[['v1', 'v2'], true, false, 'body of /b', true, 'alpha'],
     [true, false, true, false, ['v1']]]],
+  ['workers', `const worker = new Worker('/worker.js');
+    worker.postMessage('go');
+    const fromWorker = await new Promise((resolve) => { worker.onmessage = (e) => resolve(e.data); });
+    await navigator.serviceWorker.register('/sw.js');
+    await navigator.serviceWorker.ready;
+    const fromService = await caches.match('/from-sw', { cacheName: 'sw' });
+    return [fromWorker, await (await caches.match('/from-worker')).text(),
+      fromService ? await fromService.text() : null, await caches.keys()]`,
+  [['object', true, 'alpha'], 'worker', 'service worker', ['v1', 'w', 'sw']]],
 ];
 
 async function tableChecks() {
@@ -127,9 +155,9 @@ async function tableChecks() {
   await session.fromPartition('persist:caches').clearStorageData({
     origin: `http://localhost:${port}`, storages: ['cachestorage'] });
   expect('cleared for the origin', [await run(other, 'caches.keys()'),
-    await run(window, 'caches.keys()')], [[], ['v1']]);
+    await run(window, 'caches.keys()')], [[], ['v1', 'w', 'sw']]);
   await session.fromPartition('persist:caches').clearStorageData({ storages: ['localstorage'] });
-  expect('other kinds cleared', await run(window, 'caches.keys()'), ['v1']);
+  expect('other kinds cleared', await run(window, 'caches.keys()'), ['v1', 'w', 'sw']);
   await session.fromPartition('persist:caches').clearStorageData({ storages: ['cachestorage'] });
   expect('cleared for all', await run(window, 'caches.keys()'), []);
   for (const shown of [window, other, elsewhere]) shown.destroy();

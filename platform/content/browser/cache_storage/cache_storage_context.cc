@@ -68,6 +68,16 @@ void CacheStorageContext::Bind(
       std::move(receiver));
 }
 
+void CacheStorageContext::BindForOrigin(
+    url::Origin origin,
+    mojo::PendingReceiver<blink::mojom::CacheStorage> receiver) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  mojo::MakeSelfOwnedReceiver(
+      std::make_unique<CacheStorageHost>(std::move(origin),
+                                         weak_factory_.GetWeakPtr()),
+      std::move(receiver));
+}
+
 void CacheStorageContext::Run(const std::string& origin,
                               CacheStorageOp op,
                               const std::string& cache,

@@ -35,6 +35,11 @@ class CacheStorageContext {
   void Bind(RenderFrameHost* frame,
             mojo::PendingReceiver<blink::mojom::CacheStorage> receiver);
 
+  // A service worker's, for the origin of its scope.
+  void BindForOrigin(
+      url::Origin origin,
+      mojo::PendingReceiver<blink::mojom::CacheStorage> receiver);
+
   void Run(const std::string& origin,
            blink::mojom::CacheStorageOp op,
            const std::string& cache,

@@ -201,8 +201,8 @@ CacheStorageReply CacheStorageStore::Run(const std::string& origin,
       if (!Exists(origin, cache)) {
         break;
       }
-      SqlStatement entries(db_,
-                           "DELETE FROM entries WHERE origin = ? AND cache = ?");
+      SqlStatement entries(
+          db_, "DELETE FROM entries WHERE origin = ? AND cache = ?");
       SqlStatement caches(db_,
                           "DELETE FROM caches WHERE origin = ? AND name = ?");
       if (!entries.valid() || !caches.valid()) {

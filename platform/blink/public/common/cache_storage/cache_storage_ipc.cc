@@ -127,19 +127,18 @@ void CacheStorage::Proxy_::Call(CacheStorageOp op,
                                 const std::string& text,
                                 const std::string& body,
                                 CallCallback callback) {
-  client_->SendWithReply(
-      CallRequest(*client_, mojo::kMessageExpectsResponse, op, cache, text,
-                  body),
-      base::BindOnce(
-          [](CallCallback callback, mojo::Message* message) {
-            CacheStorageReply reply;
-            if (!ReadReply(message, &reply)) {
-              return false;
-            }
-            std::move(callback).Run(std::move(reply));
-            return true;
-          },
-          std::move(callback)));
+  client_->SendWithReply(CallRequest(*client_, mojo::kMessageExpectsResponse,
+                                     op, cache, text, body),
+                         base::BindOnce(
+                             [](CallCallback callback, mojo::Message* message) {
+                               CacheStorageReply reply;
+                               if (!ReadReply(message, &reply)) {
+                                 return false;
+                               }
+                               std::move(callback).Run(std::move(reply));
+                               return true;
+                             },
+                             std::move(callback)));
 }
 
 bool CacheStorage::Proxy_::Call(CacheStorageOp op,
