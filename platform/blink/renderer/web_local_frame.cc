@@ -37,6 +37,7 @@
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/element_animations.h"
+#include "platform/blink/renderer/es_builtins.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/file_system_access.h"
 #include "platform/blink/renderer/layout_observers.h"
@@ -503,6 +504,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
                           base::Unretained(this)),
       url_.spec());
   world.console->Install(context);
+  InstallEsBuiltins(context);
   dialogs_->Install(context);
   print_request_->Install(context);
   PageMicrotasks::Install(context);

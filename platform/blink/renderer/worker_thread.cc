@@ -31,6 +31,7 @@
 #include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/devtools_agent.h"
+#include "platform/blink/renderer/es_builtins.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
@@ -789,6 +790,7 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
                           base::Unretained(this)),
       params_.script_url.spec());
   console_->Install(context);
+  InstallEsBuiltins(context);
   MessagePort::InstallMessageChannel(context);
   if (params_.kind == ExecutionContextKind::kDedicatedWorker) {
     v8::Local<v8::Function> dispatcher;
