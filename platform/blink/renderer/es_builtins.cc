@@ -34,10 +34,9 @@ void InstallEsBuiltins(v8::Local<v8::Context> context) {
   v8::Local<v8::String> source;
   v8::Local<v8::String> name;
   v8::Local<v8::Script> script;
-  if (!v8::String::NewFromOneByte(isolate,
-                                  reinterpret_cast<const uint8_t*>(text.data()),
-                                  v8::NewStringType::kNormal,
-                                  static_cast<int>(text.size()))
+  if (!v8::String::NewFromOneByte(
+           isolate, reinterpret_cast<const uint8_t*>(text.data()),
+           v8::NewStringType::kNormal, static_cast<int>(text.size()))
            .ToLocal(&source) ||
       !v8::String::NewFromUtf8(isolate, "vireo:es-builtins").ToLocal(&name)) {
     return;

@@ -66,6 +66,7 @@
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_web_apis.h"
 #include "platform/blink/renderer/page_web_ui.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/page_windows.h"
@@ -565,6 +566,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallBroadcastChannel(context);
   InstallCacheStorage(context);
   InstallPageGlobals(context);
+  InstallPageWebApis(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
   InstallAdoptedSheets(context);

@@ -34,6 +34,7 @@
 #include "platform/blink/renderer/es_builtins.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_web_apis.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/service_worker_global_scope.h"
@@ -941,6 +942,7 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallSubtleCrypto(context);
   InstallCanvas2d(context);
   InstallWorkerCacheStorage(context, this, &CacheCallback);
+  InstallPageWebApis(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 

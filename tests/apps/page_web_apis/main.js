@@ -59,6 +59,69 @@ const rows = [
     worker.postMessage('go');
     return new Promise((resolve) => { worker.onmessage = (e) => resolve(e.data); })`,
   [builtinsSeen, [1, 2]]],
+  ['StaticRange', `const text = document.createTextNode('abc');
+    const range = new StaticRange({ startContainer: text, startOffset: 1,
+      endContainer: text, endOffset: 1 });
+    text.data = '';
+    const why = (init) => { try { new StaticRange(init); return 'made'; } catch (e) { return e.name; } };
+    return [range.startOffset, range.collapsed, String(range),
+      why({ startContainer: document.doctype, startOffset: 0, endContainer: text, endOffset: 0 }),
+      why({ startContainer: 1, startOffset: 0, endContainer: text, endOffset: 0 })]`,
+  [1, true, '[object StaticRange]', 'InvalidNodeTypeError', 'TypeError']],
+  ['animation and transition events', `const a = new AnimationEvent('animationend',
+      { animationName: 'spin', elapsedTime: 1.5, bubbles: true });
+    const t = new TransitionEvent('transitionend', { propertyName: 'opacity' });
+    return [a instanceof Event, a.type, a.animationName, a.elapsedTime, a.bubbles,
+      t.propertyName, t.elapsedTime, t.pseudoElement]`,
+  [true, 'animationend', 'spin', 1.5, true, 'opacity', 0, '']],
+  ['ports, idle deadlines, isolation', `const { port1, port2 } = new MessageChannel();
+    const deadline = await new Promise((resolve) => requestIdleCallback(resolve));
+    return [port1 instanceof MessagePort, port2 instanceof MessagePort, {} instanceof MessagePort,
+      deadline instanceof IdleDeadline, typeof deadline.timeRemaining(), deadline.didTimeout,
+      crossOriginIsolated, (() => { try { new MessagePort(); } catch (e) { return e.name; } })()]`,
+  [true, true, false, true, 'number', false, false, 'TypeError']],
+  ['shadow root modes and XML documents', `const open = document.createElement('div').attachShadow({ mode: 'open' });
+    const closed = document.createElement('div').attachShadow({ mode: 'closed' });
+    const xml = new DOMParser().parseFromString('<a/>', 'application/xml');
+    return [open.mode, closed.mode, xml instanceof XMLDocument, document instanceof XMLDocument]`,
+  ['open', 'closed', true, false]],
+  ['locks', `const order = [];
+    const first = navigator.locks.request('res', async (lock) => {
+      order.push('first ' + lock.mode);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      order.push('first done');
+      return 'one';
+    });
+    const skipped = navigator.locks.request('res', { ifAvailable: true }, (lock) => lock);
+    const second = navigator.locks.request('res', (lock) => order.push('second ' + lock.name));
+    const controller = new AbortController();
+    const aborted = navigator.locks.request('res', { signal: controller.signal }, () => 'ran');
+    controller.abort();
+    // Shared holders hold together: both callbacks run before either ends.
+    let release;
+    const gate = new Promise((resolve) => { release = resolve; });
+    let entered = 0;
+    let bothIn;
+    const both = new Promise((resolve) => { bothIn = resolve; });
+    const holders = [1, 2].map(() => navigator.locks.request('s', { mode: 'shared' },
+      () => { if (++entered === 2) bothIn(); return gate; }));
+    await both;
+    const shared = (await navigator.locks.query()).held
+      .filter((h) => h.name === 's').map((h) => h.mode);
+    release();
+    await Promise.all(holders);
+    const state = await navigator.locks.query();
+    return [await first, await skipped, await second, await aborted.catch((e) => e.name), order,
+      shared, state.held.length + state.pending.length >= 1, navigator.locks instanceof LockManager]`,
+  ['one', null, 3, 'AbortError', ['first exclusive', 'first done', 'second res'], ['shared', 'shared'], true, true]],
+  ['data maps list their attributes', `const el = document.createElement('div');
+    el.setAttribute('data-foo-bar', '1');
+    el.dataset.later = '2';
+    el.setAttribute('data-gone', '3');
+    el.removeAttribute('data-gone');
+    return [Object.keys(el.dataset).sort(), { ...el.dataset }, 'later' in el.dataset,
+      el.dataset === el.dataset, delete el.dataset.later, el.getAttribute('data-later')]`,
+  [['fooBar', 'later'], { fooBar: '1', later: '2' }, true, true, true, null]],
   ['built-ins in the preload', 'return JSON.parse(document.documentElement.dataset.preload)',
     ['function', 'function', 'function', false]],
 ];
