@@ -25,6 +25,7 @@
 #include "platform/network/net/base/mime_util.h"
 #include "src/bridge/isolate_host.h"
 #include "src/browser/app_browser_context.h"
+#include "src/browser/file_access_handle_tokens.h"
 #include "src/browser/file_access_path_rules.h"
 #include "src/browser/file_access_permission_store_factory.h"
 #include "src/contents/web_contents_wrapper.h"
@@ -422,11 +423,46 @@ std::string FileSystemAccessHost::AddEntry(const base::FilePath& path,
   return id;
 }
 
-// static
 std::vector<std::string> FileSystemAccessHost::Describe(const std::string& id,
                                                         const Entry& entry) {
   return {id, entry.kind == HandleKind::kDirectory ? "directory" : "file",
-          entry.name};
+          entry.name, TokenOf(entry)};
+}
+
+std::string FileSystemAccessHost::TokenOf(const Entry& entry) {
+  AppBrowserContext* context = Context();
+  return context ? FileAccessHandleTokens::GetForBrowserContext(context)->Seal(
+                       origin_, {entry.kind, entry.path, entry.name})
+                 : std::string();
+}
+
+void FileSystemAccessHost::Restore(const std::string& token,
+                                   const std::string& kind,
+                                   Callback callback) {
+  // Only a token sealed in this session for this frame's own origin, of
+  // the kind the clone says; the entry itself is checked by each call,
+  // as for any handle (it may be gone, or be a link now).
+  AppBrowserContext* context = Context();
+  std::optional<FileAccessHandleTokens::Binding> binding =
+      context ? FileAccessHandleTokens::GetForBrowserContext(context)->Open(
+                    token, origin_)
+              : std::nullopt;
+  const HandleKind wanted =
+      kind == "directory" ? HandleKind::kDirectory : HandleKind::kFile;
+  if (!binding || binding->kind != wanted ||
+      (kind != "directory" && kind != "file")) {
+    std::move(callback).Run(Host::kStatusNotFound, {kNotFound}, {});
+    return;
+  }
+  // As a handle found again: the grants the origin holds now, else asked.
+  const std::string id = AddEntry(binding->path, binding->kind, binding->name,
+                                  FileAccessPermissionStore::kNoUserAction);
+  if (id.empty()) {
+    std::move(callback).Run(Host::kStatusInvalidState,
+                            {"The document is in an invalid state."}, {});
+    return;
+  }
+  std::move(callback).Run(Host::kStatusOk, Describe(id, entries_[id]), {});
 }
 
 bool FileSystemAccessHost::Granted(const Entry& entry, bool write) {
@@ -531,6 +567,10 @@ void FileSystemAccessHost::Call(uint32_t operation,
   }
   if (operation == Host::kDropped) {
     AddDropped(arg(0), std::move(callback));
+    return;
+  }
+  if (operation == Host::kRestore) {
+    Restore(arg(0), arg(1), std::move(callback));
     return;
   }
   // Writers first: they name no handle.
@@ -952,7 +992,7 @@ void FileSystemAccessHost::Move(const std::string& id,
   }
   const base::FilePath target = folder.Append(name);
   if (target == entry->path) {
-    std::move(callback).Run(Host::kStatusOk, {name}, {});
+    std::move(callback).Run(Host::kStatusOk, {name, id, TokenOf(*entry)}, {});
     return;
   }
   if (directory && entry->path.IsParent(target)) {
@@ -978,7 +1018,9 @@ void FileSystemAccessHost::Move(const std::string& id,
              base::FilePath target, std::string name, Callback callback,
              Answer answer) {
             if (self && answer.status == Host::kStatusOk) {
-              self->OnMoved(from, target, name);
+              for (std::string& value : self->OnMoved(from, target, name)) {
+                answer.values.push_back(std::move(value));
+              }
             }
             std::move(callback).Run(answer.status, std::move(answer.values),
                                     {});
@@ -986,11 +1028,13 @@ void FileSystemAccessHost::Move(const std::string& id,
           weak_factory_.GetWeakPtr(), from, target, name, std::move(callback)));
 }
 
-void FileSystemAccessHost::OnMoved(const base::FilePath& from,
-                                   const base::FilePath& target,
-                                   const std::string& name) {
+std::vector<std::string> FileSystemAccessHost::OnMoved(
+    const base::FilePath& from,
+    const base::FilePath& target,
+    const std::string& name) {
   // Every handle of the entry, and of what lies below a moved folder,
-  // follows it.
+  // follows it, with a token naming where it is now.
+  std::vector<std::string> moved;
   for (auto& [id, entry] : entries_) {
     base::FilePath relative;
     if (entry.path == from) {
@@ -998,13 +1042,18 @@ void FileSystemAccessHost::OnMoved(const base::FilePath& from,
       entry.name = name;
     } else if (from.AppendRelativePath(entry.path, &relative)) {
       entry.path = target.Append(relative);
+    } else {
+      continue;
     }
+    moved.push_back(id);
+    moved.push_back(TokenOf(entry));
   }
   if (FileAccessPermissionStore* store = Store()) {
     store->MovedGrantPaths(
         origin_, from,
         {FileAccessPermissionStore::PathKind::kLocal, target, name});
   }
+  return moved;
 }
 
 void FileSystemAccessHost::StartPick(Pick pick) {

@@ -87,8 +87,14 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
                        HandleKind kind,
                        const std::string& name,
                        int32_t user_action);
-  static std::vector<std::string> Describe(const std::string& id,
-                                           const Entry& entry);
+  // (id, kind, name, token) of a handle.
+  std::vector<std::string> Describe(const std::string& id, const Entry& entry);
+  // The token a clone of the entry carries; empty when none can.
+  std::string TokenOf(const Entry& entry);
+  // A handle of this origin again, from a clone's token.
+  void Restore(const std::string& token,
+               const std::string& kind,
+               Callback callback);
   bool Granted(const Entry& entry, bool write);
 
   // A handle of what the user dropped, named by the drop's token.
@@ -99,9 +105,10 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
             const std::string& into_id,
             const std::string& name,
             Callback callback);
-  void OnMoved(const base::FilePath& from,
-               const base::FilePath& target,
-               const std::string& name);
+  // The moved handles' (id, token) pairs.
+  std::vector<std::string> OnMoved(const base::FilePath& from,
+                                   const base::FilePath& target,
+                                   const std::string& name);
 
   void StartPick(Pick pick);
   void OnPicked(Pick pick, std::optional<std::vector<base::FilePath>> paths);

@@ -18,6 +18,7 @@
 #include "src/bridge/converters/input_event_converters.h"
 #include "src/contents/contents_request_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/contents/window_relay.h"
 #include "src/types/image/native_image_converters.h"
 
 namespace vireo {
@@ -64,6 +65,16 @@ bool WebContentsWrapper::TakeFocus(content::WebContents* source, bool reverse) {
   // the page's other end.
   content::FocusPageThroughTabTraversal(source, reverse);
   return true;
+}
+
+void WebContentsWrapper::ActivateContents(content::WebContents* contents) {
+  // A page shown inside another one raises nothing of its embedder's.
+  if (contents != web_contents_ || contents->GetOuterWebContents()) {
+    return;
+  }
+  if (WindowRelay* window = owner_window()) {
+    window->Activate();
+  }
 }
 
 void WebContentsWrapper::UpdatePreferredSize(content::WebContents* source,

@@ -276,6 +276,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   // WebContentsDelegate: focus leaving the page by Tab, then the
   // preferred-size event.
   bool TakeFocus(content::WebContents* source, bool reverse) override;
+  void ActivateContents(content::WebContents* contents) override;
   void UpdatePreferredSize(content::WebContents* source,
                            const gfx::Size& size) override;
   void RenderFrameDeleted(content::RenderFrameHost* frame) override;

@@ -38,6 +38,8 @@ class WindowRelay {
   virtual void SetFullScreen(bool full_screen) = 0;
   virtual bool IsFullscreen() const = 0;
   virtual bool IsActive() const = 0;
+  // Raises the window and gives it the focus.
+  virtual void Activate() {}
   // Tell the window's observers that its page entered or left full screen.
   virtual void NotifyEnterHtmlFullScreen() = 0;
   virtual void NotifyLeaveHtmlFullScreen() = 0;

@@ -3,9 +3,10 @@
 namespace vireo {
 
 // Our own small front end: the client functions the host calls, and one
-// console that evaluates in the inspected page. Its only way out is the
-// embedder binding: a console line with the binding's prefix, which the
-// host reads from this page alone.
+// console that evaluates in the inspected page or one of its dedicated
+// workers (in the child sessions the page's auto-attach gives). Its only way
+// out is the embedder binding: a console line with the binding's prefix, which
+// the host reads from this page alone.
 const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Developer Tools</title></head>
 <body><div id="log"></div><input id="prompt">
@@ -22,14 +23,17 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
   }
   let nextId = 1;
   const waiting = new Map();
-  function send(method, params) {
+  function send(method, params, sessionId) {
     return new Promise((resolve) => {
       const id = nextId++;
       waiting.set(id, resolve);
-      embed('dispatchProtocolMessage',
-            [JSON.stringify({id, method, params: params || {}})]);
+      const command = {id, method, params: params || {}};
+      if (sessionId) command.sessionId = sessionId;
+      embed('dispatchProtocolMessage', [JSON.stringify(command)]);
     });
   }
+  // The inspected page's dedicated workers: {sessionId, targetInfo}.
+  const workers = [];
   const lines = [];
   function print(kind, text) {
     lines.push({kind, text});
@@ -52,6 +56,21 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
       const resolve = waiting.get(message.id);
       waiting.delete(message.id);
       if (resolve) resolve(message);
+      return;
+    }
+    if (message.method === 'Target.attachedToTarget') {
+      const {sessionId, targetInfo, waitingForDebugger} = message.params;
+      workers.push({sessionId, targetInfo});
+      send('Runtime.enable', {}, sessionId);
+      if (waitingForDebugger) {
+        send('Runtime.runIfWaitingForDebugger', {}, sessionId);
+      }
+      return;
+    }
+    if (message.method === 'Target.detachedFromTarget') {
+      const at = workers.findIndex(
+          (w) => w.sessionId === message.params.sessionId);
+      if (at >= 0) workers.splice(at, 1);
       return;
     }
     if (message.method === 'Runtime.consoleAPICalled') {
@@ -116,9 +135,9 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
       this.inspectedTabId = id;
     },
   };
-  async function evaluate(expression) {
+  async function evaluate(expression, sessionId) {
     const answer = await send('Runtime.evaluate',
-                              {expression, returnByValue: true});
+                              {expression, returnByValue: true}, sessionId);
     if (answer.error) {
       print('error', answer.error.message);
     } else if (answer.result.exceptionDetails) {
@@ -139,7 +158,7 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
       DevToolsAPI.received.push([name, ...values]);
     };
   }
-  window.DevToolsConsole = {evaluate, lines};
+  window.DevToolsConsole = {evaluate, lines, workers};
   // Asks the embedder for a service; resolves with its answer.
   window.DevToolsHost = {
     send(method, params) {
@@ -156,6 +175,9 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
   });
   embed('loadCompleted');
   send('Runtime.enable');
+  // A worker target's host has no workers of its own and says so.
+  send('Target.setAutoAttach',
+       {autoAttach: true, waitForDebuggerOnStart: false, flatten: true});
 })();
 </script></body></html>
 )HTML";

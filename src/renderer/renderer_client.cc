@@ -11,11 +11,13 @@
 
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/script_eval_policy.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/renderer/render_frame.h"
 #include "platform/network/url/gurl.h"
 #include "src/bridge/invoke_js_method.h"
 #include "src/bridge/isolate_host.h"
+#include "src/bridge/node_code_generation.h"
 #include "src/bridge/node_helpers.h"
 #include "src/bridge/node_helpers_names.h"
 #include "src/bridge/node_tracing_agent.h"
@@ -214,6 +216,8 @@ void RendererClient::DidCreateScriptContext(
     node_host_->StartLoopWatcher();
     isolate->AddMessageListenerWithErrorLevel(&ReportNodeCallbackException,
                                               v8::Isolate::kMessageError);
+    // A page policy's refusal of eval leaves Node's contexts their own rule.
+    blink::SetEvalFallback(&NodeCodeGenerationFromStrings);
   }
   // The engine's console outlives Node.js's start-up, which puts a writer
   // of standard output in its place: the page's and its preloads' messages

@@ -30,6 +30,7 @@
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_windows.h"
+#include "platform/blink/renderer/script_eval_policy.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/field_spelling.h"
@@ -589,10 +590,15 @@ void RendererFrameWrapper::CommitTextInFrame(gin::Arguments* args,
 bool RendererFrameWrapper::QueryScriptPolicy(gin::Arguments* args) {
   content::RenderFrame* frame =
       RequireRenderFrame(args->isolate(), names::kEvalAllowedName);
-  // No content security policy of a page is enforced by this engine, so
-  // none restricts the evaluation of strings as code.
-  (void)frame;
-  return true;
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  if (!web_frame) {
+    return false;
+  }
+  // A policy the page added since its scripts started counts too.
+  blink::ApplyDocumentEvalPolicy(web_frame);
+  v8::HandleScope handle_scope(args->isolate());
+  v8::Local<v8::Context> main = web_frame->MainWorldScriptContext();
+  return !blink::IsEvalRefused(main);
 }
 
 void RendererFrameWrapper::ApplyZoomLevel(gin::Arguments* args, double level) {

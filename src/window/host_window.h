@@ -147,6 +147,7 @@ class HostWindow : public base::SupportsUserData,
   virtual void CenterOnScreen() = 0;
   virtual void Invalidate() = 0;
   bool IsActive() const override = 0;
+  void Activate() override { Focus(true); }
   virtual void FlashTaskbarButton(bool flash) = 0;
   virtual void SetTaskbarHidden(bool hidden) = 0;
   virtual void SetPlainFullScreen(bool full_screen) = 0;

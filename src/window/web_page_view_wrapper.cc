@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/base/no_destructor.h"
+#include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/ui/views/layout.h"
 #include "platform/ui/views/view.h"
@@ -19,6 +20,7 @@
 #include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/web_preferences_holder.h"
 #include "src/window/constructor_factory.h"
+#include "src/window/view_page_screen.h"
 #include "src/window/window_names.h"
 
 namespace vireo {
@@ -280,10 +282,26 @@ void WebPageViewWrapper::OnViewAddedToWidget(views::View* observed) {
   ViewWrapper::OnViewAddedToWidget(observed);
   if (observed == view()) {
     ApplyPageCornerRadii();
+    HostWindow* window = HostWindow::FromWidget(view()->GetWidget());
+    content::WebContents* page =
+        contents_ ? contents_->web_contents() : nullptr;
+    page_screen_.reset();
+    if (window && page) {
+      page_screen_ =
+          std::make_unique<ViewPageScreen>(window, page->GetWeakPtr());
+    }
+  }
+}
+
+void WebPageViewWrapper::OnViewRemovedFromWidget(views::View* observed) {
+  ViewWrapper::OnViewRemovedFromWidget(observed);
+  if (observed == view()) {
+    page_screen_.reset();
   }
 }
 
 void WebPageViewWrapper::WebContentsDestroyed() {
+  page_screen_.reset();
   contents_ = nullptr;
   contents_object_.Reset();
 }

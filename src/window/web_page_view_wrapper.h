@@ -7,6 +7,7 @@
 #include <v8-persistent-handle.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -21,6 +22,8 @@ class Arguments;
 }
 
 namespace vireo {
+
+class ViewPageScreen;
 
 // The native side of the script web-page view class: a view that hosts one
 // web contents, keeps its script object alive, answers the draggable-region
@@ -69,6 +72,7 @@ class WebPageViewWrapper : public ViewWrapper,
 
   // views::ViewObserver:
   void OnViewAddedToWidget(views::View* observed) override;
+  void OnViewRemovedFromWidget(views::View* observed) override;
 
  private:
   static bool Create(gin::Arguments* args);
@@ -84,6 +88,8 @@ class WebPageViewWrapper : public ViewWrapper,
   v8::Global<v8::Object> contents_object_;
   WebContentsWrapper* contents_;  // Cleared when the page goes.
   std::optional<int32_t> radius_;
+  // The page hears of the window the view is in and its display.
+  std::unique_ptr<ViewPageScreen> page_screen_;
 };
 
 }  // namespace vireo

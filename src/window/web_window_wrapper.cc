@@ -288,6 +288,8 @@ void WebWindowWrapper::ShowInactive() {
 void WebWindowWrapper::OnBlur() {
   if (content::WebContents* contents = page()) {
     contents->DidChangeWindowActivation(false);
+    // A window that is not active has no page with the input focus.
+    contents->SetPageFocus(false);
   }
   WindowWrapper::OnBlur();
 }

@@ -12,6 +12,7 @@ import { hooks } from './hooks.js';
 import { watchChanges } from './changes.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
+import { blurFrameElement, setWindowFocus } from './window-focus.js';
 import { setCookieHost } from './cookie.js';
 import { setDocumentFacts } from './document-facts.js';
 import { namedProperty } from './named-access.js';
@@ -39,12 +40,16 @@ import {
   setDrawingHit, watchLayout,
 } from './layout.js';
 import { connectSvgLayout } from './svg.js';
+import {
+  canvasWebFont, watchFontLoads, watchFontRegistry,
+} from './font-faces.js';
 import './element-geometry.js';
 import './legacy-dom.js';
 import { watchTextLayout } from './text-geometry.js';
 import { watchEditingCommands } from './exec-command.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
+import './orientation-lock.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import {
@@ -58,8 +63,12 @@ import {
   formFieldState, setFocusedFieldValue, setFormFieldHost,
 } from './suggestions.js';
 import {
-  openContextMenu, replaceSpellingRange, spellingField, watchSpelling,
+  contextMenuSelection, openContextMenu, replaceSpellingRange,
+  selectSpellingRange, spellingField, watchSpelling,
 } from './spelling.js';
+import {
+  engineMarkedWords, keepEngineMarks, showSpellingMarks,
+} from './spelling-marks.js';
 
 // Drawings measure with the layout's boxes.
 connectSvgLayout({ boxOf, scrollOffset, setDrawingHit });
@@ -277,6 +286,8 @@ globalThis.vireoPageDocument = Object.freeze({
   performanceOrigin,
   setNavigator,
   setVisibility,
+  setWindowFocus,
+  blurFrameElement,
   setNavigationHost,
   setCookieHost,
   setDocumentFacts,
@@ -301,6 +312,9 @@ globalThis.vireoPageDocument = Object.freeze({
   laidOutElement,
   watchLayout,
   watchTextLayout,
+  watchFontLoads,
+  watchFontRegistry,
+  canvasWebFont,
   watchEditingCommands,
   dispatchInput,
   cursorAt,
@@ -324,4 +338,9 @@ globalThis.vireoPageDocument = Object.freeze({
   watchSpelling,
   replaceSpellingRange,
   openContextMenu,
+  selectSpellingRange,
+  contextMenuSelection,
+  showSpellingMarks,
+  engineMarkedWords,
+  keepEngineMarks,
 });

@@ -10,10 +10,16 @@ import {
   kStateAttribute, markStateSelectors, stateMarksOf,
 } from './state-pseudos.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
+import {
+  editingMarkup, kFieldTextAttribute, kFieldTextRule, kSpellingAttribute,
+} from './spelling-marks.js';
+import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
+// Must match the host's web font table (page_web_fonts.cc).
+const kWebFontsPrefix = '<!--vireo-web-fonts\n';
 
 // The elements of the last serialisation of each document, by index.
 const laidOut = new WeakMap();
@@ -110,6 +116,7 @@ export function layoutMarkup(document, paint = false) {
   const out = [];
   const marksOf = stateMarksOf(document);
   const hints = [];
+  const editing = editingMarkup(document);
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -133,6 +140,8 @@ export function layoutMarkup(document, paint = false) {
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
           attribute.name === kStateAttribute ||
+          attribute.name === kFieldTextAttribute ||
+          attribute.name === kSpellingAttribute ||
           attribute.name === kDrawingAttribute ||
           attribute.name === kScrollAttribute) {
         continue;
@@ -140,13 +149,19 @@ export function layoutMarkup(document, paint = false) {
       if (canvas && attribute.name === 'src') continue;
       out.push(` ${attribute.name}="${escapeAttribute(attribute.value)}"`);
     }
+    for (const [attribute, value] of editing.attributes(node)) {
+      out.push(` ${attribute}="${escapeAttribute(value)}"`);
+    }
     // A canvas is laid out as a replaced box showing its bitmap, which the
     // host finds by the element's index.
     if (canvas) out.push(canvasAttributes(node, index));
     if (paint) out.push(paintAttributes(node, name));
     out.push('>');
     if (kVoid.has(name)) return;
-    if (!kNoContent.has(name)) {
+    const shown = editing.textAreaText(node);
+    if (shown !== null) {
+      out.push(escapeText(shown));
+    } else if (!kNoContent.has(name)) {
       for (const child of node.childNodes) visit(child);
     }
     out.push(`</${name}>`);
@@ -160,6 +175,12 @@ export function layoutMarkup(document, paint = false) {
   laidOut.set(document, elements);
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
+  if (editing.usesFieldText) out.unshift(`<style>${kFieldTextRule}</style>`);
+  // The page's loaded font faces, first of all, for the host to map the
+  // sheets' family names to.
+  syncRuleFaces(document);
+  const fonts = webFontTable(document);
+  if (fonts) out.unshift(`${kWebFontsPrefix}${fonts}-->`);
   return out.join('');
 }
 

@@ -1042,7 +1042,9 @@ export function installNavigation(deps) {
       if (focused) return retarget(focused, this);
       return this.body || this.documentElement || null;
     },
-    hasFocus() { return !!this.defaultView; },
+    hasFocus() {
+      return hooks.hasFocus ? hooks.hasFocus(this) : !!this.defaultView;
+    },
   });
 
   // Listeners of beforeunload count, so that the browser knows to ask.

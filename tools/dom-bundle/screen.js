@@ -192,3 +192,8 @@ export const screenInterfaces = [
   ['ScreenOrientation', ScreenOrientation, 0],
   ['VisualViewport', VisualViewport, 0],
 ];
+
+// The window a screen, orientation or visual viewport object tells of.
+export function windowOf(object) {
+  return object ? object[kWindow] : undefined;
+}

@@ -4,41 +4,16 @@
 // themselves stay with the host: the page never sees them.
 import * as dom from 'linkedom';
 import { MouseEvent } from './window.js';
-import { elementAtPoint } from './layout.js';
 import {
   fieldSelection, insertIntoField, isTextField, setFieldSelection,
 } from './editing.js';
 import { selectionOf } from './selection.js';
 import { activeElementOf } from './navigation.js';
-
-function attributeOf(element, name) {
-  const value = element.getAttribute(name);
-  return value === null ? null : String(value).toLowerCase();
-}
-
-// The contenteditable host `node` is in, or null.
-function editableHost(node) {
-  let host = null;
-  for (let at = node; at && at.nodeType === 1; at = at.parentNode) {
-    const value = attributeOf(at, 'contenteditable');
-    if (value === 'false') break;
-    if (value === '' || value === 'true' || value === 'plaintext-only') {
-      host = at;
-    }
-  }
-  return host;
-}
-
-// Whether `element`'s text is to be checked: the nearest spellcheck
-// attribute decides, on when none is set.
-function spellcheckOn(element) {
-  for (let at = element; at && at.nodeType === 1; at = at.parentNode) {
-    const value = attributeOf(at, 'spellcheck');
-    if (value === 'false') return false;
-    if (value === '' || value === 'true') return true;
-  }
-  return true;
-}
+import {
+  checkedTextOf, editableHost, isPassword, spellcheckOn,
+} from './spelling-marks.js';
+import { laidTextOf, wordPointIn } from './text-geometry.js';
+import { elementAtPoint, scrollOffset } from './layout.js';
 
 function editableOf(element) {
   if (isTextField(element)) return element;
@@ -83,9 +58,7 @@ function caretOf(document, field) {
   return [Math.min(start, end), Math.max(start, end)];
 }
 
-function textOf(field) {
-  return String((isTextField(field) ? field.value : field.textContent) ?? '');
-}
+const textOf = checkedTextOf;
 
 // Calls `notify` whenever an element gains the focus or a field's text
 // changes by input, ahead of the page's own listeners.
@@ -106,9 +79,7 @@ export function watchSpelling(document, notify) {
 export function spellingField(document) {
   const field = editableOf(activeElementOf(document));
   if (!field || !spellcheckOn(field)) return null;
-  if (isTextField(field) && attributeOf(field, 'type') === 'password') {
-    return null;
-  }
+  if (isPassword(field)) return null;
   const [start, end] = caretOf(document, field);
   return [field, textOf(field), start, end];
 }
@@ -144,9 +115,54 @@ export function replaceSpellingRange(field, start, end, text) {
   }
 }
 
+const isSpace = (unit) => unit === ' ' || unit === '\t' || unit === '\n' ||
+  unit === '\f' || unit === '\r';
+const nonSpaces = (text) => [...text].reduce(
+  (count, unit) => count + (isSpace(unit) ? 0 : unit.length), 0);
+
+// The offset in `field`'s value of the boundary nearest (x, y) of the view
+// in the word shown under the point; -1 off its words. Its shown text
+// keeps every unit of the value but white space.
+function fieldPointOffset(field, x, y) {
+  const [sx, sy] = scrollOffset(field.ownerDocument);
+  const px = x + sx;
+  const py = y + sy;
+  const value = textOf(field);
+  const units = [];
+  for (let i = 0; i < value.length; i++) if (!isSpace(value[i])) units.push(i);
+  let seen = 0;
+  for (const [left, top, width, height, text, edges] of laidTextOf(field)) {
+    const shown = String(text);
+    if (px >= left && px < left + width && py >= top && py < top + height &&
+        nonSpaces(shown) > 0) {
+      let best = 0;
+      for (let i = 1; i <= shown.length; i++) {
+        if (Math.abs(left + edges[i] - px) < Math.abs(left + edges[best] - px)) {
+          best = i;
+        }
+      }
+      const before = seen + nonSpaces(shown.slice(0, best));
+      return best === 0 ? units[before] ?? value.length
+        : (units[before - 1] ?? -1) + 1;
+    }
+    seen += nonSpaces(shown);
+  }
+  return -1;
+}
+
+// The offset in `editable`'s checked text of the word boundary under
+// (x, y); -1 off its words.
+function pointOffset(editable, x, y) {
+  if (isTextField(editable)) return fieldPointOffset(editable, x, y);
+  const point = wordPointIn(editable, x, y);
+  const offset = point && textOffset(editable, point.node, point.offset);
+  return offset ?? -1;
+}
+
 // The user asked for the context menu at (x, y): the page's contextmenu
 // event, then, unless it was prevented, [editable, whether the point is
-// in the focused checked field, whether spelling is checked there].
+// in the focused checked field, whether spelling is checked there, the
+// offset in that field's text of the word under the point or -1].
 export function openContextMenu(document, x, y) {
   const target = elementAtPoint(document, x, y) || document.documentElement;
   if (!target) return null;
@@ -157,6 +173,48 @@ export function openContextMenu(document, x, y) {
   if (!allowed) return null;
   const editable = editableOf(target);
   const focused = editableOf(activeElementOf(document));
-  return [!!editable, !!editable && editable === focused,
-    !!editable && spellcheckOn(editable)];
+  const inFocused = !!editable && editable === focused;
+  return [!!editable, inFocused, !!editable && spellcheckOn(editable),
+    inFocused ? pointOffset(editable, Number(x), Number(y)) : -1];
+}
+
+// Selects [start, end] of `field`'s checked text (the menu's word).
+export function selectSpellingRange(field, start, end) {
+  if (isTextField(field)) {
+    setFieldSelection(field, start, end);
+    return;
+  }
+  const points = [];
+  let total = 0;
+  const walk = (at) => {
+    if (at.nodeType === 3) {
+      const length = at.data.length;
+      for (const [index, offset] of [[0, start], [1, end]]) {
+        if (!points[index] && offset >= total && offset <= total + length) {
+          points[index] = [at, offset - total];
+        }
+      }
+      total += length;
+      return;
+    }
+    for (const child of at.childNodes) walk(child);
+  };
+  walk(field);
+  const selection = selectionOf(field.ownerDocument);
+  if (points[0] && points[1] && selection) {
+    selection.setBaseAndExtent(...points[0], ...points[1]);
+  }
+}
+
+// The selected text a context menu reports: the focused text field's
+// (none of a password's), else the document's.
+export function contextMenuSelection(document) {
+  const focused = activeElementOf(document);
+  if (isTextField(focused)) {
+    if (isPassword(focused)) return '';
+    const [start, end] = fieldSelection(focused);
+    return String(focused.value ?? '').slice(start, end);
+  }
+  const selection = selectionOf(document);
+  return selection ? String(selection.toString()) : '';
 }

@@ -25,14 +25,22 @@ export function watchTextLayout(document, host) {
 // its text node: { node, start, end, x, y, width, height, edges }. Cached
 // with the layout.
 function piecesOf(element) {
+  // A text field shows its value, which no node of its holds.
+  if (element.localName === 'input' || element.localName === 'textarea') {
+    return [];
+  }
   const document = element.ownerDocument;
   const host = textHosts.get(document);
   const layout = host && element.isConnected && layoutOf(document);
   if (!layout || !layout.elements) return [];
   const cache = layout[kPieces] || (layout[kPieces] = new Map());
-  if (cache.has(element)) return cache.get(element);
-  const index = layout.elements.indexOf(element);
-  const laid = index >= 0 ? host(layout.markup, index) || [] : [];
+  // The same markup may come from new text nodes (text set to what it
+  // was): pieces of nodes since replaced are made again.
+  const cached = cache.get(element);
+  if (cached && cached.every((piece) => piece.node.parentNode === element)) {
+    return cached;
+  }
+  const laid = laidTextOf(element);
   // The element's text nodes, one string: each piece is found in it in
   // order (the layout collapses white space and drops nothing else).
   const nodes = [];
@@ -71,6 +79,50 @@ function piecesOf(element) {
   }
   cache.set(element, pieces);
   return pieces;
+}
+
+// The text `element` shows itself, as laid out (a text field's value
+// included): [x, y, width, height, text, edges] per piece, in document
+// coordinates.
+export function laidTextOf(element) {
+  const document = element.ownerDocument;
+  const host = textHosts.get(document);
+  const layout = host && element.isConnected && layoutOf(document);
+  if (!layout || !layout.elements) return [];
+  const index = layout.elements.indexOf(element);
+  return index >= 0 ? host(layout.markup, index) || [] : [];
+}
+
+// The text boundary nearest (x, y) of the view within the word (a piece
+// that is not white space) under the point, among the text of `element`
+// and its descendants: { node, offset }; null off every word.
+export function wordPointIn(element, x, y) {
+  const [sx, sy] = scrollOffset(element.ownerDocument);
+  const px = Number(x) + sx;
+  const py = Number(y) + sy;
+  const walk = (at) => {
+    for (const piece of piecesOf(at)) {
+      if (px < piece.x || px >= piece.x + piece.width || py < piece.y ||
+          py >= piece.y + piece.height ||
+          !/[^\t\n\f\r ]/.test(piece.node.data.slice(piece.start, piece.end))) {
+        continue;
+      }
+      let best = 0;
+      for (let i = 1; i <= piece.end - piece.start; i++) {
+        if (Math.abs(edgeAt(piece, piece.start + i) - px) <
+            Math.abs(edgeAt(piece, piece.start + best) - px)) {
+          best = i;
+        }
+      }
+      return { node: piece.node, offset: piece.start + best };
+    }
+    for (const child of at.children) {
+      const found = walk(child);
+      if (found) return found;
+    }
+    return null;
+  };
+  return walk(element);
 }
 
 // The x of the boundary `offset` (of the piece's text node) in `piece`.

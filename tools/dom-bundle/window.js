@@ -39,6 +39,7 @@ import { editingInterfaces } from './editing-interfaces.js';
 import { documentInterfaces } from './document-members.js';
 import { svgInterfaces } from './svg.js';
 import { matrixInterfaces } from './dom-matrix.js';
+import { fontInterfaces, makeFontFace } from './font-faces.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -635,6 +636,7 @@ for (const entry of entries) {
 }
 entries.push(...editingInterfaces, ...documentInterfaces);
 entries.push(...matrixInterfaces, ...svgInterfaces);
+entries.push(...fontInterfaces);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {
@@ -742,6 +744,8 @@ export function construct(window, index, args) {
       return document.createDocumentFragment();
     case 'Range':
       return document.createRange();
+    case 'FontFace':
+      return makeFontFace(document, args);
     case 'MutationObserver': {
       if (typeof args[0] !== 'function') {
         throw new TypeError("Failed to construct 'MutationObserver': " +

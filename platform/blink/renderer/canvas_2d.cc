@@ -1011,15 +1011,35 @@ constexpr char kCanvasSource[] = R"js((function(native) {
       }
       return metrics;
     }
-    #text(text, x, y, mode, style) {
+    #text(text, x, y, mode, style, maxWidth) {
       text = String(text).replace(/[\t\n\f\r]/g, ' ');
       if (!Number.isFinite(+x) || !Number.isFinite(+y)) return;
-      const [dx, dy] = this.#anchor(this.#metrics(text));
+      const metrics = this.#metrics(text);
+      const [dx, dy] = this.#anchor(metrics);
+      const packed = this.#pack();
+      if (maxWidth !== undefined) {
+        // Text wider than maxWidth is condensed about x to fit; no room
+        // draws nothing.
+        const limit = +maxWidth;
+        if (!(limit > 0)) return;
+        if (metrics.width > limit) {
+          const scale = limit / metrics.width;
+          const [a, b] = this.#state.matrix;
+          packed[12] = a * scale;
+          packed[13] = b * scale;
+          packed[16] += a * +x * (1 - scale);
+          packed[17] += b * +x * (1 - scale);
+        }
+      }
       native.text(this.#live(), text, +x + dx, +y + dy, this.#fontList(),
-        mode, this.#styleOf(style), this.#pack());
+        mode, this.#styleOf(style), packed);
     }
-    fillText(text, x, y) { this.#text(text, x, y, 0, this.#state.fill); }
-    strokeText(text, x, y) { this.#text(text, x, y, 2, this.#state.stroke); }
+    fillText(text, x, y, ...maxWidth) {
+      this.#text(text, x, y, 0, this.#state.fill, maxWidth[0]);
+    }
+    strokeText(text, x, y, ...maxWidth) {
+      this.#text(text, x, y, 2, this.#state.stroke, maxWidth[0]);
+    }
 
     // Pixels.
     createImageData(a, b) {

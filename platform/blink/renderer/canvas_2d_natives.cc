@@ -31,6 +31,7 @@
 #include "platform/blink/renderer/host_objects.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_web_fonts.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/ui/gfx/codec/image_decoder.h"
 #include "platform/ui/gfx/codec/png_codec.h"
@@ -803,6 +804,8 @@ struct Font {
   std::string family = "sans-serif";
   bool bold = false;
   bool italic = false;
+  // The page's face of the family, when its document loaded one.
+  std::string web_face;
 };
 
 Font FontOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
@@ -821,12 +824,20 @@ Font FontOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   }
   font.bold = list->Get(context, 2).ToLocal(&item) && item->IsTrue();
   font.italic = list->Get(context, 3).ToLocal(&item) && item->IsTrue();
+  font.web_face = CanvasWebFont(isolate, font.family, font.bold, font.italic);
   return font;
 }
 
 void SetFont(cairo_t* cr, const Font& font) {
+  if (cairo_font_face_t* face =
+          font.web_face.empty() ? nullptr : WebFontCairoFace(font.web_face)) {
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, font.size);
+    return;
+  }
+  // A face of a local() source names the system's family itself.
   cairo_select_font_face(
-      cr, font.family.c_str(),
+      cr, font.web_face.empty() ? font.family.c_str() : font.web_face.c_str(),
       font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
       font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, font.size);

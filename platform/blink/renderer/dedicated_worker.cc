@@ -17,8 +17,10 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/cache_storage.h"
+#include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -131,10 +133,12 @@ DedicatedWorkerRegistry* RegistryOf(
 class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
  public:
   Worker(WebLocalFrame* frame,
+         int id,
          v8::Local<v8::Context> context,
          v8::Local<v8::Function> dispatcher,
          WorkerThread::Params params)
       : frame_(frame),
+        id_(id),
         isolate_(context->GetIsolate()),
         context_(isolate_, context),
         dispatcher_(isolate_, dispatcher),
@@ -175,10 +179,21 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     thread_->PostMessageToWorker(std::move(bytes), std::move(ports));
   }
 
+  void BindDevToolsSession(mojo::ScopedMessagePipeHandle pipe) {
+    if (thread_ && !terminated_) {
+      thread_->BindDevToolsSession(std::move(pipe));
+    }
+  }
+
   // Ends the load or the thread; what it posted before is dropped from
   // here on. The page's handles go at once, so that deleting this later
   // needs no script engine.
   void Terminate() {
+    if (thread_ && !terminated_) {
+      // The browser forgets the worker's target.
+      frame_->DidChangeDedicatedWorker(id_, false, params_.script_url,
+                                       params_.name, false);
+    }
     terminated_ = true;
     if (PageWebSockets* sockets = frame_->websockets()) {
       for (const auto& [id, socket] : sockets_) {
@@ -188,6 +203,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     sockets_.clear();
     script_loads_.clear();
     fetches_.clear();
+    file_system_.reset();
     waiting_messages_.clear();
     if (thread_) {
       thread_->Terminate();
@@ -276,6 +292,23 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
               std::move(done).Run(true, std::move(reply));
             },
             std::move(done)));
+  }
+
+  // The worker's file-system calls go to the browser over a connection of
+  // its own, served as the frame's (its ids are the worker's alone); a
+  // worker of an opaque origin has none.
+  void DidCallWorkerFileSystem(uint32_t operation,
+                               std::vector<std::string> arguments,
+                               std::vector<uint8_t> data,
+                               FileSystemAnswer done) override {
+    if (terminated_ || params_.data_owner.origin == "null" ||
+        !frame_->EnsureBrowserRemote(&file_system_)) {
+      std::move(done).Run(mojom::FileSystemAccessHost::kStatusSecurity,
+                          {"The worker has no file-system access."}, {});
+      return;
+    }
+    file_system_->Call(operation, std::move(arguments), std::move(data),
+                       std::move(done));
   }
   // The worker's sockets open in the frame's name, as the page's do.
   void DidOpenWorkerSocket(int id,
@@ -409,8 +442,13 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       return;
     }
     params_.source = std::move(*body);
+    // A debugger of the page that asked for it runs the first script.
+    DevToolsAgent* agent = DevToolsAgent::Existing();
+    params_.wait_for_debugger = agent && agent->WorkersWaitForDebugger(frame_);
     thread_ = std::make_unique<WorkerThread>(params_, this);
     thread_->Start();
+    frame_->DidChangeDedicatedWorker(id_, true, params_.script_url,
+                                     params_.name, params_.wait_for_debugger);
     auto waiting = std::move(waiting_messages_);
     for (auto& [bytes, ports] : waiting) {
       thread_->PostMessageToWorker(std::move(bytes), std::move(ports));
@@ -432,6 +470,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   }
 
   WebLocalFrame* const frame_;  // Owns the registry that owns this.
+  const int id_;
   v8::Isolate* const isolate_;
   v8::Global<v8::Context> context_;
   v8::Global<v8::Function> dispatcher_;
@@ -440,6 +479,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
   std::map<int, Fetch> fetches_;
+  mojo::Remote<mojom::FileSystemAccessHost> file_system_;
   // The worker's sockets: the frame's socket by the worker's id.
   std::map<int, int> sockets_;
   std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>
@@ -467,6 +507,16 @@ void DedicatedWorkerRegistry::SetOnLine(bool online) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   for (auto& [id, worker] : workers_) {
     worker->SetOnLine(online);
+  }
+}
+
+void DedicatedWorkerRegistry::BindDevToolsSession(
+    int id,
+    mojo::ScopedMessagePipeHandle pipe) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = workers_.find(id);
+  if (found != workers_.end()) {
+    found->second->BindDevToolsSession(std::move(pipe));
   }
 }
 
@@ -588,7 +638,7 @@ void DedicatedWorkerRegistry::StartCallback(
   }
   const int id = self->next_id_++;
   auto worker = std::make_unique<Worker>(
-      self->frame_, context, info[1].As<v8::Function>(), std::move(params));
+      self->frame_, id, context, info[1].As<v8::Function>(), std::move(params));
   Worker* started = worker.get();
   self->workers_.emplace(id, std::move(worker));
   started->Load();

@@ -13,6 +13,7 @@
 
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/renderer/worker_thread.h"
+#include "platform/mojo/core/handle.h"
 
 namespace blink {
 
@@ -36,6 +37,9 @@ class DedicatedWorkerRegistry {
   void TerminateAll();
   // Tells every worker's navigator the page's network state.
   void SetOnLine(bool online);
+  // A developer-tools session for worker `id`; the pipe closes when no
+  // such worker runs.
+  void BindDevToolsSession(int id, mojo::ScopedMessagePipeHandle pipe);
 
  private:
   class Worker;

@@ -147,6 +147,8 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   }
 
   bool closed() const { return closed_; }
+  int group() const { return group_; }
+  bool workers_wait() const { return workers_wait_; }
   v8_inspector::V8InspectorSession* v8_session() const {
     return v8_session_.get();
   }
@@ -275,6 +277,10 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
       }
       return;
     }
+    if (message.name() == blink::kDevToolsSessionWorkersWait) {
+      workers_wait_ = text == "1";
+      return;
+    }
     if (message.name() != blink::kDevToolsSessionMessage || !v8_session_) {
       return;
     }
@@ -314,6 +320,7 @@ class DevToolsAgent::Session : public v8_inspector::V8Inspector::Channel {
   mojo::ScopedMessagePipeHandle pipe_;
   std::unique_ptr<v8_inspector::V8InspectorSession> v8_session_;
   bool closed_ = false;
+  bool workers_wait_ = false;
   // Commands read from the pipe and not yet run.
   std::deque<mojo::Message> queued_;
   // How deep this session's commands are nested.
@@ -540,7 +547,28 @@ void DevToolsAgent::AddSession(int group, mojo::ScopedMessagePipeHandle pipe) {
     return;
   }
   sessions_.push_back(std::make_unique<Session>(this, group, std::move(pipe)));
+  had_session_ = true;
   PostPump(wake_);
+}
+
+void DevToolsAgent::HoldUntilDebuggerRuns(base::OnceClosure run) {
+  held_script_ = std::move(run);
+}
+
+bool DevToolsAgent::WorkersWaitForDebugger(WebLocalFrame* frame) {
+  const int group = GroupOf(frame);
+  return std::any_of(sessions_.begin(), sessions_.end(),
+                     [group](const std::unique_ptr<Session>& s) {
+                       return !s->closed() && s->group() == group &&
+                              s->workers_wait();
+                     });
+}
+
+void DevToolsAgent::runIfWaitingForDebugger(int /*context_group_id*/) {
+  // After the command's answer, outside the engine's dispatch.
+  if (held_script_) {
+    wake_->runner->PostTask(FROM_HERE, std::move(held_script_));
+  }
 }
 
 void DevToolsAgent::runMessageLoopOnPause(int /*context_group_id*/) {
@@ -657,6 +685,10 @@ void DevToolsAgent::Pump() {
       (*it)->Disconnect();
     }
     sessions_.erase(closed, sessions_.end());
+    // No one is left to run a held script.
+    if (held_script_ && had_session_ && sessions_.empty()) {
+      wake_->runner->PostTask(FROM_HERE, std::move(held_script_));
+    }
   }
 }
 

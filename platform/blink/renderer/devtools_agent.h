@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/mojo/core/handle.h"
@@ -60,6 +61,13 @@ class DevToolsAgent : public v8_inspector::V8InspectorClient {
                        int line);
   // A session for the worker's context.
   void BindWorkerSession(mojo::ScopedMessagePipeHandle pipe);
+  // A worker's first script: `run` runs (in a task of its own) once a
+  // session asks the worker to run, or once the last session that came
+  // goes.
+  void HoldUntilDebuggerRuns(base::OnceClosure run);
+  // Whether a session of `frame`'s context group asked that the dedicated
+  // workers its frames start wait for a debugger.
+  bool WorkersWaitForDebugger(WebLocalFrame* frame);
 
   // Every context of a frame's world.
   static void ContextCreated(WebLocalFrame* frame,
@@ -80,6 +88,7 @@ class DevToolsAgent : public v8_inspector::V8InspectorClient {
 
   // v8_inspector::V8InspectorClient:
   void runMessageLoopOnPause(int context_group_id) override;
+  void runIfWaitingForDebugger(int context_group_id) override;
   void quitMessageLoopOnPause() override;
   v8::Local<v8::Context> ensureDefaultContextInGroup(
       int context_group_id) override;
@@ -121,6 +130,9 @@ class DevToolsAgent : public v8_inspector::V8InspectorClient {
   bool paused_ = false;
   bool quit_pause_ = false;
   const bool worker_;
+  // A worker's first script, while held.
+  base::OnceClosure held_script_;
+  bool had_session_ = false;
 
   // Shared with the pipes' writers, and outliving this agent.
   const std::shared_ptr<WakeState> wake_;

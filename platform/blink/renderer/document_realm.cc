@@ -322,7 +322,11 @@ v8::Local<v8::FunctionTemplate> DocumentRealm::InterfaceTemplate(int index) {
       }
       AddMembers(world_template, index, level.As<v8::Object>(), &seen);
     }
-    if (record.parent < 0) {
+    // Root interfaces, and those that iterate themselves (a FontFaceSet).
+    if (record.parent < 0 ||
+        prototype.As<v8::Object>()
+            ->HasOwnProperty(context, v8::Symbol::GetIterator(isolate_))
+            .FromMaybe(false)) {
       AddIteration(world_template, index, prototype.As<v8::Object>());
     }
   }

@@ -18,6 +18,7 @@
 #include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_code_cache.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/script_eval_policy.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
@@ -152,6 +153,8 @@ DocumentScriptRunner::~DocumentScriptRunner() {
 }
 
 void DocumentScriptRunner::Start() {
+  // The head's policies are parsed before any script runs.
+  ApplyDocumentEvalPolicy(frame_);
   WatchInsertedScripts();
   CollectScripts();
   RunNext();

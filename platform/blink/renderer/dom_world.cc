@@ -1,5 +1,6 @@
 #include "platform/blink/renderer/dom_world.h"
 
+#include <v8-array-buffer.h>
 #include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
@@ -7,7 +8,9 @@
 #include <v8-primitive.h>
 #include <v8-promise.h>
 #include <v8-template.h>
+#include <v8-typed-array.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -358,7 +361,19 @@ v8::MaybeLocal<v8::Value> DomWorld::ToWorld(v8::Local<v8::Value> hidden,
     if (!message->ToString(realm).ToLocal(&text)) {
       text = v8::String::Empty(isolate_);
     }
+    // A type or range error stays one in the world.
+    v8::Local<v8::Value> name;
+    const std::string kind =
+        object->Get(realm, gin::StringToV8(isolate_, "name")).ToLocal(&name)
+            ? gin::V8ToString(isolate_, name)
+            : std::string();
     v8::Context::Scope context_scope(context);
+    if (kind == "TypeError") {
+      return scope.Escape(v8::Exception::TypeError(text));
+    }
+    if (kind == "RangeError") {
+      return scope.Escape(v8::Exception::RangeError(text));
+    }
     return scope.Escape(v8::Exception::Error(text));
   }
   if (object->IsPromise()) {
@@ -519,7 +534,26 @@ v8::MaybeLocal<v8::Value> DomWorld::ToHidden(v8::Local<v8::Value> value,
     return scope.Escape(known);
   }
   v8::Local<v8::Object> copy;
-  if (object->IsArray()) {
+  if (object->IsArrayBuffer() || object->IsArrayBufferView()) {
+    // Bytes go as a copy of their bytes (a font face's source) that, as
+    // every copy, gives the original back to this world.
+    const bool whole = object->IsArrayBuffer();
+    const size_t length = whole
+                              ? object.As<v8::ArrayBuffer>()->ByteLength()
+                              : object.As<v8::ArrayBufferView>()->ByteLength();
+    v8::Context::Scope realm_scope(realm);
+    v8::Local<v8::ArrayBuffer> buffer = v8::ArrayBuffer::New(isolate_, length);
+    if (length && whole) {
+      std::memcpy(buffer->Data(), object.As<v8::ArrayBuffer>()->Data(), length);
+    } else if (length) {
+      object.As<v8::ArrayBufferView>()->CopyContents(buffer->Data(), length);
+    }
+    if (whole) {
+      copy = buffer;
+    } else {
+      copy = v8::Uint8Array::New(buffer, 0, length);
+    }
+  } else if (object->IsArray()) {
     v8::Local<v8::Array> array = object.As<v8::Array>();
     const uint32_t length = array->Length();
     {

@@ -13,6 +13,7 @@
 
 #include "platform/base/functional/bind.h"
 #include "platform/blink/renderer/file_system_access_script.h"
+#include "platform/blink/renderer/host_objects.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/script_members.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -36,6 +37,32 @@ std::string Utf8(v8::Isolate* isolate, v8::Local<v8::Value> value) {
 
 }  // namespace
 
+v8::Local<v8::Object> FileSystemAccessNatives(v8::Local<v8::Context> context,
+                                              v8::Local<v8::Object> helpers,
+                                              bool worker) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Object> natives = v8::Object::New(isolate);
+  if (!helpers.IsEmpty()) {
+    natives->Set(context, V8Text(isolate, "helpers"), helpers).FromMaybe(false);
+  }
+  natives
+      ->Set(context, V8Text(isolate, "worker"),
+            v8::Boolean::New(isolate, worker))
+      .FromMaybe(false);
+  const std::pair<const char*, v8::FunctionCallback> functions[] = {
+      {"hostObject", &NewHostObjectNative},
+      {"registerHost", &RegisterHostNative}};
+  for (const auto& [name, callback] : functions) {
+    v8::Local<v8::Function> function;
+    if (v8::Function::New(context, callback, v8::Local<v8::Value>(), 0,
+                          v8::ConstructorBehavior::kThrow)
+            .ToLocal(&function)) {
+      natives->Set(context, V8Text(isolate, name), function).FromMaybe(false);
+    }
+  }
+  return natives;
+}
+
 PageFileSystemAccess::PageFileSystemAccess(WebLocalFrame* frame)
     : frame_(frame) {}
 
@@ -54,11 +81,11 @@ void PageFileSystemAccess::Install(v8::Local<v8::Context> context,
     worlds_.erase(found);
   }
   auto world = std::make_unique<World>(frame_);
-  v8::Local<v8::Object> helpers = PageData::Helpers(context);
-  if (!InstallScriptMembers(context, world.get(), &PageFileSystemAccess::Run,
-                            kFileSystemAccessSource, &world->cells,
-                            helpers.IsEmpty() ? v8::Local<v8::Value>()
-                                              : helpers.As<v8::Value>())) {
+  if (!InstallScriptMembers(
+          context, world.get(), &PageFileSystemAccess::Run,
+          kFileSystemAccessSource, &world->cells,
+          FileSystemAccessNatives(context, PageData::Helpers(context),
+                                  /*worker=*/false))) {
     Drop(world.get());
     return;
   }

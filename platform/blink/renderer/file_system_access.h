@@ -4,6 +4,7 @@
 #include <v8-context.h>
 #include <v8-function-callback.h>
 #include <v8-function.h>
+#include <v8-object.h>
 #include <v8-persistent-handle.h>
 
 #include <cstdint>
@@ -19,6 +20,14 @@
 namespace blink {
 
 class WebLocalFrame;
+
+// The second argument of the handle classes' maker (see
+// kFileSystemAccessSource): the page-data `helpers` (may be empty), the
+// host-object natives, and whether the classes are a worker's (no
+// pickers there).
+v8::Local<v8::Object> FileSystemAccessNatives(v8::Local<v8::Context> context,
+                                              v8::Local<v8::Object> helpers,
+                                              bool worker);
 
 // The file-system access members of a frame's worlds: the window's
 // pickers and the handle classes, in each world its own. A handle holds

@@ -85,7 +85,7 @@ v8::Local<v8::Private> CodecsKey(v8::Isolate* isolate) {
 
 bool IsKnownKind(uint32_t kind) {
   return kind >= static_cast<uint32_t>(HostKind::kCryptoKey) &&
-         kind <= static_cast<uint32_t>(HostKind::kFile);
+         kind <= static_cast<uint32_t>(HostKind::kDirectoryHandle);
 }
 
 // The world's [write, read, detach] of `kind`; empty when it has none.

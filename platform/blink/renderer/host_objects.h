@@ -24,6 +24,10 @@ enum class HostKind : uint32_t {
   kImageBitmap = 2,
   kBlob = 3,
   kFile = 4,
+  // File-system handles: facts hold the browser's sealed token, which only
+  // the browser opens, for the origin it sealed it for.
+  kFileHandle = 5,
+  kDirectoryHandle = 6,
 };
 
 // Natives for a world's script:

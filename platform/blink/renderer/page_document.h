@@ -150,10 +150,19 @@ class PageDocumentDelegate {
                                  const std::string& /*data*/,
                                  std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
+  // A script's focus() of a window it reached (named as above).
+  virtual void FocusWindow(int32_t /*target*/) {}
   // A script posted `data` (a structured clone) on the BroadcastChannel
   // `name`, for the documents of its origin in other renderers.
   virtual void BroadcastMessage(const std::string& /*name*/,
                                 const std::string& /*data*/) {}
+  // A dedicated worker `id` of the frame started (its first script waiting
+  // for a debugger when `waiting`) or ended.
+  virtual void DidChangeDedicatedWorker(int /*id*/,
+                                        bool /*started*/,
+                                        const GURL& /*url*/,
+                                        const std::string& /*name*/,
+                                        bool /*waiting*/) {}
   // A script navigates a window of another renderer (as `PostWindowMessage`
   // names windows) as `request` says (a form's POST with its body); the
   // browser decides whether it may, and asks that window's beforeunload.

@@ -9,7 +9,7 @@ namespace blink {
 // Puts the small globals web code uses unguarded on `context`, a world of
 // a page, over that world's own document: the `Image`, `Option` and
 // `Audio` constructors, `CSS.supports` and `CSS.escape`, `reportError`,
-// `PerformanceObserver`, `document.scrollingElement`, `document.fonts` and
+// `PerformanceObserver`, `document.scrollingElement` and
 // `navigator.sendBeacon`. Names the world already has stay.
 void InstallPageGlobals(v8::Local<v8::Context> context);
 

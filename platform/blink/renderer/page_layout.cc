@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,7 +20,9 @@
 #include <vector>
 
 #include "platform/blink/renderer/page_layout_sheet.h"
+#include "platform/blink/renderer/page_spelling_marks.h"
 #include "platform/blink/renderer/page_svg_paint.h"
+#include "platform/blink/renderer/page_web_fonts.h"
 #include "platform/blink/renderer/smoothed_corner_path.h"
 
 namespace blink {
@@ -33,6 +36,21 @@ struct LayoutFont {
   bool line_through = false;
   int ascent = 0;
   int descent = 0;
+};
+
+// An image or canvas: a replaced box, which the layout engine lays out
+// only as a block or inline-block, so an inline one (the default, and the
+// common case in text) takes the inline-block's place.
+class ReplacedImage : public litehtml::el_image {
+ public:
+  using litehtml::el_image::el_image;
+
+  void parse_styles(bool is_reparse) override {
+    litehtml::el_image::parse_styles(is_reparse);
+    if (m_display == litehtml::display_inline) {
+      m_display = litehtml::display_inline_block;
+    }
+  }
 };
 
 void RoundedRectPath(cairo_t* cr,
@@ -82,8 +100,8 @@ class PageLayout::Container : public litehtml::document_container {
  public:
   explicit Container(const ImageSource* images)
       : images_(images),
-        context_(
-            pango_font_map_create_context(pango_cairo_font_map_get_default())) {
+        font_map_(LayoutFontMap()),
+        context_(pango_font_map_create_context(font_map_)) {
     master_.load_master_stylesheet(kLayoutUserAgentSheet);
   }
   Container(const Container&) = delete;
@@ -106,6 +124,7 @@ class PageLayout::Container : public litehtml::document_container {
     elements_.clear();
     spans_.clear();
     smoothed_boxes_.clear();
+    web_fonts_ = WebFontTable::FromMarkup(markup);
     document_ =
         litehtml::document::createFromUTF8(markup.c_str(), this, &master_);
     if (!document_) {
@@ -147,8 +166,11 @@ class PageLayout::Container : public litehtml::document_container {
                                  litehtml::font_metrics* metrics) override {
     auto font = std::make_unique<LayoutFont>();
     font->description = pango_font_description_new();
-    pango_font_description_set_family(font->description,
-                                      Families(face_name).c_str());
+    pango_font_description_set_family(
+        font->description,
+        web_fonts_
+            .Families(face_name, weight, italic == litehtml::fontStyleItalic)
+            .c_str());
     pango_font_description_set_absolute_size(font->description,
                                              size * PANGO_SCALE);
     pango_font_description_set_weight(font->description,
@@ -413,8 +435,8 @@ class PageLayout::Container : public litehtml::document_container {
       const char* tag,
       const litehtml::string_map&,
       const std::shared_ptr<litehtml::document>& document) override {
-    if (std::strcmp(tag, "canvas") == 0) {
-      return std::make_shared<litehtml::el_image>(document);
+    if (std::strcmp(tag, "canvas") == 0 || std::strcmp(tag, "img") == 0) {
+      return std::make_shared<ReplacedImage>(document);
     }
     return NewPaintedElement(tag, document,
                              [this](cairo_t* cr) { FlushGlyphs(cr); });
@@ -447,10 +469,9 @@ class PageLayout::Container : public litehtml::document_container {
     // and font options; layouts made in it keep their shaping while both
     // stay the same (every page of a print), and lay out again if not.
     if (!draw_context_) {
-      draw_context_ = pango_cairo_create_context(cr);
-    } else {
-      pango_cairo_update_context(cr, draw_context_);
+      draw_context_ = pango_font_map_create_context(font_map_);
     }
+    pango_cairo_update_context(cr, draw_context_);
     // Subtrees wholly above or below the region are left out of the walk:
     // a print draws each page of one layout.
     std::vector<litehtml::element*> left_out;
@@ -736,18 +757,6 @@ class PageLayout::Container : public litehtml::document_container {
     }
   }
 
-  // A CSS family list as pango reads one: names without quotes, generic
-  // names kept (fontconfig maps them).
-  static std::string Families(const char* list) {
-    std::string families;
-    for (char c : std::string(list ? list : "")) {
-      if (c != '"' && c != '\'') {
-        families.push_back(c);
-      }
-    }
-    return families.empty() ? std::string("serif") : families;
-  }
-
   int text_width_of(const char* text, const LayoutFont* font) const {
     if (!font || !text) {
       return 0;
@@ -790,6 +799,10 @@ class PageLayout::Container : public litehtml::document_container {
   }
 
   const ImageSource* const images_;
+  // The renderer's fonts with the pages' own; the markup's table maps
+  // family names to the faces among them.
+  PangoFontMap* const font_map_;
+  WebFontTable web_fonts_;
   PangoContext* const context_;
   // Text runs of each live font shaped for drawing, in `draw_context_`.
   std::unordered_map<const LayoutFont*,
@@ -854,6 +867,7 @@ bool PageLayout::Paint(SkBitmap* target,
   cairo_clip(cr);
   container_->Draw(cr, litehtml::position(region.x(), region.y(),
                                           region.width(), region.height()));
+  DrawSpellingMarks(*this, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
@@ -1123,6 +1137,41 @@ std::vector<PageLayout::TextPiece> PageLayout::TextPiecesOf(int index) const {
     out.push_back(std::move(text));
   }
   return out;
+}
+
+std::map<int, std::string> PageLayout::AttributeValues(const char* name) const {
+  std::map<int, std::string> values;
+  for (const auto& [index, element] : container_->elements()) {
+    if (const char* value = element->get_attr(name)) {
+      values[index] = value;
+    }
+  }
+  return values;
+}
+
+std::vector<PageLayout::ContentClip> PageLayout::ClipsAround(int index) const {
+  std::vector<ContentClip> clips;
+  auto found = container_->elements().find(index);
+  if (found == container_->elements().end()) {
+    return clips;
+  }
+  for (litehtml::element::ptr at = found->second->parent(); at;
+       at = at->parent()) {
+    const char* scroll = at->get_attr(kLayoutScrollAttribute);
+    if (!scroll && at->get_overflow() <= litehtml::overflow_visible) {
+      continue;
+    }
+    ContentClip clip;
+    if (scroll) {
+      std::sscanf(scroll, "%d,%d", &clip.scroll_x, &clip.scroll_y);
+    }
+    const litehtml::position box = at->get_placement();
+    clip.box = gfx::Rect(box.x - at->padding_left(), box.y - at->padding_top(),
+                         box.width + at->padding_left() + at->padding_right(),
+                         box.height + at->padding_top() + at->padding_bottom());
+    clips.insert(clips.begin(), clip);
+  }
+  return clips;
 }
 
 std::map<int, bool> PageLayout::AppRegions() const {

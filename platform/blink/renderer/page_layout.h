@@ -25,7 +25,8 @@ inline constexpr char kLayoutIndexAttribute[] = "vireo-node";
 // One layout of a page: its markup (the document serialised with its
 // sheets as style elements) laid out into a viewport of CSS pixels by the
 // layout engine, painted on request into 32-bit premultiplied bitmaps with
-// the system's fonts. The user-agent sheet comes before the page's own.
+// the system's fonts and the faces the markup's web font table names (see
+// page_web_fonts.h). The user-agent sheet comes before the page's own.
 // Lives on one thread.
 class PageLayout {
  public:
@@ -108,6 +109,19 @@ class PageLayout {
     std::vector<int> edges;
   };
   std::vector<TextPiece> TextPiecesOf(int index) const;
+
+  // The value of attribute `name` of each element laid out that has it, by
+  // index.
+  std::map<int, std::string> AttributeValues(const char* name) const;
+  // The boxes around the element with `index` that clip their content
+  // (`overflow` other than visible), outermost first: each padding box in
+  // CSS pixels of the document as it shows, and its scroll offsets.
+  struct ContentClip {
+    gfx::Rect box;
+    int scroll_x = 0;
+    int scroll_y = 0;
+  };
+  std::vector<ContentClip> ClipsAround(int index) const;
 
   // The indexes of the elements styled `app-region: drag` (true) or
   // `no-drag` (false), in tree order.

@@ -207,7 +207,8 @@ void PageWindows::Install(v8::Local<v8::Context> context, int world_id) {
   method("open", &PageWindows::Open);
   method("close", &PageWindows::Close);
   method("postMessage", &PageWindows::PostMessage);
-  method("focus", &PageWindows::Nothing);
+  method("focus", &PageWindows::Focus);
+  // As browsers do, a script cannot take its window's focus away.
   method("blur", &PageWindows::Nothing);
   // A page's own window is never closed while its scripts run.
   global->SetAccessorProperty(
@@ -262,7 +263,7 @@ v8::Local<v8::Object> PageWindows::MakeProxy(v8::Local<v8::Context> context,
   };
   value("postMessage", bound(&PageWindows::PostMessage));
   value("close", bound(&PageWindows::Close));
-  value("focus", bound(&PageWindows::Nothing));
+  value("focus", bound(&PageWindows::Focus));
   value("blur", bound(&PageWindows::Nothing));
   value("window", proxy);
   value("self", proxy);
@@ -365,6 +366,14 @@ void PageWindows::Close(const v8::FunctionCallbackInfo<v8::Value>& info) {
   int32_t target = 0;
   if (PageWindows* self = FromData(info, &target)) {
     self->frame_->CloseWindow(target);
+  }
+}
+
+// static
+void PageWindows::Focus(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  int32_t target = 0;
+  if (PageWindows* self = FromData(info, &target)) {
+    self->frame_->FocusWindow(target);
   }
 }
 

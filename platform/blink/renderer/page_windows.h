@@ -142,6 +142,7 @@ class PageWindows {
 
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Close(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void Focus(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Closed(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void PostMessage(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Nothing(const v8::FunctionCallbackInfo<v8::Value>& info);

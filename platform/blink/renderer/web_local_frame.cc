@@ -67,11 +67,13 @@
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_web_apis.h"
+#include "platform/blink/renderer/page_web_fonts.h"
 #include "platform/blink/renderer/page_web_ui.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/rejected_promises.h"
+#include "platform/blink/renderer/script_eval_policy.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
@@ -185,6 +187,9 @@ PageState::~PageState() = default;
 void WebLocalFrame::SetPageState(const PageState& state) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   const bool visibility_changed = page_state_.hidden != state.hidden;
+  const bool focus_changed = page_state_.focus_known != state.focus_known ||
+                             page_state_.focused != state.focused ||
+                             page_state_.focus_within != state.focus_within;
   page_state_ = state;
   animation_frames_->SetRefreshRate(state.refresh_rate);
   animation_frames_->SetHidden(state.hidden);
@@ -192,6 +197,9 @@ void WebLocalFrame::SetPageState(const PageState& state) {
   workers_->SetOnLine(state.online);
   if (visibility_changed) {
     ApplyVisibility(/*notify=*/true);
+  }
+  if (focus_changed) {
+    ApplyWindowFocus(/*notify=*/true);
   }
 }
 
@@ -312,10 +320,12 @@ void WebLocalFrame::StartLoadedDocument() {
   ApplyPageMedia();
   ApplyPageScreen();
   ApplyVisibility(/*notify=*/false);
+  ApplyWindowFocus(/*notify=*/false);
   client_->RunScriptsAtDocumentStart();
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
   WatchPageLayout(this);
+  WatchWebFonts(this);
   WatchEditingCommands(this);
   RunPageScripts();
 }
@@ -459,6 +469,7 @@ v8::Local<v8::Context> WebLocalFrame::EnsureWorld(int world_id) {
   context->SetAlignedPointerInEmbedderData(kFrameSlot, this);
   SetExecutionContextKind(context, ExecutionContextKind::kWindow);
   context->SetEmbedderData(kWorldSlot, v8::Integer::New(isolate_, world_id));
+  ApplyWorldEvalPolicy(this, world_id, context);
   World& world = worlds_[world_id];
   world.context.Reset(isolate_, context);
   world.dom = std::make_unique<DomWorld>(
@@ -1080,6 +1091,17 @@ void WebLocalFrame::BroadcastMessage(const std::string& name,
                                      const std::string& data) {
   if (document_observer_) {
     document_observer_->BroadcastMessage(name, data);
+  }
+}
+
+void WebLocalFrame::DidChangeDedicatedWorker(int id,
+                                             bool started,
+                                             const GURL& url,
+                                             const std::string& name,
+                                             bool waiting) {
+  if (document_observer_) {
+    document_observer_->DidChangeDedicatedWorker(id, started, url, name,
+                                                 waiting);
   }
 }
 

@@ -139,6 +139,11 @@ struct PageState {
   // Frames per second of the page's display; 0 when the display does not
   // say.
   double refresh_rate = 0;
+  // The frame's window is the page's focused window; the focus is in this
+  // frame or below it. Unknown until the browser says.
+  bool focused = false;
+  bool focus_within = false;
+  bool focus_known = false;
 };
 
 // A frame of a page in a renderer, script half: the frame's document (a
@@ -394,6 +399,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Sends a BroadcastChannel message to the browser (see
   // `PageDocumentDelegate::BroadcastMessage`).
   void BroadcastMessage(const std::string& name, const std::string& data);
+  // The dedicated workers the frame's documents started.
+  DedicatedWorkerRegistry* dedicated_workers() const { return workers_.get(); }
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
   v8::Local<v8::Value> ExecuteScript(std::string_view source);
@@ -466,6 +473,7 @@ class WebLocalFrame : public PageDocumentDelegate {
                          const std::string& data,
                          std::vector<MessagePortChannel> ports) override;
   void CloseWindow(int32_t target) override;
+  void FocusWindow(int32_t target) override;
   void NavigateWindow(int32_t target,
                       const PageNavigationRequest& request) override;
   void BeforeUnloadAnswered(bool proceed) override;
@@ -476,6 +484,11 @@ class WebLocalFrame : public PageDocumentDelegate {
   void RequestHistoryTraversal(int offset) override;
   void DidChangeBeforeUnloadListeners(bool has_listeners) override;
   void EnterFullscreen() override;
+  void DidChangeDedicatedWorker(int id,
+                                bool started,
+                                const GURL& url,
+                                const std::string& name,
+                                bool waiting) override;
   void AddConsoleMessage(ConsoleMessageLevel level,
                          const std::string& message,
                          int line,
@@ -546,6 +559,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Tells the document whether the page is hidden; with `notify`, a change
   // fires visibilitychange.
   void ApplyVisibility(bool notify);
+  // Tells the document's window whether it has the focus; with `notify`,
+  // a change fires focus or blur.
+  void ApplyWindowFocus(bool notify);
   static void CompileHandler(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Timer(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ClearTimer(const v8::FunctionCallbackInfo<v8::Value>& info);

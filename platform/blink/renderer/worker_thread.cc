@@ -592,6 +592,8 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   console_.reset();
   modules_.reset();
   fetches_.clear();
+  file_system_calls_.clear();
+  file_system_cells_.clear();
   request_events_.clear();
   sockets_.clear();
   error_dispatcher_.Reset();
@@ -676,11 +678,32 @@ void WorkerGlobalScope::Initialize() {
         proxy_.get(), context, params_.version_id, params_.scope,
         params_.script_url);
   }
-  if (params_.module) {
-    modules_->RunRoot(context, params_.script_url, params_.source);
+  if (params_.wait_for_debugger && devtools_agent_) {
+    holding_ = true;
+    devtools_agent_->HoldUntilDebuggerRuns(base::BindOnce(
+        &WorkerGlobalScope::RunFirstScript, weak_factory_.GetWeakPtr()));
     return;
   }
-  RunScript(context, params_.source, params_.script_url.spec());
+  RunFirstScript();
+}
+
+void WorkerGlobalScope::RunFirstScript() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  holding_ = false;
+  if (context_.IsEmpty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  if (params_.module) {
+    modules_->RunRoot(context, params_.script_url, params_.source);
+  } else {
+    RunScript(context, params_.source, params_.script_url.spec());
+  }
+  auto held = std::move(held_messages_);
+  for (auto& [bytes, ports] : held) {
+    DispatchMessage(bytes, std::move(ports));
+  }
 }
 
 std::optional<std::string> WorkerGlobalScope::LoadModuleScript(
@@ -943,6 +966,7 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallCanvas2d(context);
   InstallWorkerCacheStorage(context, this, &CacheCallback);
   InstallPageWebApis(context);
+  InstallFileSystemAccess(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 
@@ -966,6 +990,10 @@ void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& bytes,
                                         std::vector<MessagePortChannel> ports) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (closing_) {
+    return;
+  }
+  if (holding_) {
+    held_messages_.emplace_back(bytes, std::move(ports));
     return;
   }
   v8::HandleScope handle_scope(isolate_);

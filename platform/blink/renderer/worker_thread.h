@@ -21,6 +21,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
 #include "platform/blink/public/common/cache_storage/cache_storage_ipc.h"
+#include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/page_console.h"
@@ -203,6 +204,21 @@ class WorkerThreadDelegate {
     close[2].number = 1006;
     sink.Run(std::move(close));
   }
+  // A dedicated worker's file-system access call (the operations of
+  // mojom::FileSystemAccessHost), made by its owner over a connection of
+  // the worker's own; `done` runs on the owner's thread. By default each
+  // call fails.
+  using FileSystemAnswer =
+      base::OnceCallback<void(uint32_t status,
+                              std::vector<std::string> values,
+                              std::vector<uint8_t> data)>;
+  virtual void DidCallWorkerFileSystem(uint32_t /*operation*/,
+                                       std::vector<std::string> /*arguments*/,
+                                       std::vector<uint8_t> /*data*/,
+                                       FileSystemAnswer done) {
+    std::move(done).Run(mojom::FileSystemAccessHost::kStatusInvalidState,
+                        {"The worker has no file-system access."}, {});
+  }
   virtual void DidSendOnWorkerSocket(int /*id*/,
                                      bool /*text*/,
                                      std::string /*bytes*/) {}
@@ -238,6 +254,9 @@ class WorkerThread {
     // Whether the script runs as a module; the name the page gave.
     bool module = false;
     std::string name;
+    // Whether the first script waits until a developer-tools session runs
+    // it (or the last one goes); messages wait with it.
+    bool wait_for_debugger = false;
   };
 
   // `delegate` (may be null) outlives this object.
@@ -290,6 +309,11 @@ class WorkerThread {
   void OnSocketClose(int id, uint16_t code, std::string reason);
   void OnSocketEvent(int id, std::vector<SocketEventValue> values);
   void OnFetchAnswered(int id, FetchAnswer answer);
+  // (worker_file_system_access.cc)
+  void OnFileSystemCall(int id,
+                        uint32_t operation,
+                        std::vector<std::string> arguments,
+                        std::vector<uint8_t> data);
   struct ScriptWait;
   void OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait);
   struct CacheWait;
@@ -367,6 +391,11 @@ class WorkerGlobalScope {
   void ReportException(v8::Local<v8::Value> exception);
   // A fetch the owner made for the worker ended.
   void DidFinishFetch(int id, const FetchAnswer& answer);
+  // A file-system access call the owner made for the worker ended.
+  void DidAnswerFileSystem(int id,
+                           uint32_t status,
+                           std::vector<std::string> values,
+                           std::vector<uint8_t> data);
   // A dedicated worker's navigator follows its page's network state.
   void SetOnLine(bool online);
   // An event of the worker's WebSocket `id`.
@@ -431,6 +460,11 @@ class WorkerGlobalScope {
   bool EmitRequestEvent(int id, int argc, v8::Local<v8::Value>* argv);
 
   void InstallGlobals(v8::Local<v8::Context> context);
+  // A dedicated worker's file-system handle classes, whose calls its
+  // owner makes (worker_file_system_access.cc).
+  void InstallFileSystemAccess(v8::Local<v8::Context> context);
+  static void FileSystemCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
   // A dedicated worker's scope (worker_global_scope.js) and data globals;
   // the message dispatcher, or empty when the scope did not set up.
   v8::MaybeLocal<v8::Function> InstallDedicatedGlobals(
@@ -441,6 +475,8 @@ class WorkerGlobalScope {
   void RunScript(v8::Local<v8::Context> context,
                  const std::string& source,
                  const std::string& name);
+  // The first script, once nothing holds it, then the messages that waited.
+  void RunFirstScript();
 
   THREAD_CHECKER(thread_checker_);
   const WorkerThread::Params params_;
@@ -474,6 +510,10 @@ class WorkerGlobalScope {
   std::map<int, v8::Global<v8::Function>> sockets_;
   int next_socket_id_ = 1;
   int next_fetch_id_ = 1;
+  // The file-system access calls waiting for their answers.
+  std::map<int, v8::Global<v8::Function>> file_system_calls_;
+  std::vector<v8::Global<v8::Object>> file_system_cells_;
+  int next_file_system_id_ = 1;
   std::chrono::steady_clock::time_point started_;
   double time_origin_ = 0;
   // A service worker's extendable events.
@@ -487,6 +527,10 @@ class WorkerGlobalScope {
   ScriptTimers timers_;
   std::unique_ptr<WorkerModules> modules_;
   bool closing_ = false;
+  // While the first script waits for a debugger: the messages that came.
+  bool holding_ = false;
+  std::vector<std::pair<std::vector<uint8_t>, std::vector<MessagePortChannel>>>
+      held_messages_;
   base::WeakPtrFactory<WorkerGlobalScope> weak_factory_{this};
 };
 

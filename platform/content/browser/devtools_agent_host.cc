@@ -21,6 +21,7 @@
 #include "platform/base/uuid.h"
 #include "platform/base/values.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
+#include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/devtools_browser_endpoint.h"
 #include "platform/content/browser/devtools_http_handler.h"
 #include "platform/content/public/browser/content_browser_client.h"
@@ -185,6 +186,10 @@ struct DevToolsAgentHost::Session {
   std::pair<int, int> bound_frame{-1, -1};
   // The client's flattened sessions on worker targets, once it made one.
   std::unique_ptr<DevToolsBrowserEndpoint> children;
+  // `Target.setAutoAttach`: the page's dedicated workers get child
+  // sessions, their first script held until the client runs it.
+  bool auto_attach = false;
+  bool wait_for_debugger = false;
 };
 
 // static
@@ -272,12 +277,14 @@ DevToolsAgentHost::DevToolsAgentHost(WebContents* web_contents)
 
 DevToolsAgentHost::DevToolsAgentHost(std::string type,
                                      GURL worker_url,
-                                     WorkerSessionBinder binder)
+                                     WorkerSessionBinder binder,
+                                     std::string title)
     : WebContentsObserver(),
       id_(base::Uuid::GenerateRandomV4().AsLowercaseString()),
       type_(std::move(type)),
       worker_url_(std::move(worker_url)),
-      worker_binder_(std::move(binder)) {
+      worker_binder_(std::move(binder)),
+      worker_title_(std::move(title)) {
   Registry().push_back(this);
   std::lock_guard<std::mutex> guard(KnownIdsLock());
   KnownIds().insert(id_);
@@ -287,9 +294,146 @@ DevToolsAgentHost::DevToolsAgentHost(std::string type,
 scoped_refptr<DevToolsAgentHost> DevToolsAgentHost::CreateForWorker(
     const std::string& type,
     const GURL& url,
-    WorkerSessionBinder binder) {
-  return scoped_refptr<DevToolsAgentHost>(
-      new DevToolsAgentHost(type, url, std::move(binder)));
+    WorkerSessionBinder binder,
+    const std::string& title) {
+  scoped_refptr<DevToolsAgentHost> host(
+      new DevToolsAgentHost(type, url, std::move(binder), title));
+  for (Observer* observer : std::vector<Observer*>(Observers())) {
+    observer->DevToolsAgentHostCreated(host.get());
+  }
+  return host;
+}
+
+void DevToolsAgentHost::WorkerEnded() {
+  scoped_refptr<DevToolsAgentHost> self(this);
+  std::vector<DevToolsAgentHostClient*> clients;
+  for (const std::unique_ptr<Session>& session : sessions_) {
+    clients.push_back(session->client);
+  }
+  for (DevToolsAgentHostClient* client : clients) {
+    if (Session* session = FindSession(client)) {
+      UnbindRenderer(session);
+      FailWaiting(session, "Target closed");
+    }
+  }
+  CloseAll();
+}
+
+// static
+void DevToolsAgentHost::DedicatedWorkerStarted(
+    WebContents* contents,
+    scoped_refptr<DevToolsAgentHost> worker,
+    bool waiting) {
+  auto* holder =
+      contents
+          ? static_cast<HostHolder*>(contents->GetUserData(&kHostHolderKey))
+          : nullptr;
+  scoped_refptr<DevToolsAgentHost> page = holder ? holder->host : nullptr;
+  bool run_by_client = false;
+  if (page) {
+    std::vector<DevToolsAgentHostClient*> clients;
+    for (const std::unique_ptr<Session>& session : page->sessions_) {
+      if (session->auto_attach) {
+        clients.push_back(session->client);
+      }
+    }
+    for (DevToolsAgentHostClient* client : clients) {
+      if (Session* session = page->FindSession(client)) {
+        run_by_client |= page->AutoAttach(session, {worker}, waiting);
+      }
+    }
+  }
+  if (waiting && !run_by_client && worker->worker_binder_) {
+    // A session that comes and goes lets the script run.
+    mojo::MessagePipe pipe;
+    worker->worker_binder_.Run(std::move(pipe.handle1));
+  }
+}
+
+bool DevToolsAgentHost::AutoAttach(
+    Session* session,
+    const std::vector<scoped_refptr<DevToolsAgentHost>>& workers,
+    bool waiting) {
+  if (!session->children) {
+    DevToolsAgentHostClient* client = session->client;
+    session->children =
+        std::make_unique<DevToolsBrowserEndpoint>(base::BindRepeating(
+            [](DevToolsAgentHost* host, DevToolsAgentHostClient* client,
+               std::string message) {
+              // Lives with the session, which the host owns.
+              if (host->FindSession(client)) {
+                host->Send(client, message);
+              }
+            },
+            base::Unretained(this), base::Unretained(client)));
+  }
+  const bool held = waiting && session->wait_for_debugger;
+  bool attached_held = false;
+  for (const scoped_refptr<DevToolsAgentHost>& worker : workers) {
+    if (!session->children->IsAttachedTo(worker.get()) &&
+        !session->children->AttachTo(worker, held).empty()) {
+      attached_held |= held;
+    }
+  }
+  return attached_held;
+}
+
+void DevToolsAgentHost::SetAutoAttach(Session* session,
+                                      int id,
+                                      const base::Value::Dict* params) {
+  DevToolsAgentHostClient* client = session->client;
+  const std::optional<bool> auto_attach =
+      params ? params->FindBool("autoAttach") : std::nullopt;
+  const std::optional<bool> wait =
+      params ? params->FindBool("waitForDebuggerOnStart") : std::nullopt;
+  if (!auto_attach) {
+    Send(client,
+         ErrorAnswer(id, kInvalidParams,
+                     "Invalid parameters: autoAttach: boolean value expected"));
+    return;
+  }
+  if (!wait) {
+    Send(client, ErrorAnswer(id, kInvalidParams,
+                             "Invalid parameters: waitForDebuggerOnStart: "
+                             "boolean value expected"));
+    return;
+  }
+  if (*auto_attach && !params->FindBool("flatten").value_or(false)) {
+    Send(client, ErrorAnswer(id, kServerError,
+                             "Only flattened sessions are supported"));
+    return;
+  }
+  session->auto_attach = *auto_attach;
+  session->wait_for_debugger = *auto_attach && *wait;
+  SendWorkersWait(session);
+  // The workers there are attach before the answer, as new ones will.
+  if (session->auto_attach) {
+    AutoAttach(session, DedicatedWorkerTargets::TargetsOf(web_contents()),
+               false);
+  }
+  if ((session = FindSession(client))) {
+    Send(client, Answer(id, base::Value::Dict()));
+  }
+}
+
+void DevToolsAgentHost::SendWorkersWait(Session* session) {
+  if (type_ != kTypePage || !session->pipe.is_valid()) {
+    return;
+  }
+  mojo::Message wait(blink::kDevToolsSessionWorkersWait, 0);
+  const std::string flag = session->wait_for_debugger ? "1" : "0";
+  wait.payload().assign(flag.begin(), flag.end());
+  session->pipe.core()->Write(session->pipe.side(), std::move(wait));
+}
+
+void DevToolsAgentHost::NotifyChanged() {
+  if (type_ == kTypePage) {
+    return;
+  }
+  scoped_refptr<DevToolsAgentHost> self(this);
+  for (Observer* observer : std::vector<Observer*>(Observers())) {
+    observer->DevToolsAgentHostChanged(this);
+  }
 }
 
 void DevToolsAgentHost::WorkerStarted() {
@@ -347,6 +491,9 @@ GURL DevToolsAgentHost::GetURL() const {
 }
 
 std::string DevToolsAgentHost::GetTitle() const {
+  if (type_ != kTypePage) {
+    return worker_title_;
+  }
   return web_contents() ? base::UTF16ToUTF8(web_contents()->GetTitle())
                         : std::string();
 }
@@ -379,6 +526,9 @@ bool DevToolsAgentHost::AttachClient(DevToolsAgentHostClient* client) {
   session->client = client;
   sessions_.push_back(std::move(session));
   BindRenderer(sessions_.back().get());
+  if (sessions_.size() == 1) {
+    NotifyChanged();
+  }
   return true;
 }
 
@@ -395,6 +545,9 @@ bool DevToolsAgentHost::DetachClient(DevToolsAgentHostClient* client) {
   // Closing the pipe ends the renderer's session, which lets a paused
   // script run on.
   UnbindRenderer(session.get());
+  if (sessions_.empty()) {
+    NotifyChanged();
+  }
   return true;
 }
 
@@ -484,7 +637,8 @@ bool DevToolsAgentHost::HandleChildCommand(Session* session,
                                            const base::Value::Dict& command) {
   const bool for_child = command.Find("sessionId") != nullptr;
   if (!for_child && method != "Target.attachToTarget" &&
-      method != "Target.detachFromTarget") {
+      method != "Target.detachFromTarget" &&
+      method != "Target.setDiscoverTargets") {
     return false;
   }
   DevToolsAgentHostClient* client = session->client;
@@ -495,7 +649,12 @@ bool DevToolsAgentHost::HandleChildCommand(Session* session,
         params ? params->FindString("targetId") : nullptr;
     scoped_refptr<DevToolsAgentHost> target =
         target_id ? GetForId(*target_id) : nullptr;
-    if (!target || target->GetType() == kTypePage) {
+    // Of dedicated workers, only those of this page's own frames.
+    WebContents* owner = nullptr;
+    if (!target || target->GetType() == kTypePage ||
+        (target->GetType() == kTypeWorker &&
+         (!DedicatedWorkerTargets::IsWorkerTarget(target.get(), &owner) ||
+          !owner || owner != web_contents()))) {
       Send(client,
            ErrorAnswer(id, kInvalidParams, "No target with given id found"));
       return true;
@@ -586,6 +745,10 @@ bool DevToolsAgentHost::AnswerOwn(Session* session,
     Send(client, Answer(id, BrowserVersion()));
     return true;
   }
+  if (method == "Target.setAutoAttach" && type_ == kTypePage) {
+    SetAutoAttach(session, id, params);
+    return true;
+  }
   if (method == "Target.getTargets") {
     base::Value::List infos;
     for (DevToolsAgentHost* host : Registry()) {
@@ -661,6 +824,9 @@ mojo::ScopedMessagePipeHandle DevToolsAgentHost::OpenRendererPipe(
   mojo::Message connect(blink::kDevToolsSessionConnect, 0);
   connect.payload().assign(session->state.begin(), session->state.end());
   session->pipe.core()->Write(session->pipe.side(), std::move(connect));
+  if (session->wait_for_debugger) {
+    SendWorkersWait(session);
+  }
   session->watcher = std::make_unique<mojo::SimpleWatcher>(
       mojo::SimpleWatcher::ArmingPolicy::AUTOMATIC);
   session->watcher->Watch(
@@ -900,6 +1066,9 @@ void DevToolsAgentHost::CloseAll() {
   }
   for (const std::unique_ptr<Session>& session : sessions) {
     session->client->HandleHostClosed(this);
+  }
+  if (!sessions.empty()) {
+    NotifyChanged();
   }
 }
 

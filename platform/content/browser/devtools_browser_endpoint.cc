@@ -117,6 +117,45 @@ void DevToolsBrowserEndpoint::DevToolsAgentHostDestroyed(
           .Set("params", base::Value::Dict().Set("targetId", host->GetId())))));
 }
 
+void DevToolsBrowserEndpoint::DevToolsAgentHostChanged(
+    DevToolsAgentHost* host) {
+  send_.Run(ToJson(
+      base::Value(base::Value::Dict()
+                      .Set("method", "Target.targetInfoChanged")
+                      .Set("params", base::Value::Dict().Set(
+                                         "targetInfo", TargetInfo(host))))));
+}
+
+std::string DevToolsBrowserEndpoint::AttachTo(
+    scoped_refptr<DevToolsAgentHost> host,
+    bool waiting_for_debugger) {
+  std::string session_id =
+      base::ToUpperASCII(base::Uuid::GenerateRandomV4().AsLowercaseString());
+  session_id.erase(std::remove(session_id.begin(), session_id.end(), '-'),
+                   session_id.end());
+  auto session = std::make_unique<Session>(this, session_id, host);
+  if (!host->AttachClient(session.get())) {
+    return std::string();
+  }
+  base::Value::Dict info = TargetInfo(host.get());
+  sessions_[session_id] = std::move(session);
+  send_.Run(ToJson(
+      base::Value(base::Value::Dict()
+                      .Set("method", "Target.attachedToTarget")
+                      .Set("params", base::Value::Dict()
+                                         .Set("sessionId", session_id)
+                                         .Set("targetInfo", std::move(info))
+                                         .Set("waitingForDebugger",
+                                              waiting_for_debugger)))));
+  return session_id;
+}
+
+bool DevToolsBrowserEndpoint::IsAttachedTo(DevToolsAgentHost* host) const {
+  return std::any_of(sessions_.begin(), sessions_.end(), [host](const auto& s) {
+    return s.second->host() == host;
+  });
+}
+
 void DevToolsBrowserEndpoint::HandleMessage(const std::string& message) {
   DevToolsManagerDelegate* delegate = DevToolsManagerDelegate::Get();
   if (!delegate) {
@@ -258,24 +297,11 @@ void DevToolsBrowserEndpoint::HandleCommand(std::string message) {
       ReplyError(id, kServerError, "Only flattened sessions are supported");
       return;
     }
-    std::string session_id =
-        base::ToUpperASCII(base::Uuid::GenerateRandomV4().AsLowercaseString());
-    session_id.erase(std::remove(session_id.begin(), session_id.end(), '-'),
-                     session_id.end());
-    auto session = std::make_unique<Session>(this, session_id, host);
-    if (!host->AttachClient(session.get())) {
+    const std::string session_id = AttachTo(host, false);
+    if (session_id.empty()) {
       ReplyError(id, kServerError, "Failed to attach to the target");
       return;
     }
-    base::Value::Dict info = TargetInfo(host.get());
-    sessions_[session_id] = std::move(session);
-    send_.Run(ToJson(base::Value(
-        base::Value::Dict()
-            .Set("method", "Target.attachedToTarget")
-            .Set("params", base::Value::Dict()
-                               .Set("sessionId", session_id)
-                               .Set("targetInfo", std::move(info))
-                               .Set("waitingForDebugger", false)))));
     Reply(
         id,
         ToJson(base::Value(base::Value::Dict().Set("sessionId", session_id))));

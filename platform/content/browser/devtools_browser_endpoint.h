@@ -29,6 +29,11 @@ class DevToolsBrowserEndpoint : public DevToolsAgentHost::Observer {
   void HandleMessage(const std::string& message);
   // The same once the embedder's delegate has seen it.
   void HandleCommand(std::string message);
+  // A flattened session on `host`, told to the client with whether the
+  // target waits for it; its id, or empty when the target refused.
+  std::string AttachTo(scoped_refptr<DevToolsAgentHost> host,
+                       bool waiting_for_debugger);
+  bool IsAttachedTo(DevToolsAgentHost* host) const;
 
  private:
   class Session;
@@ -36,6 +41,7 @@ class DevToolsBrowserEndpoint : public DevToolsAgentHost::Observer {
   // DevToolsAgentHost::Observer, while discovering:
   void DevToolsAgentHostCreated(DevToolsAgentHost* host) override;
   void DevToolsAgentHostDestroyed(DevToolsAgentHost* host) override;
+  void DevToolsAgentHostChanged(DevToolsAgentHost* host) override;
 
   void Reply(int id, const std::string& result_json);
   void ReplyError(int id, int code, const std::string& text);

@@ -53,6 +53,22 @@ bool Deliver(WebContents* contents,
         (fields[0] == "mousedown" || fields[0] == "keydown")) {
       frame->NotifyTransientUserActivation();
     }
+    // Keys go to the renderer of the frame that has the focus, which finds
+    // the focused document of its own frames.
+    auto* focused = static_cast<RenderFrameHostImpl*>(impl->GetFocusedFrame());
+    const bool to_focus =
+        !fields.empty() &&
+        (fields[0] == "keydown" || fields[0] == "keyup" || fields[0] == "char");
+    if (to_focus && focused && focused != frame &&
+        focused->process() != frame->process() &&
+        focused->IsRenderFrameLive()) {
+      if (fields[0] == "keydown") {
+        focused->NotifyTransientUserActivation();
+      }
+      focused->process()->DispatchPageInput(focused->GetRoutingID(), x, y,
+                                            fields);
+      return true;
+    }
     frame->process()->DispatchPageInput(frame->GetRoutingID(), x, y, fields);
     return true;
   }

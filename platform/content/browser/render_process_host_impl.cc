@@ -15,6 +15,7 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/content/browser/broadcast_channel_hub.h"
+#include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/document_cookies.h"
 #include "platform/content/browser/ending_render_processes.h"
 #include "platform/content/browser/page_cursor.h"
@@ -41,7 +42,7 @@ namespace {
 void ShowPageContextMenu(WebContents* contents,
                          RenderFrameHost* frame,
                          const std::vector<std::string>& items) {
-  constexpr size_t kFixedItems = 5;
+  constexpr size_t kFixedItems = 6;
   ContextMenuParams params;
   if (items.size() < kFixedItems || !base::StringToInt(items[0], &params.x) ||
       !base::StringToInt(items[1], &params.y)) {
@@ -53,7 +54,8 @@ void ShowPageContextMenu(WebContents* contents,
   params.is_editable = items[2] == "editable";
   params.edit_flags = params.is_editable ? kFieldEditFlags : 0;
   params.spellcheck_enabled = items[3] == "spellcheck";
-  params.misspelled_word = base::UTF8ToUTF16(items[4]);
+  params.selection_text = base::UTF8ToUTF16(items[4]);
+  params.misspelled_word = base::UTF8ToUTF16(items[5]);
   if (!params.misspelled_word.empty()) {
     for (size_t i = kFixedItems; i < items.size(); ++i) {
       params.dictionary_suggestions.push_back(base::UTF8ToUTF16(items[i]));
@@ -92,6 +94,7 @@ RenderProcessHostImpl::RenderProcessHostImpl(int id,
 
 RenderProcessHostImpl::~RenderProcessHostImpl() {
   LiveHosts().erase(this);
+  DedicatedWorkerTargets::ProcessGone(id_);
   for (RenderProcessHostObserver& observer : observers_) {
     observer.RenderProcessHostDestroyed(this);
   }
@@ -568,6 +571,8 @@ void RenderProcessHostImpl::OnChildProcessCrashed(int signal) {
 void RenderProcessHostImpl::OnChildGone(
     const ChildProcessTerminationInfo& info) {
   child_running_ = false;
+  // Its workers went with it.
+  DedicatedWorkerTargets::ProcessGone(id_);
   // The launcher is inside its own notice: it goes in a later task.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(
@@ -594,6 +599,35 @@ void RenderProcessHostImpl::DropChild() {
   channel_.reset();
   launcher_.reset();
   child_running_ = false;
+}
+
+void RenderProcessHostImpl::OnDedicatedWorkerReport(
+    int32_t routing_id,
+    uint32_t worker_id,
+    uint32_t document,
+    bool started,
+    const std::string& url,
+    const std::vector<std::string>& items) {
+  // Workers of this renderer's own frames only: an unknown frame, or one
+  // of another renderer, is refused.
+  RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+  if (!frame || frame->GetProcess() != this ||
+      worker_id > static_cast<uint32_t>(INT32_MAX)) {
+    return;
+  }
+  if (!started) {
+    DedicatedWorkerTargets::OnEnded(frame, static_cast<int>(worker_id));
+    return;
+  }
+  // A worker starts in the frame's current document.
+  auto current = documents_.find(routing_id);
+  if (current == documents_.end() || current->second != document) {
+    return;
+  }
+  DedicatedWorkerTargets::OnStarted(frame, static_cast<int>(worker_id),
+                                    GURL(url),
+                                    items.empty() ? std::string() : items[0],
+                                    items.size() > 1 && items[1] == "waiting");
 }
 
 void RenderProcessHostImpl::DidReport(int32_t routing_id,
@@ -633,6 +667,11 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     if (frame && frame->GetProcess() == this) {
       TakePageCursor(frame, value, text, items);
     }
+    return;
+  }
+  if (event == mojom::FrameDocumentEvent::kDedicatedWorker) {
+    OnDedicatedWorkerReport(routing_id, value, document, has_value, text,
+                            items);
     return;
   }
   auto current = documents_.find(routing_id);
@@ -777,7 +816,13 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       ShowPageContextMenu(contents, frame, items);
       return;
     case mojom::FrameDocumentEvent::kFocusedFrame:
-      contents->SetFocusedFrame(frame);
+      contents->OnFocusedFrameReported(frame);
+      return;
+    case mojom::FrameDocumentEvent::kFocusWindow:
+      contents->FocusWindowFromPage(frame, static_cast<int32_t>(value));
+      return;
+    case mojom::FrameDocumentEvent::kFocusChildFrame:
+      contents->FocusChildFrameFromPage(frame, value, text);
       return;
     case mojom::FrameDocumentEvent::kSelectionChanged:
       frame->SetHasSelection(value != 0);

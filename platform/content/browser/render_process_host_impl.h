@@ -157,6 +157,15 @@ class RenderProcessHostImpl : public RenderProcessHost,
   void OnChildProcessExited(int exit_code) override;
   void OnChildProcessCrashed(int signal) override;
 
+  // A dedicated worker's start or end (see
+  // `mojom::FrameDocumentEvent::kDedicatedWorker`).
+  void OnDedicatedWorkerReport(int32_t routing_id,
+                               uint32_t worker_id,
+                               uint32_t document,
+                               bool started,
+                               const std::string& url,
+                               const std::vector<std::string>& items);
+
   // mojom::FrameDocumentHost:
   void DidReport(int32_t routing_id,
                  mojom::FrameDocumentEvent event,

@@ -120,11 +120,15 @@ RenderFrameHost* WebContents::GetFocusedFrame() const {
 }
 
 void WebContents::SetFocusedFrame(RenderFrameHost* frame) {
+  std::optional<std::pair<int, int>> id;
   if (frame) {
-    focused_frame_id_ = frame->GetGlobalId();
-  } else {
-    focused_frame_id_.reset();
+    id = frame->GetGlobalId();
   }
+  if (id == focused_frame_id_) {
+    return;
+  }
+  focused_frame_id_ = id;
+  DidChangeFocus();
 }
 
 void WebContents::AttachFrame(RenderFrameHost* frame) {
@@ -411,8 +415,9 @@ bool WebContents::ForwardKeyboardEvent(
 }
 
 void WebContents::OnKeyDownResult(RenderFrameHost* frame, bool prevented) {
-  if (frame != GetPrimaryMainFrame() || frame != keys_frame_ ||
-      keys_awaiting_page_.empty()) {
+  // Keys go to the focused frame's renderer, which answers for them.
+  if ((frame != GetPrimaryMainFrame() && frame != GetFocusedFrame()) ||
+      keys_frame_ != GetPrimaryMainFrame() || keys_awaiting_page_.empty()) {
     return;
   }
   // What the page prevented stays with it.
@@ -470,7 +475,11 @@ void WebContents::OnCursorChanged(const ui::Cursor& cursor) {
 }
 
 void WebContents::OnTakeFocus(RenderFrameHost* frame, bool reverse) {
-  if (delegate_ && frame == GetPrimaryMainFrame()) {
+  if (frame != GetPrimaryMainFrame()) {
+    OnChildFrameTakeFocus(frame, reverse);
+    return;
+  }
+  if (delegate_) {
     delegate_->TakeFocus(this, reverse);
   }
 }
@@ -552,6 +561,7 @@ void WebContents::SetPageFocus(bool focused) {
       observer.OnWebContentsLostFocus();
     }
   }
+  DidChangeFocus();
 }
 
 }  // namespace content

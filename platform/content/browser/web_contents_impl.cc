@@ -23,6 +23,7 @@
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
 #include "platform/content/browser/cache_storage/cache_storage_context.h"
+#include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/notification_service_host.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -256,6 +257,7 @@ RenderFrameHostImpl::RenderFrameHostImpl(RenderProcessHostImpl* process,
 
 RenderFrameHostImpl::~RenderFrameHostImpl() {
   FailPageSurfaces();
+  DedicatedWorkerTargets::FrameGone(process_->GetID(), GetRoutingID());
 }
 
 #if defined(VIREO_TESTING)
@@ -884,6 +886,7 @@ void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
   if (offline_) {
     flags |= mojom::kPageStateOffline;
   }
+  flags |= PageFocusFlagsOf(host);
   std::string user_agent = GetUserAgentOverride();
   if (user_agent.empty() && GetContentClient() &&
       GetContentClient()->browser()) {
@@ -907,10 +910,7 @@ void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
     }
     start = end + 1;
   }
-  // The primary display's rate: the page's window has no display of its
-  // own here.
-  const float hertz =
-      display::Screen::GetScreen()->GetPrimaryDisplay().display_frequency();
+  const float hertz = PageDisplayHertz();
   const uint32_t millihertz =
       hertz > 0 && hertz < 1000 ? static_cast<uint32_t>(hertz * 1000) : 0;
   host->process()->UpdatePageState(host->GetRoutingID(), flags, user_agent,

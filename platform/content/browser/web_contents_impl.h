@@ -458,6 +458,11 @@ class WebContentsImpl
       const std::string& data,
       std::vector<mojo::ScopedMessagePipeHandle> ports) override;
   void CloseWindowFromPage(RenderFrameHost* frame, int32_t target) override;
+  void FocusWindowFromPage(RenderFrameHost* frame, int32_t target) override;
+  void FocusChildFrameFromPage(RenderFrameHost* frame,
+                               uint32_t index,
+                               const std::string& mode) override;
+  void OnFocusedFrameReported(RenderFrameHost* frame) override;
   void NavigateWindowFromPage(RenderFrameHost* frame,
                               int32_t target,
                               const GURL& url,
@@ -531,6 +536,8 @@ class WebContentsImpl
  protected:
   // WebContents:
   void DidChangeVisibility() override;
+  void DidChangeFocus() override;
+  void OnChildFrameTakeFocus(RenderFrameHost* frame, bool reverse) override;
 
  private:
   friend class NavigationRequest;
@@ -543,6 +550,17 @@ class WebContentsImpl
   // the machine; every frame's when the state changed.
   void SendPageState(RenderFrameHostImpl* host);
   void SendPageStateToFrames();
+  // The refresh rate of the display the page's window is on (0 when it
+  // does not say), kept as the one last sent.
+  float PageDisplayHertz();
+  // The `mojom::kPageStateFocused...` flags of the frame.
+  uint32_t PageFocusFlagsOf(RenderFrameHostImpl* host) const;
+  // Gives the frame the page's focus: its document, or with `entry`
+  // ("forward" or "reverse") its first or last element as Tab does; the
+  // frame's renderer is told unless it told the browser.
+  void FocusFrame(RenderFrameHostImpl* host,
+                  const std::string& entry,
+                  bool tell_frame);
   // Tells the host's renderer the ids of the windows its next document
   // reaches; sent before the commit.
   void SendFrameIds(RenderFrameHostImpl* host);
@@ -690,6 +708,7 @@ class WebContentsImpl
   // The network state the frames were last told.
   bool offline_ = net::NetworkChangeNotifier::IsOffline();
   bool being_destroyed_ = false;
+  float sent_display_hertz_ = 0;
   bool is_loading_ = false;
   // The committed main document reported a title.
   bool title_received_ = false;

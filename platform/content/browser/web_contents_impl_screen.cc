@@ -1,5 +1,7 @@
 // The page's frames hear of the window and display that show them.
 #include "platform/content/browser/web_contents_impl.h"
+#include "platform/ui/display/display.h"
+#include "platform/ui/display/screen.h"
 
 namespace content {
 
@@ -17,6 +19,20 @@ void WebContentsImpl::OnPageScreenChanged() {
       SendPageScreen(host);
     }
   }
+  // Onto a display of another refresh rate: the page's animation frames
+  // follow it.
+  const float hertz = PageDisplayHertz();
+  if (hertz != sent_display_hertz_) {
+    SendPageStateToFrames();
+  }
+}
+
+float WebContentsImpl::PageDisplayHertz() {
+  // The rate of the display that shows most of the page's window.
+  sent_display_hertz_ = display::Screen::GetScreen()
+                            ->GetDisplayMatching(GetPageScreen().window_bounds)
+                            .display_frequency();
+  return sent_display_hertz_;
 }
 
 void WebContentsImpl::SendPageScreen(RenderFrameHostImpl* host) {

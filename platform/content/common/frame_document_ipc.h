@@ -242,7 +242,12 @@ class FrameDocumentCommitter {
   // text and space-separated modifier names. The kind "preferredsize"
   // (other fields empty) is no event: it turns preferred-size mode on for
   // the frame; "focusedge" focuses the page's first focusable element (its
-  // last with the text "reverse"). Ignored by default.
+  // last with the text "reverse"); "focusdocument" gives the frame's
+  // document the focus of its local tree (no element of it); "focuschild"
+  // puts the document's focus on its iframe at the place the button field
+  // holds, whose frame is in another renderer and took the focus;
+  // "focusafter" moves it on from that iframe as Tab (Shift+Tab with the
+  // text "reverse") would. Ignored by default.
   virtual void DispatchPageInput(int32_t /*routing_id*/,
                                  int32_t /*x*/,
                                  int32_t /*y*/,
@@ -286,6 +291,11 @@ inline constexpr uint32_t kPageMediaMobile = 2;
 
 inline constexpr uint32_t kPageStateHidden = 1;
 inline constexpr uint32_t kPageStateOffline = 2;
+// The page has the input focus and its focused frame is this one: the
+// frame's window is the focused window.
+inline constexpr uint32_t kPageStateFocused = 4;
+// The page has the input focus and it is in this frame or one below it.
+inline constexpr uint32_t kPageStateFocusWithin = 8;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;
@@ -460,8 +470,8 @@ enum class FrameDocumentEvent : uint32_t {
   kKeyDownResult = 23,
   // The user asked for the context menu and the page let it open. items:
   // x and y; "editable" or ""; "spellcheck" or "" (whether the field's
-  // spelling is checked); the misspelled word under the caret or "", then
-  // its suggestions. From the frame's current document.
+  // spelling is checked); the selected text; the misspelled word under
+  // the pointer or "", then its suggestions. From the frame's current document.
   kContextMenu = 24,
   // The frame's document took the focus of its local frame tree (a click,
   // a script's focus() or Tab put it there).
@@ -479,8 +489,24 @@ enum class FrameDocumentEvent : uint32_t {
   // channel's name. The browser hands it to the documents of the frame's
   // origin in the same session in other renderers.
   kBroadcast = 29,
+  // A dedicated worker of the frame's document: value its id in the frame;
+  // has_value: it started (its first script not yet run), else it ended;
+  // text: its script's URL; items: its name, then "waiting" when its first
+  // script waits for a debugger. From any document of the frame.
+  kDedicatedWorker = 30,
+  // A script focused a window (as `kPostMessage` names windows): its own
+  // frame's, or another it reached. The browser focuses a frame at once;
+  // it raises a top window only while the sender has the user's
+  // activation.
+  kFocusWindow = 31,
+  // The frame's document put its focus on an iframe whose frame is in
+  // another renderer. value: that iframe's place; text: "forward" (else
+  // "reverse") when Tab (else Shift+Tab) entered it, so the focus goes on
+  // to its first (else last) element; "" when the frame only takes the
+  // focus (a click, a script).
+  kFocusChildFrame = 32,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 30;
+inline constexpr uint32_t kFrameDocumentEventCount = 33;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

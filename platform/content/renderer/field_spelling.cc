@@ -8,6 +8,7 @@
 #include <v8-primitive.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -39,6 +40,46 @@ struct FocusedField {
   int32_t caret_end = 0;
 };
 
+// Keeps `marks` on the frame and hands their places to the document's
+// paint (the page never sees them).
+void KeepMarks(blink::WebLocalFrame* frame,
+               blink::WebFieldSpellingMarks marks) {
+  // Marks for no field are the focus gone elsewhere: the field keeps
+  // what its paint shows.
+  blink::PageDocument* document =
+      marks.field.IsEmpty() ? nullptr : frame->document();
+  if (document) {
+    v8::Isolate* isolate = frame->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Array> ranges = v8::Array::New(isolate);
+    uint32_t count = 0;
+    for (const blink::WebTextCheckingResult& mark : marks.results) {
+      if (mark.decoration != blink::WebTextDecorationType::kSpelling ||
+          mark.length <= 0) {
+        continue;
+      }
+      v8::Local<v8::Value> range[] = {
+          v8::Integer::New(isolate, mark.location),
+          v8::Integer::New(isolate, mark.location + mark.length)};
+      ranges->Set(context, count++, v8::Array::New(isolate, range, 2))
+          .FromMaybe(false);
+    }
+    v8::Local<v8::Value> argv[] = {
+        document->document(),
+        marks.field.Get(isolate),
+        gin::ConvertToV8(isolate, marks.text),
+        ranges,
+        v8::Boolean::New(isolate,
+                         marks.checker == frame->engine_text_check_client()),
+    };
+    document->realm()->Call("showSpellingMarks", 5, argv).IsEmpty();
+  }
+  frame->set_spelling_marks(std::move(marks));
+}
+
 // Keeps the answer's marks on the frame with the field and the text they
 // are for, if the frame is still there.
 class FieldCompletion : public blink::WebTextCheckingCompletion {
@@ -60,13 +101,13 @@ class FieldCompletion : public blink::WebTextCheckingCompletion {
       marks.field = std::move(field_);
       marks.text = std::move(text_);
       marks.results = results;
-      frame_->set_spelling_marks(std::move(marks));
+      KeepMarks(frame_.get(), std::move(marks));
     }
   }
   void DidCancelCheckingText() override {
     // Marks for another text no longer hold.
     if (frame_) {
-      frame_->set_spelling_marks({});
+      KeepMarks(frame_.get(), {});
     }
   }
 
@@ -132,7 +173,7 @@ void CheckFocusedField(const blink::WebLocalFrame* key,
   v8::TryCatch try_catch(isolate);
   FocusedField focused;
   if (!ReadFocusedField(document, &focused)) {
-    frame->set_spelling_marks({});
+    KeepMarks(frame.get(), {});
     return;
   }
   // Marks of the same field and text still hold: nothing to ask.
@@ -161,7 +202,11 @@ MarkAt(const blink::WebFieldSpellingMarks& marks, int32_t start, int32_t end) {
   return nullptr;
 }
 
-bool FindMark(RenderFrame* frame, FieldMisspelling* found) {
+// The mark at the focused field's caret or selection, or at `offset` of
+// its text when that is given.
+bool FindMark(RenderFrame* frame,
+              FieldMisspelling* found,
+              std::optional<int32_t> offset = std::nullopt) {
   blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
   blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
   if (!document) {
@@ -181,7 +226,8 @@ bool FindMark(RenderFrame* frame, FieldMisspelling* found) {
     return false;
   }
   const blink::WebTextCheckingResult* mark =
-      MarkAt(marks, focused.caret_start, focused.caret_end);
+      offset ? MarkAt(marks, *offset, *offset)
+             : MarkAt(marks, focused.caret_start, focused.caret_end);
   if (!mark || mark->location < 0 || mark->length <= 0 ||
       static_cast<size_t>(mark->location + mark->length) >
           focused.text.size()) {
@@ -193,6 +239,12 @@ bool FindMark(RenderFrame* frame, FieldMisspelling* found) {
   found->length = mark->length;
   return true;
 }
+
+// FindMark, with the engine's suggestions fetched when the marks carry
+// none.
+bool FindMarkWithSuggestions(RenderFrame* frame,
+                             FieldMisspelling* found,
+                             std::optional<int32_t> offset);
 
 }  // namespace
 
@@ -206,6 +258,15 @@ void ScheduleFocusedFieldCheck(RenderFrame* frame) {
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE,
       base::BindOnce(&CheckFocusedField, web_frame, web_frame->GetWeakPtr()));
+}
+
+void CheckFocusedFieldNow(RenderFrame* frame) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  if (!web_frame || !CheckerOf(web_frame) ||
+      !GetEmbedderField(frame->GetWebPreferences(), kSpellcheckField)) {
+    return;
+  }
+  CheckFocusedField(nullptr, web_frame->GetWeakPtr());
 }
 
 void WatchFieldSpelling(RenderFrame* frame) {
@@ -238,7 +299,84 @@ void WatchFieldSpelling(RenderFrame* frame) {
 }
 
 bool FindFocusedMisspelling(RenderFrame* frame, FieldMisspelling* found) {
-  if (!FindMark(frame, found)) {
+  return FindMarkWithSuggestions(frame, found, std::nullopt);
+}
+
+bool SelectFocusedMisspellingAt(RenderFrame* frame,
+                                int32_t offset,
+                                FieldMisspelling* found) {
+  if (offset < 0 || !FindMarkWithSuggestions(frame, found, offset)) {
+    return false;
+  }
+  // The menu's word is the selection, which a replacement takes.
+  blink::WebLocalFrame* web_frame = frame->GetWebFrame();
+  blink::PageDocument* document = web_frame->document();
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(document->context());
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {
+      web_frame->spelling_marks().field.Get(isolate),
+      v8::Integer::New(isolate, found->start),
+      v8::Integer::New(isolate, found->start + found->length),
+  };
+  document->realm()->Call("selectSpellingRange", 3, argv).IsEmpty();
+  return true;
+}
+
+void RecheckFieldSpelling(RenderFrame* frame,
+                          const blink::WebTextCheckClient* checker) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  if (!web_frame) {
+    return;
+  }
+  if (web_frame->spelling_marks().checker == checker) {
+    KeepMarks(web_frame, {});
+  }
+  ScheduleFocusedFieldCheck(frame);
+}
+
+std::vector<std::u16string> EngineMarkedWords(RenderFrame* frame) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  std::vector<std::u16string> words;
+  if (!document) {
+    return words;
+  }
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(document->context());
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {document->document()};
+  v8::Local<v8::Value> answer;
+  if (document->realm()->Call("engineMarkedWords", 1, argv).ToLocal(&answer)) {
+    gin::ConvertFromV8(isolate, answer, &words);
+  }
+  return words;
+}
+
+void KeepEngineMarks(RenderFrame* frame,
+                     const std::vector<std::u16string>& misspelled) {
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  if (!document) {
+    return;
+  }
+  v8::Isolate* isolate = web_frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(document->context());
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {document->document(),
+                                 gin::ConvertToV8(isolate, misspelled)};
+  document->realm()->Call("keepEngineMarks", 2, argv).IsEmpty();
+}
+
+namespace {
+
+bool FindMarkWithSuggestions(RenderFrame* frame,
+                             FieldMisspelling* found,
+                             std::optional<int32_t> offset) {
+  if (!FindMark(frame, found, offset)) {
     return false;
   }
   // The engine's marks carry none: asked when wanted.
@@ -250,6 +388,8 @@ bool FindFocusedMisspelling(RenderFrame* frame, FieldMisspelling* found) {
   }
   return true;
 }
+
+}  // namespace
 
 bool ReplaceFocusedMisspelling(RenderFrame* frame, const std::u16string& text) {
   FieldMisspelling misspelling;
@@ -268,7 +408,7 @@ bool ReplaceFocusedMisspelling(RenderFrame* frame, const std::u16string& text) {
       v8::Integer::New(isolate, misspelling.start + misspelling.length),
       gin::ConvertToV8(isolate, text),
   };
-  web_frame->set_spelling_marks({});
+  KeepMarks(web_frame, {});
   document->realm()->Call("replaceSpellingRange", 4, argv).IsEmpty();
   ScheduleFocusedFieldCheck(frame);
   return true;

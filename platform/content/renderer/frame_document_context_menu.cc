@@ -1,6 +1,7 @@
 // The context menu a right press asks for: the page hears its contextmenu
 // event first; the browser gets the menu's details unless the page
-// prevented it, with the marked word under the focused field's caret.
+// prevented it, with the marked word of the focused field under the
+// pointer (which becomes the selection) and the selected text.
 #include <v8-container.h>
 #include <v8-context.h>
 #include <v8-exception.h>
@@ -16,6 +17,7 @@
 #include "platform/content/public/renderer/field_spelling.h"
 #include "platform/content/renderer/frame_document_renderer.h"
 #include "platform/content/renderer/render_frame_impl.h"
+#include "platform/gin/converter.h"
 
 namespace content {
 
@@ -31,6 +33,8 @@ void FrameDocumentRenderer::OpenContextMenu(int32_t routing_id,
   bool editable = false;
   bool in_focused_field = false;
   bool spellcheck = false;
+  int32_t offset = -1;
+  std::string selection;
   {
     v8::HandleScope handle_scope(isolate_);
     v8::Local<v8::Context> context = document->context();
@@ -43,7 +47,7 @@ void FrameDocumentRenderer::OpenContextMenu(int32_t routing_id,
     };
     v8::Local<v8::Value> answer;
     if (!document->realm()->Call("openContextMenu", 3, argv).ToLocal(&answer) ||
-        !answer->IsArray() || answer.As<v8::Array>()->Length() != 3) {
+        !answer->IsArray() || answer.As<v8::Array>()->Length() != 4) {
       return;
     }
     v8::Local<v8::Array> list = answer.As<v8::Array>();
@@ -55,6 +59,10 @@ void FrameDocumentRenderer::OpenContextMenu(int32_t routing_id,
     in_focused_field = flag(1);
     spellcheck =
         flag(2) && GetEmbedderField(frame->GetWebPreferences(), "spellcheck");
+    v8::Local<v8::Value> at;
+    if (list->Get(context, 3).ToLocal(&at) && at->IsInt32()) {
+      offset = at.As<v8::Int32>()->Value();
+    }
   }
   std::vector<std::string> items = {
       std::to_string(x),
@@ -63,8 +71,26 @@ void FrameDocumentRenderer::OpenContextMenu(int32_t routing_id,
       spellcheck ? "spellcheck" : "",
   };
   FieldMisspelling misspelling;
-  if (spellcheck && in_focused_field &&
-      FindFocusedMisspelling(frame, &misspelling)) {
+  if (spellcheck && in_focused_field && offset >= 0) {
+    CheckFocusedFieldNow(frame);
+  }
+  const bool misspelled =
+      spellcheck && in_focused_field &&
+      SelectFocusedMisspellingAt(frame, offset, &misspelling);
+  {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Context::Scope context_scope(document->context());
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> argv[] = {document->document()};
+    v8::Local<v8::Value> text;
+    if (document->realm()
+            ->Call("contextMenuSelection", 1, argv)
+            .ToLocal(&text)) {
+      gin::ConvertFromV8(isolate_, text, &selection);
+    }
+  }
+  items.push_back(selection);
+  if (misspelled) {
     items.push_back(base::UTF16ToUTF8(misspelling.word));
     for (const std::u16string& suggestion : misspelling.suggestions) {
       items.push_back(base::UTF16ToUTF8(suggestion));

@@ -193,9 +193,13 @@ bool FrameDocumentRenderer::MoveFocus(int32_t routing_id,
       continue;
     }
     // Onto an iframe of this renderer: into its document, from its first
-    // (or last) element.
+    // (or last) element; onto one of another renderer: the browser takes
+    // the focus there.
     const int32_t child = FocusedChildOf(at);
     if (!child) {
+      if (RemoteFocusedChild(at) >= 0) {
+        tab_entries_[LocalRootOf(at)] = reverse;
+      }
       break;
     }
     at = child;
@@ -204,6 +208,95 @@ bool FrameDocumentRenderer::MoveFocus(int32_t routing_id,
   moving_focus_ = was_moving;
   ScheduleFocusReport(routing_id);
   return inside;
+}
+
+int FrameDocumentRenderer::RemoteFocusedChild(int32_t routing_id) const {
+  blink::PageDocument* document = GetDocument(routing_id);
+  if (!document) {
+    return -1;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {document->document()};
+  v8::Local<v8::Value> answer;
+  if (!document->realm()->Call("focusedFrameIndex", 1, argv).ToLocal(&answer) ||
+      !answer->IsInt32() || answer.As<v8::Int32>()->Value() < 0) {
+    return -1;
+  }
+  const int index = answer.As<v8::Int32>()->Value();
+  for (const auto& [child, parent] : parents_) {
+    RenderFrameImpl* frame =
+        parent == routing_id ? GetRenderFrame(child) : nullptr;
+    if (frame && frame->GetWebFrame()->index_in_parent() == index) {
+      return -1;
+    }
+  }
+  return index;
+}
+
+void FrameDocumentRenderer::FocusDocument(int32_t routing_id) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  blink::PageDocument* document = GetDocument(routing_id);
+  if (!frame || !document) {
+    return;
+  }
+  const bool was_moving = moving_focus_;
+  moving_focus_ = true;
+  if (frame->GetWebFrame()->IsMainFrame()) {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> argv[] = {document->document()};
+    document->realm()->Call("blurFrameElement", 1, argv).IsEmpty();
+  }
+  FocusFrameElements(routing_id);
+  moving_focus_ = was_moving;
+  focused_frames_.erase(LocalRootOf(routing_id));
+}
+
+void FrameDocumentRenderer::FocusRemoteChild(int32_t routing_id, int index) {
+  blink::PageDocument* document = GetDocument(routing_id);
+  if (!document || index < 0) {
+    return;
+  }
+  const bool was_moving = moving_focus_;
+  moving_focus_ = true;
+  {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> argv[] = {document->document(),
+                                   v8::Integer::New(isolate_, index)};
+    document->realm()->Call("focusFrameElement", 2, argv).IsEmpty();
+  }
+  FocusFrameElements(routing_id);
+  moving_focus_ = was_moving;
+  focused_frames_.erase(LocalRootOf(routing_id));
+}
+
+void FrameDocumentRenderer::FocusWindowFromScript(int32_t routing_id,
+                                                  uint32_t document,
+                                                  int32_t target) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  if (!frame) {
+    return;
+  }
+  if (target == 0) {
+    // The frame's own window: its tree's focus comes here, and the browser
+    // hears so even when it heard of this frame last.
+    FocusFrameElements(routing_id);
+    focused_frames_.erase(LocalRootOf(routing_id));
+    ScheduleFocusReport(routing_id);
+    if (!frame->GetWebFrame()->IsMainFrame()) {
+      return;
+    }
+  }
+  Report(routing_id, document, mojom::FrameDocumentEvent::kFocusWindow,
+         static_cast<uint32_t>(target), true);
 }
 
 void FrameDocumentRenderer::ScheduleFocusReport(int32_t routing_id) {
@@ -219,10 +312,26 @@ void FrameDocumentRenderer::ScheduleFocusReport(int32_t routing_id) {
               return;
             }
             self->focus_reports_posted_.erase(root);
+            auto entry = self->tab_entries_.find(root);
+            const char* mode = "";
+            if (entry != self->tab_entries_.end()) {
+              mode = entry->second ? "reverse" : "forward";
+              self->tab_entries_.erase(entry);
+            }
             if (!self->GetDocument(root)) {
               return;
             }
             const int32_t focused = self->FocusedFrameBelow(root);
+            // On an iframe of another renderer: the browser moves the
+            // focus into its frame, and knows the tree's focus is there.
+            const int remote = self->RemoteFocusedChild(focused);
+            if (remote >= 0) {
+              self->focused_frames_.erase(root);
+              self->Report(focused, self->GetDocumentNumber(focused),
+                           mojom::FrameDocumentEvent::kFocusChildFrame,
+                           static_cast<uint32_t>(remote), true, mode);
+              return;
+            }
             auto last = self->focused_frames_.find(root);
             if (last != self->focused_frames_.end() &&
                 last->second == focused) {

@@ -76,9 +76,37 @@ void FrameDocumentRenderer::DispatchPageInput(
   v8::Local<v8::Context> context = document->context();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
-  if (fields[0] == "focusedge") {
-    MoveFocus(routing_id, fields[4] == "reverse", true);
+  if (fields[0] == "focusedge" || fields[0] == "focusafter") {
+    const bool reverse = fields[4] == "reverse";
+    int place = -1;
+    if (fields[0] == "focusafter") {
+      // On from the iframe whose frame, in another renderer, Tab left.
+      if (!base::StringToInt(fields[1], &place) || place < 0) {
+        return;
+      }
+      FocusRemoteChild(routing_id, place);
+    }
+    // A frame whose parent is in another renderer hands the focus back
+    // when it has nothing (more) to focus; so does a page Tab leaves from
+    // such a frame (not one the browser sent round, which would loop).
+    if (!MoveFocus(routing_id, reverse, place < 0) &&
+        (place >= 0 || !frame->GetWebFrame()->IsMainFrame())) {
+      Report(LocalRootOf(routing_id),
+             GetDocumentNumber(LocalRootOf(routing_id)),
+             mojom::FrameDocumentEvent::kTakeFocus, reverse ? 1 : 0);
+    }
     ScheduleFocusedFieldCheck(GetRenderFrame(FocusedFrameBelow(routing_id)));
+    return;
+  }
+  if (fields[0] == "focusdocument") {
+    FocusDocument(routing_id);
+    return;
+  }
+  if (fields[0] == "focuschild") {
+    int place = -1;
+    if (base::StringToInt(fields[1], &place)) {
+      FocusRemoteChild(routing_id, place);
+    }
     return;
   }
   v8::Local<v8::Value> argv[] = {
@@ -120,7 +148,8 @@ void FrameDocumentRenderer::DispatchPageInput(
     const bool reverse =
         (" " + fields[5] + " ").find(" shift ") != std::string::npos;
     if (!MoveFocus(target_id, reverse, false)) {
-      Report(routing_id, GetDocumentNumber(routing_id),
+      const int32_t root = LocalRootOf(target_id);
+      Report(root, GetDocumentNumber(root),
              mojom::FrameDocumentEvent::kTakeFocus, reverse ? 1 : 0);
     }
   }

@@ -10,14 +10,17 @@
 #include <v8-script.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/logging.h"
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/blink/renderer/page_navigation.h"
@@ -232,9 +235,24 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                         const std::string& data) override {
     Report(mojom::FrameDocumentEvent::kBroadcast, 0, false, data, {name});
   }
+  void DidChangeDedicatedWorker(int id,
+                                bool started,
+                                const GURL& url,
+                                const std::string& name,
+                                bool waiting) override {
+    std::vector<std::string> items = {name};
+    if (waiting) {
+      items.push_back("waiting");
+    }
+    Report(mojom::FrameDocumentEvent::kDedicatedWorker,
+           static_cast<uint32_t>(id), started, url.spec(), items);
+  }
   void CloseWindow(int32_t target) override {
     Report(mojom::FrameDocumentEvent::kCloseWindow,
            static_cast<uint32_t>(target), true);
+  }
+  void FocusWindow(int32_t target) override {
+    owner_->FocusWindowFromScript(routing_id_, number_, target);
   }
   void DraggableRegionsChanged(
       const std::vector<blink::DraggableRegion>& regions) override {
@@ -428,6 +446,18 @@ void FrameDocumentRenderer::BindFrameInterface(
   if (name == blink::kDevToolsSessionInterfaceName) {
     blink::DevToolsAgent::For(isolate_)->BindSession(frame->GetWebFrame(),
                                                      std::move(pipe));
+    return;
+  }
+  constexpr std::string_view kWorkerPrefix =
+      blink::kDevToolsWorkerSessionInterfacePrefix;
+  if (std::string_view(name).substr(0, kWorkerPrefix.size()) == kWorkerPrefix) {
+    int worker_id = 0;
+    // An unknown worker's pipe closes here.
+    if (base::StringToInt(std::string_view(name).substr(kWorkerPrefix.size()),
+                          &worker_id)) {
+      frame->GetWebFrame()->dedicated_workers()->BindDevToolsSession(
+          worker_id, std::move(pipe));
+    }
     return;
   }
   // A pipe no observer takes closes here, which the browser hears.
@@ -789,6 +819,14 @@ void FrameDocumentRenderer::UpdatePageState(
   blink::PageState state;
   state.hidden = (flags & mojom::kPageStateHidden) != 0;
   state.online = (flags & mojom::kPageStateOffline) == 0;
+  state.focused = (flags & mojom::kPageStateFocused) != 0;
+  state.focus_within = (flags & mojom::kPageStateFocusWithin) != 0;
+  state.focus_known = true;
+  // The focus left this tree for the browser: the next change here is
+  // news to it, whatever was reported last.
+  if (!state.focus_within) {
+    focused_frames_.erase(routing_id);
+  }
   state.user_agent = user_agent;
   state.languages = languages;
   state.refresh_rate = refresh_millihertz / 1000.0;

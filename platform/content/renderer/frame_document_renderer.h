@@ -156,6 +156,18 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   bool MoveFocus(int32_t routing_id, bool reverse, bool from_edge);
   // The frame's ancestors put their focus on the iframes leading to it.
   void FocusFrameElements(int32_t routing_id);
+  // The place of the iframe the frame's document has focused when its
+  // frame is in another renderer; -1 otherwise.
+  int RemoteFocusedChild(int32_t routing_id) const;
+  // The browser's word: the frame's document (its top one: off its iframe)
+  // has the focus of its local tree; or its iframe at `index`, whose frame
+  // in another renderer took it. The browser knows: nothing is reported.
+  void FocusDocument(int32_t routing_id);
+  void FocusRemoteChild(int32_t routing_id, int index);
+  // A script's focus() of a window (0: the frame's own).
+  void FocusWindowFromScript(int32_t routing_id,
+                             uint32_t document,
+                             int32_t target);
   // Reports, in a task of their own, the focused frame of a local tree and
   // a frame's having a selection, each when it changed.
   void ScheduleFocusReport(int32_t routing_id);
@@ -225,6 +237,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   // The frames last reported to have a selection.
   std::set<int32_t> selected_frames_;
   std::set<int32_t> focus_reports_posted_;
+  // Local root -> whether Tab (false) or Shift+Tab (true) put the focus on
+  // an iframe of another renderer, until that is reported.
+  std::map<int32_t, bool> tab_entries_;
   std::set<int32_t> selection_reports_posted_;
   // While the focus moves across frames, their documents' notices are not
   // taken as the user's.

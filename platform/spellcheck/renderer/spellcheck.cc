@@ -106,6 +106,7 @@ void SpellCheck::Initialize(std::vector<SpellCheckDictionaryFiles> dictionaries,
     languages.push_back(std::move(language));
   }
   languages_ = std::move(languages);
+  NotifyChanged();
 }
 
 void SpellCheck::CustomDictionaryChanged(
@@ -116,11 +117,13 @@ void SpellCheck::CustomDictionaryChanged(
     custom_words_.erase(word);
   }
   custom_words_.insert(words_added.begin(), words_added.end());
+  NotifyChanged();
 }
 
 void SpellCheck::EnableSpellCheck(bool enable) {
   judgements_.clear();
   enabled_ = enable;
+  NotifyChanged();
 }
 
 void SpellCheck::OnLoaded(std::string language,
@@ -133,6 +136,13 @@ void SpellCheck::OnLoaded(std::string language,
       // A language that cannot be read leaves the judging to the browser.
       entry.load = entry.hunspell ? 0 : load;
     }
+  }
+  NotifyChanged();
+}
+
+void SpellCheck::NotifyChanged() {
+  for (Observer& observer : observers_) {
+    observer.OnSpellCheckChanged();
   }
 }
 

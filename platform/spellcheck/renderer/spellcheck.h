@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/observer_list.h"
 #include "platform/spellcheck/common/spell_checker_ipc.h"
 
 class Hunspell;
@@ -38,6 +39,21 @@ class SpellCheck : public mojom::SpellChecker {
   SpellCheck(const SpellCheck&) = delete;
   SpellCheck& operator=(const SpellCheck&) = delete;
   ~SpellCheck() override;
+
+  // Told after every change to how words are judged (languages, custom
+  // words, checking on or off, a dictionary read), so marks made before
+  // can be made again.
+  class Observer {
+   public:
+    virtual void OnSpellCheckChanged() = 0;
+
+   protected:
+    virtual ~Observer() = default;
+  };
+  void AddObserver(Observer* observer) { observers_.AddObserver(observer); }
+  void RemoveObserver(Observer* observer) {
+    observers_.RemoveObserver(observer);
+  }
 
   // Serves the browser's messages that arrive through `channel`.
   void BindTo(mojo::AssociatedInterfaceChannel* channel);
@@ -73,6 +89,9 @@ class SpellCheck : public mojom::SpellChecker {
                 uint64_t load,
                 std::unique_ptr<Hunspell> hunspell);
 
+  void NotifyChanged();
+
+  base::ObserverList<Observer> observers_;
   std::unique_ptr<mojo::AssociatedReceiver<mojom::SpellChecker>> receiver_;
   std::unique_ptr<base::Thread> reader_;
   bool initialized_ = false;

@@ -49,10 +49,16 @@ SpellCheckProvider::SpellCheckProvider(content::RenderFrame* frame,
           frame ? frame->GetWebFrame() : nullptr) {
     web_frame->set_engine_text_check_client(this);
   }
+  if (spellcheck_) {
+    spellcheck_->AddObserver(this);
+  }
 }
 
 SpellCheckProvider::~SpellCheckProvider() {
   weak_factory_.InvalidateWeakPtrs();
+  if (spellcheck_) {
+    spellcheck_->RemoveObserver(this);
+  }
   content::RenderFrame* frame = render_frame();
   blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
   if (web_frame && web_frame->engine_text_check_client() == this) {
@@ -162,6 +168,21 @@ void SpellCheckProvider::Finish(const std::vector<std::u16string>& misspelled) {
 void SpellCheckProvider::DidClearWindowObject() {
   // Each new document is watched for focus and input.
   content::WatchFieldSpelling(render_frame());
+}
+
+void SpellCheckProvider::OnSpellCheckChanged() {
+  // Fields without the focus keep the marks still judged misspelled; the
+  // focused one is checked again. Until the checker is ready none stay.
+  std::vector<std::u16string> misspelled;
+  if (spellcheck_->IsReady()) {
+    for (std::u16string& word : content::EngineMarkedWords(render_frame())) {
+      if (!spellcheck_->IsWordCorrect(word)) {
+        misspelled.push_back(std::move(word));
+      }
+    }
+  }
+  content::KeepEngineMarks(render_frame(), misspelled);
+  content::RecheckFieldSpelling(render_frame(), this);
 }
 
 std::vector<std::u16string> SpellCheckProvider::GetSpellingSuggestions(

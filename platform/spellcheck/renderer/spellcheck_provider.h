@@ -10,6 +10,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/web/web_text_check_client.h"
 #include "platform/content/public/renderer/render_frame_observer.h"
+#include "platform/spellcheck/renderer/spellcheck.h"
 #include "platform/spellcheck/renderer/spellcheck_worditerator.h"
 
 namespace spellcheck {
@@ -30,8 +31,6 @@ class SpellCheckHost {
       const std::u16string& word) = 0;
 };
 
-class SpellCheck;
-
 // The engine's own checking of a frame's editable text, used while no
 // script's client is set: the distinct words of a text (and the parts of
 // joined words) are judged by the process's checker when it is ready, else
@@ -40,7 +39,8 @@ class SpellCheck;
 // all correct is accepted. A newer text cancels the older one's request.
 // Lives as long as its frame; renderer main thread.
 class SpellCheckProvider : public content::RenderFrameObserver,
-                           public blink::WebTextCheckClient {
+                           public blink::WebTextCheckClient,
+                           public SpellCheck::Observer {
  public:
   // `spellcheck`, the process's checker, may be null and outlives this.
   SpellCheckProvider(content::RenderFrame* frame,
@@ -58,6 +58,9 @@ class SpellCheckProvider : public content::RenderFrameObserver,
 
   // content::RenderFrameObserver:
   void DidClearWindowObject() override;
+
+  // SpellCheck::Observer:
+  void OnSpellCheckChanged() override;
 
  private:
   struct WordRecord {

@@ -1,7 +1,10 @@
 // Focus across a page's iframes and shadow trees, from the main script:
 // Tab into and out of an iframe in document order, the contents' focused
 // frame following clicks, Tab and scripts, keys reaching the focused
-// frame, and the active element seen from documents and shadow roots.
+// frame, and the active element seen from documents and shadow roots;
+// the windows' focus and blur events and document.hasFocus() as the focus
+// moves between windows, frames and renderers, and Tab through an iframe
+// of another renderer.
 // Prints each failed check and exits 1 when any failed.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -15,8 +18,8 @@ const expect = (name, actual, expected) => {
 };
 const tick = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function open(name) {
-  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+async function open(name, show = false) {
+  const window = new WebPageWindow({ show, width: 800, height: 600 });
   const contents = window.webContents;
   await new Promise((resolve) => {
     contents.once('did-finish-load', resolve);
@@ -127,8 +130,189 @@ async function shadowActiveElement() {
   window.destroy();
 }
 
+
+// Waits for `script` (run in the page) to give something truthy.
+async function until(run, script) {
+  for (let i = 0; i < 200; i++) {
+    const value = await run(script).catch(() => null);
+    if (value) return value;
+    await tick(10);
+  }
+  return null;
+}
+
+// Which frame the contents says has the focus in windows.html: "top",
+// "same", "other" or null.
+function focusedIn(contents) {
+  const frame = contents.focusedFrame;
+  if (!frame) return null;
+  const [same, other] = contents.mainFrame.frames;
+  const names = { [contents.mainFrame.frameTreeNodeId]: 'top',
+    [same.frameTreeNodeId]: 'same', [other.frameTreeNodeId]: 'other' };
+  return names[frame.frameTreeNodeId] || 'unknown';
+}
+
+// Until windows.html's frames are loaded and their windows watched.
+const kLoaded = `window.otherReady &&
+  frames[0].document.getElementById('s') && (watchSame(), true)`;
+
+async function windowFocusEvents() {
+  const { window, contents, run } = await open('windows.html', true);
+  await until(run, kLoaded);
+  const other = contents.mainFrame.frames[1];
+  window.focus();
+  await run('document.getElementById("a").focus(); 0');
+  await tick(100);
+  await run('drain()');
+  // Each window's events settle within a few round trips.
+  // What the windows heard and say, once it is what the row expects or a
+  // while has passed; an event that comes late shows in the next row.
+  const observe = async () => {
+    await run('frames[1].postMessage("has", "*"); window.otherHas = null; 0');
+    const otherHas = await until(run, 'otherHas === null ? null : String(otherHas)');
+    const { top, same, other } = JSON.parse(await run('JSON.stringify(logs)'));
+    return {
+      events: { top, same, other },
+      hasFocus: [await run('document.hasFocus()'),
+        await run('frames[0].document.hasFocus()'), otherHas === 'true'],
+      frame: focusedIn(contents),
+      active: window.isFocused(),
+    };
+  };
+  const settle = async (expected) => {
+    let seen = await observe();
+    for (let i = 0; i < 40 && JSON.stringify(seen) !== JSON.stringify(expected); i++) {
+      await tick(50);
+      seen = await observe();
+    }
+    await run('drain()');
+    return seen;
+  };
+  const none = { top: [], same: [], other: [] };
+  // [what happens, how, the events each window heard, hasFocus() of the
+  // top, same-renderer and other-renderer documents, the focused frame]
+  const rows = [
+    ['the window loses the focus', () => window.blur(),
+      { ...none, top: ['a blur', 'window blur'] }, [false, false, false], 'top', false],
+    // Without the user's action a page's focus() raises no window; after
+    // a key press in it, it does.
+    ['an inactive window\'s page calls focus()', () => run('window.focus(); 0'),
+      none, [false, false, false], 'top', false],
+    ['it does so after a key press', async () => {
+      contents.sendInputEvent({ type: 'keyDown', keyCode: 'Shift' });
+      await tick(50);
+      await run('window.focus(); 0');
+    }, { ...none, top: ['window focus', 'a focus'] }, [true, false, false], 'top', true],
+    ['a page cannot blur its window', () => run('window.blur(); 0'),
+      none, [true, false, false], 'top', true],
+    ['contentWindow.focus() of a same-renderer frame',
+      () => run('frames[0].focus(); 0'),
+      { ...none, top: ['a blur', 'window blur'], same: ['window focus'] },
+      [true, true, false], 'same', true],
+    ['contentWindow.focus() of another renderer\'s frame',
+      () => run('document.getElementById("other").contentWindow.focus(); 0'),
+      { ...none, same: ['window blur'], other: ['window focus'] },
+      [true, false, true], 'other', true],
+    ['the frame\'s own window.focus() while it has the focus',
+      () => other.runScriptInWindow('window.focus(); 0'),
+      none, [true, false, true], 'other', true],
+    ['the top window.focus() takes it back', () => run('window.focus(); 0'),
+      { ...none, top: ['window focus'], other: ['window blur'] },
+      [true, false, false], 'top', true],
+    ['an element of the other frame focused by its script',
+      () => other.runScriptInWindow('document.getElementById("o2").focus(); 0'),
+      { ...none, top: ['window blur'], other: ['o2 focus', 'window focus'] },
+      [true, false, true], 'other', true],
+    ['a click on the top document\'s field', () => {
+      for (const type of ['mouseDown', 'mouseUp']) {
+        contents.sendInputEvent({ type, x: 10, y: 10, button: 'left', clickCount: 1 });
+      }
+    }, { ...none, top: ['a focus', 'window focus'], other: ['o2 blur', 'window blur'] },
+      [true, false, false], 'top', true],
+    ['a click on the other renderer\'s iframe', async () => {
+      const box = JSON.parse(await run(
+        'JSON.stringify(document.getElementById("other").getBoundingClientRect())'));
+      for (const type of ['mouseDown', 'mouseUp']) {
+        contents.sendInputEvent({ type, x: Math.round(box.left + 150),
+          y: Math.round(box.top + 30), button: 'left', clickCount: 1 });
+      }
+    // Its document keeps the element it had focused, which hears focus
+    // again with the window.
+    }, { ...none, top: ['a blur', 'window blur'], other: ['window focus', 'o2 focus'] },
+      [true, false, true], 'other', true],
+  ];
+  for (const [name, act, events, hasFocus, frame, active] of rows) {
+    await act();
+    const expected = { events, hasFocus, frame, active };
+    expect(name, await settle(expected), expected);
+  }
+  window.destroy();
+}
+
+// Tab and Shift+Tab pass through an iframe of another renderer as through
+// one of the page's own; typed keys reach its field.
+async function tabThroughOtherRenderer() {
+  const { window, contents, run } = await open('windows.html', true);
+  await until(run, kLoaded);
+  const other = contents.mainFrame.frames[1];
+  window.focus();
+  await run('document.getElementById("a").focus(); 0');
+  const where = async () => {
+    const top = await run(`(() => {
+      const at = document.activeElement;
+      if (at.localName !== 'iframe') return at.id;
+      if (at.id === 'same') return 'same>' + at.contentDocument.activeElement.id;
+      return 'other';
+    })()`);
+    if (top !== 'other') return top;
+    return 'other>' + await other.runScriptInWindow('document.activeElement.id');
+  };
+  const seen = [];
+  for (const modifiers of [[], [], [], [], ['shift'], ['shift'], ['shift'], ['shift']]) {
+    const before = await where();
+    contents.sendInputEvent({ type: 'keyDown', keyCode: 'Tab', modifiers });
+    // The focus crosses renderers in steps: an iframe whose document has
+    // no focused element yet is on the way.
+    let now = before;
+    for (let i = 0; i < 200 && (now === before || now.endsWith('>')); i++) {
+      await tick(10);
+      now = await where();
+    }
+    const frame = now.startsWith('same>') ? 'same'
+      : now.startsWith('other>') ? 'other' : 'top';
+    for (let i = 0; i < 100 && focusedIn(contents) !== frame; i++) await tick(10);
+    seen.push(`${now} ${focusedIn(contents)}`);
+  }
+  expect('Tab order through the other renderer\'s iframe', seen, [
+    'same>s same', 'other>o1 other', 'other>o2 other', 'b top',
+    'other>o2 other', 'other>o1 other', 'same>s same', 'a top']);
+  // Into the other frame's first field, then a key.
+  for (const modifiers of [[], []]) {
+    contents.sendInputEvent({ type: 'keyDown', keyCode: 'Tab', modifiers });
+    await tick(100);
+  }
+  contents.sendInputEvent({ type: 'char', keyCode: 'q' });
+  await tick(100);
+  expect('typed into the other renderer\'s field',
+    await other.runScriptInWindow('document.getElementById("o1").value'), 'q');
+  // Past the page's last element from inside that frame: round to its
+  // first.
+  await run('document.getElementById("b").tabIndex = -1; 0');
+  await other.runScriptInWindow('document.getElementById("o2").focus(); 0');
+  for (let i = 0; i < 100 && focusedIn(contents) !== 'other'; i++) await tick(10);
+  contents.sendInputEvent({ type: 'keyDown', keyCode: 'Tab', modifiers: [] });
+  let last = await where();
+  for (let i = 0; i < 200 && last !== 'a'; i++) {
+    await tick(10);
+    last = await where();
+  }
+  expect('Tab past the end from the other renderer\'s frame', last, 'a');
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
-  for (const check of [tabAcrossFrames, shadowActiveElement]) {
+  for (const check of [tabAcrossFrames, shadowActiveElement, windowFocusEvents,
+    tabThroughOtherRenderer]) {
     try {
       await check();
     } catch (error) {

@@ -34,13 +34,14 @@ async function main() {
   });
   const results = (await resultsOf(window.webContents)) || {};
 
-  // Font faces a script makes load their sources and join the set.
+  // Font faces a script makes load their sources and join the set; bytes
+  // that are no font fail.
   const faces = await window.webContents.mainFrame.runScriptInWindow(`(async () => {
     const face = new FontFace('Brand', 'url("data:font/woff2;base64,AAAA")',
       { weight: '700' });
     const before = [face.status, face.weight,
       document.fonts.add(face) === document.fonts, document.fonts.check('16px Brand')];
-    await face.load();
+    const brand = await face.load().then(() => 'loaded', (e) => e.name);
     const bad = new FontFace('Broken', 'url(data:bad)');
     const failed = await bad.load().then(() => 'loaded', (e) => e.name + ' ' + bad.status);
     const bytes = new FontFace('Bytes', new Uint8Array([0]));
@@ -50,12 +51,14 @@ async function main() {
       () => document.fonts.add({})]) {
       try { call(); errors.push('none'); } catch (e) { errors.push(e.name); }
     }
-    return [before, [face.status, document.fonts.check('bold 16px "Brand", serif'),
-      document.fonts.size], failed, [made, (await bytes.loaded) === bytes], errors,
-      (await document.fonts.load('12px Brand')).length];
+    return [before, [brand, face.status, document.fonts.check('bold 16px "Brand", serif'),
+      document.fonts.size], failed,
+      [made, await bytes.loaded.then(() => 'loaded', (e) => e.name)], errors,
+      await document.fonts.load('12px Brand').then((list) => list.length, (e) => e.name)];
   })()`);
-  expect('font faces', faces, [['unloaded', '700', true, false], ['loaded', true, 1],
-    'NetworkError error', ['loading', true], ['TypeError', 'SyntaxError', 'TypeError'], 1]);
+  expect('font faces', faces, [['unloaded', '700', true, false],
+    ['NetworkError', 'error', false, 1], 'NetworkError error', ['loading', 'SyntaxError'],
+    ['TypeError', 'SyntaxError', 'TypeError'], 'NetworkError']);
 
   // Beacons reach the server as POSTs with their bodies; one past the
   // size limit is refused, bad URLs throw.

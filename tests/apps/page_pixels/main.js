@@ -145,6 +145,16 @@ async function imageChecks() {
   window.destroy();
 }
 
+// Images and canvases in a line of text are boxes of their own size.
+async function inlineChecks() {
+  const window = await openPage('inline.html');
+  const points = await window.webContents.mainFrame.runScriptInWindow('centres()');
+  const image = await window.webContents.capturePage();
+  expect('inline image and canvas show', colours(image, points),
+    ['0xFF0000FF', '0xFFFF0000']);
+  window.destroy();
+}
+
 async function timerChecks() {
   const window = await openPage('timer.html');
   const contents = window.webContents;
@@ -262,7 +272,7 @@ async function withoutFrameChecks() {
 }
 
 app.whenReady().then(async () => {
-  for (const checks of [boxChecks, sheetChecks, flexChecks, imageChecks,
+  for (const checks of [boxChecks, sheetChecks, flexChecks, imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks,
     withoutFrameChecks]) {

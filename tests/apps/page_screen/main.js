@@ -1,9 +1,10 @@
 // A page reads the window and display that show it: `screen`, the
 // window's place and outer size, the visual viewport and the media
 // features over them, in its frames and worlds, before and after a move,
-// a resize, a display change and device emulation on and off.
+// a resize, a display change and device emulation on and off; pages of
+// a base window's view and offscreen pages see their own window's display.
 // Prints "FAILED <name>: <why>" for each check that does not hold.
-const { app, WebPageWindow } = require('vireo');
+const { app, WebPageWindow, BaseWindow, WebContentsView } = require('vireo');
 const path = require('path');
 const windowControls = process._linkedBinding('window_test');
 const screenControls = process._linkedBinding('screen_test');
@@ -165,6 +166,81 @@ app.whenReady().then(async () => {
     expect('opened window', await child.mainFrame.runScriptInWindow('first'),
       [300, 200, 300, 200]);
     child.close();
+
+    // Pages in a base window's view and offscreen see the display their
+    // window is on, as a page window's page does.
+    windowControls.setDisplays([kPrimary, kSecond]);
+    const kSeen = '[screen.width, screen.height, screenX, screenY]';
+    const loaded = (page) => new Promise((resolve) => {
+      page.once('did-finish-load', resolve);
+      page.loadPage('data:text/html,<p>page', {});
+    });
+    const base = new BaseWindow({ show: false, x: 2000, y: 60, width: 400, height: 300 });
+    const view = new WebContentsView();
+    base.contentView.addChildView(view);
+    view.setBounds({ x: 10, y: 20, width: 200, height: 100 });
+    const offscreen = new WebPageWindow({ show: false, x: 2000, y: 50, width: 300,
+      height: 200, webPreferences: { offscreen: true } });
+    await Promise.all([loaded(view.webContents), loaded(offscreen.webContents)]);
+    // [what, the change, the page, what it sees]
+    const placed = [
+      ['a base window\'s view on the second display', () => {}, view,
+        [1280, 1024, 2000, 60]],
+      ['the base window moved onto the first', () => base.setPosition(100, 100), view,
+        [1920, 1080, 100, 100]],
+      ['an offscreen page on the second display', () => {}, offscreen,
+        [1280, 1024, 2000, 50]],
+    ];
+    for (const [name, change, page, seen] of placed) {
+      change();
+      await pause(50);
+      expect(name, await page.webContents.mainFrame.runScriptInWindow(kSeen), seen);
+    }
+    offscreen.destroy();
+    base.destroy();
+
+    // A desktop screen does not turn: lock() rejects; an emulated phone's
+    // may be locked, and unlock() gives it back.
+    const lock = (argument) => frame.runScriptInWindow(`(async () => {
+      const turns = [];
+      screen.orientation.onchange = () => turns.push(screen.orientation.type);
+      let answer = 'resolved';
+      if (${argument === undefined}) {
+        answer = String(screen.orientation.unlock());
+      } else {
+        try { await screen.orientation.lock(${argument}); } catch (e) {
+          answer = [e.name, e instanceof DOMException || e instanceof TypeError].join();
+        }
+      }
+      screen.orientation.onchange = null;
+      return [answer, screen.orientation.type, screen.orientation.angle,
+        screen.width, screen.height, ...turns];
+    })()`, true);
+    const kDesktop = ['landscape-primary', 0, 1920, 1080];
+    const locks = [
+      ['desktop', "'landscape'", ['NotSupportedError,true', ...kDesktop]],
+      ['no argument', '', ['TypeError,true', ...kDesktop]],
+      ['unknown type', "'sideways'", ['TypeError,true', ...kDesktop]],
+      ['phone', () => contents.enableDeviceEmulation({ screenPosition: 'mobile',
+        screenSize: { width: 400, height: 800 } }), "'landscape'",
+      ['resolved', 'landscape-primary', 90, 800, 400, 'landscape-primary']],
+      ['phone, the same again', "'landscape'",
+        ['resolved', 'landscape-primary', 90, 800, 400]],
+      ['phone, secondary', "'portrait-secondary'",
+        ['resolved', 'portrait-secondary', 180, 400, 800, 'portrait-secondary']],
+      ['phone, unlocked', undefined,
+        ['undefined', 'portrait-primary', 0, 400, 800, 'portrait-primary']],
+      ['the emulation ended', () => contents.disableDeviceEmulation(), "'any'",
+        ['NotSupportedError,true', ...kDesktop]],
+    ];
+    for (const [name, ...row] of locks) {
+      if (typeof row[0] === 'function') {
+        row.shift()();
+        await pause(50);
+      }
+      const [argument, seen] = row;
+      expect(`orientation lock: ${name}`, await lock(argument), seen);
+    }
 
     expect('page classes', await frame.runScriptInWindow(
       '[typeof Screen, typeof ScreenOrientation, typeof VisualViewport, ' +

@@ -26,13 +26,14 @@ class RenderFrameHost;
 
 // A developer-tools target: pages, one per contents, made on first ask and
 // kept with it; a service worker's while its version lives, running or not;
-// other worker targets only as tests make them (no shared worker runs on
-// this build). The registry finds targets by id for as long as someone
-// holds them. Clients attach, each with a session of its own: what V8's
-// inspector answers goes to the main frame's renderer (a worker's own thread
-// for workers), the rest (Target, Page, Inspector, Browser) the host answers
-// itself, once the embedder's delegate has seen it. A page's client reaches
-// worker targets in flattened child sessions. UI thread.
+// a dedicated worker's while its renderer says it runs; shared-worker
+// targets only as tests make them (no shared worker runs on this build). The
+// registry finds targets by id for as long as someone holds them. Clients
+// attach, each with a session of its own: what V8's inspector answers goes to
+// the main frame's renderer (a worker's own thread for workers), the rest
+// (Target, Page, Inspector, Browser) the host answers itself, once the
+// embedder's delegate has seen it. A page's client reaches worker targets in
+// flattened child sessions. UI thread.
 class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
                           public WebContentsObserver {
  public:
@@ -40,6 +41,7 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   static constexpr char kTypePage[] = "page";
   static constexpr char kTypeSharedWorker[] = "shared_worker";
   static constexpr char kTypeServiceWorker[] = "service_worker";
+  static constexpr char kTypeWorker[] = "worker";
 
   // The target with `id`; null for none.
   static scoped_refptr<DevToolsAgentHost> GetForId(const std::string& id);
@@ -55,6 +57,9 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
     virtual ~Observer() = default;
     virtual void DevToolsAgentHostCreated(DevToolsAgentHost* /*host*/) {}
     virtual void DevToolsAgentHostDestroyed(DevToolsAgentHost* /*host*/) {}
+    // A worker target's facts changed (a first client attached, or the
+    // last one went).
+    virtual void DevToolsAgentHostChanged(DevToolsAgentHost* /*host*/) {}
   };
   static void AddObserver(Observer* observer);
   static void RemoveObserver(Observer* observer);
@@ -110,19 +115,27 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   using WorkerSessionBinder =
       base::RepeatingCallback<bool(mojo::ScopedMessagePipeHandle pipe)>;
   // A worker target of `type` whose script is `url`, with no contents;
-  // listed while held. Without a binder nothing answers its sessions'
-  // engine commands.
+  // listed while held, titled `title` (none when empty). Without a binder
+  // nothing answers its sessions' engine commands.
   static scoped_refptr<DevToolsAgentHost> CreateForWorker(
       const std::string& type,
       const GURL& url,
-      WorkerSessionBinder binder = {});
+      WorkerSessionBinder binder = {},
+      const std::string& title = std::string());
   // The target's worker runs: sessions without an engine session get one.
   void WorkerStarted();
   // The target's worker stopped: its sessions stay, commands waiting on
   // the engine fail.
   void WorkerStopped();
-  // The target's worker ended: its clients hear it closed and go.
-  void WorkerEnded() { CloseAll(); }
+  // The target's worker ended: commands waiting on its engine fail, and
+  // its clients hear it closed and go.
+  void WorkerEnded();
+  // A dedicated worker of a frame of `contents` started: the sessions of
+  // its page that auto-attach get a child session on `worker`. A worker
+  // `waiting` for a debugger that none of them will run runs now.
+  static void DedicatedWorkerStarted(WebContents* contents,
+                                     scoped_refptr<DevToolsAgentHost> worker,
+                                     bool waiting);
 
 #if defined(VIREO_TESTING)
   // Every message clients dispatched, in order.
@@ -157,7 +170,8 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   explicit DevToolsAgentHost(WebContents* web_contents);
   DevToolsAgentHost(std::string type,
                     GURL worker_url,
-                    WorkerSessionBinder binder);
+                    WorkerSessionBinder binder,
+                    std::string title);
   ~DevToolsAgentHost() override;
 
   // WebContentsObserver:
@@ -199,11 +213,22 @@ class DevToolsAgentHost : public base::RefCounted<DevToolsAgentHost>,
   void FailWaiting(Session* session, const std::string& text);
   std::string MainFrameId() const;
   void CloseAll();
+  // `Target.setAutoAttach` of a page's session.
+  void SetAutoAttach(Session* session, int id, const base::Value::Dict* params);
+  // Child sessions for `session` on the page's dedicated workers it has
+  // none on yet; true when it made one on a worker told `waiting`.
+  bool AutoAttach(Session* session,
+                  const std::vector<scoped_refptr<DevToolsAgentHost>>& workers,
+                  bool waiting);
+  // Tells the session's renderer whether its page's new workers wait.
+  void SendWorkersWait(Session* session);
+  void NotifyChanged();
 
   const std::string id_;
   const std::string type_;
   const GURL worker_url_;
   const WorkerSessionBinder worker_binder_;
+  const std::string worker_title_;
   std::vector<std::unique_ptr<Session>> sessions_;
 #if defined(VIREO_TESTING)
   std::vector<std::string> journal_;

@@ -278,6 +278,20 @@ class WebContents : public base::SupportsUserData {
   // above; a form's POST with its body): only a window of the page's
   // origin, an ancestor of its frame or one inside it, and only once that
   // window's beforeunload let it go.
+  // A script of the frame focused a window (as
+  // `mojom::FrameDocumentEvent::kFocusWindow` names them).
+  virtual void FocusWindowFromPage(RenderFrameHost* /*frame*/,
+                                   int32_t /*target*/) {}
+  // The frame's document put its focus on its `index`th iframe, whose
+  // frame is in another renderer; `mode` as
+  // `mojom::FrameDocumentEvent::kFocusChildFrame` says.
+  virtual void FocusChildFrameFromPage(RenderFrameHost* /*frame*/,
+                                       uint32_t /*index*/,
+                                       const std::string& /*mode*/) {}
+  // The frame's document told that the focus of its frame tree is in it.
+  virtual void OnFocusedFrameReported(RenderFrameHost* frame) {
+    SetFocusedFrame(frame);
+  }
   virtual void NavigateWindowFromPage(RenderFrameHost* /*frame*/,
                                       int32_t /*target*/,
                                       const GURL& /*url*/,
@@ -440,6 +454,11 @@ class WebContents : public base::SupportsUserData {
   void NotifyDestroyed();
   // After the page became visible or hidden, once the observers heard.
   virtual void DidChangeVisibility() {}
+  // After the page's focus or its focused frame changed.
+  virtual void DidChangeFocus() {}
+  // Tab left the document of `frame`, not the main frame's.
+  virtual void OnChildFrameTakeFocus(RenderFrameHost* /*frame*/,
+                                     bool /*reverse*/) {}
 
   WebContents();
 

@@ -81,6 +81,8 @@ class WebContentsDelegate {
       WebContents* /*contents*/) {}
   // The page agreed to close: the embedder closes `contents`.
   virtual void CloseContents(WebContents* /*contents*/) {}
+  // A page asks that its window be raised and take the focus.
+  virtual void ActivateContents(WebContents* /*contents*/) {}
   // The page's before-unload handler answered; `proceed_to_unload` starts
   // as `proceed`.
   virtual void BeforeUnloadFired(WebContents* /*source*/,

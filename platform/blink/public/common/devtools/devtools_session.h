@@ -11,6 +11,11 @@ namespace blink {
 inline constexpr char kDevToolsSessionInterfaceName[] =
     "blink.mojom.DevToolsSession";
 
+// The same for one dedicated worker of the frame: this prefix, then the
+// worker's id in the frame.
+inline constexpr char kDevToolsWorkerSessionInterfacePrefix[] =
+    "blink.mojom.DevToolsSession.Worker.";
+
 // Browser to renderer, first and once: start the session in the frame's
 // context group; the payload is the state a session of the same client
 // saved before (empty for a new one).
@@ -20,6 +25,10 @@ inline constexpr uint32_t kDevToolsSessionMessage = 2;
 // Renderer to browser, after each command: the session's state, for a
 // session that moves to another renderer.
 inline constexpr uint32_t kDevToolsSessionState = 3;
+// Browser to a frame's renderer: "1" when the dedicated workers its frames
+// start from now on hold their first script until a session runs it, "0"
+// when they no longer do (the session's own say; any session's "1" holds).
+inline constexpr uint32_t kDevToolsSessionWorkersWait = 4;
 
 }  // namespace blink
 

@@ -33,8 +33,10 @@ class FileSystemAccessHost {
       mojo::HashMethodId("blink.mojom.FileSystemAccessHost.Call");
 
   enum Operation : uint32_t {
+    // A handle is described as (handle id, kind, name, token): the token
+    // is what a clone of it carries (see kRestore).
     // (kind, multiple, mode, id, startIn, suggestedName, excludeAll,
-    // accepts...) => (handle id, kind, name)...
+    // accepts...) => (handle id, kind, name, token)...
     kPick = 0,
     // (handle, mode) => (state)
     kQueryPermission = 1,
@@ -52,9 +54,9 @@ class FileSystemAccessHost {
     // (writer)
     kClose = 8,
     kAbort = 9,
-    // (directory) => (handle id, kind, name)...
+    // (directory) => (handle id, kind, name, token)...
     kEntries = 10,
-    // (directory, name, kind, create) => (handle id, kind, name)
+    // (directory, name, kind, create) => (handle id, kind, name, token)
     kGetChild = 11,
     // (directory, name, recursive)
     kRemoveEntry = 12,
@@ -62,13 +64,17 @@ class FileSystemAccessHost {
     kResolve = 13,
     // (handle, handle) => ("1" or "0")
     kIsSameEntry = 14,
-    // (handle, directory or "", has name, name) => (name)
+    // (handle, directory or "", has name, name) => (name, then (handle
+    // id, token) for each handle that moved)
     kMove = 15,
     // (handle, recursive)
     kRemove = 16,
-    // (drop token) => (handle id, kind, name)
+    // (drop token) => (handle id, kind, name, token)
     kDropped = 17,
-    kOperationCount = 18,
+    // (token, kind) => (handle id, kind, name, token): a handle of this
+    // frame's origin again, from a clone's token
+    kRestore = 18,
+    kOperationCount = 19,
   };
 
   enum Status : uint32_t {
