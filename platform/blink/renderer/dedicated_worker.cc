@@ -278,8 +278,11 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       const std::string& text,
       const std::string& body,
       base::OnceCallback<void(bool, mojom::CacheStorageReply)> done) override {
+    // A worker of an opaque origin is not its owner's origin: it has none.
     mojom::CacheStorage* service =
-        terminated_ ? nullptr : CacheStorageServiceOf(frame_);
+        terminated_ || params_.data_owner.origin == "null"
+            ? nullptr
+            : CacheStorageServiceOf(frame_);
     if (!service) {
       std::move(done).Run(false, mojom::CacheStorageReply());
       return;

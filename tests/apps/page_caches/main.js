@@ -129,9 +129,12 @@ const rows = [
     await navigator.serviceWorker.register('/sw.js');
     await navigator.serviceWorker.ready;
     const fromService = await caches.match('/from-sw', { cacheName: 'sw' });
-    return [fromWorker, await (await caches.match('/from-worker')).text(),
+    const opaque = new Worker('data:text/javascript,' + encodeURIComponent(
+      'caches.keys().then(() => postMessage("read"), (e) => postMessage(e.name))'));
+    const fromOpaque = await new Promise((resolve) => { opaque.onmessage = (e) => resolve(e.data); });
+    return [fromWorker, fromOpaque, await (await caches.match('/from-worker')).text(),
       fromService ? await fromService.text() : null, await caches.keys()]`,
-  [['object', true, 'alpha'], 'worker', 'service worker', ['v1', 'w', 'sw']]],
+  [['object', true, 'alpha'], 'SecurityError', 'worker', 'service worker', ['v1', 'w', 'sw']]],
 ];
 
 async function tableChecks() {
