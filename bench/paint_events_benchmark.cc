@@ -1,7 +1,9 @@
 // Paint events of an offscreen page: an application paints an 800 x 600
-// page changing every few milliseconds at 60 and at 240 frames a second
-// and reports the events it got per second over the rate asked for (aim
-// 1.0 at 60, at least 0.5 at 240), and the time from a DOM change to the
+// page changing every few milliseconds at 60 and at 240 frames a second,
+// as bitmaps and as shared textures, and reports the events it got per
+// second over the rate asked for (aim 1.0 at 60, at least 0.5 at 240), the
+// bytes of pixels crossing from the renderer per frame of that small
+// change against a whole frame's, and the time from a DOM change to the
 // first paint event showing it.
 
 #include <cstdio>
@@ -36,7 +38,8 @@ int main(int argc, char** argv) {
     std::printf("paint events: the application reported nothing\n");
     return 1;
   }
-  // {"rates":{"60":{...},"240":{...}},"changeToPaintMs":...}
+  // {"rates":{"60":{...},"240":{...}},"sharedTextureRates":{...},
+  //  "wholeFrameBytes":...,"changeToPaintMs":...}
   std::printf("paint events (achieved per second, and over requested): %s",
               out.substr(line).c_str());
   return 0;

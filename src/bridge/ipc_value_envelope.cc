@@ -80,7 +80,10 @@ bool IpcValueSerializer::Serialize(v8::Local<v8::Value> value,
   std::optional<Failure> failure;
   {
     v8::TryCatch caught(isolate_);
-    if (serializer_.WriteValue(context, value).IsNothing() || too_large_) {
+    // A host object's own error may be caught here while the write goes
+    // on as if nothing happened.
+    if (serializer_.WriteValue(context, value).IsNothing() ||
+        caught.HasCaught() || too_large_) {
       failure = ClassifyFailure(caught);
       if (*failure == Failure::kRethrow) {
         caught.ReThrow();
@@ -152,6 +155,18 @@ void IpcValueSerializer::ThrowDataCloneError(v8::Local<v8::String> message) {
 v8::Maybe<bool> IpcValueSerializer::WriteHostObject(
     v8::Isolate* isolate,
     v8::Local<v8::Object> object) {
+  if (page_host_objects_) {
+    v8::Local<v8::Context> context = isolate->GetCurrentContext();
+    const blink::HostKind kind = blink::HostKindOf(context, object);
+    if (kind != blink::HostKind::kNone) {
+      serializer_.WriteRawBytes(&kIpcPageHostTag, 1);
+      // Its own DataCloneError, when it does not clone, goes as it is.
+      return blink::WriteHostRecord(context, object, kind,
+                                    /*persistent=*/false, &serializer_)
+                 ? v8::Just(true)
+                 : v8::Nothing<bool>();
+    }
+  }
   IpcHostObjectCodec* codec = GetIpcHostObjectCodec();
   if (!codec || !codec->IsNativeImage(isolate, object)) {
     // V8's own answer: its data-clone error.
@@ -241,15 +256,34 @@ v8::Local<v8::Value> IpcValueDeserializer::Deserialize() {
       !deserializer_.ReadValue(context).ToLocal(&value)) {
     return v8::Null(isolate_);
   }
+  if (!pending_.empty()) {
+    v8::TryCatch try_catch(isolate_);
+    if (!blink::ReviveHostObjects(context, pending_)) {
+      if (try_catch.HasTerminated()) {
+        try_catch.ReThrow();
+      }
+      return v8::Null(isolate_);
+    }
+  }
   return scope.Escape(value);
 }
 
 v8::MaybeLocal<v8::Object> IpcValueDeserializer::ReadHostObject(
     v8::Isolate* isolate) {
   const void* tag = nullptr;
+  if (!deserializer_.ReadRawBytes(1, &tag)) {
+    return v8::ValueDeserializer::Delegate::ReadHostObject(isolate);
+  }
+  uint32_t kind = 0;
+  if (page_host_objects_ &&
+      *static_cast<const uint8_t*>(tag) == kIpcPageHostTag &&
+      deserializer_.ReadUint32(&kind)) {
+    return blink::ReadHostRecord(isolate->GetCurrentContext(),
+                                 static_cast<blink::HostKind>(kind),
+                                 &deserializer_, &pending_);
+  }
   IpcHostObjectCodec* codec = GetIpcHostObjectCodec();
-  if (codec && deserializer_.ReadRawBytes(1, &tag) &&
-      *static_cast<const uint8_t*>(tag) == kIpcNativeImageTag) {
+  if (codec && *static_cast<const uint8_t*>(tag) == kIpcNativeImageTag) {
     IpcHostObjectReader reader(&deserializer_);
     v8::Local<v8::Object> image;
     if (codec->Read(isolate, &reader).ToLocal(&image)) {
@@ -274,6 +308,22 @@ v8::Local<v8::Value> DeserializeFromIpc(
     v8::Isolate* isolate,
     const blink::CloneableMessage& message) {
   IpcValueDeserializer deserializer(isolate, message);
+  return deserializer.Deserialize();
+}
+
+bool SerializeForPagePort(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          blink::CloneableMessage* message) {
+  IpcValueSerializer serializer(isolate);
+  serializer.set_page_host_objects(true);
+  return serializer.Serialize(value, message);
+}
+
+v8::Local<v8::Value> DeserializeFromPagePort(
+    v8::Isolate* isolate,
+    const blink::CloneableMessage& message) {
+  IpcValueDeserializer deserializer(isolate, message);
+  deserializer.set_page_host_objects(true);
   return deserializer.Deserialize();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/blink/public/common/messaging/cloneable_message.h"
+#include "platform/blink/renderer/host_objects.h"
 #include "platform/mojo/core/message.h"
 
 namespace vireo {
@@ -25,6 +26,9 @@ inline constexpr uint32_t kIpcEnvelopeTrailerVersion = 21;
 inline constexpr uint8_t kIpcEnvelopeTrailerTag = 0xFE;
 inline constexpr size_t kIpcEnvelopeTrailerSize = 12;
 inline constexpr uint8_t kIpcNativeImageTag = 'i';
+// A page's platform object (a key, bitmap, blob or file), in a page port's
+// messages only.
+inline constexpr uint8_t kIpcPageHostTag = 'h';
 
 // The most bytes one cloned value may take; a message carries it with room
 // to spare for its channel and headers.
@@ -40,6 +44,10 @@ class IpcValueSerializer : public v8::ValueSerializer::Delegate {
   IpcValueSerializer(const IpcValueSerializer&) = delete;
   IpcValueSerializer& operator=(const IpcValueSerializer&) = delete;
   ~IpcValueSerializer() override;
+
+  // Also writes the page's keys, bitmaps, blobs and files (as the page's
+  // structured clone does), for a page's message port.
+  void set_page_host_objects(bool allowed) { page_host_objects_ = allowed; }
 
   // False with a script exception pending, and `message` untouched, when
   // the value cannot be cloned: an Error for what has no clone, a
@@ -74,6 +82,7 @@ class IpcValueSerializer : public v8::ValueSerializer::Delegate {
   // outgrew `kMaxIpcValueBytes`.
   bool data_clone_error_ = false;
   bool too_large_ = false;
+  bool page_host_objects_ = false;
   v8::ValueSerializer serializer_;
 };
 
@@ -91,11 +100,18 @@ class IpcValueDeserializer : public v8::ValueDeserializer::Delegate {
   v8::Local<v8::Value> Deserialize();
   bool ReadEnvelope(uint32_t* version);
 
+  // Also reads the page's platform objects into the current context (see
+  // IpcValueSerializer::set_page_host_objects); one that does not read
+  // there makes the whole value null.
+  void set_page_host_objects(bool allowed) { page_host_objects_ = allowed; }
+
  private:
   // v8::ValueDeserializer::Delegate:
   v8::MaybeLocal<v8::Object> ReadHostObject(v8::Isolate* isolate) override;
 
   v8::Isolate* const isolate_;
+  bool page_host_objects_ = false;
+  std::vector<blink::PendingHostObject> pending_;
   v8::ValueDeserializer deserializer_;
 };
 
@@ -108,6 +124,14 @@ bool SerializeForIpc(v8::Isolate* isolate,
 bool IsCouldNotCloneError(v8::Isolate* isolate, v8::Local<v8::Value> value);
 v8::Local<v8::Value> DeserializeFromIpc(v8::Isolate* isolate,
                                         const blink::CloneableMessage& message);
+// The same for a page's message port, whose messages carry the page's
+// platform objects too.
+bool SerializeForPagePort(v8::Isolate* isolate,
+                          v8::Local<v8::Value> value,
+                          blink::CloneableMessage* message);
+v8::Local<v8::Value> DeserializeFromPagePort(
+    v8::Isolate* isolate,
+    const blink::CloneableMessage& message);
 
 // The bytes a typed array or data view covers.
 std::pair<const uint8_t*, size_t> GetArrayBufferViewBytes(

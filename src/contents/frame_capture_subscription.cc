@@ -23,7 +23,8 @@ FrameCaptureSubscription::FrameCaptureSubscription(
 FrameCaptureSubscription::~FrameCaptureSubscription() = default;
 
 void FrameCaptureSubscription::OnFrame(const gfx::Rect& damage,
-                                       const SkBitmap& bitmap) {
+                                       const SkBitmap& bitmap,
+                                       OffscreenTextureFrame* /*texture*/) {
   if (bitmap.drawsNothing() || damage.IsEmpty()) {
     return;
   }

@@ -35,7 +35,9 @@ class FrameCaptureSubscription {
   void DamageWhole() { frames_->DamageWhole(); }
 
  private:
-  void OnFrame(const gfx::Rect& damage, const SkBitmap& bitmap);
+  void OnFrame(const gfx::Rect& damage,
+               const SkBitmap& bitmap,
+               OffscreenTextureFrame* texture);
 
   const bool only_dirty_;
   FrameSubscriberCallback callback_;

@@ -13,11 +13,25 @@
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/skia/sk_bitmap.h"
 #include "platform/ui/display/screen.h"
 
 namespace vireo {
 
 namespace {
+
+// Holds a texture's pixels for a script; giving it back frees a place in
+// the view's pool.
+class SharedFrameHolder : public OffscreenTextureReleaseHolder {
+ public:
+  SharedFrameHolder(SkBitmap pixels, base::OnceClosure released)
+      : pixels_(std::move(pixels)), released_(std::move(released)) {}
+  ~SharedFrameHolder() override { std::move(released_).Run(); }
+
+ private:
+  SkBitmap pixels_;
+  base::OnceClosure released_;
+};
 
 uint32_t NextDamageKey() {
   static uint32_t last = 0;
@@ -32,9 +46,11 @@ uint32_t NextDamageKey() {
 
 OffscreenRenderView::OffscreenRenderView(
     base::WeakPtr<content::WebContents> contents,
-    PaintCallback paint_callback)
+    PaintCallback paint_callback,
+    bool use_shared_texture)
     : contents_(std::move(contents)),
       paint_callback_(std::move(paint_callback)),
+      use_shared_texture_(use_shared_texture),
       damage_key_(NextDamageKey()) {
   RestartBeginFrames();
 }
@@ -51,7 +67,9 @@ void OffscreenRenderView::SetPainting(bool painting) {
 }
 
 void OffscreenRenderView::SetFrameRate(int32_t rate) {
-  rate = std::clamp(rate, kMinimumFrameRate, kMaximumFrameRate);
+  rate = std::clamp(
+      rate, kMinimumFrameRate,
+      use_shared_texture_ ? kMaximumSharedFrameRate : kMaximumFrameRate);
   if (rate == frame_rate_) {
     return;
   }
@@ -90,6 +108,10 @@ void OffscreenRenderView::ScheduleBeginFrame() {
 void OffscreenRenderView::OnBeginFrame() {
   ++begin_frame_count_;
   if (!painting_ || frame_pending_ || !contents_) {
+    return;
+  }
+  // Every texture of the pool is out: frames wait for one to come back.
+  if (use_shared_texture_ && textures_out_ >= kTexturePoolSize) {
     return;
   }
   const gfx::Size view = contents_->GetViewportSize();
@@ -135,31 +157,35 @@ void OffscreenRenderView::OnBeginFrame() {
       },
       ui_runner, weak, request));
   frame_pending_ = content::CopyPageFrame(
-      frame, output, factor, damage_key_,
+      frame, output, factor, damage_key_, use_shared_texture_,
       base::BindOnce(
           [](scoped_refptr<base::SingleThreadTaskRunner> ui_runner,
              base::WeakPtr<OffscreenRenderView> weak, uint64_t request,
-             base::ScopedClosureRunner, const SkBitmap& bitmap,
-             const gfx::Rect& damage) {
+             base::ScopedClosureRunner, const content::PageFrame& frame) {
             // A copy may be answered from another thread: frames are
             // delivered on the UI thread only.
             ui_runner->PostTask(
-                FROM_HERE,
-                base::BindOnce(
-                    [](base::WeakPtr<OffscreenRenderView> weak,
-                       uint64_t request, SkBitmap bitmap, gfx::Rect damage) {
-                      if (weak && weak->last_request_ == request) {
-                        weak->frame_pending_ = false;
-                        weak->OnFrameReceived(bitmap, damage);
-                      }
-                    },
-                    weak, request, bitmap, damage));
+                FROM_HERE, base::BindOnce(
+                               [](base::WeakPtr<OffscreenRenderView> weak,
+                                  uint64_t request, content::PageFrame frame) {
+                                 if (weak && weak->last_request_ == request) {
+                                   weak->frame_pending_ = false;
+                                   weak->OnFrameReceived(frame);
+                                 }
+                               },
+                               weak, request, frame));
           },
           ui_runner, weak, request, std::move(dropped)));
 }
 
-void OffscreenRenderView::OnFrameReceived(const SkBitmap& bitmap,
-                                          const gfx::Rect& damage) {
+void OffscreenRenderView::OnFrameReceived(
+    const content::PageFrame& page_frame) {
+  if (page_frame.shared_handle >= 0) {
+    OnSharedFrame(page_frame);
+    return;
+  }
+  const SkBitmap& bitmap = page_frame.bitmap;
+  const gfx::Rect& damage = page_frame.damage;
   if (bitmap.drawsNothing()) {
     if (!painting_) {
       return;
@@ -190,6 +216,45 @@ void OffscreenRenderView::OnFrameReceived(const SkBitmap& bitmap,
   if (!damage.IsEmpty()) {
     Compose(damage);
   }
+}
+
+void OffscreenRenderView::OnSharedFrame(const content::PageFrame& page_frame) {
+  if (!painting_ || page_frame.bitmap.drawsNothing()) {
+    return;
+  }
+  const gfx::Rect content(0, 0, page_frame.bitmap.width(),
+                          page_frame.bitmap.height());
+  OffscreenTextureFrame texture;
+  texture.pixel_format = OffscreenTextureFrame::kPixelFormatBgra;
+  texture.coded_size = content.size();
+  texture.visible_rect = content;
+  texture.content_rect = content;
+  texture.timestamp =
+      (base::TimeTicks::Now() - base::TimeTicks()).InMicroseconds();
+  texture.widget_type = OffscreenTextureFrame::kWidgetFrame;
+  texture.capture_update_rect = page_frame.damage;
+  texture.region_capture_rect = content;
+  texture.source_size = content.size();
+  texture.frame_count = ++textures_sent_;
+  // The region's descriptor, as the platform would hand it.
+  const uint64_t handle = static_cast<uint64_t>(page_frame.shared_handle);
+  for (size_t i = 0; i < texture.shared_texture_handle.size(); ++i) {
+    texture.shared_texture_handle[i] = static_cast<uint8_t>(handle >> (8 * i));
+  }
+  ++textures_out_;
+  texture.release_holder = std::make_unique<SharedFrameHolder>(
+      page_frame.bitmap, base::BindOnce(&OffscreenRenderView::OnTextureReleased,
+                                        weak_factory_.GetWeakPtr()));
+  // No update rectangle: the content rectangle changed.
+  const gfx::Rect damage =
+      page_frame.damage.IsEmpty() ? content : page_frame.damage;
+  // The callback may destroy this view (a listener closing the page).
+  PaintCallback callback = paint_callback_;
+  callback.Run(damage, SkBitmap(), &texture);
+}
+
+void OffscreenRenderView::OnTextureReleased() {
+  textures_out_ = std::max(0, textures_out_ - 1);
 }
 
 bool OffscreenRenderView::PopupsChanged() {
@@ -241,7 +306,7 @@ void OffscreenRenderView::Compose(const gfx::Rect& damage) {
   }
   // The callback may destroy this view (a listener closing the page).
   PaintCallback callback = paint_callback_;
-  callback.Run(painted, frame);
+  callback.Run(painted, frame, nullptr);
 }
 
 }  // namespace vireo

@@ -10,10 +10,12 @@
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "src/contents/offscreen_popup_proxy.h"
+#include "src/contents/offscreen_texture_frame.h"
 
 namespace content {
 class WebContents;
-}
+struct PageFrame;
+}  // namespace content
 
 namespace vireo {
 
@@ -21,27 +23,38 @@ namespace vireo {
 // of its rate it has the renderer paint the page and hands each frame that
 // changed, with its damage in pixels (what differs from the last frame;
 // the whole frame after a resize, a navigation or a restart), to one paint
-// callback. UI thread.
+// callback. With shared textures each changed frame comes whole in shared
+// memory and reaches the callback as a texture (an empty bitmap beside
+// it), never copied; at most four unreleased textures are out at once.
+// UI thread.
 class OffscreenRenderView {
  public:
-  using PaintCallback = base::RepeatingCallback<void(const gfx::Rect& damage,
-                                                     const SkBitmap& bitmap)>;
+  // `texture` is null for a bitmap frame; the callee may take its holder.
+  using PaintCallback =
+      base::RepeatingCallback<void(const gfx::Rect& damage,
+                                   const SkBitmap& bitmap,
+                                   OffscreenTextureFrame* texture)>;
 
-  // The fastest rate without shared textures, and the slowest.
+  // The fastest rate without shared textures, and with them.
   static constexpr int32_t kMaximumFrameRate = 240;
+  static constexpr int32_t kMaximumSharedFrameRate = 1'000'000;
+  // Textures that may be out unreleased before frames stall.
+  static constexpr int kTexturePoolSize = 4;
   static constexpr int32_t kMinimumFrameRate = 1;
   static constexpr int32_t kDefaultFrameRate = 60;
   static constexpr int64_t kMicrosecondsPerSecond = 1'000'000;
 
   OffscreenRenderView(base::WeakPtr<content::WebContents> contents,
-                      PaintCallback paint_callback);
+                      PaintCallback paint_callback,
+                      bool use_shared_texture = false);
   OffscreenRenderView(const OffscreenRenderView&) = delete;
   OffscreenRenderView& operator=(const OffscreenRenderView&) = delete;
   ~OffscreenRenderView();
 
   void SetPainting(bool painting);
   bool IsPainting() const { return painting_; }
-  // Clamped to 1..240; the begin-frames follow at once.
+  // Clamped to 1..240 (1..1,000,000 with shared textures); the
+  // begin-frames follow at once.
   void SetFrameRate(int32_t rate);
   int32_t GetFrameRate() const { return frame_rate_; }
   // Microseconds between begin-frames (the compositor's vsync).
@@ -56,11 +69,16 @@ class OffscreenRenderView {
   int64_t begin_frame_count() const { return begin_frame_count_; }
   // A popup of the page drawn over each frame at its bounds while it lives.
   void AddPopupProxy(OffscreenPopupProxy* proxy);
+  bool use_shared_texture() const { return use_shared_texture_; }
+  // Textures handed out and not yet given back.
+  int textures_out() const { return textures_out_; }
 
  private:
   void RestartBeginFrames();
   void ScheduleBeginFrame();
-  void OnFrameReceived(const SkBitmap& bitmap, const gfx::Rect& damage);
+  void OnFrameReceived(const content::PageFrame& frame);
+  void OnSharedFrame(const content::PageFrame& frame);
+  void OnTextureReleased();
   void Compose(const gfx::Rect& damage);
   // True when a popup came, went, moved or painted since the last frame.
   bool PopupsChanged();
@@ -74,6 +92,9 @@ class OffscreenRenderView {
 
   base::WeakPtr<content::WebContents> contents_;
   PaintCallback paint_callback_;
+  const bool use_shared_texture_;
+  int textures_out_ = 0;
+  int64_t textures_sent_ = 0;
   int32_t frame_rate_ = kDefaultFrameRate;
   int64_t frame_period_ = kMicrosecondsPerSecond / kDefaultFrameRate;
   bool painting_ = true;

@@ -15,10 +15,12 @@
 #include "src/bridge/converters/geometry_converters.h"
 #include "src/contents/frame_capture_subscription.h"
 #include "src/contents/offscreen_render_view.h"
+#include "src/contents/texture_converters.h"
 #include "src/contents/web_contents_completions.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/contents/window_relay.h"
+#include "src/devtools/web_preferences_holder.h"
 #include "src/types/image/native_image_converters.h"
 
 namespace vireo {
@@ -26,26 +28,37 @@ namespace vireo {
 namespace surface = web_contents_surface_names;
 
 void WebContentsWrapper::CreateOffscreenView() {
+  WebPreferencesHolder* holder =
+      WebPreferencesHolder::FromWebContents(web_contents_);
   offscreen_view_ = std::make_unique<OffscreenRenderView>(
       web_contents_->GetWeakPtr(),
       base::BindRepeating(
           [](base::WeakPtr<WebContentsWrapper> wrapper, const gfx::Rect& damage,
-             const SkBitmap& bitmap) {
+             const SkBitmap& bitmap, OffscreenTextureFrame* texture) {
             if (wrapper) {
-              wrapper->EmitPaint(damage, bitmap);
+              wrapper->EmitPaint(damage, bitmap, texture);
             }
           },
-          weak_factory_.GetWeakPtr()));
+          weak_factory_.GetWeakPtr()),
+      holder && holder->offscreen_shared_texture());
 }
 
 void WebContentsWrapper::EmitPaint(const gfx::Rect& damage,
-                                   const SkBitmap& bitmap) {
+                                   const SkBitmap& bitmap,
+                                   OffscreenTextureFrame* texture) {
   v8::HandleScope handle_scope(isolate_);
   const v8::Local<v8::Value> values[] = {
       ConvertRectToV8(isolate_, damage),
       ConvertImageToV8(isolate_, gfx::Image::CreateFrom1xBitmap(bitmap)),
   };
-  EmitWithArgs(surface::kPaintEvent, values);
+  if (!texture) {
+    EmitWithArgs(surface::kPaintEvent, values);
+    return;
+  }
+  // A texture goes with the event; the image beside it is empty.
+  EmitWithArgs(
+      surface::kPaintEvent, values, surface::kTextureKey,
+      ConvertOffscreenSharedTextureToV8(isolate_, std::move(*texture)));
 }
 
 void WebContentsWrapper::BeginFrameSubscription(gin::Arguments* args) {

@@ -121,6 +121,8 @@ inline constexpr char kSetFrameRateMethod[] = "setFrameRate";
 inline constexpr char kGetFrameRateMethod[] = "getFrameRate";
 inline constexpr char kInvalidateMethod[] = "invalidate";
 inline constexpr char kPaintEvent[] = "paint";
+// The event object's texture of a shared-texture frame.
+inline constexpr char kTextureKey[] = "texture";
 inline constexpr char kBeginFrameSubscriptionMethod[] =
     "beginFrameSubscription";
 inline constexpr char kEndFrameSubscriptionMethod[] = "endFrameSubscription";

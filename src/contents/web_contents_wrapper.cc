@@ -640,9 +640,23 @@ bool WebContentsWrapper::Emit(std::string_view name, const Args&... args) {
 bool WebContentsWrapper::EmitWithArgs(
     std::string_view name,
     std::span<const v8::Local<v8::Value>> values) {
+  return EmitWithArgs(name, values, {}, {});
+}
+
+bool WebContentsWrapper::EmitWithArgs(
+    std::string_view name,
+    std::span<const v8::Local<v8::Value>> values,
+    std::string_view event_key,
+    v8::Local<v8::Value> event_value) {
   return EmitWith(
       name, [&](v8::Isolate* isolate, v8::Local<v8::Object> receiver,
                 std::string_view event_name, v8::Local<v8::Object> event) {
+        if (!event_key.empty() && !event_value.IsEmpty()) {
+          event
+              ->Set(isolate->GetCurrentContext(),
+                    gin::StringToV8(isolate, event_key), event_value)
+              .Check();
+        }
         std::vector<v8::Local<v8::Value>> args = {
             gin::StringToV8(isolate, event_name), event};
         args.insert(args.end(), values.begin(), values.end());

@@ -129,6 +129,11 @@ class WebContentsWrapper : public WrappedObjectBase,
   // wrapper may be gone afterwards.
   bool EmitWithArgs(std::string_view name,
                     std::span<const v8::Local<v8::Value>> values);
+  // The same with `event_value` as the event object's `event_key`.
+  bool EmitWithArgs(std::string_view name,
+                    std::span<const v8::Local<v8::Value>> values,
+                    std::string_view event_key,
+                    v8::Local<v8::Value> event_value);
   // The login event of one of the page's loads, after a fresh event
   // object; whether a listener prevented it.
   bool EmitLoginEvent(v8::Local<v8::Value> details,
@@ -485,7 +490,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   void BeginFrameSubscription(gin::Arguments* args);
   void EndFrameSubscription();
   void CreateOffscreenView();
-  void EmitPaint(const gfx::Rect& damage, const SkBitmap& bitmap);
+  void EmitPaint(const gfx::Rect& damage,
+                 const SkBitmap& bitmap,
+                 OffscreenTextureFrame* texture);
   // The offscreen view; null for any other kind.
   OffscreenRenderView* offscreen_view() { return offscreen_view_.get(); }
   void SetChildWindowPreferences(v8::Local<v8::Object> preferences);

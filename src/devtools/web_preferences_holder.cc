@@ -194,6 +194,7 @@ void WebPreferencesHolder::ResetToDefaults() {
   web_security_ = true;
   allow_running_insecure_content_ = false;
   offscreen_ = false;
+  offscreen_shared_texture_ = false;
   navigate_on_drag_drop_ = false;
   autoplay_policy_ = content::AutoplayPolicy::kNoUserGestureRequired;
   default_font_families_.clear();
@@ -256,7 +257,17 @@ void WebPreferencesHolder::ReadOptions(const ScriptDictionary& options) {
       !web_security_) {
     allow_running_insecure_content_ = true;
   }
-  options.Get(names::kOffscreen, &offscreen_);
+  // true, or the object form, whose switch asks for shared textures.
+  v8::Local<v8::Value> offscreen;
+  if (options.GetValue(names::kOffscreen, &offscreen)) {
+    if (offscreen->IsObject()) {
+      offscreen_ = true;
+      ScriptDictionary(options.isolate(), offscreen.As<v8::Object>())
+          .Get(names::kUseSharedTexture, &offscreen_shared_texture_);
+    } else {
+      options.Get(names::kOffscreen, &offscreen_);
+    }
+  }
   options.Get(names::kNavigateOnDragDrop, &navigate_on_drag_drop_);
   int32_t index = 0;
   if (GetEnumIndex(options, names::kAutoplayPolicy, names::kAutoplayPolicies,

@@ -68,6 +68,8 @@ class WebPreferencesHolder : public base::SupportsUserData::Data {
 
   content::WebContents* web_contents() const { return web_contents_; }
   bool offscreen() const { return offscreen_; }
+  // Offscreen frames as shared textures (`offscreen: {useSharedTexture}`).
+  bool offscreen_shared_texture() const { return offscreen_shared_texture_; }
   bool keeps_window_out_of_full_screen() const {
     return keep_window_out_of_full_screen_;
   }
@@ -130,6 +132,7 @@ class WebPreferencesHolder : public base::SupportsUserData::Data {
   bool web_security_;
   bool allow_running_insecure_content_;
   bool offscreen_;
+  bool offscreen_shared_texture_ = false;
   base::WeakPtr<content::WebContents> embedder_;
   bool navigate_on_drag_drop_;
   content::AutoplayPolicy autoplay_policy_;

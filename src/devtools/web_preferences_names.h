@@ -34,6 +34,7 @@ inline constexpr char kAllowRunningInsecureContent[] =
     "allowRunningInsecureContent";
 // The same text as the offscreen option of windows and web contents.
 inline constexpr char kOffscreen[] = "offscreen";
+inline constexpr char kUseSharedTexture[] = "useSharedTexture";
 inline constexpr char kNavigateOnDragDrop[] = "navigateOnDragDrop";
 inline constexpr char kAutoplayPolicy[] = "autoplayPolicy";
 static_assert(Length(kAutoplayPolicy) == 14);

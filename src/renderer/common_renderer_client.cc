@@ -72,17 +72,18 @@ mojo::AssociatedInterfaceChannel* FindWorkerChannel(
 CommonRendererClient* g_renderer_client = nullptr;
 
 // Page ports write and read values as the runtime's IPC does, so that they
-// talk to the main process's ports.
+// talk to the main process's ports, and carry the page's platform objects
+// too (another page or worker of this renderer reads them).
 bool SerializePortMessage(v8::Isolate* isolate,
                           v8::Local<v8::Value> value,
                           blink::TransferableMessage* message) {
-  return SerializeForIpc(isolate, value, message);
+  return SerializeForPagePort(isolate, value, message);
 }
 
 v8::Local<v8::Value> DeserializePortMessage(
     v8::Isolate* isolate,
     const blink::TransferableMessage& message) {
-  return DeserializeFromIpc(isolate, message);
+  return DeserializeFromPagePort(isolate, message);
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/blink/renderer/worker_thread.h"
 
 namespace blink {
 namespace {
@@ -73,40 +76,75 @@ WebLocalFrame* FrameOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
   return WebLocalFrame::FrameForContext(info.GetIsolate()->GetCurrentContext());
 }
 
-// post(name, message, channel): clones the message (a DataCloneError
-// when it does not clone) and hands it to the other channels.
-void Post(const v8::FunctionCallbackInfo<v8::Value>& info) {
+// The message `info[1]` as a structured clone; nullopt with a
+// DataCloneError thrown when it does not clone.
+std::optional<std::string> CloneOf(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  WebLocalFrame* frame = FrameOf(info);
-  if (!frame || info.Length() < 3) {
-    return;
-  }
   CloneDelegate delegate(isolate);
   v8::ValueSerializer serializer(isolate, &delegate);
   serializer.WriteHeader();
   if (!serializer.WriteValue(context, info[1]).FromMaybe(false)) {
-    return;
+    return std::nullopt;
   }
   std::pair<uint8_t*, size_t> buffer = serializer.Release();
-  const std::string data(reinterpret_cast<const char*>(buffer.first),
-                         buffer.second);
+  std::string data(reinterpret_cast<const char*>(buffer.first), buffer.second);
   free(buffer.first);
+  return data;
+}
+
+// post(name, message, channel): clones the message (a DataCloneError
+// when it does not clone) and hands it to the other channels.
+void Post(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  WebLocalFrame* frame = FrameOf(info);
+  if (!frame || info.Length() < 3) {
+    return;
+  }
+  const std::optional<std::string> data = CloneOf(info);
+  if (!data) {
+    return;
+  }
   const std::string name = Utf8Of(isolate, info[0]);
   const std::string origin = PageWindows::EffectiveOriginOf(frame);
   v8::Local<v8::Value> sender = info[2];
   // An opaque origin is its document's own: no other frame shares it.
   if (origin == "null") {
-    DeliverBroadcast(frame, origin, name, data, &sender);
+    for (v8::Local<v8::Context> context : frame->WorldContexts()) {
+      DeliverBroadcastInContext(context, origin, name, *data, &sender);
+    }
     return;
   }
   for (WebLocalFrame* other : PageWindows::LiveFrames()) {
     if (other->document() && PageWindows::EffectiveOriginOf(other) == origin) {
-      DeliverBroadcast(other, origin, name, data,
+      DeliverBroadcast(other, origin, name, *data,
                        other == frame ? &sender : nullptr);
     }
   }
-  frame->BroadcastMessage(name, data);
+  frame->BroadcastMessage(name, *data);
+}
+
+// The same in a dedicated worker: its own channels at once, the rest
+// through its owner.
+void WorkerPost(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  WorkerGlobalScope* scope = WorkerGlobalScope::From(context);
+  if (!scope || info.Length() < 3) {
+    return;
+  }
+  const std::optional<std::string> data = CloneOf(info);
+  if (!data) {
+    return;
+  }
+  const std::string name = Utf8Of(isolate, info[0]);
+  const std::string& origin = scope->params().broadcast_origin;
+  v8::Local<v8::Value> sender = info[2];
+  DeliverBroadcastInContext(context, origin, name, *data, &sender);
+  if (origin != "null") {
+    scope->PostBroadcast(name, *data);
+  }
 }
 
 // read(buffer): a fresh copy of the message in this world; undefined, with
@@ -207,6 +245,9 @@ constexpr char kSource[] = R"((function(natives) {
       enumerable: true,
     });
   }
+  Object.defineProperty(BroadcastChannel.prototype, Symbol.toStringTag, {
+    value: 'BroadcastChannel', configurable: true,
+  });
   Object.defineProperty(global, 'BroadcastChannel', {
     value: BroadcastChannel, writable: true, configurable: true,
   });
@@ -233,11 +274,13 @@ constexpr char kSource[] = R"((function(natives) {
 
 }  // namespace
 
-void InstallBroadcastChannel(v8::Local<v8::Context> context) {
+namespace {
+
+void Install(v8::Local<v8::Context> context, v8::FunctionCallback post) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
-  const NativeMethod methods[] = {{"post", &Post}, {"read", &Read}};
+  const NativeMethod methods[] = {{"post", post}, {"read", &Read}};
   v8::Local<v8::Value> deliver;
   if (MakePageScriptClass(context, nullptr, methods, kSource)
           .ToLocal(&deliver) &&
@@ -248,43 +291,83 @@ void InstallBroadcastChannel(v8::Local<v8::Context> context) {
   }
 }
 
+}  // namespace
+
+void InstallBroadcastChannel(v8::Local<v8::Context> context) {
+  Install(context, &Post);
+}
+
+void InstallWorkerBroadcastChannel(v8::Local<v8::Context> context) {
+  Install(context, &WorkerPost);
+}
+
 void DeliverBroadcast(WebLocalFrame* frame,
                       const std::string& origin,
                       const std::string& name,
                       const std::string& data,
-                      const v8::Local<v8::Value>* sender) {
+                      const v8::Local<v8::Value>* sender,
+                      const WorkerThread* sender_worker) {
   if (!frame->document() || PageWindows::EffectiveOriginOf(frame) != origin) {
     return;
   }
   v8::Isolate* isolate = frame->isolate();
   v8::HandleScope handle_scope(isolate);
   for (v8::Local<v8::Context> context : frame->WorldContexts()) {
-    v8::Context::Scope context_scope(context);
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Value> deliver;
-    if (!context->Global()
-             ->GetPrivate(context, DeliverKey(isolate))
-             .ToLocal(&deliver) ||
-        !deliver->IsFunction()) {
-      continue;
-    }
-    std::unique_ptr<v8::BackingStore> store =
-        v8::ArrayBuffer::NewBackingStore(isolate, data.size());
-    if (!data.empty()) {
-      std::memcpy(store->Data(), data.data(), data.size());
-    }
-    v8::Local<v8::Value> argv[] = {
-        Text(isolate, name), Text(isolate, origin),
-        sender && (*sender)->IsObject() &&
-                (*sender).As<v8::Object>()->GetCreationContextChecked() ==
-                    context
-            ? *sender
-            : v8::Null(isolate).As<v8::Value>(),
-        v8::ArrayBuffer::New(isolate, std::move(store))};
-    deliver.As<v8::Function>()
-        ->Call(context, v8::Undefined(isolate), 4, argv)
-        .IsEmpty();
+    DeliverBroadcastInContext(context, origin, name, data, sender);
   }
+  if (DedicatedWorkerRegistry* workers = frame->dedicated_workers()) {
+    workers->DeliverBroadcast(origin, name, data, sender_worker);
+  }
+}
+
+void DeliverBroadcastInContext(v8::Local<v8::Context> context,
+                               const std::string& origin,
+                               const std::string& name,
+                               const std::string& data,
+                               const v8::Local<v8::Value>* sender) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> deliver;
+  if (!context->Global()
+           ->GetPrivate(context, DeliverKey(isolate))
+           .ToLocal(&deliver) ||
+      !deliver->IsFunction()) {
+    return;
+  }
+  std::unique_ptr<v8::BackingStore> store =
+      v8::ArrayBuffer::NewBackingStore(isolate, data.size());
+  if (!data.empty()) {
+    std::memcpy(store->Data(), data.data(), data.size());
+  }
+  v8::Local<v8::Value> argv[] = {
+      Text(isolate, name), Text(isolate, origin),
+      sender && (*sender)->IsObject() &&
+              (*sender).As<v8::Object>()->GetCreationContextChecked() == context
+          ? *sender
+          : v8::Null(isolate).As<v8::Value>(),
+      v8::ArrayBuffer::New(isolate, std::move(store))};
+  deliver.As<v8::Function>()
+      ->Call(context, v8::Undefined(isolate), 4, argv)
+      .IsEmpty();
+}
+
+void RelayWorkerBroadcast(WebLocalFrame* frame,
+                          const std::string& origin,
+                          const std::string& name,
+                          const std::string& data,
+                          const WorkerThread* sender) {
+  if (!frame->document() || origin == "null" ||
+      PageWindows::EffectiveOriginOf(frame) != origin) {
+    return;
+  }
+  for (WebLocalFrame* other : PageWindows::LiveFrames()) {
+    if (other->document() && PageWindows::EffectiveOriginOf(other) == origin) {
+      DeliverBroadcast(other, origin, name, data, nullptr, sender);
+    }
+  }
+  frame->BroadcastMessage(name, data);
 }
 
 }  // namespace blink

@@ -19,11 +19,15 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/devtools_agent.h"
+#include "platform/blink/renderer/frame_piece_load.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_websocket.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -118,6 +122,11 @@ void ThrowSecurityError(v8::Local<v8::Context> context,
   isolate->ThrowException(v8::Exception::Error(V8Text(isolate, message)));
 }
 
+int NextIndexedDBKey() {
+  static int next = 0;
+  return ++next;
+}
+
 DedicatedWorkerRegistry* RegistryOf(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   return static_cast<DedicatedWorkerRegistry*>(
@@ -167,6 +176,23 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
   }
 
+  void DeliverBroadcast(const std::string& origin,
+                        const std::string& name,
+                        const std::string& data,
+                        const WorkerThread* sender) {
+    if (!thread_ || terminated_ || thread_.get() == sender ||
+        origin == "null" || params_.broadcast_origin != origin) {
+      return;
+    }
+    thread_->PostTaskToGlobalScope(base::BindOnce(
+        [](std::string origin, std::string name, std::string data,
+           WorkerGlobalScope* scope) {
+          DeliverBroadcastInContext(scope->context(), origin, name, data,
+                                    nullptr);
+        },
+        origin, name, data));
+  }
+
   void PostMessage(std::vector<uint8_t> bytes,
                    std::vector<MessagePortChannel> ports) {
     if (terminated_) {
@@ -201,8 +227,12 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       }
     }
     sockets_.clear();
+    if (PageIndexedDB* indexed_db = frame_->indexed_db()) {
+      indexed_db->DropWorker(indexed_db_key_);
+    }
     script_loads_.clear();
     fetches_.clear();
+    piece_fetches_.clear();
     file_system_.reset();
     waiting_messages_.clear();
     if (thread_) {
@@ -297,6 +327,68 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
             std::move(done)));
   }
 
+  // A fetch whose body the worker reads as it comes; its pieces wait for
+  // the worker's word.
+  void DidRequestWorkerPieceFetch(int id,
+                                  FetchParams params,
+                                  FetchPieceSink sink) override {
+    FramePieceLoad::Callbacks callbacks;
+    callbacks.head = std::move(sink.head);
+    callbacks.piece = std::move(sink.piece);
+    callbacks.end = base::BindOnce(
+        [](base::WeakPtr<Worker> self, int id,
+           base::OnceCallback<void(bool)> end, bool success) {
+          std::move(end).Run(success);
+          // Not from inside the loader's own call.
+          base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+              FROM_HERE, base::BindOnce(
+                             [](base::WeakPtr<Worker> self, int id) {
+                               if (self) {
+                                 self->piece_fetches_.erase(id);
+                               }
+                             },
+                             self, id));
+        },
+        weak_factory_.GetWeakPtr(), id, std::move(sink.end));
+    auto given_head = std::move(callbacks.head);
+    // A load that ends at its head is forgotten after it.
+    callbacks.head = base::BindOnce(
+        [](base::WeakPtr<Worker> self, int id,
+           base::OnceCallback<void(FetchAnswer)> head, FetchAnswer answer) {
+          const bool ended = !answer.error.empty() || answer.type == "opaque";
+          std::move(head).Run(std::move(answer));
+          if (ended && self) {
+            base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+                FROM_HERE, base::BindOnce(
+                               [](base::WeakPtr<Worker> self, int id) {
+                                 if (self) {
+                                   self->piece_fetches_.erase(id);
+                                 }
+                               },
+                               self, id));
+          }
+        },
+        weak_factory_.GetWeakPtr(), id, std::move(given_head));
+    if (terminated_) {
+      FetchAnswer failed;
+      failed.error = "Failed to fetch";
+      std::move(callbacks.head).Run(std::move(failed));
+      return;
+    }
+    std::unique_ptr<FramePieceLoad> load =
+        FramePieceLoad::Start(frame_, std::move(params), std::move(callbacks));
+    if (!load) {
+      return;
+    }
+    piece_fetches_[id] = std::move(load);
+  }
+  void DidReadWorkerFetchPiece(int id) override {
+    auto found = piece_fetches_.find(id);
+    if (found != piece_fetches_.end()) {
+      found->second->Read();
+    }
+  }
+  void DidCancelWorkerFetch(int id) override { piece_fetches_.erase(id); }
   // The worker's file-system calls go to the browser over a connection of
   // its own, served as the frame's (its ids are the worker's alone); a
   // worker of an opaque origin has none.
@@ -340,6 +432,19 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     auto found = sockets_.find(id);
     if (found != sockets_.end()) {
       frame_->websockets()->CloseForWorker(found->second, code, reason);
+    }
+  }
+  // The worker's IndexedDB is its page's, for the page's origin.
+  void DidRequestWorkerIndexedDB(
+      base::OnceCallback<void(PageIndexedDB*, int)> call) override {
+    std::move(call).Run(terminated_ ? nullptr : frame_->indexed_db(),
+                        indexed_db_key_);
+  }
+  void DidPostWorkerBroadcast(const std::string& name,
+                              const std::string& data) override {
+    if (!terminated_) {
+      RelayWorkerBroadcast(frame_, params_.broadcast_origin, name, data,
+                           thread_.get());
     }
   }
   void DidRequestWorkerScript(
@@ -479,9 +584,12 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   v8::Global<v8::Function> dispatcher_;
   bool terminated_ = false;
   WorkerThread::Params params_;
+  // Who the worker is to its page's IndexedDB.
+  const int indexed_db_key_ = NextIndexedDBKey();
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
   std::map<int, Fetch> fetches_;
+  std::map<int, std::unique_ptr<FramePieceLoad>> piece_fetches_;
   mojo::Remote<mojom::FileSystemAccessHost> file_system_;
   // The worker's sockets: the frame's socket by the worker's id.
   std::map<int, int> sockets_;
@@ -510,6 +618,16 @@ void DedicatedWorkerRegistry::SetOnLine(bool online) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   for (auto& [id, worker] : workers_) {
     worker->SetOnLine(online);
+  }
+}
+
+void DedicatedWorkerRegistry::DeliverBroadcast(const std::string& origin,
+                                               const std::string& name,
+                                               const std::string& data,
+                                               const WorkerThread* sender) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (auto& [id, worker] : workers_) {
+    worker->DeliverBroadcast(origin, name, data, sender);
   }
 }
 
@@ -634,6 +752,8 @@ void DedicatedWorkerRegistry::StartCallback(
   params.secure_context = IsSecureContextUrl(document_url);
   params.data_owner = {self->frame_, opaque ? "null" : page_origin,
                        params.script_url};
+  params.broadcast_origin =
+      opaque ? "null" : PageWindows::EffectiveOriginOf(self->frame_);
   params.module = info.Length() > 2 && info[2]->IsTrue();
   if (info.Length() > 3) {
     v8::String::Utf8Value name(isolate, info[3]);

@@ -37,6 +37,12 @@ class DedicatedWorkerRegistry {
   void TerminateAll();
   // Tells every worker's navigator the page's network state.
   void SetOnLine(bool online);
+  // A BroadcastChannel message for every running worker of `origin` but
+  // `sender` (see DeliverBroadcast).
+  void DeliverBroadcast(const std::string& origin,
+                        const std::string& name,
+                        const std::string& data,
+                        const WorkerThread* sender);
   // A developer-tools session for worker `id`; the pipe closes when no
   // such worker runs.
   void BindDevToolsSession(int id, mojo::ScopedMessagePipeHandle pipe);

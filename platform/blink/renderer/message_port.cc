@@ -19,6 +19,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/no_destructor.h"
 #include "platform/blink/public/common/messaging/message_serialization.h"
+#include "platform/blink/renderer/host_objects.h"
 #include "platform/blink/renderer/structured_clone.h"
 
 namespace blink {
@@ -43,6 +44,8 @@ LivePorts& Live() {
 constexpr char kBadTransfer[] = "Value at index is not a transferable port";
 constexpr char kBadBuffer[] =
     "An ArrayBuffer is detached or named twice in the transfer list.";
+constexpr char kBadBitmap[] =
+    "An ImageBitmap is named twice in the transfer list.";
 constexpr char kCloneFailed[] = "The message could not be cloned";
 
 v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
@@ -348,6 +351,7 @@ void MessagePort::PostMessageCallback(
   }
   std::vector<MessagePort*> transferred;
   std::vector<v8::Local<v8::ArrayBuffer>> buffers;
+  std::vector<v8::Local<v8::Object>> bitmaps;
   if (info.Length() > 1 && !info[1]->IsNullOrUndefined()) {
     v8::Local<v8::Context> context = isolate->GetCurrentContext();
     if (!info[1]->IsArray()) {
@@ -375,6 +379,19 @@ void MessagePort::PostMessageCallback(
         buffers.push_back(buffer);
         continue;
       }
+      // Bitmaps go as copies, emptied here once sent.
+      if (HostKindOf(context, element) == HostKind::kImageBitmap) {
+        v8::Local<v8::Object> bitmap = element.As<v8::Object>();
+        if (std::any_of(bitmaps.begin(), bitmaps.end(),
+                        [&](v8::Local<v8::Object> other) {
+                          return other->StrictEquals(bitmap);
+                        })) {
+          ThrowDataCloneError(context, kBadBitmap);
+          return;
+        }
+        bitmaps.push_back(bitmap);
+        continue;
+      }
       MessagePort* port = FromObject(element);
       if (!port || port == self || !port->IsEntangled()) {
         isolate->ThrowException(
@@ -389,6 +406,9 @@ void MessagePort::PostMessageCallback(
   }
   for (v8::Local<v8::ArrayBuffer> buffer : buffers) {
     buffer->Detach();
+  }
+  for (v8::Local<v8::Object> bitmap : bitmaps) {
+    DetachHostObject(isolate->GetCurrentContext(), bitmap);
   }
   mojo::Message carrier = mojom::EncodePortMessage(message);
   self->connector_->Accept(&carrier);

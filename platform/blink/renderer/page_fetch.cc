@@ -190,6 +190,14 @@ v8::Local<v8::Function> PageFetch::LoadFunction(
 }
 
 // static
+FetchAnswer PageFetch::HeadAnswer(const GURL& document_url,
+                                  int32_t mode,
+                                  const GURL& final_url,
+                                  const network::mojom::URLResponseHead* head) {
+  return ReadHead(document_url, mode, final_url, head);
+}
+
+// static
 void PageFetch::ReadLoadArguments(
     const v8::FunctionCallbackInfo<v8::Value>& info,
     FetchParams* params) {

@@ -22,6 +22,9 @@
 namespace network {
 struct ResourceRequest;
 class SimpleURLLoader;
+namespace mojom {
+struct URLResponseHead;
+}  // namespace mojom
 }  // namespace network
 
 namespace blink {
@@ -103,6 +106,12 @@ class PageFetch {
   // set to the request's mode; null when refused (see StartFrameLoad).
   static std::unique_ptr<network::ResourceRequest>
   MakeFrameRequest(WebLocalFrame* frame, FetchParams params, int32_t* mode);
+  // The head of an answer to a load from `document_url` in request mode
+  // `mode`, as the page may see it, its body not yet read.
+  static FetchAnswer HeadAnswer(const GURL& document_url,
+                                int32_t mode,
+                                const GURL& final_url,
+                                const network::mojom::URLResponseHead* head);
   // The loader function's arguments after the URL (method, headers, body,
   // -, mode, credentials), read into `params`.
   static void ReadLoadArguments(const v8::FunctionCallbackInfo<v8::Value>& info,

@@ -7,12 +7,12 @@ namespace blink {
 
 gfx::Rect PageFrameHistory::Damage(uint32_t key, const SkBitmap& frame) {
   const gfx::Rect whole(0, 0, frame.width(), frame.height());
-  auto found = last_frames_.find(key);
-  if (found == last_frames_.end() && last_frames_.size() >= kMaxStreams) {
-    last_frames_.erase(last_frames_.begin());
+  auto found = streams_.find(key);
+  if (found == streams_.end() && streams_.size() >= kMaxStreams) {
+    streams_.erase(streams_.begin());
   }
-  SkBitmap last = found == last_frames_.end() ? SkBitmap() : found->second;
-  last_frames_[key] = frame;
+  SkBitmap last = found == streams_.end() ? SkBitmap() : found->second.last;
+  streams_[key].last = frame;
   if (last.width() != frame.width() || last.height() != frame.height() ||
       last.drawsNothing() || frame.drawsNothing()) {
     return whole;
@@ -47,6 +47,33 @@ gfx::Rect PageFrameHistory::Damage(uint32_t key, const SkBitmap& frame) {
     return gfx::Rect();
   }
   return gfx::Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+PageFrameHistory::Step PageFrameHistory::Next(uint32_t key,
+                                              const SkBitmap& frame,
+                                              uint32_t held) {
+  auto found = streams_.find(key);
+  const uint32_t last_id = found == streams_.end() ? 0 : found->second.id;
+  Step step;
+  step.damage = Damage(key, frame);
+  step.base = last_id;
+  step.id = last_id;
+  if (!step.damage.IsEmpty() || last_id == 0) {
+    // 0 names no frame.
+    if (++last_id_ == 0) {
+      ++last_id_;
+    }
+    step.id = last_id_;
+  }
+  streams_[key].id = step.id;
+  const gfx::Rect whole(0, 0, frame.width(), frame.height());
+  if (held == 0 || held != last_id) {
+    step.damage = whole;
+    step.sent = whole;
+  } else {
+    step.sent = step.damage;
+  }
+  return step;
 }
 
 }  // namespace blink

@@ -7,6 +7,7 @@
 #include <v8-primitive.h>
 #include <v8-script.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,7 +101,7 @@ PageIndexedDB::~PageIndexedDB() {
 
 PageIndexedDB::World* PageIndexedDB::WorldOf(v8::Local<v8::Context> context) {
   for (const std::unique_ptr<World>& world : worlds_) {
-    if (world->context == context) {
+    if (!world->worker && world->context == context) {
       return world.get();
     }
   }
@@ -505,6 +506,11 @@ void PageIndexedDB::Upgrade(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!service || info.Length() < 4 || !info[3]->IsFunction()) {
     return;
   }
+  // The browser asks other documents; this one's workers hear it here.
+  self->DispatchToWorkers(
+      TextOf(isolate, info[0]),
+      static_cast<uint64_t>(info[1]->IntegerValue(context).FromMaybe(0)),
+      static_cast<uint64_t>(info[2]->IntegerValue(context).FromMaybe(0)));
   service->Upgrade(
       TextOf(isolate, info[0]),
       static_cast<uint64_t>(info[1]->IntegerValue(context).FromMaybe(0)),
@@ -558,6 +564,23 @@ void PageIndexedDB::OnEvent(mojom::IndexedDB::EventKind kind,
                             uint64_t old_version,
                             uint64_t new_version) {
   awaiting_ = false;
+  base::WeakPtr<PageIndexedDB> alive = weak_factory_.GetWeakPtr();
+  Dispatch(kind, name, old_version, new_version, nullptr);
+  if (!alive) {
+    return;
+  }
+  // The answer to a versionchange: what the worlds still hold.
+  if (kind == mojom::IndexedDB::EventKind::kVersionChange) {
+    SendHeld(name);
+  }
+  AwaitEvent();
+}
+
+void PageIndexedDB::Dispatch(mojom::IndexedDB::EventKind kind,
+                             const std::string& name,
+                             uint64_t old_version,
+                             uint64_t new_version,
+                             const World* skip) {
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope outer_scope(isolate);
   base::WeakPtr<PageIndexedDB> alive = weak_factory_.GetWeakPtr();
@@ -565,7 +588,7 @@ void PageIndexedDB::OnEvent(mojom::IndexedDB::EventKind kind,
   std::vector<std::pair<v8::Global<v8::Context>, v8::Global<v8::Function>>>
       listeners;
   for (const std::unique_ptr<World>& world : worlds_) {
-    if (!world->on_event.IsEmpty()) {
+    if (world.get() != skip && !world->on_event.IsEmpty()) {
       listeners.emplace_back(
           v8::Global<v8::Context>(isolate, world->context.Get(isolate)),
           v8::Global<v8::Function>(isolate, world->on_event.Get(isolate)));
@@ -591,11 +614,134 @@ void PageIndexedDB::OnEvent(mojom::IndexedDB::EventKind kind,
   if (!alive) {
     return;
   }
-  // The answer to a versionchange: what the worlds still hold.
-  if (kind == mojom::IndexedDB::EventKind::kVersionChange) {
+  // Workers hear it on their threads; what they hold then follows.
+  for (const std::unique_ptr<World>& world : worlds_) {
+    if (world.get() != skip && world->worker && world->worker_events) {
+      world->worker_events.Run(static_cast<uint32_t>(kind), name, old_version,
+                               new_version);
+    }
+  }
+}
+
+// static
+std::string_view PageIndexedDB::BundleSource() {
+  return BundleText();
+}
+
+// static
+std::span<const char* const> PageIndexedDB::InterfaceNames() {
+  return kInterfaceNames;
+}
+
+PageIndexedDB::World* PageIndexedDB::WorkerWorld(int worker) {
+  for (const std::unique_ptr<World>& world : worlds_) {
+    if (world->worker == worker) {
+      return world.get();
+    }
+  }
+  worlds_.push_back(std::make_unique<World>());
+  worlds_.back()->worker = worker;
+  return worlds_.back().get();
+}
+
+bool PageIndexedDB::OpenForWorker(const std::string& name,
+                                  mojom::IndexedDBStoredDatabase* database) {
+  mojom::IndexedDB* service = Service();
+  bool allowed = false;
+  bool found = false;
+  return service && !OriginIsOpaque() &&
+         service->Open(name, &allowed, &found, database) && allowed && found;
+}
+
+std::vector<mojom::IndexedDBDatabaseInfo> PageIndexedDB::ListForWorker() {
+  mojom::IndexedDB* service = Service();
+  bool allowed = false;
+  std::vector<mojom::IndexedDBDatabaseInfo> infos;
+  if (!service || !service->List(&allowed, &infos) || !allowed) {
+    infos.clear();
+  }
+  return infos;
+}
+
+void PageIndexedDB::CommitForWorker(uint64_t base,
+                                    uint64_t version,
+                                    const std::string& name,
+                                    const std::string& schema,
+                                    std::vector<mojom::IndexedDBWrite> writes) {
+  if (mojom::IndexedDB* service = Service()) {
+    service->Commit(base, version, name, schema, std::move(writes));
+  }
+}
+
+void PageIndexedDB::RemoveForWorker(const std::string& name) {
+  if (mojom::IndexedDB* service = Service()) {
+    service->Delete(name);
+  }
+}
+
+void PageIndexedDB::HoldForWorker(int worker,
+                                  const std::string& name,
+                                  uint64_t connections) {
+  World* world = WorkerWorld(worker);
+  if (connections > 0) {
+    world->held[name] = connections;
+  } else {
+    world->held.erase(name);
+  }
+  SendHeld(name);
+}
+
+void PageIndexedDB::UpgradeForWorker(const std::string& name,
+                                     uint64_t old_version,
+                                     uint64_t new_version,
+                                     base::OnceClosure done,
+                                     int worker) {
+  // The browser asks other documents; this one's other worlds hear it
+  // here.
+  base::WeakPtr<PageIndexedDB> alive = weak_factory_.GetWeakPtr();
+  Dispatch(mojom::IndexedDB::EventKind::kVersionChange, name, old_version,
+           new_version, WorkerWorld(worker));
+  if (!alive) {
+    return;
+  }
+  if (mojom::IndexedDB* service = Service()) {
+    service->Upgrade(name, old_version, new_version, std::move(done));
+  }
+}
+
+void PageIndexedDB::DispatchToWorkers(const std::string& name,
+                                      uint64_t old_version,
+                                      uint64_t new_version) {
+  for (const std::unique_ptr<World>& world : worlds_) {
+    if (world->worker && world->worker_events) {
+      world->worker_events.Run(
+          static_cast<uint32_t>(mojom::IndexedDB::EventKind::kVersionChange),
+          name, old_version, new_version);
+    }
+  }
+}
+
+void PageIndexedDB::ListenForWorker(int worker, WorkerEvents events) {
+  WorkerWorld(worker)->worker_events = std::move(events);
+  AwaitEvent();
+}
+
+void PageIndexedDB::DropWorker(int worker) {
+  auto found = std::find_if(worlds_.begin(), worlds_.end(),
+                            [worker](const std::unique_ptr<World>& world) {
+                              return world->worker == worker;
+                            });
+  if (found == worlds_.end()) {
+    return;
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, connections] : (*found)->held) {
+    names.push_back(name);
+  }
+  worlds_.erase(found);
+  for (const std::string& name : names) {
     SendHeld(name);
   }
-  AwaitEvent();
 }
 
 }  // namespace blink

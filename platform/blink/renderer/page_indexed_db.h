@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/mojo/bindings/associated.h"
@@ -43,6 +46,39 @@ class PageIndexedDB {
   // The document's contexts go, and its interface with them.
   void Reset();
 
+  // The bundle's source and the globals its interfaces object holds, for
+  // a dedicated worker's world (see WorkerIndexedDB).
+  static std::string_view BundleSource();
+  static std::span<const char* const> InterfaceNames();
+
+  // What a dedicated worker of the document (`worker`, its owner's key)
+  // asks for its own world, on this thread: the same calls the natives
+  // make, for the document's origin.
+  using WorkerEvents = base::RepeatingCallback<void(uint32_t kind,
+                                                    const std::string& name,
+                                                    uint64_t old_version,
+                                                    uint64_t new_version)>;
+  // False (no database) when there is none or the origin may not have one.
+  bool OpenForWorker(const std::string& name,
+                     mojom::IndexedDBStoredDatabase* database);
+  std::vector<mojom::IndexedDBDatabaseInfo> ListForWorker();
+  void CommitForWorker(uint64_t base,
+                       uint64_t version,
+                       const std::string& name,
+                       const std::string& schema,
+                       std::vector<mojom::IndexedDBWrite> writes);
+  void RemoveForWorker(const std::string& name);
+  void HoldForWorker(int worker, const std::string& name, uint64_t connections);
+  // The document's other worlds hear the version change first.
+  void UpgradeForWorker(const std::string& name,
+                        uint64_t old_version,
+                        uint64_t new_version,
+                        base::OnceClosure done,
+                        int worker);
+  void ListenForWorker(int worker, WorkerEvents events);
+  // The worker ended: what it held is let go.
+  void DropWorker(int worker);
+
  private:
   // What one world holds.
   struct World {
@@ -54,7 +90,11 @@ class PageIndexedDB {
     v8::Global<v8::Function> on_event;
     // The connections the world holds open, by database.
     std::map<std::string, uint64_t> held;
+    // A dedicated worker's world: its key, and where its events go.
+    int worker = 0;
+    WorkerEvents worker_events;
   };
+  World* WorkerWorld(int worker);
 
   // The world of `context`; null for a context this does not serve.
   World* WorldOf(v8::Local<v8::Context> context);
@@ -92,6 +132,16 @@ class PageIndexedDB {
   // open to `name`.
   void SendHeld(const std::string& name);
   void AwaitEvent();
+  // Hands an event to every world but `skip`.
+  void Dispatch(mojom::IndexedDB::EventKind kind,
+                const std::string& name,
+                uint64_t old_version,
+                uint64_t new_version,
+                const World* skip);
+  // A world of the page upgrades: the document's workers hear it.
+  void DispatchToWorkers(const std::string& name,
+                         uint64_t old_version,
+                         uint64_t new_version);
   void OnEvent(mojom::IndexedDB::EventKind kind,
                const std::string& name,
                uint64_t old_version,

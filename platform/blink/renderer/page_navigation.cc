@@ -412,12 +412,12 @@ void PageNavigation::Serialize(
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   std::vector<uint8_t> written;
   {
-    // The serialiser's own exception gives way to the standard's. The
-    // state is read back in the document's realm, which has no keys or
-    // bitmaps: they do not clone into it.
+    // The serialiser's own exception gives way to the standard's. Keys,
+    // blobs and files are kept (read back into the main world); a history
+    // entry keeps no bitmap or file-system handle.
     v8::TryCatch try_catch(isolate);
     if (info.Length() < 1 || !SerializeValue(context, info[0], "",
-                                             HostRecords::kRefused, &written)) {
+                                             HostRecords::kHistory, &written)) {
       written.clear();
     }
   }
@@ -440,8 +440,18 @@ void PageNavigation::Deserialize(
   const std::string bytes = BytesOf(isolate, info[0]);
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   v8::TryCatch try_catch(isolate);
+  // The realm has no platform objects of its own: they are the main
+  // world's (another world reads them as null).
+  PageNavigation* self = From(info);
+  v8::Local<v8::Context> host_context =
+      self && self->document_ ? self->frame_->MainWorldScriptContext()
+                              : v8::Local<v8::Context>();
+  if (host_context.IsEmpty()) {
+    host_context = context;
+  }
   v8::Local<v8::Value> value;
-  if (!DeserializeValue(context, reinterpret_cast<const uint8_t*>(bytes.data()),
+  if (!DeserializeValue(context, host_context,
+                        reinterpret_cast<const uint8_t*>(bytes.data()),
                         bytes.size())
            .ToLocal(&value)) {
     info.GetReturnValue().SetNull();

@@ -73,7 +73,10 @@ class Writer : public v8::ValueSerializer::Delegate {
   v8::Maybe<bool> WriteHostObject(v8::Isolate* /*isolate*/,
                                   v8::Local<v8::Object> object) override {
     const HostKind kind = HostKindOf(context_, object);
-    if (kind != HostKind::kNone && records_ == HostRecords::kRefused) {
+    if (kind != HostKind::kNone &&
+        (records_ == HostRecords::kRefused ||
+         (records_ == HostRecords::kHistory && kind != HostKind::kCryptoKey &&
+          kind != HostKind::kBlob && kind != HostKind::kFile))) {
       blink::ThrowDataCloneError(
           context_, what_ + "A platform object could not be cloned.");
       return v8::Nothing<bool>();
@@ -114,7 +117,10 @@ class Writer : public v8::ValueSerializer::Delegate {
 // each host record as the world's object again.
 class Reader : public v8::ValueDeserializer::Delegate {
  public:
-  explicit Reader(v8::Local<v8::Context> context) : context_(context) {}
+  explicit Reader(v8::Local<v8::Context> context)
+      : context_(context), host_context_(context) {}
+  Reader(v8::Local<v8::Context> context, v8::Local<v8::Context> host_context)
+      : context_(context), host_context_(host_context) {}
 
   void set_deserializer(v8::ValueDeserializer* deserializer) {
     deserializer_ = deserializer;
@@ -130,7 +136,7 @@ class Reader : public v8::ValueDeserializer::Delegate {
       v8::TryCatch try_catch(isolate);
       if (!deserializer_->ReadHeader(context_).FromMaybe(false) ||
           !deserializer_->ReadValue(context_).ToLocal(&value) ||
-          !ReviveHostObjects(context_, pending_)) {
+          !ReviveHostObjects(host_context_, pending_)) {
         value.Clear();
       }
       if (try_catch.HasTerminated()) {
@@ -153,8 +159,8 @@ class Reader : public v8::ValueDeserializer::Delegate {
       return Unreadable();
     }
     if (tag != static_cast<uint32_t>(HostKind::kNone)) {
-      return ReadHostRecord(context_, static_cast<HostKind>(tag), deserializer_,
-                            &pending_);
+      return ReadHostRecord(host_context_, static_cast<HostKind>(tag),
+                            deserializer_, &pending_);
     }
     if (!deserializer_->ReadUint32(&index) || index >= ports_.size()) {
       return Unreadable();
@@ -173,6 +179,8 @@ class Reader : public v8::ValueDeserializer::Delegate {
 
  private:
   v8::Local<v8::Context> context_;
+  // Where host objects are made and revived.
+  v8::Local<v8::Context> host_context_;
   std::vector<v8::Local<v8::Object>> ports_;
   std::vector<PendingHostObject> pending_;
   v8::ValueDeserializer* deserializer_ = nullptr;
@@ -317,6 +325,17 @@ v8::MaybeLocal<v8::Value> DeserializeValue(v8::Local<v8::Context> context,
                                            size_t size) {
   v8::Isolate* isolate = context->GetIsolate();
   Reader reader(context);
+  v8::ValueDeserializer deserializer(isolate, data, size, &reader);
+  reader.set_deserializer(&deserializer);
+  return reader.Read();
+}
+
+v8::MaybeLocal<v8::Value> DeserializeValue(v8::Local<v8::Context> context,
+                                           v8::Local<v8::Context> host_context,
+                                           const uint8_t* data,
+                                           size_t size) {
+  v8::Isolate* isolate = context->GetIsolate();
+  Reader reader(context, host_context);
   v8::ValueDeserializer deserializer(isolate, data, size, &reader);
   reader.set_deserializer(&deserializer);
   return reader.Read();

@@ -54,8 +54,10 @@ void DetachTransferred(const TransferList& list);
 
 // How a value's keys and bitmaps are written: as records naming shared
 // natives (the bytes stay in this process), as records without them
-// (stored bytes: a key then does not clone), or not at all.
-enum class HostRecords { kShared, kStored, kRefused };
+// (stored bytes: a key then does not clone), as shared records of keys,
+// blobs and files only (history state, which keeps no bitmap or
+// file-system handle), or not at all.
+enum class HostRecords { kShared, kStored, kHistory, kRefused };
 
 // `value` written without ports, its host objects as `records` says.
 // False with a DataCloneError thrown.
@@ -66,6 +68,12 @@ bool SerializeValue(v8::Local<v8::Context> context,
                     std::vector<uint8_t>* bytes);
 // Reads such bytes; empty with an exception when they do not read.
 v8::MaybeLocal<v8::Value> DeserializeValue(v8::Local<v8::Context> context,
+                                           const uint8_t* data,
+                                           size_t size);
+// The same with the host objects made in `host_context` (a world of the
+// document whose realm reads the value).
+v8::MaybeLocal<v8::Value> DeserializeValue(v8::Local<v8::Context> context,
+                                           v8::Local<v8::Context> host_context,
                                            const uint8_t* data,
                                            size_t size);
 

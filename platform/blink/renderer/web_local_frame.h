@@ -399,8 +399,10 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Sends a BroadcastChannel message to the browser (see
   // `PageDocumentDelegate::BroadcastMessage`).
   void BroadcastMessage(const std::string& name, const std::string& data);
-  // The dedicated workers the frame's documents started.
+  // The dedicated workers the frame's documents started, and the
+  // document's IndexedDB.
   DedicatedWorkerRegistry* dedicated_workers() const { return workers_.get(); }
+  PageIndexedDB* indexed_db() { return indexed_db_.get(); }
   // Runs `source` in the main world and answers its value (empty when it
   // threw; the exception goes to the console).
   v8::Local<v8::Value> ExecuteScript(std::string_view source);

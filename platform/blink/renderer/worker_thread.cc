@@ -13,6 +13,7 @@
 #include <v8-primitive.h>
 #include <v8-script.h>
 #include <v8-template.h>
+#include <v8-typed-array.h>
 #include <v8-value-serializer.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "platform/base/threading/thread.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/renderer/abort_signal_statics.h"
+#include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/devtools_agent.h"
@@ -42,6 +44,7 @@
 #include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
 #include "platform/blink/renderer/worker_badge.h"
+#include "platform/blink/renderer/worker_indexed_db.h"
 #include "platform/blink/renderer/worker_modules.h"
 #include "platform/gin/isolate_holder.h"
 
@@ -451,6 +454,67 @@ void WorkerThread::OnFetchRequest(int id, FetchParams params) {
                                         weak_factory_.GetWeakPtr(), id));
 }
 
+void WorkerThread::OnPieceFetchRequest(int id, FetchParams params) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!delegate_ || !running_) {
+    return;
+  }
+  auto to_scope = [](base::WeakPtr<WorkerThread> self,
+                     base::OnceCallback<void(WorkerGlobalScope*)> task) {
+    if (self) {
+      self->PostTaskToGlobalScope(std::move(task));
+    }
+  };
+  WorkerThreadDelegate::FetchPieceSink sink;
+  sink.head = base::BindOnce(
+      [](decltype(to_scope) to_scope, base::WeakPtr<WorkerThread> self, int id,
+         FetchAnswer answer) {
+        to_scope(self,
+                 base::BindOnce(
+                     [](int id, FetchAnswer answer, WorkerGlobalScope* scope) {
+                       scope->DidReceiveFetchHead(id, answer);
+                     },
+                     id, std::move(answer)));
+      },
+      to_scope, weak_factory_.GetWeakPtr(), id);
+  sink.piece = base::BindRepeating(
+      [](decltype(to_scope) to_scope, base::WeakPtr<WorkerThread> self, int id,
+         std::string piece) {
+        to_scope(self,
+                 base::BindOnce(
+                     [](int id, std::string piece, WorkerGlobalScope* scope) {
+                       scope->DidReceiveFetchPiece(id, piece);
+                     },
+                     id, std::move(piece)));
+      },
+      to_scope, weak_factory_.GetWeakPtr(), id);
+  sink.end = base::BindOnce(
+      [](decltype(to_scope) to_scope, base::WeakPtr<WorkerThread> self, int id,
+         bool success) {
+        to_scope(self, base::BindOnce(
+                           [](int id, bool success, WorkerGlobalScope* scope) {
+                             scope->DidEndFetch(id, success);
+                           },
+                           id, success));
+      },
+      to_scope, weak_factory_.GetWeakPtr(), id);
+  delegate_->DidRequestWorkerPieceFetch(id, std::move(params), std::move(sink));
+}
+
+void WorkerThread::OnFetchPieceRead(int id) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidReadWorkerFetchPiece(id);
+  }
+}
+
+void WorkerThread::OnFetchCancel(int id) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidCancelWorkerFetch(id);
+  }
+}
+
 void WorkerThread::OnFetchAnswered(int id, FetchAnswer answer) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   PostTaskToGlobalScope(base::BindOnce(
@@ -495,6 +559,23 @@ void WorkerThread::OnSocketEvent(int id, std::vector<SocketEventValue> values) {
         scope->DidReceiveSocketEvent(id, values);
       },
       id, std::move(values)));
+}
+
+void WorkerThread::OnBroadcast(std::string name, std::string data) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidPostWorkerBroadcast(name, data);
+  }
+}
+
+void WorkerThread::OnIndexedDBCall(
+    base::OnceCallback<void(PageIndexedDB*, int)> call) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (!delegate_ || !running_) {
+    std::move(call).Run(nullptr, 0);
+    return;
+  }
+  delegate_->DidRequestWorkerIndexedDB(std::move(call));
 }
 
 void WorkerThread::OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait) {
@@ -591,6 +672,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   timers_.ClearAll();
   console_.reset();
   modules_.reset();
+  indexed_db_.reset();
   fetches_.clear();
   file_system_calls_.clear();
   file_system_cells_.clear();
@@ -944,9 +1026,14 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
     set_on_line_.Reset(isolate_, set_on_line.As<v8::Function>());
   }
   InstallWindowFunctions(context);
-  // The worker's fetch and XMLHttpRequest go through its owner's loader.
-  PageData::InstallInWorker(context, &params_.data_owner,
-                            native(&FetchCallback));
+  // The worker's fetch and XMLHttpRequest go through its owner's loader;
+  // a fetch's body comes in pieces, as a page's does.
+  v8::Local<v8::Function> load = native(&FetchCallback);
+  load->Set(context, V8Text(isolate_, "resume"), native(&FetchResumeCallback))
+      .FromMaybe(false);
+  load->Set(context, V8Text(isolate_, "cancel"), native(&FetchCancelCallback))
+      .FromMaybe(false);
+  PageData::InstallInWorker(context, &params_.data_owner, load);
   const NativeMethod requests[] = {{"resolve", &RequestResolveCallback},
                                    {"start", &RequestStartCallback},
                                    {"abort", &RequestAbortCallback},
@@ -966,6 +1053,9 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallCanvas2d(context);
   InstallWorkerCacheStorage(context, this, &CacheCallback);
   InstallPageWebApis(context);
+  InstallWorkerBroadcastChannel(context);
+  indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
+  indexed_db_->Install(context);
   InstallFileSystemAccess(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
@@ -1130,6 +1220,23 @@ void WorkerGlobalScope::AddConsoleMessage(ConsoleMessageLevel level,
   owner_runner_->PostTask(
       FROM_HERE, base::BindOnce(&WorkerThread::OnWorkerConsoleMessage, owner_,
                                 level, text, line, source));
+}
+
+void WorkerGlobalScope::PostBroadcast(const std::string& name,
+                                      const std::string& data) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (closing_) {
+    return;
+  }
+  owner_runner_->PostTask(FROM_HERE, base::BindOnce(&WorkerThread::OnBroadcast,
+                                                    owner_, name, data));
+}
+
+void WorkerGlobalScope::CallIndexedDB(
+    base::OnceCallback<void(PageIndexedDB*, int)> call) {
+  owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnIndexedDBCall, owner_, std::move(call)));
 }
 
 void WorkerGlobalScope::AttachRealm(
@@ -1330,10 +1437,109 @@ void WorkerGlobalScope::FetchCallback(
       ResolvePageUrl(scope->params_.script_url, TextOf(isolate, info[0]));
   PageFetch::ReadLoadArguments(info, &params);
   const int id = scope->next_fetch_id_++;
-  scope->fetches_[id].done.Reset(isolate, info[4].As<v8::Function>());
+  PendingFetch& fetch = scope->fetches_[id];
+  fetch.done.Reset(isolate, info[4].As<v8::Function>());
+  info.GetReturnValue().Set(id);
+  if (info.Length() > 7 && info[7]->IsFunction()) {
+    fetch.pieces.Reset(isolate, info[7].As<v8::Function>());
+    scope->owner_runner_->PostTask(
+        FROM_HERE, base::BindOnce(&WorkerThread::OnPieceFetchRequest,
+                                  scope->owner_, id, std::move(params)));
+    return;
+  }
   scope->owner_runner_->PostTask(
       FROM_HERE, base::BindOnce(&WorkerThread::OnFetchRequest, scope->owner_,
                                 id, std::move(params)));
+}
+
+// static
+void WorkerGlobalScope::FetchResumeCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  const int id =
+      info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  auto found = scope->fetches_.find(id);
+  if (found == scope->fetches_.end() || found->second.pieces.IsEmpty()) {
+    return;
+  }
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnFetchPieceRead, scope->owner_, id));
+}
+
+// static
+void WorkerGlobalScope::FetchCancelCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  const int id =
+      info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  auto found = scope->fetches_.find(id);
+  if (found == scope->fetches_.end() || found->second.pieces.IsEmpty()) {
+    return;
+  }
+  scope->fetches_.erase(found);
+  scope->owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnFetchCancel, scope->owner_, id));
+}
+
+void WorkerGlobalScope::DidReceiveFetchHead(int id, const FetchAnswer& answer) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = fetches_.find(id);
+  if (found == fetches_.end() || context_.IsEmpty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Function> done = found->second.done.Get(isolate_);
+  // A failed load, or an opaque answer without a body, ends here.
+  if (!answer.error.empty() || answer.type == "opaque") {
+    fetches_.erase(found);
+  }
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  PageFetch::Answer(context, done, answer, /*with_body=*/false);
+  if (try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+}
+
+void WorkerGlobalScope::DidReceiveFetchPiece(int id, const std::string& piece) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = fetches_.find(id);
+  if (found == fetches_.end() || context_.IsEmpty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Function> pieces = found->second.pieces.Get(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::ArrayBuffer> buffer =
+      v8::ArrayBuffer::New(isolate_, piece.size());
+  if (!piece.empty()) {
+    std::memcpy(buffer->Data(), piece.data(), piece.size());
+  }
+  v8::Local<v8::Value> argv[] = {v8::Uint8Array::New(buffer, 0, piece.size())};
+  v8::TryCatch try_catch(isolate_);
+  // The worker asks for the next piece (load.resume) once it has room.
+  (void)pieces->Call(context, v8::Undefined(isolate_), 1, argv).IsEmpty();
+}
+
+void WorkerGlobalScope::DidEndFetch(int id, bool success) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = fetches_.find(id);
+  if (found == fetches_.end() || context_.IsEmpty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Function> pieces = found->second.pieces.Get(isolate_);
+  fetches_.erase(found);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> argv[] = {
+      v8::Null(isolate_), V8Text(isolate_, success ? "" : "network error")};
+  (void)pieces->Call(context, v8::Undefined(isolate_), 2, argv).IsEmpty();
 }
 
 void WorkerGlobalScope::DidFinishFetch(int id, const FetchAnswer& answer) {

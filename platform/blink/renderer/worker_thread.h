@@ -50,6 +50,8 @@ class MultiIsolatePlatform;
 namespace blink {
 
 class DevToolsAgent;
+class PageIndexedDB;
+class WorkerIndexedDB;
 class PreloadRealmGlobalScope;
 class ServiceWorkerContextProxy;
 class WorkerBadge;
@@ -181,6 +183,27 @@ class WorkerThreadDelegate {
       base::OnceCallback<void(bool, mojom::CacheStorageReply)> done) {
     std::move(done).Run(false, mojom::CacheStorageReply());
   }
+  // A dedicated worker's fetch `id` whose body comes in pieces: `head`
+  // (once: the head, or a failure), then `piece` for each piece the
+  // owner let come (see DidReadWorkerFetchPiece), then `end` (whether the
+  // whole body came), all run on the owner's thread. By default it fails.
+  struct FetchPieceSink {
+    base::OnceCallback<void(FetchAnswer)> head;
+    base::RepeatingCallback<void(std::string)> piece;
+    base::OnceCallback<void(bool)> end;
+  };
+  virtual void DidRequestWorkerPieceFetch(int /*id*/,
+                                          FetchParams /*params*/,
+                                          FetchPieceSink sink) {
+    FetchAnswer failed;
+    failed.error = "Failed to fetch";
+    std::move(sink.head).Run(std::move(failed));
+  }
+  // The worker took fetch `id`'s last piece and wants the next; until
+  // then the connection may wait.
+  virtual void DidReadWorkerFetchPiece(int /*id*/) {}
+  // The worker dropped fetch `id`: its load ends.
+  virtual void DidCancelWorkerFetch(int /*id*/) {}
   // A script the worker imports; `done` gets its text, or null when it
   // did not load. By default none loads.
   virtual void DidRequestWorkerScript(
@@ -225,6 +248,17 @@ class WorkerThreadDelegate {
   virtual void DidCloseWorkerSocket(int /*id*/,
                                     uint16_t /*code*/,
                                     const std::string& /*reason*/) {}
+  // A call of a dedicated worker's IndexedDB (see WorkerIndexedDB), run
+  // with its page's IndexedDB and the worker's key there; with null when
+  // there is none.
+  virtual void DidRequestWorkerIndexedDB(
+      base::OnceCallback<void(PageIndexedDB*, int)> call) {
+    std::move(call).Run(nullptr, 0);
+  }
+  // A BroadcastChannel message the worker posted on the channel `name`
+  // (`data`, a structured clone), for the owner's other channels.
+  virtual void DidPostWorkerBroadcast(const std::string& /*name*/,
+                                      const std::string& /*data*/) {}
 };
 
 // One worker on a thread of its own, with its own isolate (on the
@@ -254,6 +288,9 @@ class WorkerThread {
     // Whether the script runs as a module; the name the page gave.
     bool module = false;
     std::string name;
+    // Dedicated workers only: the origin its BroadcastChannel messages
+    // carry; "null" keeps them to the worker's own channels.
+    std::string broadcast_origin = "null";
     // Whether the first script waits until a developer-tools session runs
     // it (or the last one goes); messages wait with it.
     bool wait_for_debugger = false;
@@ -308,7 +345,12 @@ class WorkerThread {
   void OnSocketSend(int id, bool text, std::string bytes);
   void OnSocketClose(int id, uint16_t code, std::string reason);
   void OnSocketEvent(int id, std::vector<SocketEventValue> values);
+  void OnBroadcast(std::string name, std::string data);
+  void OnIndexedDBCall(base::OnceCallback<void(PageIndexedDB*, int)> call);
   void OnFetchAnswered(int id, FetchAnswer answer);
+  void OnPieceFetchRequest(int id, FetchParams params);
+  void OnFetchPieceRead(int id);
+  void OnFetchCancel(int id);
   // (worker_file_system_access.cc)
   void OnFileSystemCall(int id,
                         uint32_t operation,
@@ -391,6 +433,10 @@ class WorkerGlobalScope {
   void ReportException(v8::Local<v8::Value> exception);
   // A fetch the owner made for the worker ended.
   void DidFinishFetch(int id, const FetchAnswer& answer);
+  // A fetch asked in pieces: its head, a piece, its end.
+  void DidReceiveFetchHead(int id, const FetchAnswer& answer);
+  void DidReceiveFetchPiece(int id, const std::string& piece);
+  void DidEndFetch(int id, bool success);
   // A file-system access call the owner made for the worker ended.
   void DidAnswerFileSystem(int id,
                            uint32_t status,
@@ -417,6 +463,13 @@ class WorkerGlobalScope {
   // The worker's module map; made with the scope.
   WorkerModules* modules() { return modules_.get(); }
 
+  // Hands a BroadcastChannel message of the worker's to its owner.
+  void PostBroadcast(const std::string& name, const std::string& data);
+  // Runs `call` on the owner's thread (see DidRequestWorkerIndexedDB).
+  void CallIndexedDB(base::OnceCallback<void(PageIndexedDB*, int)> call);
+  // Set once the worker is being ended: a blocking wait gives up.
+  bool terminating() const { return terminating_->load(); }
+
   // Realms attached to this scope; owned by it until it goes.
   void AttachRealm(std::unique_ptr<PreloadRealmGlobalScope> realm);
 
@@ -436,6 +489,11 @@ class WorkerGlobalScope {
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void FetchCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void CacheCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // The fetch's `load.resume(id)` and `load.cancel(id)` (see PageFetch).
+  static void FetchResumeCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void FetchCancelCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
   // The worker's XMLHttpRequest natives (see PageXmlHttpRequest), over the
   // same fetches as the worker's fetch.
   static void RequestResolveCallback(
@@ -500,6 +558,8 @@ class WorkerGlobalScope {
   struct PendingFetch {
     v8::Global<v8::Function> done;
     bool request = false;
+    // A fetch whose body comes in pieces: where they go.
+    v8::Global<v8::Function> pieces;
   };
   std::map<int, PendingFetch> fetches_;
   // The XMLHttpRequests not yet done or aborted, with their bodies once
@@ -526,6 +586,7 @@ class WorkerGlobalScope {
   std::unique_ptr<DevToolsAgent> devtools_agent_;
   ScriptTimers timers_;
   std::unique_ptr<WorkerModules> modules_;
+  std::unique_ptr<WorkerIndexedDB> indexed_db_;
   bool closing_ = false;
   // While the first script waits for a debugger: the messages that came.
   bool holding_ = false;

@@ -1,9 +1,15 @@
 // The frame host's surface copies: its renderer lays the document out and
 // paints it on request.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +20,74 @@
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/page_surface.h"
+#include "platform/mojo/bindings/endpoint_client.h"
 
 namespace content {
+
+namespace {
+
+constexpr char kBadFrameRegion[] =
+    "A shared frame's region does not hold the frame asked for";
+
+std::atomic<uint64_t> g_bytes_received{0};
+
+// Streams whose last frame is held per frame host, as the renderer keeps.
+constexpr size_t kMaxHeldFrames = 4;
+
+// What keeps a shared frame's pixels: the read-only mapping and the
+// region's descriptor, both let go with the last bitmap over them.
+struct SharedFrameMemory {
+  void* memory;
+  size_t size;
+  mojo::PlatformHandle handle;
+};
+
+void ReleaseSharedFrame(void* /*bytes*/, void* context) {
+  std::unique_ptr<SharedFrameMemory> memory(
+      static_cast<SharedFrameMemory*>(context));
+  munmap(memory->memory, memory->size);
+}
+
+// `region`'s first `bytes` bytes mapped read-only into `frame`, of
+// `size` pixels; false when the region may shrink (a mapping could then
+// fault) or change (the frame would not stay as painted), or holds fewer
+// bytes.
+bool MapSharedFrame(mojo::SharedMemoryRegion region,
+                    const gfx::Size& size,
+                    PageFrame* frame) {
+  const size_t bytes = size_t{4} * size.width() * size.height();
+  if (!region.is_valid() || bytes == 0) {
+    return false;
+  }
+  const int fd = region.handle().fd();
+  struct stat info {};
+  const int seals = fcntl(fd, F_GET_SEALS);
+  if (seals < 0 || !(seals & F_SEAL_SHRINK) || !(seals & F_SEAL_WRITE) ||
+      fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) < bytes) {
+    return false;
+  }
+  void* memory = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    return false;
+  }
+  frame->shared_handle = fd;
+  auto* owner = new SharedFrameMemory{memory, bytes, region.TakeHandle()};
+  // Read-only: the bitmap's pixels are never written here.
+  if (!frame->bitmap.installPixels(
+          SkImageInfo::MakeN32Premul(size.width(), size.height()),
+          static_cast<uint8_t*>(memory), size_t{4} * size.width(),
+          &ReleaseSharedFrame, owner)) {
+    frame->shared_handle = -1;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint64_t PageSurfaceBytesReceived() {
+  return g_bytes_received.load();
+}
 
 bool CopyPageSurface(RenderFrameHost* frame,
                      const gfx::Rect& region,
@@ -27,9 +99,11 @@ bool CopyPageSurface(RenderFrameHost* frame,
   return host &&
          host->CopyPageSurface(
              region, output, zoom, 0,
+             /*shared=*/false,
              base::BindOnce(
-                 [](PageSurfaceCallback callback, const SkBitmap& bitmap,
-                    const gfx::Rect&) { std::move(callback).Run(bitmap); },
+                 [](PageSurfaceCallback callback, const PageFrame& frame) {
+                   std::move(callback).Run(frame.bitmap);
+                 },
                  std::move(callback)));
 }
 
@@ -37,10 +111,11 @@ bool CopyPageFrame(RenderFrameHost* frame,
                    const gfx::Size& output,
                    double zoom,
                    uint32_t damage_key,
+                   bool shared,
                    PageFrameCallback callback) {
   auto* host = dynamic_cast<RenderFrameHostImpl*>(frame);
   return host && damage_key != 0 &&
-         host->CopyPageSurface(gfx::Rect(), output, zoom, damage_key,
+         host->CopyPageSurface(gfx::Rect(), output, zoom, damage_key, shared,
                                std::move(callback));
 }
 
@@ -48,6 +123,7 @@ bool RenderFrameHostImpl::CopyPageSurface(const gfx::Rect& region,
                                           const gfx::Size& output,
                                           double zoom,
                                           uint32_t damage_key,
+                                          bool shared,
                                           PageFrameCallback callback) {
   if (!IsRenderFrameLive() || !(zoom > 0) || output.width() < 0 ||
       output.height() < 0) {
@@ -59,21 +135,32 @@ bool RenderFrameHostImpl::CopyPageSurface(const gfx::Rect& region,
       contents ? contents->GetPageBaseBackgroundColor().value_or(0xFFFFFFFF)
                : 0xFFFFFFFF;
   const uint32_t request = ++last_surface_request_;
+  // The frame of the stream this browser holds, which a changed part
+  // patches; a shared stream keeps none here.
+  uint32_t held = 0;
+  if (damage_key != 0 && !shared) {
+    auto found = held_frames_.find(damage_key);
+    if (found != held_frames_.end() &&
+        found->second.bitmap.width() == output.width() &&
+        found->second.bitmap.height() == output.height()) {
+      held = found->second.id;
+    }
+  }
   if (!process_->CopyPageSurface(
           GetRoutingID(), request, region, output,
           static_cast<uint32_t>(std::lround(zoom * 1000)), background,
-          damage_key)) {
+          damage_key, held, shared ? mojom::kSurfaceShared : 0)) {
     return false;
   }
-  surface_callbacks_[request] = std::move(callback);
+  surface_callbacks_[request] = {std::move(callback), output, damage_key};
   return true;
 }
 
 void RenderFrameHostImpl::FailPageSurfaces() {
-  for (auto& [request, callback] : std::exchange(surface_callbacks_, {})) {
+  held_frames_.clear();
+  for (auto& [request, waiting] : std::exchange(surface_callbacks_, {})) {
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
-        FROM_HERE,
-        base::BindOnce(std::move(callback), SkBitmap(), gfx::Rect()));
+        FROM_HERE, base::BindOnce(std::move(waiting.callback), PageFrame()));
   }
   for (auto& [request, callback] : std::exchange(pdf_callbacks_, {})) {
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
@@ -93,44 +180,122 @@ void RenderFrameHostImpl::OnPageSurface(uint32_t request,
   if (found == surface_callbacks_.end()) {
     return;
   }
-  PageFrameCallback callback = std::move(found->second);
+  SurfaceRequest waiting = std::move(found->second);
   surface_callbacks_.erase(found);
-  SkBitmap bitmap;
-  // The size, then for a stream of frames the damage.
-  const bool has_damage = size.size() == 6;
+  g_bytes_received += pixels.size();
+  // The size; for a stream of frames the damage; for a stream this
+  // browser holds frames of, the frame's number, the frame it patches and
+  // the rectangle of the pixels that came.
+  const bool has_damage = size.size() == 6 || size.size() == 12;
+  const bool has_parts = size.size() == 12;
   const int width =
-      size.size() == 2 || has_damage ? std::atoi(size[0].c_str()) : 0;
+      size.size() >= 2 ? std::max(0, std::atoi(size[0].c_str())) : 0;
   const int height =
-      size.size() == 2 || has_damage ? std::atoi(size[1].c_str()) : 0;
-  gfx::Rect damage(0, 0, width, height);
-  if (has_damage) {
-    // Only what lies inside the frame counts.
+      size.size() >= 2 ? std::max(0, std::atoi(size[1].c_str())) : 0;
+  // Only what lies inside the frame counts.
+  auto rect_at = [&](size_t at) {
     const int64_t left =
-        std::clamp<int64_t>(std::atoll(size[2].c_str()), 0, width);
+        std::clamp<int64_t>(std::atoll(size[at].c_str()), 0, width);
     const int64_t top =
-        std::clamp<int64_t>(std::atoll(size[3].c_str()), 0, height);
+        std::clamp<int64_t>(std::atoll(size[at + 1].c_str()), 0, height);
     const int64_t right = std::clamp<int64_t>(
-        left + std::max<int64_t>(0, std::atoi(size[4].c_str())), left, width);
+        left + std::max<int64_t>(0, std::atoll(size[at + 2].c_str())), left,
+        width);
     const int64_t bottom = std::clamp<int64_t>(
-        top + std::max<int64_t>(0, std::atoi(size[5].c_str())), top, height);
-    damage = gfx::Rect(static_cast<int>(left), static_cast<int>(top),
-                       static_cast<int>(right - left),
-                       static_cast<int>(bottom - top));
+        top + std::max<int64_t>(0, std::atoll(size[at + 3].c_str())), top,
+        height);
+    return gfx::Rect(static_cast<int>(left), static_cast<int>(top),
+                     static_cast<int>(right - left),
+                     static_cast<int>(bottom - top));
+  };
+  PageFrame frame;
+  frame.damage = has_damage ? rect_at(2) : gfx::Rect(0, 0, width, height);
+  const gfx::Rect whole(0, 0, width, height);
+  const gfx::Rect sent = has_parts ? rect_at(8) : whole;
+  const uint32_t id =
+      has_parts
+          ? static_cast<uint32_t>(std::strtoul(size[6].c_str(), nullptr, 10))
+          : 0;
+  const uint32_t base =
+      has_parts
+          ? static_cast<uint32_t>(std::strtoul(size[7].c_str(), nullptr, 10))
+          : 0;
+  if (!painted || (has_parts && sent.IsEmpty())) {
+    // Nothing painted, or nothing changed since the frame held here.
+    std::move(waiting.callback).Run(PageFrame());
+    return;
   }
-  // Only a whole frame of the size it claims is read; anything else is
-  // dropped, never half-copied.
-  if (painted && width > 0 && height > 0 &&
-      pixels.size() == size_t{4} * width * height &&
-      bitmap.tryAllocN32Pixels(width, height)) {
-    for (int row = 0; row < height; ++row) {
-      std::memcpy(bitmap.getAddr32(0, row),
-                  pixels.data() + size_t{4} * width * row, size_t{4} * width);
+  // A part patches the frame this browser holds, when it is the one the
+  // renderer counted from; anything else is dropped, never half-copied,
+  // and the stream starts again with a whole frame.
+  const HeldFrame* held = nullptr;
+  auto found_held = held_frames_.find(waiting.damage_key);
+  if (has_parts && sent != whole && found_held != held_frames_.end() &&
+      found_held->second.id == base &&
+      found_held->second.bitmap.width() == width &&
+      found_held->second.bitmap.height() == height) {
+    held = &found_held->second;
+  }
+  if (width <= 0 || height <= 0 || (sent != whole && !held) ||
+      pixels.size() != size_t{4} * sent.width() * sent.height() ||
+      !frame.bitmap.tryAllocN32Pixels(width, height)) {
+    if (has_parts) {
+      held_frames_.erase(waiting.damage_key);
     }
-  } else {
-    bitmap = SkBitmap();
-    damage = gfx::Rect();
+    std::move(waiting.callback).Run(PageFrame());
+    return;
   }
-  std::move(callback).Run(bitmap, damage);
+  if (held) {
+    frame.bitmap.writePixels(held->bitmap.pixmap(), 0, 0);
+  }
+  for (int row = 0; row < sent.height(); ++row) {
+    std::memcpy(frame.bitmap.getAddr32(sent.x(), sent.y() + row),
+                pixels.data() + size_t{4} * sent.width() * row,
+                size_t{4} * sent.width());
+  }
+  if (has_parts) {
+    // Handed on and never written again: the stream's frame from now on.
+    if (found_held == held_frames_.end() &&
+        held_frames_.size() >= kMaxHeldFrames) {
+      held_frames_.erase(held_frames_.begin());
+    }
+    held_frames_[waiting.damage_key] = {frame.bitmap, id};
+  }
+  std::move(waiting.callback).Run(frame);
+}
+
+void RenderFrameHostImpl::OnPageFrameRegion(uint32_t request,
+                                            mojo::SharedMemoryRegion region,
+                                            uint32_t width,
+                                            uint32_t height,
+                                            const gfx::Rect& damage) {
+  auto found = surface_callbacks_.find(request);
+  if (found == surface_callbacks_.end()) {
+    return;
+  }
+  SurfaceRequest waiting = std::move(found->second);
+  surface_callbacks_.erase(found);
+  // Sized from what this browser asked for, never from the renderer's
+  // numbers alone.
+  PageFrame frame;
+  const gfx::Size asked = waiting.output;
+  if (width != static_cast<uint32_t>(asked.width()) ||
+      height != static_cast<uint32_t>(asked.height()) ||
+      !MapSharedFrame(std::move(region), asked, &frame)) {
+    std::move(waiting.callback).Run(PageFrame());
+    mojo::ReportBadMessage(kBadFrameRegion);
+    return;
+  }
+  const int64_t left = std::clamp<int64_t>(damage.x(), 0, asked.width());
+  const int64_t top = std::clamp<int64_t>(damage.y(), 0, asked.height());
+  const int64_t right = std::clamp<int64_t>(
+      int64_t{damage.x()} + damage.width(), left, asked.width());
+  const int64_t bottom = std::clamp<int64_t>(
+      int64_t{damage.y()} + damage.height(), top, asked.height());
+  frame.damage =
+      gfx::Rect(static_cast<int>(left), static_cast<int>(top),
+                static_cast<int>(right - left), static_cast<int>(bottom - top));
+  std::move(waiting.callback).Run(frame);
 }
 
 }  // namespace content

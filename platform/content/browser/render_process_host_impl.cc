@@ -371,16 +371,18 @@ bool RenderProcessHostImpl::CopyPageSurface(int routing_id,
                                             const gfx::Size& output,
                                             uint32_t zoom_permille,
                                             uint32_t background,
-                                            uint32_t damage_key) {
+                                            uint32_t damage_key,
+                                            uint32_t held_frame,
+                                            uint32_t flags) {
   if (!child_running_ || !committer_) {
     return false;
   }
   surface_frames_.insert(routing_id);
-  committer_->CopyPageSurface(routing_id, request, region.x(), region.y(),
-                              region.width(), region.height(),
-                              static_cast<uint32_t>(output.width()),
-                              static_cast<uint32_t>(output.height()),
-                              zoom_permille, background, damage_key);
+  committer_->CopyPageSurface(
+      routing_id, request, region.x(), region.y(), region.width(),
+      region.height(), static_cast<uint32_t>(output.width()),
+      static_cast<uint32_t>(output.height()), zoom_permille, background,
+      damage_key, held_frame, flags);
   return true;
 }
 
@@ -548,6 +550,25 @@ void RenderProcessHostImpl::DidPrintPdf(int32_t routing_id,
       RenderFrameHost::FromID(id_, routing_id));
   if (frame && frame->GetProcess() == this) {
     frame->OnPrintedPdfRegion(request, result, std::move(region), data_size);
+  }
+}
+
+void RenderProcessHostImpl::DidPaintFrame(int32_t routing_id,
+                                          uint32_t request,
+                                          mojo::SharedMemoryRegion region,
+                                          uint32_t width,
+                                          uint32_t height,
+                                          int32_t damage_x,
+                                          int32_t damage_y,
+                                          int32_t damage_width,
+                                          int32_t damage_height) {
+  auto* frame = static_cast<RenderFrameHostImpl*>(
+      RenderFrameHost::FromID(id_, routing_id));
+  if (frame && frame->GetProcess() == this) {
+    frame->OnPageFrameRegion(
+        request, std::move(region), width, height,
+        gfx::Rect(damage_x, damage_y, std::max(0, damage_width),
+                  std::max(0, damage_height)));
   }
 }
 

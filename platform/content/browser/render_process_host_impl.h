@@ -101,7 +101,9 @@ class RenderProcessHostImpl : public RenderProcessHost,
                        const gfx::Size& output,
                        uint32_t zoom_permille,
                        uint32_t background,
-                       uint32_t damage_key);
+                       uint32_t damage_key,
+                       uint32_t held_frame,
+                       uint32_t flags);
   bool PrintPageToPdf(int routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params);
@@ -199,6 +201,15 @@ class RenderProcessHostImpl : public RenderProcessHost,
                    int32_t result,
                    mojo::SharedMemoryRegion region,
                    uint64_t data_size) override;
+  void DidPaintFrame(int32_t routing_id,
+                     uint32_t request,
+                     mojo::SharedMemoryRegion region,
+                     uint32_t width,
+                     uint32_t height,
+                     int32_t damage_x,
+                     int32_t damage_y,
+                     int32_t damage_width,
+                     int32_t damage_height) override;
 
  private:
   // The frame whose current document is `document`; null for an older

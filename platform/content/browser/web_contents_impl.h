@@ -119,6 +119,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
                        const gfx::Size& output,
                        double zoom,
                        uint32_t damage_key,
+                       bool shared,
                        PageFrameCallback callback);
 
   void set_visibility_state(PageVisibilityState state) {
@@ -141,6 +142,15 @@ class RenderFrameHostImpl : public RenderFrameHost {
   // their own: its renderer or the frame goes. PDF prints waiting fail so
   // too.
   void FailPageSurfaces();
+  // A shared frame answering `request`: `width` x `height` pixels in
+  // `region`. A frame of another size than asked for, or a region that
+  // could shrink or holds fewer bytes, is a bad message: dropped, the
+  // wait ended.
+  void OnPageFrameRegion(uint32_t request,
+                         mojo::SharedMemoryRegion region,
+                         uint32_t width,
+                         uint32_t height,
+                         const gfx::Rect& damage);
   bool PrintToPdf(const std::vector<std::string>& params,
                   PrintToPdfCallback callback);
   // The renderer's answer to the PDF print `request`: the document's
@@ -274,7 +284,19 @@ class RenderFrameHostImpl : public RenderFrameHost {
   // Script runs waiting for the renderer's answer.
   std::map<uint32_t, JavaScriptResultCallback> script_callbacks_;
   uint32_t last_surface_request_ = 0;
-  std::map<uint32_t, PageFrameCallback> surface_callbacks_;
+  struct SurfaceRequest {
+    PageFrameCallback callback;
+    gfx::Size output;
+    uint32_t damage_key = 0;
+  };
+  std::map<uint32_t, SurfaceRequest> surface_callbacks_;
+  // The last frame of each stream as this browser holds it, which the
+  // renderer's changed parts patch.
+  struct HeldFrame {
+    SkBitmap bitmap;
+    uint32_t id = 0;
+  };
+  std::map<uint32_t, HeldFrame> held_frames_;
   uint32_t last_pdf_request_ = 0;
   std::map<uint32_t, PrintToPdfCallback> pdf_callbacks_;
   uint32_t last_script_request_ = 0;

@@ -102,9 +102,10 @@ constexpr FieldDefinition kSurfaceFields[] = {
     {24, FieldKind::kUint32}, {28, FieldKind::kUint32},
     {32, FieldKind::kUint32}, {36, FieldKind::kUint32},
     {40, FieldKind::kUint32}, {44, FieldKind::kUint32},
-    {48, FieldKind::kUint32},
+    {48, FieldKind::kUint32}, {52, FieldKind::kUint32},
+    {56, FieldKind::kUint32},
 };
-constexpr StructDefinition kSurface{56, kSurfaceFields, 11};
+constexpr StructDefinition kSurface{64, kSurfaceFields, 13};
 constexpr FieldDefinition kInputFields[] = {
     {8, FieldKind::kUint32},
     {12, FieldKind::kUint32},
@@ -224,6 +225,14 @@ constexpr FieldDefinition kPrintedPdfFields[] = {
     {24, FieldKind::kUint64},
 };
 constexpr StructDefinition kPrintedPdf{32, kPrintedPdfFields, 5};
+constexpr FieldDefinition kPaintedFrameFields[] = {
+    {8, FieldKind::kUint32},  {12, FieldKind::kUint32},
+    {16, FieldKind::kHandle}, {20, FieldKind::kUint32},
+    {24, FieldKind::kUint32}, {28, FieldKind::kUint32},
+    {32, FieldKind::kUint32}, {36, FieldKind::kUint32},
+    {40, FieldKind::kUint32},
+};
+constexpr StructDefinition kPaintedFrame{48, kPaintedFrameFields, 9};
 
 // The pipes as a handle array at `offset` of the struct at `params`.
 void WritePipes(mojo::Message* message,
@@ -274,9 +283,11 @@ constexpr mojo::MethodDefinition kHostMethods[] = {
      &kPostWindowMessage, nullptr},
     {"DidPrintPdf", FrameDocumentHost::kDidPrintPdfId, 0, &kPrintedPdf,
      nullptr},
+    {"DidPaintFrame", FrameDocumentHost::kDidPaintFrameId, 0, &kPaintedFrame,
+     nullptr},
 };
 constexpr mojo::InterfaceDefinition kHostDefinition{FrameDocumentHost::Name_,
-                                                    kHostMethods, 6};
+                                                    kHostMethods, 7};
 
 mojo::Message OpenRequest(const mojo::EndpointClient& client,
                           uint32_t flags,
@@ -556,10 +567,12 @@ void FrameDocumentCommitter::Proxy_::CopyPageSurface(int32_t routing_id,
                                                      uint32_t output_height,
                                                      uint32_t zoom_permille,
                                                      uint32_t background,
-                                                     uint32_t damage_key) {
+                                                     uint32_t damage_key,
+                                                     uint32_t held_frame,
+                                                     uint32_t flags) {
   mojo::Message message = client_->MakeRequest(kCopyPageSurfaceId, 0);
   mojo::PayloadBuilder builder(&message.payload());
-  size_t params = builder.AllocateStruct(56);
+  size_t params = builder.AllocateStruct(64);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
   builder.Write<uint32_t>(params + 12, request);
   builder.Write<uint32_t>(params + 16, static_cast<uint32_t>(x));
@@ -571,6 +584,8 @@ void FrameDocumentCommitter::Proxy_::CopyPageSurface(int32_t routing_id,
   builder.Write<uint32_t>(params + 40, zoom_permille);
   builder.Write<uint32_t>(params + 44, background);
   builder.Write<uint32_t>(params + 48, damage_key);
+  builder.Write<uint32_t>(params + 52, held_frame);
+  builder.Write<uint32_t>(params + 56, flags);
   client_->Send(std::move(message));
 }
 
@@ -758,7 +773,8 @@ bool FrameDocumentCommitter::Stub_::Accept(
           static_cast<int32_t>(reader.Read<uint32_t>(28)),
           reader.Read<uint32_t>(32), reader.Read<uint32_t>(36),
           reader.Read<uint32_t>(40), reader.Read<uint32_t>(44),
-          reader.Read<uint32_t>(48));
+          reader.Read<uint32_t>(48), reader.Read<uint32_t>(52),
+          reader.Read<uint32_t>(56));
       return true;
     case kDispatchPageInputId: {
       std::vector<std::string> fields;
@@ -845,6 +861,35 @@ void FrameDocumentHost::Proxy_::DidPrintPdf(int32_t routing_id,
   }
   builder.Write<uint32_t>(params + 20, index);
   builder.Write<uint64_t>(params + 24, data_size);
+  client_->Send(std::move(message));
+}
+
+void FrameDocumentHost::Proxy_::DidPaintFrame(int32_t routing_id,
+                                              uint32_t request,
+                                              mojo::SharedMemoryRegion region,
+                                              uint32_t width,
+                                              uint32_t height,
+                                              int32_t damage_x,
+                                              int32_t damage_y,
+                                              int32_t damage_width,
+                                              int32_t damage_height) {
+  mojo::Message message = client_->MakeRequest(kDidPaintFrameId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t params = builder.AllocateStruct(48);
+  builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(params + 12, request);
+  uint32_t index = mojo::kInvalidHandleIndex;
+  if (region.is_valid()) {
+    message.handles().emplace_back(std::move(region));
+    index = static_cast<uint32_t>(message.handles().size() - 1);
+  }
+  builder.Write<uint32_t>(params + 16, index);
+  builder.Write<uint32_t>(params + 20, width);
+  builder.Write<uint32_t>(params + 24, height);
+  builder.Write<uint32_t>(params + 28, static_cast<uint32_t>(damage_x));
+  builder.Write<uint32_t>(params + 32, static_cast<uint32_t>(damage_y));
+  builder.Write<uint32_t>(params + 36, static_cast<uint32_t>(damage_width));
+  builder.Write<uint32_t>(params + 40, static_cast<uint32_t>(damage_height));
   client_->Send(std::move(message));
 }
 
@@ -981,6 +1026,25 @@ bool FrameDocumentHost::Stub_::Accept(
     impl_->DidPrintPdf(routing_id, reader.Read<uint32_t>(12),
                        static_cast<int32_t>(reader.Read<uint32_t>(16)),
                        std::move(region), reader.Read<uint64_t>(24));
+    return true;
+  }
+  if (message->name() == kDidPaintFrameId) {
+    const uint32_t index = reader.Read<uint32_t>(16);
+    if (index >= message->handles().size() ||
+        message->handles()[index].kind !=
+            mojo::AttachedHandle::Kind::kSharedMemory) {
+      return false;
+    }
+    mojo::AttachedHandle& handle = message->handles()[index];
+    mojo::SharedMemoryRegion region(std::move(handle.platform),
+                                    static_cast<size_t>(handle.size));
+    impl_->DidPaintFrame(routing_id, reader.Read<uint32_t>(12),
+                         std::move(region), reader.Read<uint32_t>(20),
+                         reader.Read<uint32_t>(24),
+                         static_cast<int32_t>(reader.Read<uint32_t>(28)),
+                         static_cast<int32_t>(reader.Read<uint32_t>(32)),
+                         static_cast<int32_t>(reader.Read<uint32_t>(36)),
+                         static_cast<int32_t>(reader.Read<uint32_t>(40)));
     return true;
   }
   if (message->name() == kPostWindowMessageId) {

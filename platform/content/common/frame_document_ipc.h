@@ -75,7 +75,8 @@ inline constexpr uint32_t kWindowNoticeCount = 7;
 //   9 CopyPageSurface(int32 routing_id, uint32 request, int32 x, int32 y,
 //                     int32 width, int32 height, uint32 output_width,
 //                     uint32 output_height, uint32 zoom_permille,
-//                     uint32 background, uint32 damage_key)
+//                     uint32 background, uint32 damage_key,
+//                     uint32 held_frame, uint32 flags)
 //  10 DispatchPageInput(int32 routing_id, int32 x, int32 y,
 //                       array<string> fields)
 //  11 PrintPageToPdf(int32 routing_id, uint32 request,
@@ -223,7 +224,11 @@ class FrameDocumentCommitter {
   // answer comes back as a `kPageSurface` report with the request. The
   // view shows `background` (ARGB) behind the page's own. A `damage_key`
   // other than 0 names a stream of frames: the report then also carries
-  // the part that differs from the stream's last frame.
+  // the part that differs from the stream's last frame. `held_frame` is
+  // the stream's frame the browser holds (0: none): when it is the
+  // stream's last, only the changed part's pixels cross. With
+  // `kSurfaceShared` in `flags` a changed frame comes whole in shared
+  // memory, with `FrameDocumentHost::DidPaintFrame`.
   // Ignored by default.
   virtual void CopyPageSurface(int32_t /*routing_id*/,
                                uint32_t /*request*/,
@@ -235,7 +240,9 @@ class FrameDocumentCommitter {
                                uint32_t /*output_height*/,
                                uint32_t /*zoom_permille*/,
                                uint32_t /*background*/,
-                               uint32_t /*damage_key*/) {}
+                               uint32_t /*damage_key*/,
+                               uint32_t /*held_frame*/,
+                               uint32_t /*flags*/) {}
   // An input event for the page at (x, y) of its view, in CSS pixels;
   // `fields` are the DOM event's kind ("mousedown", "mouseup",
   // "mousemove", "keydown", "keyup" or "char"), button name, key, code,
@@ -286,6 +293,8 @@ enum class DocumentHistoryStep : uint32_t {
 inline constexpr uint32_t kDocumentHistoryStepCount = 4;
 
 inline constexpr uint32_t kPageMediaDark = 1;
+// `CopyPageSurface` flags.
+inline constexpr uint32_t kSurfaceShared = 1;
 // The screen emulated is a phone's.
 inline constexpr uint32_t kPageMediaMobile = 2;
 
@@ -362,7 +371,9 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                        uint32_t output_height,
                        uint32_t zoom_permille,
                        uint32_t background,
-                       uint32_t damage_key) override;
+                       uint32_t damage_key,
+                       uint32_t held_frame,
+                       uint32_t flags) override;
   void DispatchPageInput(int32_t routing_id,
                          int32_t x,
                          int32_t y,
@@ -525,6 +536,10 @@ inline constexpr uint32_t kFrameDocumentEventCount = 33;
 //                       array<handle<MessagePort>> ports)
 //   5 DidPrintPdf(int32 routing_id, uint32 request, int32 result,
 //                 handle<shared_buffer>? region, uint64 data_size)
+//   6 DidPaintFrame(int32 routing_id, uint32 request,
+//                   handle<shared_buffer> region, uint32 width,
+//                   uint32 height, int32 damage_x, int32 damage_y,
+//                   int32 damage_width, int32 damage_height)
 //
 // `OpenWindow` blocks the page, as the script's call does: `window` is the
 // new window's id when the browser opened one the page may reach, else 0.
@@ -555,6 +570,8 @@ class FrameDocumentHost {
       mojo::HashMethodId("content.mojom.FrameDocumentHost.PostWindowMessage");
   static constexpr uint32_t kDidPrintPdfId =
       mojo::HashMethodId("content.mojom.FrameDocumentHost.DidPrintPdf");
+  static constexpr uint32_t kDidPaintFrameId =
+      mojo::HashMethodId("content.mojom.FrameDocumentHost.DidPaintFrame");
 
   using OpenWindowCallback = base::OnceCallback<void(int32_t window)>;
   using GetDocumentCookieCallback =
@@ -618,6 +635,18 @@ class FrameDocumentHost {
                            int32_t /*result*/,
                            mojo::SharedMemoryRegion /*region*/,
                            uint64_t /*data_size*/) {}
+  // A shared frame of a `CopyPageSurface` stream: `region` holds its
+  // `width` x `height` 32-bit pixels, `damage_*` what changed. Dropped by
+  // default.
+  virtual void DidPaintFrame(int32_t /*routing_id*/,
+                             uint32_t /*request*/,
+                             mojo::SharedMemoryRegion /*region*/,
+                             uint32_t /*width*/,
+                             uint32_t /*height*/,
+                             int32_t /*damage_x*/,
+                             int32_t /*damage_y*/,
+                             int32_t /*damage_width*/,
+                             int32_t /*damage_height*/) {}
 };
 
 class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
@@ -662,6 +691,15 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
                    int32_t result,
                    mojo::SharedMemoryRegion region,
                    uint64_t data_size) override;
+  void DidPaintFrame(int32_t routing_id,
+                     uint32_t request,
+                     mojo::SharedMemoryRegion region,
+                     uint32_t width,
+                     uint32_t height,
+                     int32_t damage_x,
+                     int32_t damage_y,
+                     int32_t damage_width,
+                     int32_t damage_height) override;
 
  private:
   mojo::EndpointClient* const client_;  // Outlives the proxy.

@@ -507,7 +507,9 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                                             uint32_t output_height,
                                             uint32_t zoom_permille,
                                             uint32_t background,
-                                            uint32_t damage_key) {
+                                            uint32_t damage_key,
+                                            uint32_t held_frame,
+                                            uint32_t flags) {
   RenderFrameImpl* frame = GetRenderFrame(routing_id);
   blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
   SkBitmap bitmap;
@@ -533,23 +535,41 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
           &bitmap, web_frame->page_screen().scale);
   std::vector<std::string> size = {std::to_string(bitmap.width()),
                                    std::to_string(bitmap.height())};
-  bool unchanged = false;
-  if (painted && damage_key != 0) {
+  gfx::Rect sent(0, 0, bitmap.width(), bitmap.height());
+  if (painted && damage_key != 0 && (flags & mojom::kSurfaceShared)) {
     const gfx::Rect damage =
         frame_histories_[routing_id].Damage(damage_key, bitmap);
-    for (int value :
-         {damage.x(), damage.y(), damage.width(), damage.height()}) {
+    if (!damage.IsEmpty()) {
+      SendSharedFrame(routing_id, request, bitmap, damage);
+      return;
+    }
+    // Unchanged: nothing crosses.
+    for (int value : {0, 0, 0, 0}) {
       size.push_back(std::to_string(value));
     }
-    // The stream has this frame already: no pixels cross.
-    unchanged = damage.IsEmpty();
+    sent = gfx::Rect();
+  } else if (painted && damage_key != 0) {
+    const blink::PageFrameHistory::Step step =
+        frame_histories_[routing_id].Next(damage_key, bitmap, held_frame);
+    // The damage, the frame's number, the frame the pixels patch, and
+    // the rectangle of the pixels that cross.
+    for (int64_t value :
+         {int64_t{step.damage.x()}, int64_t{step.damage.y()},
+          int64_t{step.damage.width()}, int64_t{step.damage.height()},
+          int64_t{step.id}, int64_t{step.base}, int64_t{step.sent.x()},
+          int64_t{step.sent.y()}, int64_t{step.sent.width()},
+          int64_t{step.sent.height()}}) {
+      size.push_back(std::to_string(value));
+    }
+    sent = step.sent;
   }
   std::string pixels;
-  if (painted && !unchanged) {
-    pixels.reserve(size_t{4} * bitmap.width() * bitmap.height());
-    for (int row = 0; row < bitmap.height(); ++row) {
-      pixels.append(reinterpret_cast<const char*>(bitmap.getAddr32(0, row)),
-                    size_t{4} * bitmap.width());
+  if (painted && !sent.IsEmpty()) {
+    pixels.reserve(size_t{4} * sent.width() * sent.height());
+    for (int row = sent.y(); row < sent.bottom(); ++row) {
+      pixels.append(
+          reinterpret_cast<const char*>(bitmap.getAddr32(sent.x(), row)),
+          size_t{4} * sent.width());
     }
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kPageSurface, request,

@@ -101,7 +101,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                        uint32_t output_height,
                        uint32_t zoom_permille,
                        uint32_t background,
-                       uint32_t damage_key) override;
+                       uint32_t damage_key,
+                       uint32_t held_frame,
+                       uint32_t flags) override;
   void DispatchPageInput(int32_t routing_id,
                          int32_t x,
                          int32_t y,
@@ -181,6 +183,12 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   // unless the page prevented it, the menu's details for the browser.
   void OpenContextMenu(int32_t routing_id, int32_t x, int32_t y);
 
+  // A changed frame of a shared stream, whole, in a sealed region of its
+  // own (frame_document_frames.cc).
+  void SendSharedFrame(int32_t routing_id,
+                       uint32_t request,
+                       const SkBitmap& frame,
+                       const gfx::Rect& damage);
   void Report(int32_t routing_id,
               uint32_t document,
               mojom::FrameDocumentEvent event,

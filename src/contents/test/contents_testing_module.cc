@@ -17,6 +17,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/no_destructor.h"
+#include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -150,6 +151,12 @@ int32_t SpellingRequests() {
   return WebContentsHelperHost::SpellingRequestsForTesting();
 }
 
+// surfaceBytesReceived(): bytes of pixels renderers sent in surface
+// answers so far.
+double SurfaceBytesReceived() {
+  return static_cast<double>(content::PageSurfaceBytesReceived());
+}
+
 void FillContentsTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
@@ -161,6 +168,8 @@ void FillContentsTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "beforeHostRequest", &BeforeHostRequest);
   SetExportMethod(isolate, exports, "progressNotice", &ProgressNotice);
   SetExportMethod(isolate, exports, "spellingRequests", &SpellingRequests);
+  SetExportMethod(isolate, exports, "surfaceBytesReceived",
+                  &SurfaceBytesReceived);
 }
 
 node::node_module g_contents_testing_module = VIREO_MODULE_BINDING_RECORD(

@@ -1,10 +1,14 @@
 // Offscreen pages through real renderers: paint events with the page's
 // pixels at the chosen rate, started and stopped, invalidated, resized with
-// their window, and clicked, painting only what changed; transparent pages;
+// their window, and clicked, painting only what changed and sending only
+// that across; shared textures and their pool; transparent pages;
 // frame subscriptions of on-screen pages; and editing commands on a focused
 // field and on editable content. Prints "FAILED <name>: <why>" for each
 // check that does not hold, then exits 1.
+const fs = require('fs');
 const path = require('path');
+const v8 = require('v8');
+const vm = require('vm');
 const { app, clipboard, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
@@ -348,9 +352,130 @@ async function editableChecks() {
   window.destroy();
 }
 
+const controls = process._linkedBinding('contents_test');
+
+// A small change sends only its own pixels; the paint still has the whole.
+async function partialChecks() {
+  const window = await openOffscreen();
+  const contents = window.webContents;
+  await nextPaint(contents);
+  await sleep(100);
+  const before = controls.surfaceBytesReceived();
+  const painted = nextPaint(contents);
+  await contents.mainFrame.runScriptInWindow(
+    "document.getElementById('box').style.background = 'blue'");
+  const { dirty, image } = await painted;
+  const crossed = controls.surfaceBytesReceived() - before;
+  expect('a small change', [dirty, image.getSize(),
+    colours(image, [[10, 20], [400, 300]])],
+  [{ x: 10, y: 20, width: 100, height: 50 }, { width: 800, height: 600 },
+    ['0xFF0000FF', '0xFFFFFFFF']]);
+  // A whole frame is 1,920,000 bytes; the box 20,000.
+  expect('bytes crossing', crossed, 20000);
+  window.destroy();
+}
+
+function openTextures(width = 200, height = 100) {
+  return new WebPageWindow({ show: false, width, height, useContentSize: true,
+    webPreferences: { offscreen: { useSharedTexture: true } } });
+}
+
+// Shared textures: each changed frame comes whole in a sealed region that
+// the paint event's texture names; four unreleased stall the frames.
+async function textureChecks() {
+  const window = openTextures();
+  const contents = window.webContents;
+  let textures = [];
+  const listener = (event, dirty, image) =>
+    textures.push({ texture: event.texture, dirty, empty: image.isEmpty() });
+  contents.on('paint', listener);
+  await load(contents, 'box.html');
+  for (let i = 0; i < 100 && !textures.length; i++) await sleep(20);
+  const whole = { x: 0, y: 0, width: 200, height: 100 };
+  const first = textures[0];
+  const info = first.texture.textureInfo;
+  expect('texture', [Object.keys(info), info.pixelFormat, info.codedSize,
+    info.visibleRect, info.contentRect, info.widgetType,
+    info.sharedTextureHandle.length, first.dirty, first.empty],
+  [['pixelFormat', 'codedSize', 'visibleRect', 'contentRect', 'timestamp',
+    'widgetType', 'metadata', 'sharedTextureHandle'], 'bgra',
+  { width: 200, height: 100 }, whole, whole, 'frame', 8, whole, true]);
+  // The handle is the region's descriptor: the frame as painted, sealed.
+  const fd = Number(info.sharedTextureHandle.readBigUInt64LE(0));
+  const bytes = Buffer.alloc(200 * 100 * 4);
+  fs.readSync(fd, bytes, 0, bytes.length, 0);
+  const at = (x, y) => hex(bytes.readUInt32LE((y * 200 + x) * 4));
+  let written = 'written';
+  try {
+    fs.writeSync(fd, Buffer.alloc(4), 0, 4, 0);
+  } catch (error) {
+    written = error.code;
+  }
+  expect('texture pixels', [at(10, 20), at(150, 80), written],
+    ['0xFFFF0000', '0xFFFFFFFF', 'EPERM']);
+
+  const rates = [241, 2000000, 0].map((rate) => {
+    contents.setFrameRate(rate);
+    return contents.getFrameRate();
+  });
+  expect('texture rates', rates, [241, 1000000, 1]);
+
+  // A page changing all the time: four textures out stall the frames.
+  contents.setFrameRate(240);
+  await contents.mainFrame.runScriptInWindow(
+    "{ let n = 0; setInterval(() => { document.getElementById('box')" +
+    ".style.left = (n++ % 50) + 'px'; }, 2); }");
+  for (let i = 0; i < 150 && textures.length < 4; i++) await sleep(20);
+  await sleep(200);
+  const stalled = textures.length;
+  await sleep(200);
+  expect('four unreleased stall', [stalled, textures.length], [4, 4]);
+  first.texture.release();
+  first.texture.release();
+  for (let i = 0; i < 150 && textures.length < 5; i++) await sleep(20);
+  await sleep(200);
+  expect('a release frees one', textures.length, 5);
+
+  // Collected unreleased: given back, with one warning.
+  const warnings = [];
+  process.on('warning', (warning) => warnings.push(warning.name));
+  textures = [];
+  v8.setFlagsFromString('--expose-gc');
+  const gc = vm.runInNewContext('gc');
+  for (let i = 0; i < 5; i++) gc();
+  for (let i = 0; i < 150 && !textures.length; i++) await sleep(20);
+  await sleep(100);
+  expect('collected textures come back', [textures.length > 0,
+    warnings.filter((name) => name === 'OffscreenTextureNotReleased').length],
+  [true, 1]);
+  contents.off('paint', listener);
+  for (const { texture } of textures) texture.release();
+  window.destroy();
+}
+
+// A renderer whose region holds less than its frame: no texture, and the
+// browser lives on.
+async function shortRegionChecks() {
+  const window = openTextures();
+  const contents = window.webContents;
+  let textures = 0;
+  contents.on('paint', (event) => { if (event.texture) textures++; });
+  await load(contents, 'box.html').catch(() => {});
+  await sleep(500);
+  expect('a short region paints nothing', textures, 0);
+  window.destroy();
+  const bitmaps = await openOffscreen(300, 200);
+  const { image } = await nextPaint(bitmaps.webContents);
+  expect('bitmap frames still come', image.getSize(),
+    { width: 300, height: 200 });
+  bitmaps.destroy();
+}
+
 app.whenReady().then(async () => {
-  for (const checks of [paintChecks, transparentChecks, onScreenChecks,
-    subscriptionChecks, editingChecks, editableChecks]) {
+  const all = process.env.VIREO_TEST_SHORT_FRAME_REGION ? [shortRegionChecks]
+    : [paintChecks, partialChecks, textureChecks, transparentChecks,
+      onScreenChecks, subscriptionChecks, editingChecks, editableChecks];
+  for (const checks of all) {
     try {
       await checks();
     } catch (error) {

@@ -1,6 +1,6 @@
 // Platform objects through every way a page clones values, in a real
 // renderer: keys and bitmaps by structuredClone, a dedicated worker,
-// a same-origin frame, history and indexedDB. Prints
+// a same-origin frame, message ports between them, history and indexedDB. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -20,7 +20,13 @@ const kExpected = {
   worker: [true, 'secret', 'from worker'],
   workerKey: [true, ['sign', 'verify'], true],
   frame: { isKey: true, opened: 'kept secret' },
-  historyKey: 'DataCloneError',
+  historyKey: [true, true, 'kept secret'],
+  historyFile: [true, 'notes.txt', 'file bytes'],
+  historyBack: [true, 7, 'file bytes', 'kept'],
+  portOwn: ['kept secret', true, 'file bytes', true, 255, 0],
+  portWorker: [true, 'via port', 'file bytes', true, 'notes.txt'],
+  portFrame: ['kept secret', true, 'file bytes'],
+  portClosedBitmap: 'DataCloneError',
   storedKey: 'DataCloneError',
   bitmapClone: [true, true, 2, [255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
     10, 20, 30, 255]],

@@ -147,6 +147,14 @@ app.whenReady().then(async () => {
     console.log(`${name}: ${await ask(name)}`);
     console.log(`${name} ended the load: ${await closedSoon(name)}`);
   }
+  for (const name of ['incremental', 'backpressure', 'byob', 'broken']) {
+    console.log(`worker ${name}: ${await ask('inWorker', name)}`);
+  }
+  for (const name of ['cancel', 'abort']) {
+    console.log(`worker ${name}: ${await ask('inWorker', name)}`);
+    console.log(`worker ${name} ended the load: ` +
+      `${await closedSoon('worker' + name[0].toUpperCase() + name.slice(1))}`);
+  }
   // Node's zlib opens what the page compressed.
   const compressed = JSON.parse(await ask('compressed', kPlain));
   const open = { gzip: zlib.gunzipSync, deflate: zlib.inflateSync,

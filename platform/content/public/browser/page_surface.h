@@ -18,8 +18,14 @@ using PageSurfaceCallback = base::OnceCallback<void(const SkBitmap&)>;
 // A frame of a stream, with the part of it that changed since the
 // stream's last frame (the whole frame for the first, after a resize or a
 // new document; empty when nothing changed).
-using PageFrameCallback =
-    base::OnceCallback<void(const SkBitmap&, const gfx::Rect& damage)>;
+struct PageFrame {
+  SkBitmap bitmap;
+  gfx::Rect damage;
+  // A shared frame's pixels are its region's, mapped read-only; the
+  // region's descriptor, open while `bitmap`'s pixels live (else -1).
+  int shared_handle = -1;
+};
+using PageFrameCallback = base::OnceCallback<void(const PageFrame&)>;
 
 // Asks `frame`'s renderer to lay its document out and paint `region` of
 // its view (empty: the whole view) into `output` pixels at `zoom`. False,
@@ -34,11 +40,19 @@ bool CopyPageSurface(RenderFrameHost* frame,
 // Like `CopyPageSurface` for the whole view, as one frame of the stream
 // `damage_key` (not 0), whose damage the callback gets too. The view shows
 // the contents' base background colour wherever the page paints none.
+// Only the changed part of a frame crosses once the browser holds the
+// stream's last. A `shared` stream's changed frames cross whole in shared
+// memory, mapped read-only, never copied; an unchanged one comes empty.
 bool CopyPageFrame(RenderFrameHost* frame,
                    const gfx::Size& output,
                    double zoom,
                    uint32_t damage_key,
+                   bool shared,
                    PageFrameCallback callback);
+
+// Bytes of pixels that crossed from renderers in surface answers, in this
+// process so far (shared frames' regions not counted).
+uint64_t PageSurfaceBytesReceived();
 
 }  // namespace content
 

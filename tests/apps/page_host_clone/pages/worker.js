@@ -12,6 +12,15 @@ onmessage = async ({ data }) => {
     } else if (data.op === 'blob') {
       postMessage({ isFile: data.blob instanceof File, text: await data.blob.text(),
         back: data.blob });
+    } else if (data.op === 'port') {
+      // Answers over the port it was handed.
+      data.port.onmessage = async ({ data: sent }) => {
+        const sealed = await crypto.subtle.encrypt(
+          { name: 'AES-GCM', iv: new Uint8Array(12) }, sent.key,
+          new TextEncoder().encode(sent.text));
+        data.port.postMessage({ isKey: sent.key instanceof CryptoKey, sealed,
+          text: await sent.file.text(), back: sent.file });
+      };
     } else if (data.op === 'key') {
       const key = await crypto.subtle.generateKey({ name: 'HMAC', hash: 'SHA-256' },
         false, ['sign', 'verify']);

@@ -232,6 +232,15 @@ const checks = {
     await reader.cancel();
     return sent < 32 * 1024 * 1024 ? 'held back' : `sent ${sent}`;
   },
+  // The same reads in a dedicated worker.
+  inWorker: (name) => new Promise((resolve) => {
+    const worker = new Worker('worker_checks.js');
+    worker.onmessage = (event) => {
+      resolve(event.data);
+      worker.terminate();
+    };
+    worker.postMessage(name);
+  }),
   worker: () => new Promise((resolve) => {
     const worker = new Worker('worker.js');
     worker.onmessage = (event) => {

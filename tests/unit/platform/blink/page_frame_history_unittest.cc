@@ -72,5 +72,58 @@ TEST(PageFrameHistoryTest, TheOldestStreamGoesBeyondTheLimit) {
   EXPECT_EQ(history.Damage(1, frame), gfx::Rect(0, 0, 4, 4));
 }
 
+TEST(PageFrameHistoryTest, OnlyTheChangedPartCrossesToABrowserHoldingTheLast) {
+  struct Step {
+    const char* name;
+    SkBitmap frame;
+    // The frame the browser holds, by the number of an earlier step's
+    // answer (-1: none).
+    int held_step;
+    gfx::Rect damage;
+    gfx::Rect sent;
+    bool new_id;
+  };
+  const gfx::Rect whole(0, 0, 40, 30);
+  const Step steps[] = {
+      {"the first frame", Frame(40, 30, {}), -1, whole, whole, true},
+      {"unchanged", Frame(40, 30, {}), 0, {}, {}, false},
+      {"one pixel",
+       Frame(40, 30, {{5, 6, 1, 1}}),
+       1,
+       {5, 6, 1, 1},
+       {5, 6, 1, 1},
+       true},
+      {"after a dropped frame", Frame(40, 30, {{7, 8, 2, 2}}), 1, whole, whole,
+       true},
+      {"a change on the held frame",
+       Frame(40, 30, {{7, 8, 2, 3}}),
+       3,
+       {7, 10, 2, 1},
+       {7, 10, 2, 1},
+       true},
+      {"a resize", Frame(20, 30, {}), 4, {0, 0, 20, 30}, {0, 0, 20, 30}, true},
+      {"unchanged, the browser holding none",
+       Frame(20, 30, {}),
+       -1,
+       {0, 0, 20, 30},
+       {0, 0, 20, 30},
+       false},
+  };
+  PageFrameHistory history;
+  std::vector<PageFrameHistory::Step> answers;
+  for (const Step& step : steps) {
+    const uint32_t held = step.held_step < 0 ? 0 : answers[step.held_step].id;
+    const PageFrameHistory::Step answer = history.Next(1, step.frame, held);
+    EXPECT_EQ(answer.damage, step.damage) << step.name;
+    EXPECT_EQ(answer.sent, step.sent) << step.name;
+    EXPECT_NE(answer.id, 0u) << step.name;
+    if (!answers.empty()) {
+      EXPECT_EQ(answer.id != answers.back().id, step.new_id) << step.name;
+      EXPECT_EQ(answer.base, answers.back().id) << step.name;
+    }
+    answers.push_back(answer);
+  }
+}
+
 }  // namespace
 }  // namespace blink

@@ -12,5 +12,11 @@ TEST(OffscreenPaintAppTest, PaintEventsCarryThePagesPixels) {
   test::ExpectAppChecksPass("offscreen_paint");
 }
 
+TEST(OffscreenPaintAppTest, AShortTextureRegionPaintsNothing) {
+  test::ChildOptions options;
+  options.env["VIREO_TEST_SHORT_FRAME_REGION"] = "1";
+  test::ExpectAppChecksPass("offscreen_paint", options);
+}
+
 }  // namespace
 }  // namespace vireo

@@ -18,7 +18,8 @@ class OffscreenRenderViewTest : public testing::Test {
   OffscreenRenderView::PaintCallback CountPaints() {
     return base::BindRepeating(
         [](std::vector<gfx::Rect>* paints, const gfx::Rect& damage,
-           const SkBitmap&) { paints->push_back(damage); },
+           const SkBitmap&,
+           OffscreenTextureFrame*) { paints->push_back(damage); },
         &paints_);
   }
 
@@ -28,21 +29,36 @@ class OffscreenRenderViewTest : public testing::Test {
 };
 
 TEST_F(OffscreenRenderViewTest, RatesAreClampedAndSetTheVsyncPeriod) {
-  OffscreenRenderView view(base::WeakPtr<content::WebContents>(),
-                           CountPaints());
-  EXPECT_EQ(view.GetFrameRate(), 60);
+  OffscreenRenderView bitmaps(base::WeakPtr<content::WebContents>(),
+                              CountPaints());
+  OffscreenRenderView textures(base::WeakPtr<content::WebContents>(),
+                               CountPaints(), /*use_shared_texture=*/true);
+  EXPECT_EQ(bitmaps.GetFrameRate(), 60);
+  EXPECT_EQ(textures.GetFrameRate(), 60);
   struct Case {
+    bool shared;
     int32_t requested;
     int32_t rate;
     int64_t period;
   };
-  for (const Case& c :
-       {Case{0, 1, 1'000'000}, Case{1, 1, 1'000'000}, Case{-5, 1, 1'000'000},
-        Case{30, 30, 33'333}, Case{240, 240, 4'166}, Case{241, 240, 4'166},
-        Case{2'000'000, 240, 4'166}}) {
+  for (const Case& c : {
+           Case{false, 0, 1, 1'000'000},
+           Case{false, 1, 1, 1'000'000},
+           Case{false, -5, 1, 1'000'000},
+           Case{false, 30, 30, 33'333},
+           Case{false, 240, 240, 4'166},
+           Case{false, 241, 240, 4'166},
+           Case{false, 2'000'000, 240, 4'166},
+           // Shared textures lift the cap to a microsecond's period.
+           Case{true, 0, 1, 1'000'000},
+           Case{true, 241, 241, 4'149},
+           Case{true, 1'000'000, 1'000'000, 1},
+           Case{true, 2'000'000, 1'000'000, 1},
+       }) {
+    OffscreenRenderView& view = c.shared ? textures : bitmaps;
     view.SetFrameRate(c.requested);
-    EXPECT_EQ(view.GetFrameRate(), c.rate) << c.requested;
-    EXPECT_EQ(view.frame_period(), c.period) << c.requested;
+    EXPECT_EQ(view.GetFrameRate(), c.rate) << c.shared << " " << c.requested;
+    EXPECT_EQ(view.frame_period(), c.period) << c.shared << " " << c.requested;
   }
 }
 

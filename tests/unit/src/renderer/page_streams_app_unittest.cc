@@ -3,7 +3,8 @@
 // streams and what reading one does to the body; a fetch answer read while
 // the server still holds the rest back; abort and cancel ending the load at
 // the server; compression checked against Node's zlib both ways, its
-// errors, and a small answer that opens to 64 MiB read a piece at a time.
+// errors, and a small answer that opens to 64 MiB read a piece at a time;
+// a dedicated worker's fetch read as it arrives, held back, cancelled.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,15 @@ TEST(PageStreamsAppTest, StreamsBodiesAndCompressionBehaveAsWebCodeExpects) {
       {"abort ended the load", "yes"},
       {"cancel", "cancel true"},
       {"cancel ended the load", "yes"},
+      // A dedicated worker's fetch reads the same way.
+      {"worker incremental", "first|second,third by page"},
+      {"worker backpressure", "held back"},
+      {"worker byob", "Uint8Array 4"},
+      {"worker broken", "TypeError TypeError"},
+      {"worker cancel", "workerCancel"},
+      {"worker cancel ended the load", "yes"},
+      {"worker abort", "AbortError"},
+      {"worker abort ended the load", "yes"},
   };
   for (const auto& [check, expected] : kChecks) {
     auto found = lines.find(check);
