@@ -4,7 +4,8 @@
 // stays out of reach. Prints "FAILED <name>: <why>" for each check that
 // does not hold, then exits 1.
 const http = require('http');
-const { app, WebPageWindow } = require('vireo');
+const path = require('path');
+const { app, ipc, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -53,6 +54,8 @@ const helpers = `
     await new Promise((r) => setTimeout(r, 100));
   };
 `;
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 10));
 
 app.whenReady().then(async () => {
   await listen(server);
@@ -176,6 +179,29 @@ app.whenReady().then(async () => {
       failures.push(`${name}: threw ${error.message}`);
     }
   }
+
+  // A window with frame preloads runs them once in such a frame, after its
+  // commit, in the document the page already wrote into.
+  const ran = [];
+  ipc.on('preload-ran', (event, ...seen) => ran.push(seen));
+  const framed = new WebPageWindow({ show: false, webPreferences: {
+    preload: path.join(__dirname, 'preload.js'), contextIsolation: true,
+    nodeIntegrationInSubFrames: true } });
+  await new Promise((resolve) => {
+    framed.webContents.once('did-finish-load', resolve);
+    framed.webContents.loadPage(`${origin}/page.html`, {});
+  });
+  for (let i = 0; i < 300 && !ran.length; ++i) await settle();
+  await framed.webContents.mainFrame.runScriptInWindow(`
+    const f = document.createElement('iframe');
+    document.body.append(f);
+    f.contentDocument.body.textContent = 'written';
+    true`);
+  for (let i = 0; i < 300 && ran.length < 2; ++i) await settle();
+  await settle();
+  expect('frame preloads', ran, [[`${origin}/page.html`, origin, 'page'],
+    ['about:blank', origin, 'written']]);
+  framed.destroy();
   server.close();
   other.close();
   finish();
