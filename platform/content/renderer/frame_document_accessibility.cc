@@ -27,7 +27,9 @@ void FrameDocumentRenderer::RequestAccessibilityTree(int32_t routing_id,
     v8::TryCatch try_catch(isolate_);
     v8::Local<v8::Value> argv[] = {document->document()};
     v8::Local<v8::Value> answer;
-    if (document->realm()->Call("accessibilityTree", 1, argv).ToLocal(&answer) &&
+    if (document->realm()
+            ->Call("accessibilityTree", 1, argv)
+            .ToLocal(&answer) &&
         answer->IsString()) {
       v8::String::Utf8Value text(isolate_, answer);
       if (*text) {

@@ -21,8 +21,8 @@ struct PageAccessibilityNode {
 
 // The nodes in tree order; none when the frame had no document or it went
 // before it answered.
-using PageAccessibilityTreeCallback = base::OnceCallback<void(
-    std::optional<std::vector<PageAccessibilityNode>>)>;
+using PageAccessibilityTreeCallback =
+    base::OnceCallback<void(std::optional<std::vector<PageAccessibilityNode>>)>;
 
 // Asks the renderer of `frame` for its document's accessibility tree; the
 // answer comes once, in a later task. False (the callback dropped) when
