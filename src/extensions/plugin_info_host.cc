@@ -7,6 +7,8 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/extensions/browser/extension_registry.h"
 #include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
 #include "src/common/url_constants.h"
@@ -114,6 +116,21 @@ PluginInfoHost::PluginInfoHost(mojo::PendingAssociatedEndpoint endpoint) {
 
 PluginInfoHost::~PluginInfoHost() = default;
 
+bool PluginInfoHost::SessionHasViewer() const {
+  if (!testing_origin_.empty()) {
+    return true;
+  }
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  content::BrowserContext* context =
+      contents ? contents->GetBrowserContext() : nullptr;
+  return context &&
+         extensions::ExtensionRegistry::Get(context)->enabled_extension(
+             kPdfViewerExtensionId);
+}
+
 std::string PluginInfoHost::FrameOrigin() const {
   if (!testing_origin_.empty()) {
     return testing_origin_;
@@ -155,11 +172,19 @@ void PluginInfoHost::PluginsLoaded(
   }
   std::vector<content::WebPluginInfo> matching;
   std::vector<std::string> actual_types;
-  if (content::PluginService::GetInstance()->GetPluginInfoArray(
-          GURL(request.url), request.mime_type, /*allow_wildcard=*/true,
-          &matching, &actual_types)) {
-    result->plugin = ToMojom(matching.front());
-    result->actual_mime_type = actual_types.front();
+  content::PluginService::GetInstance()->GetPluginInfoArray(
+      GURL(request.url), request.mime_type, /*allow_wildcard=*/true, &matching,
+      &actual_types);
+  for (size_t i = 0; i < matching.size() && i < actual_types.size(); ++i) {
+    // The built-in viewer's plugin serves only sessions the viewer runs in
+    // (none kept in memory).
+    if (matching[i].path.AsUTF8Unsafe() == kPdfViewerExtensionId &&
+        !SessionHasViewer()) {
+      continue;
+    }
+    result->plugin = ToMojom(matching[i]);
+    result->actual_mime_type = actual_types[i];
+    break;
   }
   std::move(callback).Run(std::move(result));
 }

@@ -60,6 +60,8 @@ class PluginInfoHost : public mojom::RendererSyncRequestIpc {
   // The frame's origin as the browser knows it, serialized; empty when
   // the frame is gone.
   std::string FrameOrigin() const;
+  // Whether the frame's session runs the built-in viewer.
+  bool SessionHasViewer() const;
   void PluginsLoaded(const PendingRequest& request,
                      RequestCallback callback,
                      const std::vector<content::WebPluginInfo>& plugins);

@@ -60,6 +60,7 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_permissions.h"
+#include "platform/blink/renderer/page_plugin_lookup.h"
 #include "platform/blink/renderer/page_print_request.h"
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
@@ -326,6 +327,7 @@ void WebLocalFrame::StartLoadedDocument() {
   WatchPageLayout(this);
   WatchWebFonts(this);
   WatchEditingCommands(this);
+  WatchPluginLookups(this);
   RunPageScripts();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/public/common/page/page_screen.h"
 #include "platform/blink/public/web/web_content_settings_client.h"
+#include "platform/blink/public/web/web_plugin_lookup_client.h"
 #include "platform/blink/public/web/web_text_check_client.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
@@ -270,6 +271,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   }
   void set_content_settings_client(WebContentSettingsClient* client) {
     content_settings_client_ = client;
+  }
+  // Who says which plugin shows embedded content; not owned, null for
+  // none (no element shows a plugin).
+  WebPluginLookupClient* plugin_lookup_client() const {
+    return plugin_lookup_client_;
+  }
+  void set_plugin_lookup_client(WebPluginLookupClient* client) {
+    plugin_lookup_client_ = client;
   }
   // Set while the frame is being detached: no synchronous call to the
   // browser may be sent then.
@@ -615,6 +624,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   WebTextCheckClient* engine_text_check_client_ = nullptr;
   WebFieldSpellingMarks spelling_marks_;
   WebContentSettingsClient* content_settings_client_ = nullptr;
+  WebPluginLookupClient* plugin_lookup_client_ = nullptr;
   bool detaching_ = false;
   bool has_been_active_ = false;
   base::TimeTicks last_activation_;
