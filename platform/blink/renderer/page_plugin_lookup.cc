@@ -27,7 +27,8 @@ struct LookupHost {
 // (url, type) -> the MIME type the plugin showing it serves, or null.
 void Lookup(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto* host = static_cast<LookupHost*>(info.Data().As<v8::External>()->Value());
+  auto* host =
+      static_cast<LookupHost*>(info.Data().As<v8::External>()->Value());
   info.GetReturnValue().SetNull();
   std::string url;
   std::string type;

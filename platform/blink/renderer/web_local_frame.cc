@@ -296,6 +296,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   url_ = url;
   page_referrer_policy_.clear();
   header_referrer_policy_ = ReferrerPolicyOfFacts(next_document_facts_);
+  precursor_origin_ = PrecursorOriginOfFacts(next_document_facts_);
   v8::HandleScope handle_scope(isolate_);
   document_ = PageDocument::Create(isolate_, url, html, this, error,
                                    /*post_events=*/false);

@@ -324,6 +324,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The opener's origin this frame's initial empty document inherited;
   // empty once a document of its own replaced it.
   const std::string& inherited_origin() const { return inherited_origin_; }
+  // For a data document: the origin of the page that made it, as the
+  // browser said with the commit (serialized; empty for none).
+  const std::string& precursor_origin() const { return precursor_origin_; }
   // Through the client: see `WebLocalFrameClient::BindNotificationService`.
   bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* remote) {
@@ -625,6 +628,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   WebFieldSpellingMarks spelling_marks_;
   WebContentSettingsClient* content_settings_client_ = nullptr;
   WebPluginLookupClient* plugin_lookup_client_ = nullptr;
+  std::string precursor_origin_;
   bool detaching_ = false;
   bool has_been_active_ = false;
   base::TimeTicks last_activation_;

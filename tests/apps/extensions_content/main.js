@@ -106,10 +106,11 @@ async function createdFrames(extensions, port) {
   const marks = () => Promise.all(frames.map((frame) =>
     frame.runScriptInWindow(`['plain', 'blank', 'fallback'].filter((name) =>
       document.documentElement.hasAttribute('data-' + name)).join()`)));
-  await until(async () => (await marks())[1]);
+  await until(async () => (await marks())[2]);
   await sleep(50);
+  // A data frame runs apart from its creator's renderer.
   expect('scripts by the frame\'s creator', await marks(),
-    ['plain,blank,fallback', 'blank,fallback']);
+    ['plain,blank,fallback', 'blank,fallback', 'fallback']);
   window.destroy();
   for (const id of loadedIds) extensions.removeExtension(id);
   expect('a flag that is no boolean', await extensions.loadExtension(
@@ -277,7 +278,7 @@ app.whenReady().then(async () => {
     }
     if (req.url === '/frames') {
       res.end('<!doctype html><body>frames<iframe srcdoc="<p>s</p>">' +
-        '</iframe></body>');
+        '</iframe><iframe src="data:text/html,<p>d</p>"></iframe></body>');
       return;
     }
     res.end('<!doctype html><html><head><script>globalThis.pageGlobal = 1;' +
