@@ -306,7 +306,12 @@ GURL CreatorPageUrl(blink::WebLocalFrame* frame) {
   }
   blink::WebLocalFrame* parent = frame->Parent();
   if (!parent) {
-    return GURL();
+    // A data document apart from its creator's renderer: the creator's
+    // origin came from the browser with the commit.
+    const std::string& precursor = frame->precursor_origin();
+    return url.SchemeIs(kDataScheme) && !precursor.empty()
+               ? GURL(precursor + "/")
+               : GURL();
   }
   return IsCreatedDocumentUrl(parent->GetDocumentUrl())
              ? CreatorPageUrl(parent)

@@ -5,7 +5,12 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/extensions/browser/extension_registry.h"
 #include "platform/network/url/gurl.h"
+#include "platform/network/url/origin.h"
 #include "src/common/url_constants.h"
 #include "src/extensions/extension_names.h"
 
@@ -30,6 +35,25 @@ mojom::WebPluginInfo ToMojom(const content::WebPluginInfo& info) {
   out.type = static_cast<uint32_t>(info.type);
   out.background_color = info.background_color;
   return out;
+}
+
+// The origin a question names, serialized as the browser writes origins;
+// "null" for an opaque one.
+std::string RequestedOrigin(const mojom::RequestOrigin& origin) {
+  if (origin.scheme.empty()) {
+    return url::Origin().Serialize();
+  }
+  std::string spec = origin.scheme + "://" + origin.host;
+  const bool default_port =
+      origin.port == 0 ||
+      (origin.port == 80 &&
+       (origin.scheme == "http" || origin.scheme == "ws")) ||
+      (origin.port == 443 &&
+       (origin.scheme == "https" || origin.scheme == "wss"));
+  if (!default_port) {
+    spec += ":" + std::to_string(origin.port);
+  }
+  return url::Origin::Create(GURL(spec + "/")).Serialize();
 }
 
 }  // namespace
@@ -61,14 +85,21 @@ void RegisterBuiltInPlugins() {
 }
 
 // static
-void PluginInfoHost::Bind(content::RenderFrameHost* /*frame*/,
+void PluginInfoHost::Bind(content::RenderFrameHost* frame,
                           mojo::PendingAssociatedEndpoint endpoint) {
-  new PluginInfoHost(std::move(endpoint));
+  if (!frame) {
+    return;
+  }
+  auto* host = new PluginInfoHost(std::move(endpoint));
+  host->process_id_ = frame->GetProcess()->GetID();
+  host->routing_id_ = frame->GetRoutingID();
 }
 
 // static
-void PluginInfoHost::BindForTesting(mojo::PendingAssociatedEndpoint endpoint) {
-  new PluginInfoHost(std::move(endpoint));
+void PluginInfoHost::BindForTesting(const std::string& frame_origin,
+                                    mojo::PendingAssociatedEndpoint endpoint) {
+  auto* host = new PluginInfoHost(std::move(endpoint));
+  host->testing_origin_ = frame_origin;
 }
 
 PluginInfoHost::PluginInfoHost(mojo::PendingAssociatedEndpoint endpoint) {
@@ -84,6 +115,31 @@ PluginInfoHost::PluginInfoHost(mojo::PendingAssociatedEndpoint endpoint) {
 }
 
 PluginInfoHost::~PluginInfoHost() = default;
+
+bool PluginInfoHost::SessionHasViewer() const {
+  if (!testing_origin_.empty()) {
+    return true;
+  }
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  content::BrowserContext* context =
+      contents ? contents->GetBrowserContext() : nullptr;
+  return context &&
+         extensions::ExtensionRegistry::Get(context)->enabled_extension(
+             kPdfViewerExtensionId);
+}
+
+std::string PluginInfoHost::FrameOrigin() const {
+  if (!testing_origin_.empty()) {
+    return testing_origin_;
+  }
+  // Found again by its ids: the question may outlive the frame.
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  return frame ? frame->GetLastCommittedOrigin().Serialize() : std::string();
+}
 
 void PluginInfoHost::Request(const std::string& url,
                              const mojom::RequestOrigin& origin,
@@ -108,13 +164,27 @@ void PluginInfoHost::PluginsLoaded(
     const std::vector<content::WebPluginInfo>& /*plugins*/) {
   auto result = std::make_unique<mojom::PluginLookupReply>();
   result->plugin = ToMojom(content::WebPluginInfo());
+  // The frame's page speaks for its own origin only.
+  const std::string frame_origin = FrameOrigin();
+  if (frame_origin.empty() || frame_origin != RequestedOrigin(request.origin)) {
+    std::move(callback).Run(std::move(result));
+    return;
+  }
   std::vector<content::WebPluginInfo> matching;
   std::vector<std::string> actual_types;
-  if (content::PluginService::GetInstance()->GetPluginInfoArray(
-          GURL(request.url), request.mime_type, /*allow_wildcard=*/true,
-          &matching, &actual_types)) {
-    result->plugin = ToMojom(matching.front());
-    result->actual_mime_type = actual_types.front();
+  content::PluginService::GetInstance()->GetPluginInfoArray(
+      GURL(request.url), request.mime_type, /*allow_wildcard=*/true, &matching,
+      &actual_types);
+  for (size_t i = 0; i < matching.size() && i < actual_types.size(); ++i) {
+    // The built-in viewer's plugin serves only sessions the viewer runs in
+    // (none kept in memory).
+    if (matching[i].path.AsUTF8Unsafe() == kPdfViewerExtensionId &&
+        !SessionHasViewer()) {
+      continue;
+    }
+    result->plugin = ToMojom(matching[i]);
+    result->actual_mime_type = actual_types[i];
+    break;
   }
   std::move(callback).Run(std::move(result));
 }

@@ -25,14 +25,18 @@ void AppendBuiltInPdfPluginInfo(std::vector<content::WebPluginInfo>* plugins);
 void RegisterBuiltInPlugins();
 
 // Answers a renderer frame's question which plugin serves a URL and MIME
-// type. Owned by its endpoint: goes when the pipe closes, dropping a
-// question still waiting for the plugin list. UI thread.
+// type. A question naming an origin other than the one the browser knows
+// the frame holds, or asked once the frame is gone, finds no plugin.
+// Owned by its endpoint: goes when the pipe closes, dropping a question
+// still waiting for the plugin list. UI thread.
 class PluginInfoHost : public mojom::RendererSyncRequestIpc {
  public:
   static void Bind(content::RenderFrameHost* frame,
                    mojo::PendingAssociatedEndpoint endpoint);
-  // For tests: a host on `endpoint` with no frame.
-  static void BindForTesting(mojo::PendingAssociatedEndpoint endpoint);
+  // For tests: a host on `endpoint` for a frame holding `frame_origin`
+  // (serialized).
+  static void BindForTesting(const std::string& frame_origin,
+                             mojo::PendingAssociatedEndpoint endpoint);
 
   PluginInfoHost(const PluginInfoHost&) = delete;
   PluginInfoHost& operator=(const PluginInfoHost&) = delete;
@@ -53,10 +57,18 @@ class PluginInfoHost : public mojom::RendererSyncRequestIpc {
   };
 
   explicit PluginInfoHost(mojo::PendingAssociatedEndpoint endpoint);
+  // The frame's origin as the browser knows it, serialized; empty when
+  // the frame is gone.
+  std::string FrameOrigin() const;
+  // Whether the frame's session runs the built-in viewer.
+  bool SessionHasViewer() const;
   void PluginsLoaded(const PendingRequest& request,
                      RequestCallback callback,
                      const std::vector<content::WebPluginInfo>& plugins);
 
+  int process_id_ = -1;
+  int routing_id_ = -1;
+  std::string testing_origin_;
   mojo::AssociatedReceiver<mojom::RendererSyncRequestIpc> receiver_{this};
   base::WeakPtrFactory<PluginInfoHost> weak_factory_{this};
 };

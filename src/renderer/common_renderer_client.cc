@@ -32,6 +32,7 @@
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/frame_content_settings_client.h"
 #include "src/renderer/frame_message_service.h"
+#include "src/renderer/frame_plugin_lookup_client.h"
 #include "src/renderer/frame_spelling_link.h"
 #include "src/renderer/preload_realm.h"
 #include "src/renderer/print_render_frame_helper_delegate.h"
@@ -188,6 +189,7 @@ void CommonRendererClient::RenderFrameCreated(
   new FrameMessageService(render_frame, this);
   new RendererSuggestionAgent(render_frame);
   new FrameContentSettingsClient(render_frame);
+  new FramePluginLookupClient(render_frame);
   if (blink::WebLocalFrame* frame = render_frame->GetWebFrame()) {
     frame->print_request()->SetDelegate(
         std::make_unique<PrintRenderFrameHelperDelegate>());

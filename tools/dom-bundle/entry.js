@@ -47,6 +47,7 @@ import './element-geometry.js';
 import './legacy-dom.js';
 import { watchTextLayout } from './text-geometry.js';
 import { watchEditingCommands } from './exec-command.js';
+import { watchPluginLookups } from './plugin-elements.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
 import './orientation-lock.js';
@@ -334,6 +335,7 @@ globalThis.vireoPageDocument = Object.freeze({
   watchFontRegistry,
   canvasWebFont,
   watchEditingCommands,
+  watchPluginLookups,
   dispatchInput,
   cursorAt,
   advanceFocus,

@@ -15,6 +15,7 @@ import {
 } from './spelling-marks.js';
 import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
+import { pluginLayout } from './plugin-elements.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -136,6 +137,8 @@ export function layoutMarkup(document, paint = false) {
     const marks = marksOf(node);
     if (marks) out.push(` ${kStateAttribute}="${marks}"`);
     if (name === 'svg') hints.push(drawingHint(node, index));
+    const plugin = pluginLayout(node, `[${kLayoutIndexAttribute}="${index}"]`);
+    if (plugin && plugin.rule) hints.push(plugin.rule);
     const canvas = name === 'canvas';
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
@@ -158,6 +161,10 @@ export function layoutMarkup(document, paint = false) {
     if (paint) out.push(paintAttributes(node, name));
     out.push('>');
     if (kVoid.has(name)) return;
+    if (plugin && !plugin.children) {
+      out.push(`</${name}>`);
+      return;
+    }
     const shown = editing.textAreaText(node);
     if (shown !== null) {
       out.push(escapeText(shown));

@@ -36,11 +36,30 @@ void InstallDocumentFacts(PageDocument* document, const std::string& facts) {
   document->realm()->Call("setDocumentFacts", 3, argv).IsEmpty();
 }
 
+namespace {
+
+// Line `index` (from 0) of `facts`; empty past its end.
+std::string FactsLine(const std::string& facts, int index) {
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    const size_t end = facts.find('\n', start);
+    if (end == std::string::npos) {
+      return std::string();
+    }
+    start = end + 1;
+  }
+  const size_t end = facts.find('\n', start);
+  return facts.substr(start, end == std::string::npos ? end : end - start);
+}
+
+}  // namespace
+
 std::string ReferrerPolicyOfFacts(const std::string& facts) {
-  const size_t first = facts.find('\n');
-  const size_t second =
-      first == std::string::npos ? first : facts.find('\n', first + 1);
-  return second == std::string::npos ? std::string() : facts.substr(second + 1);
+  return FactsLine(facts, 2);
+}
+
+std::string PrecursorOriginOfFacts(const std::string& facts) {
+  return FactsLine(facts, 3);
 }
 
 }  // namespace blink

@@ -8,13 +8,16 @@ namespace blink {
 class PageDocument;
 
 // Gives `document` what the browser said of it before its commit: `facts`
-// holds its referrer, its response's Last-Modified header and its
-// referrer policy, on three lines (any empty). For `document.referrer` and
-// `lastModified`.
+// holds its referrer, its response's Last-Modified header, its referrer
+// policy and its precursor origin, on four lines (any empty). For
+// `document.referrer` and `lastModified`.
 void InstallDocumentFacts(PageDocument* document, const std::string& facts);
 // The referrer policy token of `facts`' third line: the document's
 // Referrer-Policy header as the browser read it ("" for none).
 std::string ReferrerPolicyOfFacts(const std::string& facts);
+// The fourth line: for a data document, the serialized origin of the page
+// that made it as the browser knows it ("" for none).
+std::string PrecursorOriginOfFacts(const std::string& facts);
 
 }  // namespace blink
 

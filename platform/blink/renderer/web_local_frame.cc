@@ -62,6 +62,7 @@
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
 #include "platform/blink/renderer/page_permissions.h"
+#include "platform/blink/renderer/page_plugin_lookup.h"
 #include "platform/blink/renderer/page_print_request.h"
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
@@ -298,6 +299,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   url_ = url;
   page_referrer_policy_.clear();
   header_referrer_policy_ = ReferrerPolicyOfFacts(next_document_facts_);
+  precursor_origin_ = PrecursorOriginOfFacts(next_document_facts_);
   v8::HandleScope handle_scope(isolate_);
   document_ = PageDocument::Create(isolate_, url, html, this, error,
                                    /*post_events=*/false);
@@ -329,6 +331,7 @@ void WebLocalFrame::StartLoadedDocument() {
   WatchPageLayout(this);
   WatchWebFonts(this);
   WatchEditingCommands(this);
+  WatchPluginLookups(this);
   RunPageScripts();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/public/common/page/page_screen.h"
 #include "platform/blink/public/web/web_content_settings_client.h"
+#include "platform/blink/public/web/web_plugin_lookup_client.h"
 #include "platform/blink/public/web/web_text_check_client.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
@@ -271,6 +272,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   void set_content_settings_client(WebContentSettingsClient* client) {
     content_settings_client_ = client;
   }
+  // Who says which plugin shows embedded content; not owned, null for
+  // none (no element shows a plugin).
+  WebPluginLookupClient* plugin_lookup_client() const {
+    return plugin_lookup_client_;
+  }
+  void set_plugin_lookup_client(WebPluginLookupClient* client) {
+    plugin_lookup_client_ = client;
+  }
   // Set while the frame is being detached: no synchronous call to the
   // browser may be sent then.
   bool is_detaching() const { return detaching_; }
@@ -315,6 +324,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The opener's origin this frame's initial empty document inherited;
   // empty once a document of its own replaced it.
   const std::string& inherited_origin() const { return inherited_origin_; }
+  // For a data document: the origin of the page that made it, as the
+  // browser said with the commit (serialized; empty for none).
+  const std::string& precursor_origin() const { return precursor_origin_; }
   // Through the client: see `WebLocalFrameClient::BindNotificationService`.
   bool BindNotificationService(
       mojo::AssociatedRemote<mojom::NotificationService>* remote) {
@@ -616,6 +628,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   WebTextCheckClient* engine_text_check_client_ = nullptr;
   WebFieldSpellingMarks spelling_marks_;
   WebContentSettingsClient* content_settings_client_ = nullptr;
+  WebPluginLookupClient* plugin_lookup_client_ = nullptr;
+  std::string precursor_origin_;
   bool detaching_ = false;
   bool has_been_active_ = false;
   base::TimeTicks last_activation_;

@@ -1977,9 +1977,25 @@ void WebContentsImpl::CommitNavigation(
   if (!same_document) {
     host->set_referrer_policy(document_policy);
   }
+  // A data document runs with an opaque origin, maybe in a renderer of
+  // its own: the origin of the page that made it, as the browser knows it,
+  // goes with it (its initiator's, else its parent frame's).
+  std::string precursor;
+  if (!same_document && url.SchemeIs("data")) {
+    const std::optional<url::Origin>& initiator =
+        request->params().initiator_origin;
+    if (initiator && !initiator->opaque()) {
+      precursor = initiator->Serialize();
+    } else if (node->parent() && node->parent()->current_frame_host()) {
+      const url::Origin parent =
+          node->parent()->current_frame_host()->GetLastCommittedOrigin();
+      precursor = parent.opaque() ? std::string() : parent.Serialize();
+    }
+  }
   const std::string facts =
       ReferrerForTarget(request->GetReferrer(), url).spec() + "\n" +
-      request->last_modified_ + "\n" + ReferrerPolicyToken(document_policy);
+      request->last_modified_ + "\n" + ReferrerPolicyToken(document_policy) +
+      "\n" + precursor;
   FinishNavigation(request.get());
   if (!self) {
     return;

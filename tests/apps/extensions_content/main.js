@@ -106,10 +106,11 @@ async function createdFrames(extensions, port) {
   const marks = () => Promise.all(frames.map((frame) =>
     frame.runScriptInWindow(`['plain', 'blank', 'fallback'].filter((name) =>
       document.documentElement.hasAttribute('data-' + name)).join()`)));
-  await until(async () => (await marks())[1]);
+  await until(async () => (await marks())[2]);
   await sleep(50);
+  // A data frame runs apart from its creator's renderer.
   expect('scripts by the frame\'s creator', await marks(),
-    ['plain,blank,fallback', 'blank,fallback']);
+    ['plain,blank,fallback', 'blank,fallback', 'fallback']);
   window.destroy();
   for (const id of loadedIds) extensions.removeExtension(id);
   expect('a flag that is no boolean', await extensions.loadExtension(
@@ -224,12 +225,60 @@ async function forgedCall(extensions, port) {
   after.destroy();
 }
 
+// Embed and object elements show the built-in viewer's plugin for PDFs
+// only in a session the viewer runs in; otherwise an embed shows nothing
+// and an object its fallback content.
+async function pluginElements(port) {
+  const read = `JSON.stringify([...document.querySelectorAll('embed,object')]
+    .map((element) => {
+      const box = element.getBoundingClientRect();
+      const fallback = element.querySelector('p');
+      return [element.id, box.width, box.height,
+        fallback ? fallback.getBoundingClientRect().height > 0 : null];
+    }))`;
+  const cases = [
+    ['a session with the viewer', 'persist:content', [
+      ['pdf', 300, 150, null], ['by-extension', 200, 100, null],
+      ['unknown', 0, 0, null], ['object-pdf', 300, 150, false],
+      ['object-unknown', 0, 0, true], ['object-without-data', 0, 0, true]]],
+    ['a session kept in memory', 'plugins-in-memory', [
+      ['pdf', 0, 0, null], ['by-extension', 0, 0, null],
+      ['unknown', 0, 0, null], ['object-pdf', 0, 0, true],
+      ['object-unknown', 0, 0, true], ['object-without-data', 0, 0, true]]],
+  ];
+  for (const [what, partition, expected] of cases) {
+    const window = await open(`http://127.0.0.1:${port}/plugins`,
+      { partition });
+    const shown = JSON.parse(await window.webContents.mainFrame
+      .runScriptInWindow(read));
+    // The object's own box holds its fallback: only the plugin's size and
+    // the fallback's presence are checked for it.
+    for (const row of shown) {
+      if (row[0].startsWith('object') && row[3]) row[1] = row[2] = 0;
+    }
+    expect(`plugin elements in ${what}`, shown, expected);
+    window.close();
+  }
+}
+
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
     res.setHeader('Content-Type', 'text/html');
+    if (req.url === '/plugins') {
+      res.end('<!doctype html><body>' +
+        '<embed id="pdf" src="doc.pdf" type="application/pdf">' +
+        '<embed id="by-extension" src="/files/doc.PDF" width="200" ' +
+        'height="100"><embed id="unknown" src="a.bin" ' +
+        'type="application/x-unknown"><object id="object-pdf" ' +
+        'data="doc.pdf" type="application/pdf"><p>fallback</p></object>' +
+        '<object id="object-unknown" data="a.bin" type="text/x-unknown">' +
+        '<p>fallback</p></object><object id="object-without-data" ' +
+        'type="application/pdf"><p>fallback</p></object></body>');
+      return;
+    }
     if (req.url === '/frames') {
       res.end('<!doctype html><body>frames<iframe srcdoc="<p>s</p>">' +
-        '</iframe></body>');
+        '</iframe><iframe src="data:text/html,<p>d</p>"></iframe></body>');
       return;
     }
     res.end('<!doctype html><html><head><script>globalThis.pageGlobal = 1;' +
@@ -246,6 +295,7 @@ app.whenReady().then(async () => {
       await createdFrames(extensions, server.address().port);
       await filePages(extensions);
       await backgroundCalls(extensions);
+      await pluginElements(server.address().port);
     }
   } catch (error) {
     failures.push(`threw: ${error.stack}`);

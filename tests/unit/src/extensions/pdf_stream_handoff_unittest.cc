@@ -1,7 +1,9 @@
 #include "src/extensions/pdf_stream_handoff.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "gtest/gtest.h"
 #include "platform/base/files/file_util.h"
@@ -26,6 +28,7 @@
 #include "src/common/url_constants.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/extensions/api/pdf_viewer_private_api.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/node/node_test_environment.h"
 
 namespace vireo {
@@ -106,6 +109,17 @@ class PdfStreamHandoffTest : public testing::Test {
     contents_->GetController()->LoadURLWithParams(load);
     env_.RunUntilIdle();
     ASSERT_TRUE(contents_->GetController()->GetLastCommittedEntry());
+  }
+
+  // Loads until the frame's stream is there; a response from the network
+  // arrives on another thread.
+  void LoadUntilStream(const GURL& url) {
+    content::NavigationController::LoadURLParams load(url);
+    contents_->GetController()->LoadURLWithParams(load);
+    for (int i = 0; i < 500 && !MainStream(); ++i) {
+      env_.RunUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
   extensions::StreamContainer* MainStream() {
@@ -209,6 +223,28 @@ TEST_F(PdfStreamHandoffTest, TheViewerSeesTheResponseAndItsTab) {
   EXPECT_EQ(contents_->GetContentsMimeType(), "text/html");
   EXPECT_FALSE(MainStream());
   EXPECT_EQ(StreamInfo().error, "No document stream for this frame.");
+}
+
+TEST_F(PdfStreamHandoffTest, TheViewerGetsTheResponseHeaders) {
+  extensions::ExtensionRegistry::Get(&context_)->AddEnabled(viewer_);
+  test::LoopbackHttpServer server(
+      "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\n"
+      "Content-Disposition: inline; filename=\"report.pdf\"\r\n"
+      "X-Served-By: loopback\r\nContent-Length: 8\r\n"
+      "Connection: close\r\n\r\n%PDF-1.7");
+  Open(/*wrapped=*/true);
+  LoadUntilStream(GURL(server.Url("/report")));
+  extensions::StreamContainer* stream = MainStream();
+  ASSERT_TRUE(stream);
+  const std::string& headers = stream->response().headers;
+  EXPECT_EQ(headers.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << headers;
+  for (const char* line :
+       {"Content-Type: application/pdf\r\n",
+        "Content-Disposition: inline; filename=\"report.pdf\"\r\n",
+        "X-Served-By: loopback\r\n"}) {
+    EXPECT_NE(headers.find(line), std::string::npos) << line << headers;
+  }
+  EXPECT_EQ(stream->response().body, "%PDF-1.7");
 }
 
 }  // namespace

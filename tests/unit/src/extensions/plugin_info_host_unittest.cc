@@ -34,7 +34,8 @@ class PluginInfoHostTest : public testing::Test {
     PluginService::GetInstance()->ResetForTesting();
     browser_side_.AddAssociatedInterface(
         mojom::RendererSyncRequestIpc::Name_,
-        base::BindRepeating(&PluginInfoHost::BindForTesting));
+        base::BindRepeating(&PluginInfoHost::BindForTesting,
+                            std::string("https://a.test")));
     renderer_side_.GetAssociatedInterface(&remote_);
   }
   ~PluginInfoHostTest() override {
@@ -42,10 +43,12 @@ class PluginInfoHostTest : public testing::Test {
   }
 
   // The reply to one lookup, or null when none came.
-  std::unique_ptr<mojom::PluginLookupReply> Ask(const std::string& url,
-                                                const std::string& type) {
+  std::unique_ptr<mojom::PluginLookupReply> Ask(
+      const std::string& url,
+      const std::string& type,
+      const mojom::RequestOrigin& origin = {"https", "a.test", 443}) {
     std::unique_ptr<mojom::PluginLookupReply> reply;
-    remote_->Request(url, mojom::RequestOrigin{"https", "a.test", 443}, type,
+    remote_->Request(url, origin, type,
                      base::BindOnce(
                          [](std::unique_ptr<mojom::PluginLookupReply>* out,
                             std::unique_ptr<mojom::PluginLookupReply> answer) {
@@ -127,6 +130,27 @@ TEST_F(PluginInfoHostTest, LookupsOverTheInterface) {
   EXPECT_EQ(none->plugin.type, 1u);
   EXPECT_EQ(none->plugin.background_color, 0xFF262626u);
   EXPECT_TRUE(none->plugin.path.empty() && none->plugin.mime_types.empty());
+}
+
+// The host's frame holds https://a.test: questions for any other origin
+// find nothing, whatever the page embeds.
+TEST_F(PluginInfoHostTest, OnlyTheFramesOwnOriginIsLookedUpFor) {
+  RegisterBuiltInPlugins();
+  struct Case {
+    mojom::RequestOrigin origin;
+    bool found;
+  } cases[] = {
+      {{"https", "a.test", 443}, true},   {{"https", "a.test", 0}, true},
+      {{"https", "a.test", 8443}, false}, {{"http", "a.test", 80}, false},
+      {{"https", "b.test", 443}, false},  {{"", "", 0}, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<mojom::PluginLookupReply> reply =
+        Ask("https://a.test/d.pdf", "application/pdf", c.origin);
+    ASSERT_TRUE(reply) << c.origin.scheme << c.origin.host << c.origin.port;
+    EXPECT_EQ(reply->actual_mime_type, c.found ? "application/pdf" : "")
+        << c.origin.scheme << "://" << c.origin.host << ":" << c.origin.port;
+  }
 }
 
 // The renderer goes while the list is still being made: its host goes with
