@@ -28,6 +28,7 @@
 #include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
@@ -36,6 +37,7 @@
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/element_animations.h"
+#include "platform/blink/renderer/es_builtins.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/file_system_access.h"
 #include "platform/blink/renderer/layout_observers.h"
@@ -64,6 +66,7 @@
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_web_apis.h"
 #include "platform/blink/renderer/page_web_fonts.h"
 #include "platform/blink/renderer/page_web_ui.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -515,6 +518,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
                           base::Unretained(this)),
       url_.spec());
   world.console->Install(context);
+  InstallEsBuiltins(context);
   dialogs_->Install(context);
   print_request_->Install(context);
   PageMicrotasks::Install(context);
@@ -573,7 +577,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallBroadcastChannel(context);
+  InstallCacheStorage(context);
   InstallPageGlobals(context);
+  InstallPageWebApis(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
   InstallAdoptedSheets(context);
@@ -597,9 +603,12 @@ void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
 }
 
 void WebLocalFrame::RunPageScripts() {
-  script_runner_ = std::make_unique<DocumentScriptRunner>(
-      this, base::BindOnce(&WebLocalFrame::OnPageScriptsDone,
-                           base::Unretained(this)));
+  // An initial empty document kept by its commit keeps its runner.
+  if (!script_runner_) {
+    script_runner_ = std::make_unique<DocumentScriptRunner>(
+        this, base::BindOnce(&WebLocalFrame::OnPageScriptsDone,
+                             base::Unretained(this)));
+  }
   script_runner_->Start();
 }
 
@@ -929,12 +938,33 @@ void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
   }
 }
 
+void WebLocalFrame::DescribeChildFrameNow(int index, const ChildFrame& frame) {
+  // An initial empty document (or the about:blank one that kept it) stops
+  // answering to other frames as soon as its frame is sent elsewhere.
+  if (frame.srcdoc || frame.url.spec() != "about:blank") {
+    for (WebLocalFrame* child : windows_->ChildFrames()) {
+      if (child->index_in_parent() == index &&
+          !child->inherited_origin_.empty()) {
+        child->inherited_origin_ = "null";
+      }
+    }
+  }
+  if (document_observer_) {
+    document_observer_->DescribeChildFrameNow(index, frame);
+  }
+}
+
 void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
   // The frame's own document navigates, as its location would; one in
   // another renderer, or still without its first document, is asked to
-  // through the browser (the newest navigation wins there).
+  // through the browser (the newest navigation wins there), as is one
+  // the browser has not named yet.
   for (WebLocalFrame* child : windows_->ChildFrames()) {
     if (child->index_in_parent() == index && child->document()) {
+      if (child->on_initial_empty_document_ &&
+          child->windows_->self_id() == 0) {
+        break;
+      }
       windows_->NavigateTarget(child, url);
       return;
     }
