@@ -9,7 +9,9 @@ import { evaluateMedia } from './media.js';
 // ---------------------------------------------------------------------------
 // @supports: a declaration is supported when the style engine keeps it.
 
-let probe = null;
+// The library's own setter, taken before the style module wraps it to
+// count changes: asking about a condition changes nothing.
+const setProperty = cssom.CSSStyleDeclaration.prototype.setProperty;
 
 export function supportsDeclaration(property, value) {
   const name = String(property).trim();
@@ -17,10 +19,9 @@ export function supportsDeclaration(property, value) {
   if (!name || !text || /!\s*important\s*$/i.test(text)) return false;
   if (name.startsWith('--')) return true;
   if (/[;{}]/.test(text)) return false;
-  probe ??= new cssom.CSSStyleDeclaration();
+  const probe = new cssom.CSSStyleDeclaration();
   try {
-    probe.cssText = '';
-    probe.setProperty(name, text);
+    setProperty.call(probe, name, text);
     return probe.getPropertyValue(name) !== '';
   } catch {
     return false;
@@ -37,8 +38,21 @@ function supportsSelector(text) {
 
 // `(prop: value)`, `not`, `and`, `or`, parentheses and `selector(...)`;
 // anything else is false.
+const kMaxKnownConditions = 512;
+const knownConditions = new Map();
+
 export function supportsCondition(source) {
   const text = String(source);
+  let known = knownConditions.get(text);
+  if (known === undefined) {
+    if (knownConditions.size >= kMaxKnownConditions) knownConditions.clear();
+    known = evaluateSupports(text);
+    knownConditions.set(text, known);
+  }
+  return known;
+}
+
+function evaluateSupports(text) {
   let at = 0;
   const space = () => { while (/\s/.test(text[at] || '')) at++; };
   const word = (w) => {
@@ -74,7 +88,7 @@ export function supportsCondition(source) {
     const inner = group();
     const colon = inner.indexOf(':');
     if (/^\s*(\(|not[\s(]|selector\()/i.test(inner) || colon < 0) {
-      return supportsCondition(inner);
+      return evaluateSupports(inner);
     }
     return supportsDeclaration(inner.slice(0, colon), inner.slice(colon + 1));
   };

@@ -14,22 +14,23 @@ namespace vireo {
 namespace {
 
 TEST(PageCascadeAppTest, ComputedStyleAndPaintAgreeOnConditionalRules) {
-  test::ChildResult result = test::RunChild(
-      {test::VireoExecutable(), test::SourceDir() + "/tests/apps/page_cascade"});
+  test::ChildResult result =
+      test::RunChild({test::VireoExecutable(),
+                      test::SourceDir() + "/tests/apps/page_cascade"});
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   const std::string green = "100px rgb(0, 128, 0) painted green/green\n";
   const std::string blue = "100px rgb(0, 0, 255) painted blue/blue\n";
   const std::string narrow_blue = "50px rgb(0, 0, 255) painted blue/white\n";
-  EXPECT_EQ(result.out,
-            "ordered: " + green + "unlayered: " + green + "important: " +
-                green + "nested: " + green + "supported: " + green +
-                "unsupported: " + blue + "selector: " + green +
-                "wide: " + green + "narrow: " + blue + "named: " + green +
-                "other-name: " + blue + "uncontained: " + blue +
-                "calc: " + narrow_blue + "viewport: " + narrow_blue +
-                "clamped: " + narrow_blue + "inline-em: " + narrow_blue +
-                "layered-box: 50px rgb(0, 128, 0) painted green/white\n")
+  EXPECT_EQ(
+      result.out,
+      "ordered: " + green + "unlayered: " + green + "important: " + green +
+          "nested: " + green + "supported: " + green + "unsupported: " + blue +
+          "selector: " + green + "wide: " + green + "narrow: " + blue +
+          "named: " + green + "other-name: " + blue + "uncontained: " + blue +
+          "calc: " + narrow_blue + "viewport: " + narrow_blue +
+          "clamped: " + narrow_blue + "inline-em: " + narrow_blue +
+          "layered-box: 50px rgb(0, 128, 0) painted green/white\n")
       << result.err;
 }
 
