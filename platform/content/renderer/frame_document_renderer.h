@@ -111,6 +111,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void PrintPageToPdf(int32_t routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params) override;
+  // frame_document_accessibility.cc
+  void RequestAccessibilityTree(int32_t routing_id, uint32_t request) override;
   void DeliverWindowMessage(
       int32_t routing_id,
       int32_t window,
