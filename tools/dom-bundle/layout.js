@@ -16,6 +16,9 @@ import {
 import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 import { pluginLayout } from './plugin-elements.js';
+import { SheetFlattener, sizeContainers } from './layout-sheets.js';
+import { hasMath, resolveMath } from './css-math.js';
+import { mediaEnvironment } from './style.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -24,6 +27,9 @@ const kWebFontsPrefix = '<!--vireo-web-fonts\n';
 
 // The elements of the last serialisation of each document, by index.
 const laidOut = new WeakMap();
+// Whether the last serialisation of each document left @container rules
+// out for want of a layout.
+const pendingContainers = new WeakMap();
 
 const kVoid = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img',
   'input', 'link', 'meta', 'source', 'track', 'wbr']);
@@ -50,40 +56,14 @@ const escapeText = (text) => String(text).replace(/&/g, '&amp;')
 const escapeAttribute = (text) => String(text).replace(/&/g, '&amp;')
   .replace(/"/g, '&quot;');
 
-// A sheet's text with its imported sheets' text before its own rules.
-function sheetText(sheet, seen = new Set()) {
-  if (!sheet || seen.has(sheet)) return '';
-  seen.add(sheet);
-  let imported = '';
-  let own = '';
-  let rules;
-  try {
-    rules = sheet.cssRules;
-  } catch {
-    return '';
-  }
-  for (const rule of rules) {
-    if (rule.type === 3 ||
-        (rule.constructor && rule.constructor.name === 'CSSImportRule')) {
-      const media = rule.media && rule.media.mediaText;
-      const text = sheetText(rule.styleSheet, seen);
-      imported += media ? `@media ${media} {\n${text}\n}\n` : text + '\n';
-    } else {
-      own += markStateSelectors(rule.cssText) + '\n';
-    }
-  }
-  return imported + own;
-}
-
 function isStylesheetLink(element) {
   const rel = (element.getAttribute('rel') || '').toLowerCase()
     .split(/[\t\n\f\r ]+/);
   return rel.includes('stylesheet') && !rel.includes('alternate');
 }
 
-function styleElement(sheet, element) {
-  const media = element.getAttribute('media');
-  const text = sheetText(sheet).replace(/<\/style/gi, '<\\/style');
+function styleElement(text, media) {
+  text = text.replace(/<\/style/gi, '<\\/style');
   const attribute = media !== null ? ` media="${escapeAttribute(media)}"` : '';
   return `<style${attribute}>${text}</style>`;
 }
@@ -110,11 +90,44 @@ function paintAttributes(element, name) {
   return out;
 }
 
+// The computed style of `element`, null outside a window.
+function styleOf(element) {
+  const view = element.ownerDocument && element.ownerDocument.defaultView;
+  return view && typeof view.getComputedStyle === 'function'
+    ? view.getComputedStyle(element) : null;
+}
+
+// What the sheets' text is resolved against: the viewport and font sizes
+// for math in lengths, and the size containers of `laidOutAs` (a layout
+// of this document) for @container rules; none before a layout.
+function sheetContext(document, containers) {
+  let math = null;
+  return {
+    math: () => {
+      if (math) return math;
+      const view = document.defaultView;
+      const root = document.documentElement;
+      const style = root && styleOf(root);
+      const env = view ? mediaEnvironment(view) : null;
+      math = { rootFontSize: style ? parseFloat(style.fontSize) || 16 : 16,
+        width: env ? env.width : NaN, height: env ? env.height : NaN };
+      return math;
+    },
+    containers,
+  };
+}
+
 // Answers the markup to lay `document` out with; to `paint` it, with each
-// drawing's document and each scrolled container's offsets too.
-export function layoutMarkup(document, paint = false) {
+// drawing's document and each scrolled container's offsets too. The
+// sheets' @container rules are resolved against `laidOutAs` (a layout of
+// the document), the current layout when painting, else dropped.
+export function layoutMarkup(document, paint = false, laidOutAs = null) {
   const elements = [];
   const out = [];
+  const flattener = new SheetFlattener(sheetContext(document, () => {
+    const layout = laidOutAs || (paint ? layoutOf(document) : null);
+    return layout ? sizeContainers(layout, styleOf, kLayoutIndexAttribute) : null;
+  }));
   const marksOf = stateMarksOf(document);
   const hints = [];
   const editing = editingMarkup(document);
@@ -129,7 +142,8 @@ export function layoutMarkup(document, paint = false) {
     elements.push(node);
     if (name === 'style' || (name === 'link' && isStylesheetLink(node))) {
       if (node.sheet && !node.sheet.disabled) {
-        out.push(styleElement(node.sheet, node));
+        const media = node.getAttribute('media');
+        out.push(styleElement(flattener.sheet(node.sheet, media), media));
       }
       return;
     }
@@ -150,7 +164,13 @@ export function layoutMarkup(document, paint = false) {
         continue;
       }
       if (canvas && attribute.name === 'src') continue;
-      out.push(` ${attribute.name}="${escapeAttribute(attribute.value)}"`);
+      let value = attribute.value;
+      if (attribute.name === 'style' && hasMath(value)) {
+        const style = styleOf(node);
+        value = resolveMath(value, { ...flattener.context.math(),
+          fontSize: style ? parseFloat(style.fontSize) : NaN });
+      }
+      out.push(` ${attribute.name}="${escapeAttribute(value)}"`);
     }
     for (const [attribute, value] of editing.attributes(node)) {
       out.push(` ${attribute}="${escapeAttribute(value)}"`);
@@ -177,9 +197,15 @@ export function layoutMarkup(document, paint = false) {
   for (const sheet of adoptedSheetsOf(document)) {
     if (sheet.disabled) continue;
     const media = sheet.media.mediaText || null;
-    out.push(styleElement(sheet, { getAttribute: () => media }));
+    out.push(styleElement(flattener.sheet(sheet, media), media));
   }
   laidOut.set(document, elements);
+  pendingContainers.set(document, flattener.pendingContainers);
+  // Every layer's rules before the first unlayered rule.
+  const layered = flattener.layeredText();
+  if (layered) out.unshift(styleElement(layered, null));
+  const important = flattener.importantText();
+  if (important) out.push(styleElement(important, null));
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
   if (editing.usesFieldText) out.unshift(`<style>${kFieldTextRule}</style>`);
@@ -240,15 +266,24 @@ export function layoutOf(document) {
     laidOut.set(document, known.elements);
     return known;
   }
-  const all = host(markup);
   const made = { markup, viewport, elements: laidOut.get(document),
     boxes: null, view: [0, 0], size: [0, 0] };
-  if (all && all.length >= kNumbers) {
-    made.view = [all[0], all[1]];
-    made.size = [all[2], all[3]];
-    made.boxes = all.subarray(kNumbers);
-  }
+  const take = (all) => {
+    if (all && all.length >= kNumbers) {
+      made.view = [all[0], all[1]];
+      made.size = [all[2], all[3]];
+      made.boxes = all.subarray(kNumbers);
+    }
+  };
+  take(host(markup));
   layouts.set(document, made);
+  // Container rules wait for their containers' boxes: laid out again with
+  // them (queries meanwhile answer from the first pass).
+  if (pendingContainers.get(document) && made.boxes) {
+    const first = { elements: made.elements, boxes: made.boxes };
+    take(host(layoutMarkup(document, false, first)));
+    laidOut.set(document, made.elements);
+  }
   return made;
 }
 

@@ -20,6 +20,11 @@ import { noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
 import { onStateChange } from './state-pseudos.js';
+import {
+  LayerOrder, evaluateContainer, isContainerType, namesContainer,
+  supportsCondition,
+} from './css-conditions.js';
+import { hasMath, resolveMath } from './css-math.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -456,7 +461,15 @@ function declarationsOf(style) {
 
 const kMaxImportDepth = 16;
 
-function collectRules(rules, env, origin, entries, prefix, depth) {
+// Where a rule stands while its sheet is read: the selector it nests in,
+// its cascade layer's full name ('' unlayered) and the @container
+// conditions around it.
+function collectRules(rules, env, origin, entries, prefix, depth, scope) {
+  const push = (selectorText, declarations) => {
+    entries.push({ selectors: compileSelectorList(selectorText),
+      declarations, origin, order: entries.length, layer: scope.layer,
+      containers: scope.containers });
+  };
   for (const rule of rules) {
     if (rule instanceof cssom.CSSStyleRule) {
       let selectorText = rule.selectorText;
@@ -467,36 +480,53 @@ function collectRules(rules, env, origin, entries, prefix, depth) {
             : `:is(${prefix}) ${part}`).join(', ');
       }
       const declarations = declarationsOf(rule.style);
-      if (declarations.length) {
-        entries.push({ selectors: compileSelectorList(selectorText),
-          declarations, origin, order: entries.length });
-      }
+      if (declarations.length) push(selectorText, declarations);
       if (rule.cssRules && rule.cssRules.length) {
-        collectRules(rule.cssRules, env, origin, entries, selectorText, depth);
+        collectRules(rule.cssRules, env, origin, entries, selectorText, depth,
+          scope);
       }
     } else if (rule instanceof cssom.CSSImportRule) {
       const sheet = rule._styleSheet;
       if (sheet && depth < kMaxImportDepth &&
           evaluateMedia(rule.media.mediaText, env)) {
-        collectRules(sheet.cssRules, env, origin, entries, null, depth + 1);
+        const layer = rule.layerName;
+        const inner = layer === null || layer === undefined || !scope.layers
+          ? scope
+          : { ...scope, layer: scope.layers.declare(scope.layer, layer) };
+        collectRules(sheet.cssRules, env, origin, entries, null, depth + 1,
+          inner);
       }
     } else if (rule instanceof cssom.CSSMediaRule) {
       if (evaluateMedia(rule.media.mediaText, env)) {
-        collectRules(rule.cssRules, env, origin, entries, prefix, depth);
+        collectRules(rule.cssRules, env, origin, entries, prefix, depth, scope);
       }
+    } else if (rule instanceof cssom.CSSSupportsRule) {
+      if (supportsCondition(rule.conditionText)) {
+        collectRules(rule.cssRules, env, origin, entries, prefix, depth, scope);
+      }
+    } else if (rule instanceof cssom.CSSLayerStatementRule) {
+      if (scope.layers) {
+        for (const name of rule.nameList) scope.layers.declare(scope.layer, name);
+      }
+    } else if (rule instanceof cssom.CSSLayerBlockRule) {
+      const inner = scope.layers
+        ? { ...scope, layer: scope.layers.declare(scope.layer, rule.name) }
+        : scope;
+      collectRules(rule.cssRules, env, origin, entries, prefix, depth, inner);
+    } else if (rule instanceof cssom.CSSContainerRule) {
+      const condition = { name: rule.containerName || '',
+        query: rule.containerQuery || '' };
+      collectRules(rule.cssRules, env, origin, entries, prefix, depth,
+        { ...scope, containers: [...scope.containers, condition] });
     } else if (rule instanceof cssom.CSSNestedDeclarations) {
       if (prefix !== null) {
         const declarations = declarationsOf(rule.style);
-        if (declarations.length) {
-          entries.push({ selectors: compileSelectorList(prefix),
-            declarations, origin, order: entries.length });
-        }
+        if (declarations.length) push(prefix, declarations);
       }
     } else if (rule.cssRules &&
         !(rule instanceof cssom.CSSKeyframesRule)) {
-      // @supports, @layer blocks, @container and the like: their rules
-      // apply (layers in the order they are written).
-      collectRules(rule.cssRules, env, origin, entries, prefix, depth);
+      // @scope, @starting-style and the like: their rules apply.
+      collectRules(rule.cssRules, env, origin, entries, prefix, depth, scope);
     }
   }
 }
@@ -507,11 +537,20 @@ function ruleIndex(document, env) {
   const known = document[kIndex];
   if (known && known.generation === generation) return known;
   const entries = [];
-  collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0);
+  const unlayered = { layer: '', layers: null, containers: [] };
+  collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0,
+    unlayered);
+  const layers = new LayerOrder();
   for (const sheet of [...documentSheets(document),
     ...adoptedSheetsOf(document)]) {
     if (sheet.disabled || !evaluateMedia(sheet.media.mediaText, env)) continue;
-    collectRules(sheet.cssRules, env, kAuthor, entries, null, 0);
+    collectRules(sheet.cssRules, env, kAuthor, entries, null, 0,
+      { ...unlayered, layers });
+  }
+  // Unlayered rules stand above every layer.
+  const ranks = layers.ranks();
+  for (const entry of entries) {
+    entry.layer = entry.layer ? ranks.get(entry.layer) : Infinity;
   }
   const index = { generation, byId: new Map(), byClass: new Map(),
     byTag: new Map(), any: [], computed: new WeakMap() };
@@ -926,7 +965,11 @@ function levelOf(origin, inline, important) {
 
 function wins(candidate, current) {
   if (!current) return true;
+  const layers = candidate.layer === current.layer ? 0
+    : (candidate.layer > current.layer ? 1 : -1);
+  // Important declarations turn the layers round too.
   return candidate.level - current.level ||
+    (candidate.level === 3 ? -layers : layers) ||
     compareSpecificity(candidate.specificity, current.specificity) ||
     candidate.order - current.order;
 }
@@ -959,13 +1002,57 @@ function presentationOf(element) {
   return out;
 }
 
-function cascade(element, index, pseudo) {
+// Whether every @container condition around a rule holds for `element`:
+// each against the content box of the nearest size container above it
+// (of the condition's name), through the layout's used sizes. Without
+// such a container, or before layout, a condition does not hold.
+function containersHold(element, conditions, index, env) {
+  for (const { name, query } of conditions) {
+    let container = null;
+    let record = null;
+    for (let node = element.parentElement; node; node = node.parentElement) {
+      const style = computeStyle(node, index, env, null);
+      if (isContainerType(style.get('container-type')) &&
+          namesContainer(style.get('container-name'), name)) {
+        container = node;
+        record = style;
+        break;
+      }
+    }
+    if (!container || !hooks.usedValue) return false;
+    const read = (n) => record.get(n);
+    const size = (axis) => {
+      const used = parseFloat(hooks.usedValue(container, axis, read));
+      if (!Number.isFinite(used)) return NaN;
+      if (read('box-sizing') !== 'border-box') return used;
+      const sides = axis === 'width' ? ['left', 'right'] : ['top', 'bottom'];
+      let inner = used;
+      for (const side of sides) {
+        inner -= parseFloat(hooks.usedValue(container, `padding-${side}`,
+          read) ?? read(`padding-${side}`)) || 0;
+        inner -= parseFloat(read(`border-${side}-width`)) || 0;
+      }
+      return Math.max(0, inner);
+    };
+    const width = size('width');
+    if (!Number.isFinite(width)) return false;
+    const height = String(record.get('container-type')).trim() === 'size'
+      ? size('height') : null;
+    if (!evaluateContainer(query, width, Number.isFinite(height) ? height : null)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+function cascade(element, index, pseudo, env) {
   const winners = new Map();
-  const apply = (declarations, origin, inline, specificity, order) => {
+  const apply = (declarations, origin, inline, specificity, order,
+    layer = Infinity) => {
     for (let i = 0; i < declarations.length; i++) {
       const { name, value, important } = declarations[i];
       const candidate = { value, level: levelOf(origin, inline, important),
-        specificity, order: order + i / 10000 };
+        layer, specificity, order: order + i / 10000 };
       const current = winners.get(name);
       if (!current || wins(candidate, current) > 0) winners.set(name, candidate);
     }
@@ -977,8 +1064,12 @@ function cascade(element, index, pseudo) {
   for (const { selector, entry } of candidatesOf(index, element)) {
     if (selector.pseudo !== pseudo) continue;
     if (!selector.match(element)) continue;
+    if (entry.containers.length &&
+        !containersHold(element, entry.containers, index, env)) {
+      continue;
+    }
     apply(entry.declarations, entry.origin, false, selector.specificity,
-      entry.order);
+      entry.order, entry.layer);
   }
   if (!pseudo && element.hasAttribute('style')) {
     apply(declarationsOf(inlineStyleOf(element)), kAuthor, true,
@@ -1019,7 +1110,7 @@ function computeStyle(element, index, env, pseudo) {
   const rootStyle = root && root !== element && !pseudo
     ? computeStyle(root, index, env, null)
     : parent;
-  const winners = cascade(element, index, pseudo);
+  const winners = cascade(element, index, pseudo, env);
 
   // Custom properties first: inherited, their var() resolved among them.
   const declaredCustom = [];
@@ -1107,7 +1198,9 @@ function computeStyle(element, index, env, pseudo) {
       else if (lower === 'larger') fontSize = parentFontSize * 1.2;
       else if (lower.endsWith('%')) fontSize = (parentFontSize * parseFloat(lower)) / 100;
       else {
-        const px = parseFloat(absolutize(lower, { fontSize: parentFontSize,
+        const px = parseFloat(absolutize(resolveMath(lower, {
+          fontSize: parentFontSize, rootFontSize,
+          width: env.width, height: env.height }), { fontSize: parentFontSize,
           rootFontSize: element === root ? 16 : rootFontSize, env }));
         if (Number.isFinite(px)) fontSize = px;
       }
@@ -1244,7 +1337,9 @@ function computeValue(name, value, context, currentColor) {
   }
   if (name === 'text-align' && lower === '-internal-center') return 'center';
   if (!/\d/.test(value)) return value;
-  const absolute = absolutize(value, context);
+  const absolute = absolutize(hasMath(value) ? resolveMath(value, {
+    fontSize: context.fontSize, rootFontSize: context.rootFontSize,
+    width: context.env.width, height: context.env.height }) : value, context);
   // A bare zero of a length is a length of 0px.
   return kLengthProperty.test(name)
     ? absolute.replace(/(^|\s)0(?=\s|$)/g, '$10px')

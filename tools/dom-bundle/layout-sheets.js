@@ -1,0 +1,228 @@
+// The page's sheets as text the layout engine reads, which knows no
+// @supports, @layer, @container nor math functions in lengths: @supports
+// blocks unwrapped or dropped by their condition; layered rules taken out
+// of their sheets and put before every unlayered rule, in layer order (so
+// a later layer and the unlayered rules win over an earlier layer at the
+// same specificity; across layers specificity still decides, and an
+// important layered declaration does not beat an unlayered one);
+// @container blocks, once the containers are laid out, kept for each
+// container whose content box they hold for, their selectors scoped to
+// that container's layout index; calc()/min()/max()/clamp() resolved to
+// pixels where no % and no em stand in them (em needs the element: an
+// inline style's resolves through its element's font size).
+import * as cssom from 'cssomnom/parse';
+import { markStateSelectors } from './state-pseudos.js';
+import {
+  LayerOrder, evaluateContainer, isContainerType, namesContainer,
+  supportsCondition,
+} from './css-conditions.js';
+import { hasMath, resolveMath } from './css-math.js';
+
+const kMaxImportDepth = 16;
+
+const kTypes = [['CSSImportRule', cssom.CSSImportRule],
+  ['CSSStyleRule', cssom.CSSStyleRule], ['CSSMediaRule', cssom.CSSMediaRule],
+  ['CSSSupportsRule', cssom.CSSSupportsRule],
+  ['CSSLayerStatementRule', cssom.CSSLayerStatementRule],
+  ['CSSLayerBlockRule', cssom.CSSLayerBlockRule],
+  ['CSSContainerRule', cssom.CSSContainerRule]];
+const typeOf = (rule) => {
+  for (const [name, Class] of kTypes) if (rule instanceof Class) return name;
+  return '';
+};
+
+// The parts of a selector list at its top-level commas.
+function selectorParts(text) {
+  const parts = [];
+  let depth = 0;
+  let start = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (c === '(' || c === '[') depth++;
+    else if (c === ')' || c === ']') depth--;
+    else if (c === ',' && depth === 0) {
+      parts.push(text.slice(start, i));
+      start = i + 1;
+    }
+  }
+  parts.push(text.slice(start));
+  return parts.map((part) => part.trim()).filter(Boolean);
+}
+
+// Reads every sheet of a document in order and answers each sheet's
+// unlayered text and the document's layered text.
+//   context: { math: { rootFontSize, width, height },
+//              containers: null (not laid out yet) or
+//                [{ index, type, names, width, height }] }
+export class SheetFlattener {
+  constructor(context) {
+    this.context = context;
+    this.layers = new LayerOrder();
+    this.layered = [];
+    // Layered important declarations: after every sheet, the earliest
+    // layer last, as they beat the unlayered ones and later layers'.
+    this.importantLayered = [];
+    // Whether a sheet holds @container rules that waited for a layout.
+    this.pendingContainers = false;
+  }
+
+  // The unlayered text of `sheet` (whose element's media are `media`);
+  // its layered rules are kept for `layeredText`, under those media.
+  sheet(sheet, media = null) {
+    this.media = media;
+    const out = [];
+    this.rules(sheet, [], '', [], out, new Set(), 0);
+    return out.join('\n');
+  }
+
+  layeredText() {
+    return this.ordered(this.layered, 1);
+  }
+
+  importantText() {
+    return this.ordered(this.importantLayered, -1);
+  }
+
+  ordered(list, direction) {
+    const ranks = this.layers.ranks();
+    return list
+      .map((item, i) => ({ ...item, rank: ranks.get(item.layer), i }))
+      .sort((a, b) => direction * (a.rank - b.rank) || a.i - b.i)
+      .map((item) => item.text).join('\n');
+  }
+
+  emit(text, wrappers, layer, out, important = null) {
+    if (important) this.emit(important, wrappers, layer, null);
+    let whole = text;
+    for (let i = wrappers.length - 1; i >= 0; i--) {
+      whole = `${wrappers[i]} {\n${whole}\n}`;
+    }
+    if (layer) {
+      if (this.media) whole = `@media ${this.media} {\n${whole}\n}`;
+      (out ? this.layered : this.importantLayered).push({ layer, text: whole });
+    }
+    else out.push(whole);
+  }
+
+  math(text) {
+    return hasMath(text) ? resolveMath(text, this.context.math()) : text;
+  }
+
+  // A style rule's text ([normal, important]: a layered rule's important
+  // declarations apart, the rest null).
+  styleRule(rule, scopes, layer) {
+    let selector = rule.selectorText;
+    if (scopes.length) {
+      const prefix = scopes.join(' ');
+      selector = selectorParts(selector).map((part) => `${prefix} ${part}`).join(', ');
+    }
+    const style = rule.style;
+    const nested = rule.cssRules && rule.cssRules.length;
+    if (layer && !nested) {
+      const normal = [];
+      const important = [];
+      for (let i = 0; i < style.length; i++) {
+        const name = style.item(i);
+        const text = `${name}: ${style.getPropertyValue(name)}`;
+        if (style.getPropertyPriority(name) === 'important') {
+          important.push(`${text} !important`);
+        } else {
+          normal.push(text);
+        }
+      }
+      const text = (list) => markStateSelectors(
+        `${selector} { ${this.math(list.join('; '))} }`);
+      return [text(normal), important.length ? text(important) : null];
+    }
+    if (!scopes.length) return [markStateSelectors(this.math(rule.cssText)), null];
+    return [markStateSelectors(`${selector} { ${this.math(style.cssText)} }`), null];
+  }
+
+  rules(sheet, wrappers, layer, scopes, out, seen, depth) {
+    if (!sheet || seen.has(sheet)) return;
+    seen.add(sheet);
+    let rules;
+    try {
+      rules = sheet.cssRules;
+    } catch {
+      return;
+    }
+    this.list(rules, wrappers, layer, scopes, out, seen, depth);
+  }
+
+  list(rules, wrappers, layer, scopes, out, seen, depth) {
+    for (const rule of rules) {
+      const type = typeOf(rule);
+      if (type === 'CSSImportRule') {
+        if (depth >= kMaxImportDepth) continue;
+        const media = rule.media && rule.media.mediaText;
+        const inner = rule.layerName === null || rule.layerName === undefined
+          ? layer : this.layers.declare(layer, rule.layerName);
+        this.rules(rule.styleSheet, media ? [...wrappers, `@media ${media}`]
+          : wrappers, inner, scopes, out, seen, depth + 1);
+      } else if (type === 'CSSStyleRule') {
+        const [normal, important] = this.styleRule(rule, scopes, layer);
+        this.emit(normal, wrappers, layer, out, important);
+      } else if (type === 'CSSMediaRule') {
+        this.list(rule.cssRules, [...wrappers, `@media ${rule.media.mediaText}`],
+          layer, scopes, out, seen, depth);
+      } else if (type === 'CSSSupportsRule') {
+        if (supportsCondition(rule.conditionText)) {
+          this.list(rule.cssRules, wrappers, layer, scopes, out, seen, depth);
+        }
+      } else if (type === 'CSSLayerStatementRule') {
+        for (const name of rule.nameList) this.layers.declare(layer, name);
+      } else if (type === 'CSSLayerBlockRule') {
+        this.list(rule.cssRules, wrappers, this.layers.declare(layer, rule.name),
+          scopes, out, seen, depth);
+      } else if (type === 'CSSContainerRule') {
+        this.container(rule, wrappers, layer, scopes, out, seen, depth);
+      } else {
+        this.emit(markStateSelectors(rule.cssText), wrappers, layer, out);
+      }
+    }
+  }
+
+  container(rule, wrappers, layer, scopes, out, seen, depth) {
+    const containers = this.context.containers();
+    if (!containers) {
+      this.pendingContainers = true;
+      return;
+    }
+    const name = rule.containerName || '';
+    for (const container of containers) {
+      if (!namesContainer(container.names, name)) continue;
+      const height = container.type === 'size' ? container.height : null;
+      if (!evaluateContainer(rule.containerQuery || '', container.width, height)) {
+        continue;
+      }
+      this.list(rule.cssRules, wrappers, layer,
+        [...scopes, `[${container.attribute}="${container.index}"]`], out, seen,
+        depth);
+    }
+  }
+}
+
+// The size containers among a laid-out document's elements, with their
+// content boxes: { index, attribute, type, names, width, height }.
+export function sizeContainers(layout, styleOf, attribute) {
+  const out = [];
+  if (!layout || !layout.boxes || !layout.elements) return out;
+  layout.elements.forEach((element, index) => {
+    const at = index * 8;
+    if (at + 8 > layout.boxes.length || layout.boxes[at + 2] < 0) return;
+    const style = styleOf(element);
+    if (!style) return;
+    const type = String(style.getPropertyValue('container-type')).trim();
+    if (!isContainerType(type)) return;
+    const px = (name) => parseFloat(style.getPropertyValue(name)) || 0;
+    const b = layout.boxes;
+    out.push({ index, attribute, type,
+      names: style.getPropertyValue('container-name'),
+      width: Math.max(0, b[at + 2] - b[at + 4] - b[at + 6] -
+        px('padding-left') - px('padding-right')),
+      height: Math.max(0, b[at + 3] - b[at + 5] - b[at + 7] -
+        px('padding-top') - px('padding-bottom')) });
+  });
+  return out;
+}
