@@ -20,6 +20,7 @@
 #include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/devtools_agent.h"
 #include "platform/blink/renderer/frame_piece_load.h"
 #include "platform/blink/renderer/page_data.h"
@@ -300,6 +301,32 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     fetches_.emplace(id, Fetch{std::move(loader), std::move(done)});
   }
+  // The worker's caches are its owner document's.
+  void DidRequestWorkerCache(
+      mojom::CacheStorageOp op,
+      const std::string& cache,
+      const std::string& text,
+      const std::string& body,
+      base::OnceCallback<void(bool, mojom::CacheStorageReply)> done) override {
+    // A worker of an opaque origin is not its owner's origin: it has none.
+    mojom::CacheStorage* service =
+        terminated_ || params_.data_owner.origin == "null"
+            ? nullptr
+            : CacheStorageServiceOf(frame_);
+    if (!service) {
+      std::move(done).Run(false, mojom::CacheStorageReply());
+      return;
+    }
+    service->Call(
+        op, cache, text, body,
+        base::BindOnce(
+            [](base::OnceCallback<void(bool, mojom::CacheStorageReply)> done,
+               mojom::CacheStorageReply reply) {
+              std::move(done).Run(true, std::move(reply));
+            },
+            std::move(done)));
+  }
+
   // A fetch whose body the worker reads as it comes; its pieces wait for
   // the worker's word.
   void DidRequestWorkerPieceFetch(int id,

@@ -371,8 +371,8 @@ v8::Local<v8::FunctionTemplate> DocumentRealm::InterfaceTemplate(int index) {
         v8::External::New(isolate_, record.constructor.get());
     world_template->InstanceTemplate()->SetHandler(
         v8::NamedPropertyHandlerConfiguration(
-            &DomWorld::NamedGet, &DomWorld::NamedSet, nullptr, nullptr, nullptr,
-            data,
+            &DomWorld::NamedGet, &DomWorld::NamedSet, &DomWorld::NamedQuery,
+            &DomWorld::NamedDelete, &DomWorld::NamedEnumerate, data,
             static_cast<v8::PropertyHandlerFlags>(
                 static_cast<int>(v8::PropertyHandlerFlags::kNonMasking) |
                 static_cast<int>(

@@ -1201,6 +1201,80 @@ void DomWorld::NamedGet(v8::Local<v8::Name> name,
   }
 }
 
+namespace {
+
+// The hidden object behind a data map's wrapper; empty for any other.
+v8::Local<v8::Object> HiddenDataMap(DomWorld* world,
+                                    v8::Local<v8::Value> data,
+                                    v8::Local<v8::Object> holder) {
+  if (!world) {
+    return {};
+  }
+  DocumentRealm::Member* member =
+      static_cast<DocumentRealm::Member*>(data.As<v8::External>()->Value());
+  if (world->realm()->interfaces()[member->interface_index]->name !=
+      "DOMStringMap") {
+    return {};
+  }
+  return world->HiddenOf(holder);
+}
+
+}  // namespace
+
+// static
+void DomWorld::NamedQuery(v8::Local<v8::Name> name,
+                          const v8::PropertyCallbackInfo<v8::Integer>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  v8::Local<v8::Object> hidden =
+      HiddenDataMap(world, info.Data(), info.Holder());
+  if (hidden.IsEmpty()) {
+    return;
+  }
+  v8::TryCatch try_catch(isolate);
+  if (hidden->HasOwnProperty(world->realm()->context(), name)
+          .FromMaybe(false)) {
+    info.GetReturnValue().Set(v8::PropertyAttribute::None);
+  }
+}
+
+// static
+void DomWorld::NamedDelete(v8::Local<v8::Name> name,
+                           const v8::PropertyCallbackInfo<v8::Boolean>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  v8::Local<v8::Object> hidden =
+      HiddenDataMap(world, info.Data(), info.Holder());
+  if (hidden.IsEmpty()) {
+    return;
+  }
+  v8::TryCatch try_catch(isolate);
+  if (hidden->HasOwnProperty(world->realm()->context(), name)
+          .FromMaybe(false)) {
+    info.GetReturnValue().Set(
+        hidden->Delete(world->realm()->context(), name).FromMaybe(false));
+  }
+}
+
+// static
+void DomWorld::NamedEnumerate(const v8::PropertyCallbackInfo<v8::Array>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  v8::Local<v8::Object> hidden =
+      HiddenDataMap(world, info.Data(), info.Holder());
+  if (hidden.IsEmpty()) {
+    return;
+  }
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Array> names;
+  if (hidden
+          ->GetOwnPropertyNames(world->realm()->context(),
+                                v8::PropertyFilter::ONLY_ENUMERABLE)
+          .ToLocal(&names)) {
+    info.GetReturnValue().Set(names);
+  }
+}
+
 // static
 void DomWorld::NamedSet(v8::Local<v8::Name> name,
                         v8::Local<v8::Value> value,

@@ -91,6 +91,12 @@ class DomWorld {
   static void NamedSet(v8::Local<v8::Name> name,
                        v8::Local<v8::Value> value,
                        const v8::PropertyCallbackInfo<v8::Value>& info);
+  // A data map's names, as its own enumerable properties.
+  static void NamedQuery(v8::Local<v8::Name> name,
+                         const v8::PropertyCallbackInfo<v8::Integer>& info);
+  static void NamedDelete(v8::Local<v8::Name> name,
+                          const v8::PropertyCallbackInfo<v8::Boolean>& info);
+  static void NamedEnumerate(const v8::PropertyCallbackInfo<v8::Array>& info);
   static void IndexedGet(uint32_t index,
                          const v8::PropertyCallbackInfo<v8::Value>& info);
   static void HiddenCallback(const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -28,6 +28,7 @@
 #include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
@@ -36,6 +37,7 @@
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/element_animations.h"
+#include "platform/blink/renderer/es_builtins.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/file_system_access.h"
 #include "platform/blink/renderer/layout_observers.h"
@@ -64,6 +66,7 @@
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
+#include "platform/blink/renderer/page_web_apis.h"
 #include "platform/blink/renderer/page_web_fonts.h"
 #include "platform/blink/renderer/page_web_ui.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -515,6 +518,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
                           base::Unretained(this)),
       url_.spec());
   world.console->Install(context);
+  InstallEsBuiltins(context);
   dialogs_->Install(context);
   print_request_->Install(context);
   PageMicrotasks::Install(context);
@@ -573,7 +577,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallBroadcastChannel(context);
+  InstallCacheStorage(context);
   InstallPageGlobals(context);
+  InstallPageWebApis(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
   InstallAdoptedSheets(context);

@@ -30,10 +30,13 @@
 #include "platform/base/time/time.h"
 #include "platform/blink/renderer/abort_signal_statics.h"
 #include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/devtools_agent.h"
+#include "platform/blink/renderer/es_builtins.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_web_apis.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/service_worker_global_scope.h"
@@ -410,6 +413,13 @@ struct WorkerThread::ScriptWait {
   std::unique_ptr<std::string> text;
 };
 
+// What a blocking cache request waits for, written before the signal.
+struct WorkerThread::CacheWait {
+  base::WaitableEvent done;
+  bool answered = false;
+  mojom::CacheStorageReply reply;
+};
+
 // What a blocking module fetch waits for, written before the signal.
 struct WorkerThread::ModuleWait {
   base::WaitableEvent done;
@@ -581,6 +591,55 @@ void WorkerThread::OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait) {
     return;
   }
   delegate_->DidRequestWorkerScript(url, std::move(done));
+}
+
+void WorkerThread::OnCacheRequest(mojom::CacheStorageOp op,
+                                  std::string cache,
+                                  std::string text,
+                                  std::string body,
+                                  std::shared_ptr<CacheWait> wait) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto done = base::BindOnce(
+      [](std::shared_ptr<CacheWait> wait, bool answered,
+         mojom::CacheStorageReply reply) {
+        wait->answered = answered;
+        wait->reply = std::move(reply);
+        wait->done.Signal();
+      },
+      wait);
+  if (!running_) {
+    std::move(done).Run(false, mojom::CacheStorageReply());
+    return;
+  }
+  // A service worker asks the browser itself, for its own origin.
+  if (params_.interface_provider) {
+    if (!caches_.is_bound()) {
+      mojo::PendingRemote<mojom::CacheStorage> pending;
+      mojo::PendingReceiver<mojom::CacheStorage> receiver =
+          pending.InitWithNewPipeAndPassReceiver();
+      params_.interface_provider.Run(mojom::CacheStorage::Name_,
+                                     receiver.PassPipe());
+      caches_.Bind(std::move(pending));
+    }
+    if (!caches_.is_connected()) {
+      std::move(done).Run(false, mojom::CacheStorageReply());
+      return;
+    }
+    caches_->Call(
+        op, cache, text, body,
+        base::BindOnce(
+            [](base::OnceCallback<void(bool, mojom::CacheStorageReply)> done,
+               mojom::CacheStorageReply reply) {
+              std::move(done).Run(true, std::move(reply));
+            },
+            std::move(done)));
+    return;
+  }
+  if (!delegate_) {
+    std::move(done).Run(false, mojom::CacheStorageReply());
+    return;
+  }
+  delegate_->DidRequestWorkerCache(op, cache, text, body, std::move(done));
 }
 
 // WorkerGlobalScope
@@ -837,6 +896,7 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
                           base::Unretained(this)),
       params_.script_url.spec());
   console_->Install(context);
+  InstallEsBuiltins(context);
   MessagePort::InstallMessageChannel(context);
   if (params_.kind == ExecutionContextKind::kDedicatedWorker) {
     v8::Local<v8::Function> dispatcher;
@@ -877,6 +937,10 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
     event_dispatcher_.Reset(isolate_, fire);
     badge_ = std::make_unique<WorkerBadge>(proxy_.get());
     badge_->Install(context);
+    // Its offline caches, over the text and data classes (without fetch).
+    PageData::InstallInWorker(context, &params_.data_owner,
+                              v8::Local<v8::Function>());
+    InstallWorkerCacheStorage(context, this, &CacheCallback);
   }
 }
 
@@ -987,6 +1051,8 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallAbortSignalStatics(context);
   InstallSubtleCrypto(context);
   InstallCanvas2d(context);
+  InstallWorkerCacheStorage(context, this, &CacheCallback);
+  InstallPageWebApis(context);
   InstallWorkerBroadcastChannel(context);
   indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
   indexed_db_->Install(context);
@@ -1331,6 +1397,31 @@ void WorkerGlobalScope::ImportScriptCallback(
     return;
   }
   info.GetReturnValue().Set(true);
+}
+
+// static
+void WorkerGlobalScope::CacheCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  auto* scope =
+      static_cast<WorkerGlobalScope*>(info.Data().As<v8::External>()->Value());
+  AnswerCacheStorageCall(
+      info, [scope](mojom::CacheStorageOp op, const std::string& cache,
+                    const std::string& text, const std::string& body,
+                    mojom::CacheStorageReply* reply) {
+        auto wait = std::make_shared<WorkerThread::CacheWait>();
+        scope->owner_runner_->PostTask(
+            FROM_HERE,
+            base::BindOnce(&WorkerThread::OnCacheRequest, scope->owner_, op,
+                           cache, text, body, wait));
+        while (!wait->done.TimedWait(kImportPoll)) {
+          if (scope->terminating_->load()) {
+            scope->isolate_->TerminateExecution();
+            return false;
+          }
+        }
+        *reply = std::move(wait->reply);
+        return wait->answered;
+      });
 }
 
 // static

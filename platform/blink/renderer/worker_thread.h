@@ -20,6 +20,7 @@
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/blink/public/common/cache_storage/cache_storage_ipc.h"
 #include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/renderer/execution_context.h"
@@ -29,6 +30,7 @@
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/script_timers.h"
+#include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
 
@@ -169,6 +171,17 @@ class WorkerThreadDelegate {
     FetchAnswer failed;
     failed.error = "Failed to fetch";
     std::move(done).Run(std::move(failed));
+  }
+  // A dedicated worker's request to its owner document's caches; `done`
+  // runs on the owner's thread with false when none may be kept. By
+  // default none may.
+  virtual void DidRequestWorkerCache(
+      mojom::CacheStorageOp /*op*/,
+      const std::string& /*cache*/,
+      const std::string& /*text*/,
+      const std::string& /*body*/,
+      base::OnceCallback<void(bool, mojom::CacheStorageReply)> done) {
+    std::move(done).Run(false, mojom::CacheStorageReply());
   }
   // A dedicated worker's fetch `id` whose body comes in pieces: `head`
   // (once: the head, or a failure), then `piece` for each piece the
@@ -345,6 +358,12 @@ class WorkerThread {
                         std::vector<uint8_t> data);
   struct ScriptWait;
   void OnScriptRequest(GURL url, std::shared_ptr<ScriptWait> wait);
+  struct CacheWait;
+  void OnCacheRequest(mojom::CacheStorageOp op,
+                      std::string cache,
+                      std::string text,
+                      std::string body,
+                      std::shared_ptr<CacheWait> wait);
   struct ModuleWait;
   void OnModuleFetchRequest(FetchParams params,
                             std::shared_ptr<ModuleWait> wait);
@@ -360,6 +379,8 @@ class WorkerThread {
   std::atomic<v8::Isolate*> isolate_{nullptr};
   // Set by `Terminate`: a worker not yet started runs no script.
   std::atomic<bool> terminating_{false};
+  // A service worker's own interface to its origin's caches.
+  mojo::Remote<mojom::CacheStorage> caches_;
   base::WeakPtrFactory<WorkerThread> weak_factory_{this};
 };
 
@@ -467,6 +488,7 @@ class WorkerGlobalScope {
   static void ImportScriptCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void FetchCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void CacheCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
   // The fetch's `load.resume(id)` and `load.cancel(id)` (see PageFetch).
   static void FetchResumeCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -10,8 +10,11 @@
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
+#include "platform/content/browser/cache_storage/cache_storage_context.h"
 #include "platform/content/browser/render_process_host_impl.h"
+#include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/core/pipe_core.h"
@@ -356,6 +359,19 @@ void ServiceWorkerProcessManager::OnNotice(
       return;
     }
     case mojom::EmbeddedWorkerNotice::kGetInterface: {
+      // The engine's own: the caches of the worker's origin.
+      if (message.first == blink::mojom::CacheStorage::Name_) {
+        if (StoragePartition* partition =
+                browser_context_
+                    ? browser_context_->GetDefaultStoragePartition()
+                    : nullptr) {
+          partition->GetCacheStorageContext()->BindForOrigin(
+              url::Origin::Create(worker.info.scope),
+              mojo::PendingReceiver<blink::mojom::CacheStorage>(
+                  std::move(message.pipe)));
+        }
+        return;
+      }
       if (!worker.broker_binders) {
         worker.broker_binders = std::make_unique<
             mojo::BinderMapWithContext<const ServiceWorkerVersionInfo&>>();

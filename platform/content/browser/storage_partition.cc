@@ -8,6 +8,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/functional/callback_helpers.h"
 #include "platform/base/platform_journal.h"
+#include "platform/content/browser/cache_storage/cache_storage_context.h"
 #include "platform/content/browser/dom_storage/dom_storage_context_impl.h"
 #include "platform/content/browser/indexed_db/indexed_db_context_impl.h"
 #include "platform/content/browser/service_worker_process_manager.h"
@@ -82,6 +83,13 @@ IndexedDBContextImpl* StoragePartition::GetIndexedDBContextImpl() {
   return indexed_db_context_.get();
 }
 
+CacheStorageContext* StoragePartition::GetCacheStorageContext() {
+  if (!cache_storage_context_) {
+    cache_storage_context_ = std::make_unique<CacheStorageContext>(GetPath());
+  }
+  return cache_storage_context_.get();
+}
+
 GeneratedCodeCacheContext* StoragePartition::GetGeneratedCodeCacheContext() {
   if (!code_cache_context_) {
     const base::FilePath path = GetPath();
@@ -106,6 +114,9 @@ void StoragePartition::Flush() {
   if (indexed_db_context_) {
     indexed_db_context_->Flush(base::DoNothing());
   }
+  if (cache_storage_context_) {
+    cache_storage_context_->Flush(base::DoNothing());
+  }
   if (network_context_) {
     network_context_->cookie_manager()->FlushCookieStore(base::DoNothing());
   }
@@ -116,7 +127,7 @@ void StoragePartition::ClearData(uint32_t remove_mask,
                                  const std::optional<url::Origin>& origin,
                                  base::OnceClosure done) {
   // One for each kind started, one for this call's own end.
-  base::RepeatingClosure one_done = base::BarrierClosure(5, std::move(done));
+  base::RepeatingClosure one_done = base::BarrierClosure(6, std::move(done));
   const std::string scope = origin ? origin->Serialize() : "*";
   // An opaque origin names no host, and so no cookie.
   if ((remove_mask & kRemoveDataMaskCookies) && !(origin && origin->opaque())) {
@@ -146,6 +157,13 @@ void StoragePartition::ClearData(uint32_t remove_mask,
   } else {
     GetIndexedDBContextImpl()->ClearAll(one_done);
   }
+  if (!(remove_mask & kRemoveDataMaskCacheStorage)) {
+    one_done.Run();
+  } else if (origin) {
+    GetCacheStorageContext()->ClearForOrigin(*origin, one_done);
+  } else {
+    GetCacheStorageContext()->ClearAll(one_done);
+  }
   if (remove_mask & kRemoveDataMaskServiceWorkers) {
     GetServiceWorkerContext()->DeleteForOrigin(origin, one_done);
   } else {
@@ -154,8 +172,7 @@ void StoragePartition::ClearData(uint32_t remove_mask,
   // Kinds the pages here have none of.
   for (const auto& [bit, name] :
        {std::pair{kRemoveDataMaskFileSystems, "filesystem"},
-        std::pair{kRemoveDataMaskShaderCache, "shadercache"},
-        std::pair{kRemoveDataMaskCacheStorage, "cachestorage"}}) {
+        std::pair{kRemoveDataMaskShaderCache, "shadercache"}}) {
     if (remove_mask & bit) {
       base::PlatformJournal::Record(std::string("content.ClearData(") + name +
                                     ", " + scope + ", quota " +

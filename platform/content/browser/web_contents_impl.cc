@@ -22,6 +22,7 @@
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
+#include "platform/content/browser/cache_storage/cache_storage_context.h"
 #include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/notification_service_host.h"
@@ -562,6 +563,18 @@ void RenderFrameHostImpl::BindBrowserInterface(
            mojo::PendingReceiver<blink::mojom::PageDeviceService> receiver) {
           self->device_host_ =
               std::make_unique<PageDeviceHost>(frame, std::move(receiver));
+        },
+        base::Unretained(this)));
+    // The request caches of the document's origin.
+    broker_binders_->Add<blink::mojom::CacheStorage>(base::BindRepeating(
+        [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+           mojo::PendingReceiver<blink::mojom::CacheStorage> receiver) {
+          if (BrowserContext* browser_context =
+                  self->process_->GetBrowserContext()) {
+            browser_context->GetDefaultStoragePartition()
+                ->GetCacheStorageContext()
+                ->Bind(frame, std::move(receiver));
+          }
         },
         base::Unretained(this)));
     // The page's service-worker registrations (the newest document's).

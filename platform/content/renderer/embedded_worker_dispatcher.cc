@@ -13,6 +13,7 @@
 #include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/renderer/worker_thread.h"
 #include "platform/mojo/bindings/associated.h"
+#include "platform/network/url/origin.h"
 
 namespace content {
 namespace {
@@ -210,6 +211,9 @@ void EmbeddedWorkerDispatcher::Start(mojom::EmbeddedWorkerMessage message) {
   params.scope = GURL(message.first);
   params.script_url = GURL(message.second);
   params.source = std::move(message.third);
+  // Its data classes resolve against the script, for the script's origin.
+  params.data_owner.origin = url::Origin::Create(params.script_url).Serialize();
+  params.data_owner.base_url = params.script_url;
   // The worker's requests for the browser's interfaces.
   params.interface_provider = base::BindRepeating(
       [](base::WeakPtr<EmbeddedWorkerDispatcher> self, int64_t version_id,

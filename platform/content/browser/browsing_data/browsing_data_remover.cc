@@ -12,6 +12,7 @@
 #include "platform/base/platform_journal.h"
 #include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/content/browser/cache_storage/cache_storage_context.h"
 #include "platform/content/browser/dom_storage/dom_storage_context_impl.h"
 #include "platform/content/browser/indexed_db/indexed_db_context_impl.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -159,20 +160,23 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
     one_done.Run();
   }
 
-  // Web Storage and IndexedDB of listed origins or of every origin; of all
-  // but some, they are journalled.
+  // Web Storage, IndexedDB and request caches of listed origins or of every
+  // origin; of all but some, they are journalled.
   const bool by_origin =
       filter.mode() == BrowsingDataFilterBuilder::Mode::kDelete &&
       filter.domains().empty();
   for (const auto& [bit, name] :
        {std::pair{DATA_TYPE_LOCAL_STORAGE, "localStorage"},
-        std::pair{DATA_TYPE_INDEXED_DB, "indexedDB"}}) {
+        std::pair{DATA_TYPE_INDEXED_DB, "indexedDB"},
+        std::pair{DATA_TYPE_CACHE_STORAGE, "cacheStorage"}}) {
     if (!(remove_mask & bit)) {
       continue;
     }
     if (everything) {
       if (bit == DATA_TYPE_LOCAL_STORAGE) {
         partition->GetDOMStorageContextImpl()->ClearAll(base::DoNothing());
+      } else if (bit == DATA_TYPE_CACHE_STORAGE) {
+        partition->GetCacheStorageContext()->ClearAll(base::DoNothing());
       } else {
         partition->GetIndexedDBContextImpl()->ClearAll(base::DoNothing());
       }
@@ -188,6 +192,9 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
       if (bit == DATA_TYPE_LOCAL_STORAGE) {
         partition->GetDOMStorageContext()->ClearForOrigin(origin,
                                                           base::DoNothing());
+      } else if (bit == DATA_TYPE_CACHE_STORAGE) {
+        partition->GetCacheStorageContext()->ClearForOrigin(origin,
+                                                            base::DoNothing());
       } else {
         partition->GetIndexedDBContext()->ClearForOrigin(origin,
                                                          base::DoNothing());
@@ -198,7 +205,6 @@ void BrowsingDataRemover::RemoveWithFilterAndReply(
   for (const auto& [bit, name] :
        {std::pair{DATA_TYPE_FILE_SYSTEMS, "fileSystems"},
         std::pair{DATA_TYPE_SERVICE_WORKERS, "serviceWorkers"},
-        std::pair{DATA_TYPE_CACHE_STORAGE, "cacheStorage"},
         std::pair{DATA_TYPE_DOWNLOADS, "downloads"},
         std::pair{DATA_TYPE_BACKGROUND_FETCH, "backgroundFetch"}}) {
     if (remove_mask & bit) {

@@ -20,6 +20,7 @@ class ZoomLevelDelegate;
 class DOMStorageContextImpl;
 class GeneratedCodeCacheContext;
 class IndexedDBContext;
+class CacheStorageContext;
 class IndexedDBContextImpl;
 class ServiceWorkerContext;
 
@@ -47,6 +48,8 @@ class StoragePartition {
   // The same, with what the content layer alone reaches.
   DOMStorageContextImpl* GetDOMStorageContextImpl();
   IndexedDBContextImpl* GetIndexedDBContextImpl();
+  // The pages' request caches, made on first use like the Web Storage.
+  CacheStorageContext* GetCacheStorageContext();
   // The pages' zoom levels, made on first use; the context's zoom-level
   // delegate, when it gives one, is handed the map then.
   HostZoomMap* GetHostZoomMap();
@@ -84,6 +87,7 @@ class StoragePartition {
   std::unique_ptr<network::mojom::NetworkContext> network_context_;
   std::unique_ptr<DOMStorageContextImpl> dom_storage_context_;
   std::unique_ptr<IndexedDBContextImpl> indexed_db_context_;
+  std::unique_ptr<CacheStorageContext> cache_storage_context_;
   // The delegate goes first: it may hold a subscription to the map.
   std::unique_ptr<HostZoomMap> host_zoom_map_;
   std::unique_ptr<ZoomLevelDelegate> zoom_level_delegate_;
