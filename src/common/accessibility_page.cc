@@ -44,7 +44,9 @@ window.accessibility = (() => {
       item('windows', window.title).dataset.id = window.id;
     }
     for (const page of data.pages) {
-      item('pages', page.title).dataset.url = page.url;
+      const icon = page.faviconUrl ?
+        '<img class="icon" alt="" src="' + page.faviconUrl + '">' : '';
+      item('pages', icon + page.title).dataset.url = page.url;
     }
   };
   return {
@@ -64,9 +66,16 @@ window.accessibility = (() => {
         id,
       }]);
     },
-    requestPageTree(processId, routingId) {
-      webui.send('requestWebContentsTreeText',
-                 [{processId, routingId, requestType: 'showOrRefreshTree'}]);
+    requestPageTree(processId, routingId, requestType, allow, allowEmpty,
+                    deny) {
+      webui.send('requestWebContentsTreeText', [{
+        requestType: requestType || 'showOrRefreshTree',
+        filterAllowed: allow || '',
+        filterAllowedEmpty: allowEmpty || '',
+        filterDenied: deny || '',
+        processId,
+        routingId,
+      }]);
     },
     setProcessFlag(flag, on) { webui.send('setGlobalMode', [flag, on]); },
     togglePageMode(processId, routingId, flag, on) {
@@ -86,6 +95,7 @@ document.addEventListener('DOMContentLoaded', () => window.accessibility.load())
 
 constexpr char kStyle[] = R"(body { font-family: sans-serif; margin: 1em; }
 pre { border: 1px solid #888; padding: 0.5em; }
+img.icon { width: 16px; height: 16px; margin-right: 0.3em; }
 )";
 
 }  // namespace

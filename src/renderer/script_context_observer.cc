@@ -88,7 +88,8 @@ bool ScriptContextObserver::ReportsWorldToClient(int world_id) {
 
 bool ScriptContextObserver::DefersCreation() {
   blink::WebLocalFrame* frame = render_frame()->GetWebFrame();
-  if (!frame->HasOpener() || !frame->IsOnInitialEmptyDocument()) {
+  // Windows a page opened and empty iframes start on one.
+  if (!frame->IsOnInitialEmptyDocument()) {
     return false;
   }
   // The document's URL (about:blank) has an opaque origin, never the

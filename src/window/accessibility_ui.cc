@@ -9,6 +9,7 @@
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/browser/browser_accessibility_state.h"
+#include "platform/content/public/browser/page_accessibility_tree.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -67,6 +68,7 @@ constexpr char kNoPlatformMember[] = "platformMissing";
 constexpr char kPagesMember[] = "pages";
 constexpr char kWindowsMember[] = "windows";
 constexpr char kPageType[] = "page";
+constexpr char kTypeMember[] = "type";
 
 // The request types the page sends.
 constexpr char kCopyTreeRequest[] = "copyTree";
@@ -81,8 +83,53 @@ static_assert(std::string_view(kAllowMember).size() == 13);
 static_assert(std::string_view(kAllowEmptyMember).size() == 18);
 static_assert(std::string_view(kDenyMember).size() == 12);
 
+constexpr char kProcessIdMember[] = "processId";
+constexpr char kRoutingIdMember[] = "routingId";
+constexpr char kTreeMember[] = "tree";
+constexpr char kErrorMember[] = "error";
+constexpr char kPageGone[] = "Page no longer exists.";
+constexpr char kPageTreesOff[] = "Accessibility is off for pages.";
+static_assert(std::string_view(kPageGone).size() <= 31);
+static_assert(std::string_view(kPageTreesOff).size() <= 31);
+
 bool HasBit(uint64_t mode, const ModeFlag& flag) {
   return (mode >> flag.bit) & 1u;
+}
+
+// The URL of the page's icon: its first favicon, else its first icon of
+// another kind; empty without one.
+std::string FaviconUrlOf(content::RenderFrameHost* main) {
+  const std::vector<content::FaviconURL>& icons = main->favicon_urls();
+  for (const content::FaviconURL& icon : icons) {
+    if (icon.icon_type == content::FaviconURL::IconType::kFavicon &&
+        icon.icon_url.is_valid()) {
+      return icon.icon_url.spec();
+    }
+  }
+  for (const content::FaviconURL& icon : icons) {
+    if (icon.icon_url.is_valid()) {
+      return icon.icon_url.spec();
+    }
+  }
+  return std::string();
+}
+
+// The tree text of a page's nodes: one line per node, two "+" per level,
+// then the properties the filters keep.
+std::string RenderPageTreeText(
+    const std::vector<content::PageAccessibilityNode>& nodes,
+    const std::vector<accessibility_tree::PropertyFilter>& filters) {
+  std::string text;
+  for (const content::PageAccessibilityNode& node : nodes) {
+    text.append(2 * static_cast<size_t>(node.depth), '+');
+    for (const std::string& property : node.properties) {
+      if (accessibility_tree::MatchesPropertyFilters(filters, property)) {
+        text += property + " ";
+      }
+    }
+    text += "\n";
+  }
+  return text;
 }
 
 // The context's pages with a live main frame, in the engine's order.
@@ -105,8 +152,9 @@ base::Value::List BuildPageList(content::BrowserContext* browser_context,
                            base::UTF16ToUTF8(contents->GetTitle())));
     // No process handle is asked for.
     entry.Set("pid", 0);
-    // The stand-in's entries carry no icons.
-    entry.Set("faviconUrl", "");
+    // Shown as markup, like the title.
+    entry.Set("faviconUrl",
+              accessibility_tree::EscapeForPage(FaviconUrlOf(main)));
     entry.Set("a11yMode",
               static_cast<double>(contents->GetAccessibilityMode()));
     entry.Set("type", kPageType);
@@ -246,7 +294,10 @@ void AccessibilityPageHandler::RegisterPageMessages() {
       base::BindRepeating(&AccessibilityPageHandler::AnswerWindowTreeRequest,
                           base::Unretained(this)));
   RegisterPageMessage(page::kStopRecordingMessage, &Self::StopRecording);
-  RegisterPageMessage(page::kPageTreeMessage, &Self::RequestPageTree);
+  web_ui()->RegisterMessageCallback(
+      page::kPageTreeMessage,
+      base::BindRepeating(&AccessibilityPageHandler::AnswerPageTreeRequest,
+                          base::Unretained(this)));
 }
 
 // static
@@ -287,6 +338,107 @@ void AccessibilityPageHandler::AnswerWindowTreeRequest(
       request->window_id,
       accessibility_tree::SplitFilterTexts(request->allow, request->allow_empty,
                                            request->deny)));
+  CallJavascriptFunction(page::kTreeAnswerFunction, answer);
+}
+
+}  // namespace vireo
+
+namespace vireo {
+
+// static
+std::optional<AccessibilityPageHandler::PageTreeRequest>
+AccessibilityPageHandler::ReadPageTreeRequest(const base::Value::List& args) {
+  if (args.empty() || !args[0].is_dict()) {
+    return std::nullopt;
+  }
+  // The same members as a window's request, the page's ids for the id.
+  base::Value::Dict dict = args[0].GetDict().Clone();
+  const std::optional<int> process_id = dict.FindInt(kProcessIdMember);
+  const std::optional<int> routing_id = dict.FindInt(kRoutingIdMember);
+  if (!process_id || !routing_id) {
+    return std::nullopt;
+  }
+  dict.Set(kWindowIdMember, 0);
+  base::Value::List as_window;
+  as_window.Append(std::move(dict));
+  std::optional<TreeRequest> tree = ReadTreeRequest(as_window);
+  if (!tree) {
+    return std::nullopt;
+  }
+  return PageTreeRequest{std::move(*tree), *process_id, *routing_id};
+}
+
+void AccessibilityPageHandler::AnswerPageTreeRequest(
+    const base::Value::List& args) {
+  std::optional<PageTreeRequest> request = ReadPageTreeRequest(args);
+  if (!request) {
+    return;
+  }
+  AllowJavascript();
+  base::Value::Dict result;
+  result.Set(kProcessIdMember, request->process_id);
+  result.Set(kRoutingIdMember, request->routing_id);
+  result.Set(kTypeMember, kPageType);
+  // Only a page of this context, by its live main frame.
+  content::WebContents* page = nullptr;
+  for (content::WebContents* contents :
+       content::WebContents::GetAllWebContents()) {
+    content::RenderFrameHost* main = contents->GetPrimaryMainFrame();
+    if (main && main->IsRenderFrameLive() &&
+        contents->GetBrowserContext() == browser_context() &&
+        main->GetProcess()->GetID() == request->process_id &&
+        main->GetRoutingID() == request->routing_id) {
+      page = contents;
+      break;
+    }
+  }
+  if (!page) {
+    result.Set(kErrorMember, kPageGone);
+    SendTreeAnswer(request->tree.request_type, std::move(result));
+    return;
+  }
+  // A page's tree is kept only while the process's mode, or the page's
+  // own, covers web contents.
+  const uint64_t mode = content::BrowserAccessibilityState::GetInstance()
+                            ->GetAccessibilityMode() |
+                        page->GetAccessibilityMode();
+  if (!HasBit(mode, kWebContents)) {
+    result.Set(kErrorMember, kPageTreesOff);
+    SendTreeAnswer(request->tree.request_type, std::move(result));
+    return;
+  }
+  std::vector<accessibility_tree::PropertyFilter> filters =
+      accessibility_tree::SplitFilterTexts(
+          request->tree.allow, request->tree.allow_empty, request->tree.deny);
+  auto answer = base::BindOnce(
+      [](base::WeakPtr<AccessibilityPageHandler> handler,
+         std::string request_type, base::Value::Dict result,
+         std::vector<accessibility_tree::PropertyFilter> filters,
+         std::optional<std::vector<content::PageAccessibilityNode>> nodes) {
+        if (!handler) {
+          return;
+        }
+        if (nodes) {
+          result.Set(kTreeMember, RenderPageTreeText(*nodes, filters));
+        } else {
+          result.Set(kErrorMember, kPageGone);
+        }
+        handler->SendTreeAnswer(request_type, std::move(result));
+      },
+      weak_factory_.GetWeakPtr(), request->tree.request_type, result.Clone(),
+      std::move(filters));
+  if (!content::RequestPageAccessibilityTree(page->GetPrimaryMainFrame(),
+                                             std::move(answer))) {
+    result.Set(kErrorMember, kPageGone);
+    SendTreeAnswer(request->tree.request_type, std::move(result));
+  }
+}
+
+void AccessibilityPageHandler::SendTreeAnswer(const std::string& request_type,
+                                              base::Value::Dict result) {
+  std::vector<base::Value> answer;
+  answer.emplace_back(request_type);
+  answer.emplace_back(std::move(result));
   CallJavascriptFunction(page::kTreeAnswerFunction, answer);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/memory/weak_ptr.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/accessibility_page_handler.h"
 #include "platform/content/public/browser/web_ui.h"
@@ -60,6 +61,15 @@ class AccessibilityPageHandler
   };
   static std::optional<TreeRequest> ReadTreeRequest(
       const base::Value::List& args);
+  // A page-tree request: the filters and type as above, the page by its
+  // main frame's (processId, routingId) in `process_id`, `routing_id`.
+  struct PageTreeRequest {
+    TreeRequest tree;
+    int process_id = 0;
+    int routing_id = 0;
+  };
+  static std::optional<PageTreeRequest> ReadPageTreeRequest(
+      const base::Value::List& args);
 
  protected:
   // content::AccessibilityPageMessageHandler:
@@ -67,6 +77,13 @@ class AccessibilityPageHandler
 
  private:
   void AnswerWindowTreeRequest(const base::Value::List& args);
+  // Asks the page's renderer for its tree while the accessibility mode
+  // covers pages.
+  void AnswerPageTreeRequest(const base::Value::List& args);
+  void SendTreeAnswer(const std::string& request_type,
+                      base::Value::Dict result);
+
+  base::WeakPtrFactory<AccessibilityPageHandler> weak_factory_{this};
 };
 
 }  // namespace vireo

@@ -52,6 +52,7 @@ import { runResizeSteps, setScreen } from './screen.js';
 import './orientation-lock.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
+import { accessibilityTree } from './accessibility-tree.js';
 import {
   focusedFrameIndex, focusFrameElement, hasSelection, watchFocus,
 } from './frame_focus.js';
@@ -360,4 +361,5 @@ globalThis.vireoPageDocument = Object.freeze({
   showSpellingMarks,
   engineMarkedWords,
   keepEngineMarks,
+  accessibilityTree,
 });

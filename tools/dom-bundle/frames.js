@@ -12,6 +12,9 @@ function describeFrame(frame) {
     name: frame.getAttribute('name') ?? '',
     src: frame.getAttribute('src') ?? '',
     srcdoc: frame.hasAttribute('srcdoc') ? frame.getAttribute('srcdoc') : null,
+    opaque: frame.hasAttribute('sandbox') &&
+        !frame.getAttribute('sandbox').toLowerCase().split(/\s+/)
+            .includes('allow-same-origin'),
   };
 }
 

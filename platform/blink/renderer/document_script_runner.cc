@@ -157,6 +157,11 @@ DocumentScriptRunner::~DocumentScriptRunner() {
   }
 }
 
+void DocumentScriptRunner::WatchInserted() {
+  ApplyDocumentEvalPolicy(frame_);
+  WatchInsertedScripts();
+}
+
 void DocumentScriptRunner::Start() {
   // The head's policies are parsed before any script runs.
   ApplyDocumentEvalPolicy(frame_);

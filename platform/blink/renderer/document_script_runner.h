@@ -52,6 +52,9 @@ class DocumentScriptRunner {
   // Runs what runs at once; the rest follows as loads arrive. The runner
   // may be deleted inside (a script may commit a new document).
   void Start();
+  // Only the scripts inserted or written from now on (an initial empty
+  // document's, until `Start`).
+  void WatchInserted();
 
   // The module `specifier` names from `referrer` (as the type its
   // `assertions` give), once its graph loaded.

@@ -1,9 +1,17 @@
 // A window's initial empty document: what a page-opened window holds before
 // its first commit.
 
+#include <v8-context.h>
+#include <v8-exception.h>
+#include <v8-primitive.h>
+
+#include <memory>
 #include <string>
 
+#include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/page_cookies.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_file_chooser.h"
@@ -37,6 +45,20 @@ void WebLocalFrame::LoadInitialEmptyDocument(const std::string& opener_origin) {
   file_chooser_->Install(document_.get());
   form_fields_->Install(document_.get());
   UpdateNavigator();
+  // Already complete, as browsers give it, and its scripts (written or
+  // inserted) run at once; the commit that keeps it runs the rest.
+  {
+    v8::Context::Scope context_scope(document_->context());
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> argv[] = {
+        document_->document(),
+        v8::String::NewFromUtf8Literal(isolate_, "complete")};
+    (void)realm_->Call("setReadyState", 2, argv);
+  }
+  script_runner_ = std::make_unique<DocumentScriptRunner>(
+      this, base::BindOnce(&WebLocalFrame::OnPageScriptsDone,
+                           base::Unretained(this)));
+  script_runner_->WatchInserted();
   // The embedder hears the window object; it holds back what the early
   // document should not get.
   client_->DidClearWindowObject();

@@ -46,6 +46,8 @@ struct ChildFrame {
   std::optional<std::string> srcdoc;
   // The document's load event still waits for this frame's first load.
   bool holds_load = false;
+  // A `sandbox` without allow-same-origin: the frame's origin is opaque.
+  bool opaque_origin = false;
 };
 
 // A network hint of a document's links: a preconnect to the origin of
@@ -93,6 +95,11 @@ class PageDocumentDelegate {
   // element) and the theme colour (only with a theme-colour meta element);
   // DOMContentLoaded; the icon links (only when there are some); load.
   virtual void DidCreateChildFrame(const ChildFrame& /*frame*/) {}
+  // Inside the call that connects an iframe (or changes the `src` of one
+  // the browser has not heard of yet): the `index`th frame as it now is,
+  // so that an empty one has its initial document at once.
+  virtual void DescribeChildFrameNow(int /*index*/,
+                                     const ChildFrame& /*frame*/) {}
   // Whether the child frames told of are made and report their loads (see
   // `PageDocument::ReleaseChildLoad`); only then does the document's load
   // wait for them.

@@ -63,6 +63,10 @@ void PageDocument::OnFrameConnected(
     document->ReleaseChildLoad(index);
     document->child_frames_.erase(document->child_frames_.begin() +
                                   static_cast<std::ptrdiff_t>(index));
+    // A frame made here before the browser heard of it moves up too.
+    if (index >= document->child_frames_told_ && document->delegate_) {
+      document->delegate_->WillRemoveChildFrame(static_cast<int>(index));
+    }
     if (index < document->child_frames_told_) {
       --document->child_frames_told_;
       // The places move up at once, for the script's next look.
@@ -96,6 +100,9 @@ void PageDocument::OnFrameConnected(
   };
   ChildFrame frame;
   frame.name = field("name");
+  auto opaque = described.find("opaque");
+  frame.opaque_origin =
+      opaque != described.end() && opaque->is_boolean() && opaque->get<bool>();
   auto srcdoc = described.find("srcdoc");
   if (srcdoc != described.end() && srcdoc->is_string()) {
     frame.url = GURL("about:srcdoc");
@@ -115,7 +122,15 @@ void PageDocument::OnFrameConnected(
     if (index >= document->child_frames_told_) {
       frame.holds_load = document->child_frames_[index].holds_load;
       document->child_frames_[index] = std::move(frame);
+      if (document->delegate_) {
+        document->delegate_->DescribeChildFrameNow(
+            static_cast<int>(index), document->child_frames_[index]);
+      }
       return;
+    }
+    if (document->delegate_) {
+      document->delegate_->DescribeChildFrameNow(static_cast<int>(index),
+                                                 frame);
     }
     if (frame.srcdoc) {
       document->PostToDelegate(base::BindOnce(
@@ -135,6 +150,11 @@ void PageDocument::OnFrameConnected(
   // Before the document's events the frame goes with the parsed ones, in
   // its place after them; later it is made at once.
   document->child_frames_.push_back(std::move(frame));
+  if (document->delegate_) {
+    document->delegate_->DescribeChildFrameNow(
+        static_cast<int>(document->child_frames_.size() - 1),
+        document->child_frames_.back());
+  }
   if (document->events_posted_) {
     document->PostChildFrame(document->child_frames_.size() - 1);
   }

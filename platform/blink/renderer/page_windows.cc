@@ -300,7 +300,10 @@ v8::Local<v8::Value> PageWindows::WindowFor(v8::Local<v8::Context> context,
   if (target == 0 && !local) {
     return v8::Null(isolate);
   }
-  return MakeProxy(context, local ? local->page_windows()->self_id_ : target);
+  // A frame the browser has not named yet is known to it by its place.
+  return MakeProxy(context, local && local->page_windows()->self_id_ != 0
+                                ? local->page_windows()->self_id_
+                                : target);
 }
 
 // static

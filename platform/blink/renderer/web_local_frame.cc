@@ -603,9 +603,12 @@ void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
 }
 
 void WebLocalFrame::RunPageScripts() {
-  script_runner_ = std::make_unique<DocumentScriptRunner>(
-      this, base::BindOnce(&WebLocalFrame::OnPageScriptsDone,
-                           base::Unretained(this)));
+  // An initial empty document kept by its commit keeps its runner.
+  if (!script_runner_) {
+    script_runner_ = std::make_unique<DocumentScriptRunner>(
+        this, base::BindOnce(&WebLocalFrame::OnPageScriptsDone,
+                             base::Unretained(this)));
+  }
   script_runner_->Start();
 }
 
@@ -935,12 +938,33 @@ void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
   }
 }
 
+void WebLocalFrame::DescribeChildFrameNow(int index, const ChildFrame& frame) {
+  // An initial empty document (or the about:blank one that kept it) stops
+  // answering to other frames as soon as its frame is sent elsewhere.
+  if (frame.srcdoc || frame.url.spec() != "about:blank") {
+    for (WebLocalFrame* child : windows_->ChildFrames()) {
+      if (child->index_in_parent() == index &&
+          !child->inherited_origin_.empty()) {
+        child->inherited_origin_ = "null";
+      }
+    }
+  }
+  if (document_observer_) {
+    document_observer_->DescribeChildFrameNow(index, frame);
+  }
+}
+
 void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
   // The frame's own document navigates, as its location would; one in
   // another renderer, or still without its first document, is asked to
-  // through the browser (the newest navigation wins there).
+  // through the browser (the newest navigation wins there), as is one
+  // the browser has not named yet.
   for (WebLocalFrame* child : windows_->ChildFrames()) {
     if (child->index_in_parent() == index && child->document()) {
+      if (child->on_initial_empty_document_ &&
+          child->windows_->self_id() == 0) {
+        break;
+      }
       windows_->NavigateTarget(child, url);
       return;
     }

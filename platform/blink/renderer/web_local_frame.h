@@ -464,6 +464,7 @@ class WebLocalFrame : public PageDocumentDelegate {
 
   // PageDocumentDelegate:
   void DidCreateChildFrame(const ChildFrame& frame) override;
+  void DescribeChildFrameNow(int index, const ChildFrame& frame) override;
   bool LoadsChildFrames() const override { return true; }
   void DidChangeChildFrameSource(int index, const GURL& url) override;
   void DidRemoveChildFrame(int index) override;

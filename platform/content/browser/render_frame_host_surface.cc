@@ -158,6 +158,10 @@ bool RenderFrameHostImpl::CopyPageSurface(const gfx::Rect& region,
 
 void RenderFrameHostImpl::FailPageSurfaces() {
   held_frames_.clear();
+  for (auto& [request, callback] : std::exchange(tree_callbacks_, {})) {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(std::move(callback), std::nullopt));
+  }
   for (auto& [request, waiting] : std::exchange(surface_callbacks_, {})) {
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
         FROM_HERE, base::BindOnce(std::move(waiting.callback), PageFrame()));

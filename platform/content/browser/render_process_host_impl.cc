@@ -419,6 +419,17 @@ bool RenderProcessHostImpl::PrintPageToPdf(
   return true;
 }
 
+bool RenderProcessHostImpl::RequestAccessibilityTree(int routing_id,
+                                                     uint32_t request) {
+  if (!child_running_ || !committer_) {
+    return false;
+  }
+  // Failed with the surfaces when the renderer ends first.
+  surface_frames_.insert(routing_id);
+  committer_->RequestAccessibilityTree(routing_id, request);
+  return true;
+}
+
 void RenderProcessHostImpl::DispatchPageInput(
     int routing_id,
     int32_t x,
@@ -688,11 +699,14 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     return;
   }
   if (event == mojom::FrameDocumentEvent::kScriptResult ||
-      event == mojom::FrameDocumentEvent::kPageSurface) {
+      event == mojom::FrameDocumentEvent::kPageSurface ||
+      event == mojom::FrameDocumentEvent::kAccessibilityTree) {
     auto* frame = static_cast<RenderFrameHostImpl*>(
         RenderFrameHost::FromID(id_, routing_id));
     if (frame && frame->GetProcess() == this) {
-      if (event == mojom::FrameDocumentEvent::kPageSurface) {
+      if (event == mojom::FrameDocumentEvent::kAccessibilityTree) {
+        frame->OnAccessibilityTree(value, has_value, text);
+      } else if (event == mojom::FrameDocumentEvent::kPageSurface) {
         frame->OnPageSurface(value, has_value, text, items);
       } else {
         frame->OnScriptResult(value, has_value, text, items);
@@ -897,6 +911,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     case mojom::FrameDocumentEvent::kCursor:
     case mojom::FrameDocumentEvent::kScriptResult:
     case mojom::FrameDocumentEvent::kPageSurface:
+    case mojom::FrameDocumentEvent::kAccessibilityTree:
     case mojom::FrameDocumentEvent::kPrintedPdf:
       return;
   }

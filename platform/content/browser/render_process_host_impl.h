@@ -107,6 +107,7 @@ class RenderProcessHostImpl : public RenderProcessHost,
   bool PrintPageToPdf(int routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params);
+  bool RequestAccessibilityTree(int routing_id, uint32_t request);
   void DispatchPageInput(int routing_id,
                          int32_t x,
                          int32_t y,

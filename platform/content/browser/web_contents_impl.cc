@@ -2316,6 +2316,7 @@ void WebContentsImpl::OnDocumentFavicons(RenderFrameHost* frame,
   if (frame != GetPrimaryMainFrame()) {
     return;
   }
+  frame->set_favicon_urls(icons);
   for (WebContentsObserver& observer : observers()) {
     observer.DidUpdateFaviconUrl(frame, icons);
   }

@@ -30,6 +30,7 @@
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/navigation_throttle.h"
+#include "platform/content/public/browser/page_accessibility_tree.h"
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/print_to_pdf.h"
 #include "platform/content/public/browser/render_frame_host.h"
@@ -154,6 +155,12 @@ class RenderFrameHostImpl : public RenderFrameHost {
                          const gfx::Rect& damage);
   bool PrintToPdf(const std::vector<std::string>& params,
                   PrintToPdfCallback callback);
+  // Asks the renderer for the document's accessibility tree
+  // (render_frame_host_accessibility.cc).
+  bool RequestAccessibilityTree(PageAccessibilityTreeCallback callback);
+  void OnAccessibilityTree(uint32_t request,
+                           bool has_document,
+                           const std::string& json);
   // The renderer's answer to the PDF print `request`: the document's
   // first `data_size` bytes in `region`. A region that holds fewer is a
   // bad message and fails the print.
@@ -311,6 +318,8 @@ class RenderFrameHostImpl : public RenderFrameHost {
   uint32_t last_pdf_request_ = 0;
   std::map<uint32_t, PrintToPdfCallback> pdf_callbacks_;
   uint32_t last_script_request_ = 0;
+  uint32_t last_tree_request_ = 0;
+  std::map<uint32_t, PageAccessibilityTreeCallback> tree_callbacks_;
 };
 
 // One frame of a contents' page: its stable id, its place in the tree, the

@@ -119,6 +119,11 @@ constexpr FieldDefinition kPrintFields[] = {
     {16, FieldKind::kStringArray},
 };
 constexpr StructDefinition kPrint{24, kPrintFields, 3};
+constexpr FieldDefinition kTreeRequestFields[] = {
+    {8, FieldKind::kUint32},
+    {12, FieldKind::kUint32},
+};
+constexpr StructDefinition kTreeRequest{16, kTreeRequestFields, 2};
 constexpr FieldDefinition kWindowMessageFields[] = {
     {8, FieldKind::kUint32},       {12, FieldKind::kUint32},
     {16, FieldKind::kString},      {24, FieldKind::kString},
@@ -176,9 +181,12 @@ constexpr mojo::MethodDefinition kCommitterMethods[] = {
      nullptr},
     {"UpdatePageScreen", FrameDocumentCommitter::kUpdatePageScreenId, 0,
      &kPageScreen, nullptr},
+    {"RequestAccessibilityTree",
+     FrameDocumentCommitter::kRequestAccessibilityTreeId, 0, &kTreeRequest,
+     nullptr},
 };
 constexpr mojo::InterfaceDefinition kCommitterDefinition{
-    FrameDocumentCommitter::Name_, kCommitterMethods, 15};
+    FrameDocumentCommitter::Name_, kCommitterMethods, 16};
 
 constexpr FieldDefinition kReportFields[] = {
     {8, FieldKind::kUint32},
@@ -617,6 +625,17 @@ void FrameDocumentCommitter::Proxy_::PrintPageToPdf(
   client_->Send(std::move(message));
 }
 
+void FrameDocumentCommitter::Proxy_::RequestAccessibilityTree(
+    int32_t routing_id,
+    uint32_t request) {
+  mojo::Message message = client_->MakeRequest(kRequestAccessibilityTreeId, 0);
+  mojo::PayloadBuilder builder(&message.payload());
+  size_t fields = builder.AllocateStruct(16);
+  builder.Write<uint32_t>(fields + 8, static_cast<uint32_t>(routing_id));
+  builder.Write<uint32_t>(fields + 12, request);
+  client_->Send(std::move(message));
+}
+
 bool FrameDocumentCommitter::Stub_::Accept(
     mojo::Message* message,
     std::unique_ptr<mojo::MessageResponder> /*responder*/) {
@@ -794,6 +813,9 @@ bool FrameDocumentCommitter::Stub_::Accept(
       impl_->PrintPageToPdf(routing_id, reader.Read<uint32_t>(12), params);
       return true;
     }
+    case kRequestAccessibilityTreeId:
+      impl_->RequestAccessibilityTree(routing_id, reader.Read<uint32_t>(12));
+      return true;
   }
   return false;
 }

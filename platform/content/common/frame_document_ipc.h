@@ -93,6 +93,7 @@ inline constexpr uint32_t kWindowNoticeCount = 7;
 //                      uint32 work_width, uint32 work_height,
 //                      uint32 color_depth, uint32 rotation,
 //                      double device_scale_factor, double scale)
+//  15 RequestAccessibilityTree(int32 routing_id, uint32 request)
 class FrameDocumentCommitter {
  public:
   static constexpr const char* Name_ = "content.mojom.FrameDocumentCommitter";
@@ -136,6 +137,8 @@ class FrameDocumentCommitter {
       mojo::HashMethodId("content.mojom.FrameDocumentCommitter.CallMethod");
   static constexpr uint32_t kUpdatePageScreenId = mojo::HashMethodId(
       "content.mojom.FrameDocumentCommitter.UpdatePageScreen");
+  static constexpr uint32_t kRequestAccessibilityTreeId = mojo::HashMethodId(
+      "content.mojom.FrameDocumentCommitter.RequestAccessibilityTree");
 
   virtual ~FrameDocumentCommitter() = default;
 
@@ -266,6 +269,10 @@ class FrameDocumentCommitter {
   virtual void PrintPageToPdf(int32_t /*routing_id*/,
                               uint32_t /*request*/,
                               const std::vector<std::string>& /*params*/) {}
+  // The accessibility tree of the frame's document; the answer comes back
+  // as a `kAccessibilityTree` report with the request. Ignored by default.
+  virtual void RequestAccessibilityTree(int32_t /*routing_id*/,
+                                        uint32_t /*request*/) {}
   // A message posted to the frame's window with the message ports it
   // transfers (as `kMessage`: `window` the sender's id, `origin` its
   // document's origin). Ignored by default, which closes the ports.
@@ -381,6 +388,7 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
   void PrintPageToPdf(int32_t routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params) override;
+  void RequestAccessibilityTree(int32_t routing_id, uint32_t request) override;
   void DeliverWindowMessage(
       int32_t routing_id,
       int32_t window,
@@ -520,8 +528,11 @@ enum class FrameDocumentEvent : uint32_t {
   // text: the referrer policy the document's page set (a meta element's
   // token); the browser takes it for the frames and windows it opens.
   kReferrerPolicy = 33,
+  // value: the tree request; has_value: the frame has a document; text:
+  // its nodes in tree order as JSON, each [depth, [properties]].
+  kAccessibilityTree = 34,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 34;
+inline constexpr uint32_t kFrameDocumentEventCount = 35;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

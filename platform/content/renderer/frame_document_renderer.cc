@@ -95,11 +95,19 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
         int index_in_parent,
         WebPreferences prefs)
       : owner_(owner), routing_id_(routing_id) {
-    render_frame_ =
-        parent || parent_routing_id == 0
-            ? RenderFrameImpl::Create(parent, routing_id, std::move(prefs))
-            : RenderFrameImpl::CreateWithRemoteParent(routing_id,
-                                                      std::move(prefs));
+    // An empty iframe's frame may be here already, on its initial document.
+    if (parent) {
+      render_frame_ = owner->TakeProvisionalChild(parent, index_in_parent);
+    }
+    if (render_frame_) {
+      render_frame_->Adopt(routing_id, std::move(prefs));
+    } else {
+      render_frame_ =
+          parent || parent_routing_id == 0
+              ? RenderFrameImpl::Create(parent, routing_id, std::move(prefs))
+              : RenderFrameImpl::CreateWithRemoteParent(routing_id,
+                                                        std::move(prefs));
+    }
     render_frame_->set_index_in_parent(index_in_parent);
     render_frame_->GetWebFrame()->set_document_observer(this);
   }
@@ -114,6 +122,7 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
               const std::string& url,
               const std::string& body) {
     DropDocument();
+    owner_->DropProvisionalChildren(render_frame_.get());
     number_ = number;
     std::string error;
     if (!render_frame_->LoadDocument(GURL(url), body, &error)) {
@@ -137,6 +146,10 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   }
 
   // blink::PageDocumentDelegate:
+  void DescribeChildFrameNow(int index,
+                             const blink::ChildFrame& frame) override {
+    owner_->DescribeChildFrameNow(render_frame_.get(), index, frame);
+  }
   void DidCreateChildFrame(const blink::ChildFrame& frame) override {
     std::vector<std::string> items = {frame.name};
     if (frame.srcdoc) {
@@ -880,11 +893,60 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   if (found == frames_.end()) {
     return;
   }
+  DropProvisionalChildren(found->second->render_frame());
   // Out of the table first: the frame's teardown may reach back here.
   std::unique_ptr<Frame> frame = std::move(found->second);
   frames_.erase(found);
   preferred_sizes_.erase(routing_id);
   frame.reset();
+}
+
+void FrameDocumentRenderer::DescribeChildFrameNow(
+    RenderFrameImpl* parent,
+    int index,
+    const blink::ChildFrame& frame) {
+  TakeProvisionalChild(parent, index).reset();
+  TakeProvisionalChild(parent, blink::WebLocalFrame::kRemovedFromParent)
+      .reset();
+  if (frame.srcdoc || frame.url.spec() != "about:blank") {
+    return;
+  }
+  std::unique_ptr<RenderFrameImpl> child =
+      RenderFrameImpl::CreateProvisional(parent);
+  child->set_index_in_parent(index);
+  child->GetWebFrame()->LoadInitialEmptyDocument(
+      frame.opaque_origin ? "null"
+                          : parent->GetWebFrame()->SecurityOriginText());
+  provisional_frames_.push_back(std::move(child));
+}
+
+std::unique_ptr<RenderFrameImpl> FrameDocumentRenderer::TakeProvisionalChild(
+    RenderFrameImpl* parent,
+    int index) {
+  for (auto it = provisional_frames_.begin(); it != provisional_frames_.end();
+       ++it) {
+    blink::WebLocalFrame* web_frame = (*it)->GetWebFrame();
+    if (web_frame->Parent() == parent->GetWebFrame() &&
+        web_frame->index_in_parent() == index) {
+      std::unique_ptr<RenderFrameImpl> child = std::move(*it);
+      provisional_frames_.erase(it);
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+void FrameDocumentRenderer::DropProvisionalChildren(RenderFrameImpl* parent) {
+  std::vector<std::unique_ptr<RenderFrameImpl>> gone;
+  for (auto it = provisional_frames_.begin();
+       it != provisional_frames_.end();) {
+    if ((*it)->GetWebFrame()->Parent() == parent->GetWebFrame()) {
+      gone.push_back(std::move(*it));
+      it = provisional_frames_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 blink::PageDocument* FrameDocumentRenderer::GetDocument(

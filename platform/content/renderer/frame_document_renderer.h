@@ -111,6 +111,8 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   void PrintPageToPdf(int32_t routing_id,
                       uint32_t request,
                       const std::vector<std::string>& params) override;
+  // frame_document_accessibility.cc
+  void RequestAccessibilityTree(int32_t routing_id, uint32_t request) override;
   void DeliverWindowMessage(
       int32_t routing_id,
       int32_t window,
@@ -231,9 +233,23 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                                     int32_t routing_id,
                                     mojo::PendingAssociatedEndpoint endpoint);
 
+  // An empty iframe's child frame, made at once on its initial empty
+  // document (of `frame`'s origin) until the browser's `CreateFrame`
+  // adopts it; a frame that is no longer empty loses it.
+  void DescribeChildFrameNow(RenderFrameImpl* parent,
+                             int index,
+                             const blink::ChildFrame& frame);
+  std::unique_ptr<RenderFrameImpl> TakeProvisionalChild(RenderFrameImpl* parent,
+                                                        int index);
+  // Those of `parent`, whose document goes.
+  void DropProvisionalChildren(RenderFrameImpl* parent);
+
   v8::Isolate* const isolate_;
   bool publishes_isolate_ = false;
   std::map<int32_t, std::unique_ptr<Frame>> frames_;
+  // Child frames the browser has not named yet (after `frames_`: they go
+  // before their parents).
+  std::vector<std::unique_ptr<RenderFrameImpl>> provisional_frames_;
   // The frames in preferred-size mode, with the size they reported last.
   std::map<int32_t, std::pair<int32_t, int32_t>> preferred_sizes_;
   // The last frames painted for each frame's streams of frames.

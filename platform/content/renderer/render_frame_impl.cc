@@ -91,6 +91,35 @@ std::unique_ptr<RenderFrameImpl> RenderFrameImpl::CreateWithRemoteParent(
 }
 
 // static
+std::unique_ptr<RenderFrameImpl> RenderFrameImpl::CreateProvisional(
+    RenderFrameImpl* parent) {
+  std::unique_ptr<RenderFrameImpl> frame(new RenderFrameImpl(
+      parent, ParentKind::kLocalOrNone, /*routing_id=*/0, WebPreferences()));
+  frame->provisional_ = true;
+  return frame;
+}
+
+void RenderFrameImpl::Adopt(int routing_id, WebPreferences prefs) {
+  if (!provisional_) {
+    return;
+  }
+  provisional_ = false;
+  routing_id_ = routing_id;
+  prefs_ = std::move(prefs);
+  if (ContentRendererClient* client = RendererClient()) {
+    client->RenderFrameCreated(this);
+  }
+  // The observers hear of the context a script here already made.
+  if (web_frame_->HasWorld(blink::kMainWorldId)) {
+    v8::HandleScope handle_scope(web_frame_->isolate());
+    v8::Local<v8::Context> context = web_frame_->MainWorldScriptContext();
+    if (!context.IsEmpty()) {
+      DidCreateScriptContext(context, blink::kMainWorldId);
+    }
+  }
+}
+
+// static
 std::unique_ptr<RenderFrameImpl> RenderFrameImpl::Created(
     std::unique_ptr<RenderFrameImpl> frame) {
   if (ContentRendererClient* client = RendererClient()) {
@@ -169,6 +198,10 @@ bool RenderFrameImpl::LoadDocument(const GURL& url,
 
 mojo::AssociatedInterfaceChannel*
 RenderFrameImpl::GetRemoteAssociatedInterfaces() {
+  // A frame the browser has not named asks it for nothing.
+  if (provisional_) {
+    return nullptr;
+  }
   ChildThread* thread = ChildThread::Get();
   return thread ? thread->channel() : nullptr;
 }

@@ -30,6 +30,13 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   static std::unique_ptr<RenderFrameImpl> CreateWithRemoteParent(
       int routing_id,
       WebPreferences prefs);
+  // A child frame made here before the browser names it, so its initial
+  // empty document is there at once; its client hears nothing until
+  // `Adopt` gives it the browser's routing id and preferences.
+  static std::unique_ptr<RenderFrameImpl> CreateProvisional(
+      RenderFrameImpl* parent);
+  void Adopt(int routing_id, WebPreferences prefs);
+  bool is_provisional() const { return provisional_; }
   // Releases the frame's contexts, then tells every observer.
   ~RenderFrameImpl() override;
 
@@ -109,8 +116,9 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   template <typename F>
   void ForEachObserver(F f);
 
-  const int routing_id_;
-  const WebPreferences prefs_;
+  int routing_id_;
+  WebPreferences prefs_;
+  bool provisional_ = false;
   std::unique_ptr<blink::WebLocalFrame> web_frame_;
   std::vector<RenderFrameObserver*> observers_;
   ConsoleCallback console_callback_;

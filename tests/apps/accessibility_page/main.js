@@ -36,7 +36,24 @@ async function tree(window, ...args) {
   return run(window, `accessibility.state.answers[${before}]`);
 }
 
+// A page with a form, a button, an image, hidden parts and ARIA roles.
+const FORM = `<!doctype html><html><head><title>Form</title>
+<link rel="icon" href="/icon.png?a&amp;b"></head><body>
+<form aria-label="Sign in">
+  <label for="user">User</label><input id="user" value="x">
+  <label><input type="checkbox" id="keep" checked> Keep me</label>
+  <button id="go" disabled>Go</button>
+</form>
+<img src="/none.png" alt="A bird">
+<div hidden><button>Secret</button></div>
+<div aria-hidden="true">Gone</div>
+<div style="display: none">None</div>
+<div role="navigation" aria-labelledby="nav"><span id="nav">Main links</span></div>
+<div role="button" tabindex="0" aria-expanded="false">Menu</div>
+</body></html>`;
+
 let page;
+let form;
 let other;
 let web;
 let base;
@@ -113,12 +130,59 @@ const checks = {
     assert.strictEqual((await data(page)).apiType, 'views');
   },
 
-  async 'a page tree answers that none is kept'() {
-    const answers = await run(page, 'accessibility.state.answers.length');
-    await run(page, 'accessibility.requestPageTree(1, 2)');
-    await until(page, `accessibility.state.answers.length > ${answers}`);
-    const answer = await run(page, `accessibility.state.answers[${answers}]`);
-    assert.strictEqual(answer.result.error, 'Page trees are not available.');
+  async 'a page tree answers with its nodes while the mode covers pages'() {
+    const entry = (await data(page)).pages.find((p) => p.url === `${base}/form`);
+    // The icon the page told of, escaped like the title.
+    assert.strictEqual(entry.faviconUrl, `${base}/icon.png?a&amp;b`);
+    const askFor = async (routingId, ...filters) => {
+      const before = await run(page, 'accessibility.state.answers.length');
+      await run(page, `accessibility.requestPageTree(${entry.processId}, ${
+          routingId}, 'showOrRefreshTree', ${
+          filters.map((f) => JSON.stringify(f)).join(',')})`);
+      await until(page, `accessibility.state.answers.length > ${before}`);
+      return (await run(page, `accessibility.state.answers[${before}]`)).result;
+    };
+    const ask = (...filters) => askFor(entry.routingId, ...filters);
+    assert.strictEqual((await ask()).error, 'Accessibility is off for pages.');
+    app.setAccessibilitySupportEnabled(true);
+    try {
+      await run(form, `document.getElementById('user').focus()`);
+      const answer = await ask('role=*;name=*;focus*;checked=*;disabled=*;expanded=*');
+      assert.strictEqual(answer.processId, entry.processId);
+      assert.strictEqual(answer.type, 'page');
+      assert.deepStrictEqual(answer.tree.split('\n'), [
+        'role=document name=Form ',
+        '++role=form name=Sign in ',
+        '++++role=generic ',
+        '++++++role=text name=User ',
+        '++++role=textbox name=User focusable=true focused=true ',
+        '++++role=generic ',
+        '++++++role=checkbox name=Keep me focusable=true checked=true ',
+        '++++++role=text name=Keep me ',
+        '++++role=button name=Go disabled=true ',
+        '++++++role=text name=Go ',
+        '++role=img name=A bird ',
+        '++role=navigation name=Main links ',
+        '++++role=generic ',
+        '++++++role=text name=Main links ',
+        '++role=button name=Menu focusable=true expanded=false ',
+        '++++role=text name=Menu ',
+        '',
+      ]);
+      // Bounds are the layout's border boxes.
+      const boxes = (await ask('bounds=*', '', 'role=text')).tree;
+      const [x, y, width, height] = boxes.split('\n')[8]
+          .match(/^\+\+\+\+bounds=(\d+),(\d+),(\d+),(\d+) $/).slice(1).map(Number);
+      const rect = await run(form, `(() => { const r = document
+          .getElementById('go').getBoundingClientRect();
+          return [r.x, r.y, r.width, r.height]; })()`);
+      assert.deepStrictEqual([x, y, width, height], rect.map(Math.round));
+      assert.ok(width > 0 && height > 0, boxes);
+    } finally {
+      app.setAccessibilitySupportEnabled(false);
+    }
+    assert.strictEqual((await ask()).error, 'Accessibility is off for pages.');
+    assert.strictEqual((await askFor(987654)).error, 'Page no longer exists.');
   },
 
   async 'a loopback page reaches neither the page nor its messages'() {
@@ -159,6 +223,11 @@ app.whenReady().then(async () => {
       response.end();
       return;
     }
+    if (request.url === '/form') {
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end(FORM);
+      return;
+    }
     const title = request.url === '/plain' ? 'Plain &amp; &lt;simple&gt;' : 'x';
     response.writeHead(200, { 'Content-Type': 'text/html' });
     response.end(`<!doctype html><title>${title}</title><p>page</p>`);
@@ -172,6 +241,8 @@ app.whenReady().then(async () => {
   const elsewhere = new WebPageWindow({ show: false,
     webPreferences: { partition: 'elsewhere' } });
   await load(elsewhere, `${base}/elsewhere`);
+  form = new WebPageWindow({ show: false });
+  await load(form, `${base}/form`);
   page = new WebPageWindow({ show: false });
   await load(page, PAGE);
   let failed = 0;

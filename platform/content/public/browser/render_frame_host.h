@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/unguessable_token.h"
 #include "platform/base/values.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_provider.h"
+#include "platform/content/public/common/favicon_url.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
@@ -203,6 +205,12 @@ class RenderFrameHost {
   // The frame committed another document.
   void DidCommitNewDocument() {
     document_token_ = base::UnguessableToken::Create();
+    favicon_urls_.clear();
+  }
+  // The icons the current document last told of, in its order.
+  const std::vector<FaviconURL>& favicon_urls() const { return favicon_urls_; }
+  void set_favicon_urls(std::vector<FaviconURL> icons) {
+    favicon_urls_ = std::move(icons);
   }
 
   // The frame counts as one the user has acted in from now on. A page's
@@ -238,6 +246,7 @@ class RenderFrameHost {
   base::UnguessableToken document_token_ = base::UnguessableToken::Create();
   bool has_sticky_user_activation_ = false;
   bool has_selection_ = false;
+  std::vector<FaviconURL> favicon_urls_;
   std::optional<std::chrono::steady_clock::time_point> transient_activation_at_;
 };
 
