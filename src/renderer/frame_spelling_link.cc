@@ -138,7 +138,7 @@ bool CheckWordForFrame(content::RenderFrame* frame,
   CommonRendererClient* client = CommonRendererClient::Get();
   spellcheck::SpellCheck* spellcheck =
       client ? client->spellchecker() : nullptr;
-  if (spellcheck && spellcheck->IsReady()) {
+  if (spellcheck && spellcheck->Prepare()) {
     if (spellcheck->IsWordCorrect(word)) {
       return true;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/strings/string_util.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_layout.h"
@@ -172,6 +173,11 @@ void ReportAppRegions(WebLocalFrame* frame) {
         !gin::ConvertFromV8(isolate, value, &markup)) {
       return;
     }
+  }
+  // Most pages style no drag region: their markup never names the
+  // property, and laying out the whole page would find none.
+  if (base::ToLowerASCII(markup).find("app-region") == std::string::npos) {
+    return;
   }
   PageLayout layout;
   layout.Lay(markup, frame->media_width(), frame->media_height());

@@ -93,20 +93,35 @@ void SpellCheck::Initialize(std::vector<SpellCheckDictionaryFiles> dictionaries,
     Language language;
     language.name = dictionary.language;
     language.load = ++last_load_;
-    if (!reader_) {
-      reader_ = std::make_unique<base::Thread>("SpellCheckReader");
-      reader_->Start();
-    }
-    reader_->task_runner()->PostTaskAndReplyWithResult(
-        FROM_HERE,
-        base::BindOnce(&ReadDictionary, std::move(dictionary.aff),
-                       std::move(dictionary.dic)),
-        base::BindOnce(&SpellCheck::OnLoaded, weak_factory_.GetWeakPtr(),
-                       language.name, language.load));
+    language.unread =
+        std::make_unique<SpellCheckDictionaryFiles>(std::move(dictionary));
     languages.push_back(std::move(language));
   }
   languages_ = std::move(languages);
   NotifyChanged();
+}
+
+bool SpellCheck::Prepare() {
+  if (enabled_) {
+    for (Language& language : languages_) {
+      if (!language.unread) {
+        continue;
+      }
+      std::unique_ptr<SpellCheckDictionaryFiles> files =
+          std::move(language.unread);
+      if (!reader_) {
+        reader_ = std::make_unique<base::Thread>("SpellCheckReader");
+        reader_->Start();
+      }
+      reader_->task_runner()->PostTaskAndReplyWithResult(
+          FROM_HERE,
+          base::BindOnce(&ReadDictionary, std::move(files->aff),
+                         std::move(files->dic)),
+          base::BindOnce(&SpellCheck::OnLoaded, weak_factory_.GetWeakPtr(),
+                         language.name, language.load));
+    }
+  }
+  return IsReady();
 }
 
 void SpellCheck::CustomDictionaryChanged(

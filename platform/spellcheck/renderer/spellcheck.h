@@ -30,9 +30,10 @@ namespace spellcheck {
 // session's dictionaries (as open files) and custom words: a word is
 // correct in any of the languages or when it is a custom word; suggestions
 // come from the first language. The files are read on a thread of its
-// own; until every language handed over is read (or before the browser
-// spoke) it is not ready, and its users ask the browser instead. One per
-// process; renderer main thread.
+// own, once a page first needs a word judged (most pages never do, and a
+// dictionary costs every process its memory); until every language handed
+// over is read (or before the browser spoke) it is not ready, and its users
+// ask the browser instead. One per process; renderer main thread.
 class SpellCheck : public mojom::SpellChecker {
  public:
   SpellCheck();
@@ -70,6 +71,9 @@ class SpellCheck : public mojom::SpellChecker {
   // Whether this process judges words itself: checking is off, or at least
   // one dictionary came and every one that came has been read.
   bool IsReady() const;
+  // As IsReady(), for a user about to judge words: starts reading the
+  // languages handed over that are not read yet.
+  bool Prepare();
   // The judgement of a ready checker; an unready one calls every word
   // correct.
   bool IsWordCorrect(const std::u16string& word) const;
@@ -82,6 +86,8 @@ class SpellCheck : public mojom::SpellChecker {
     std::string name;
     // Null while the files are read, and when they could not be.
     std::unique_ptr<Hunspell> hunspell;
+    // The files handed over, until they are first needed.
+    std::unique_ptr<SpellCheckDictionaryFiles> unread;
     uint64_t load = 0;
   };
 

@@ -113,7 +113,7 @@ void SpellCheckProvider::RequestCheckingOfText(
     return;
   }
   completion_ = std::move(completion);
-  if (spellcheck_ && spellcheck_->IsReady()) {
+  if (spellcheck_ && spellcheck_->Prepare()) {
     std::vector<std::u16string> misspelled;
     for (const std::u16string& checked : words) {
       if (!spellcheck_->IsWordCorrect(checked)) {
@@ -187,7 +187,7 @@ void SpellCheckProvider::OnSpellCheckChanged() {
 
 std::vector<std::u16string> SpellCheckProvider::GetSpellingSuggestions(
     const std::u16string& word) {
-  if (spellcheck_ && spellcheck_->IsReady()) {
+  if (spellcheck_ && spellcheck_->Prepare()) {
     return spellcheck_->GetSuggestions(word);
   }
   return host_->GetSuggestions(word);
