@@ -367,6 +367,14 @@ void PageIndexedDB::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().SetNull();
     return;
   }
+  info.GetReturnValue().Set(StoredDatabaseToV8(context, database));
+}
+
+// static
+v8::Local<v8::Object> PageIndexedDB::StoredDatabaseToV8(
+    v8::Local<v8::Context> context,
+    const mojom::IndexedDBStoredDatabase& database) {
+  v8::Isolate* isolate = context->GetIsolate();
   v8::Local<v8::Object> result = v8::Object::New(isolate);
   v8::Local<v8::Array> records =
       v8::Array::New(isolate, static_cast<int>(database.records.size() * 2));
@@ -392,7 +400,7 @@ void PageIndexedDB::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
       ->CreateDataProperty(context, gin::StringToV8(isolate, "records"),
                            records)
       .FromMaybe(false);
-  info.GetReturnValue().Set(result);
+  return result;
 }
 
 // static

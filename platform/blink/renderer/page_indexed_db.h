@@ -49,6 +49,11 @@ class PageIndexedDB {
   // The bundle's source and the globals its interfaces object holds, for
   // a dedicated worker's world (see WorkerIndexedDB).
   static std::string_view BundleSource();
+  // A stored database as the bundle's open reads it: {version, schema,
+  // records: [store, bytes, ...]}.
+  static v8::Local<v8::Object> StoredDatabaseToV8(
+      v8::Local<v8::Context> context,
+      const mojom::IndexedDBStoredDatabase& database);
   static std::span<const char* const> InterfaceNames();
 
   // What a dedicated worker of the document (`worker`, its owner's key)

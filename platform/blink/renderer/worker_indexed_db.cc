@@ -301,33 +301,8 @@ void WorkerIndexedDB::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().SetNull();
     return;
   }
-  const mojom::IndexedDBStoredDatabase& database = wait->database;
-  v8::Local<v8::Object> result = v8::Object::New(isolate);
-  v8::Local<v8::Array> records =
-      v8::Array::New(isolate, static_cast<int>(database.records.size() * 2));
-  uint32_t at = 0;
-  for (const mojom::IndexedDBRecord& record : database.records) {
-    records
-        ->CreateDataProperty(
-            context, at++, v8::Integer::NewFromUnsigned(isolate, record.store))
-        .FromMaybe(false);
-    records->CreateDataProperty(context, at++, BytesOf(isolate, record.value))
-        .FromMaybe(false);
-  }
-  result
-      ->CreateDataProperty(
-          context, gin::StringToV8(isolate, "version"),
-          v8::Number::New(isolate, static_cast<double>(database.version)))
-      .FromMaybe(false);
-  result
-      ->CreateDataProperty(context, gin::StringToV8(isolate, "schema"),
-                           gin::StringToV8(isolate, database.schema))
-      .FromMaybe(false);
-  result
-      ->CreateDataProperty(context, gin::StringToV8(isolate, "records"),
-                           records)
-      .FromMaybe(false);
-  info.GetReturnValue().Set(result);
+  info.GetReturnValue().Set(
+      PageIndexedDB::StoredDatabaseToV8(context, wait->database));
 }
 
 // static
