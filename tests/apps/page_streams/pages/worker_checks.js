@@ -17,14 +17,16 @@ const checks = {
     }
     return `${first}|${rest}`;
   },
-  // A worker that stops reading holds the server back.
+  // A worker that stops reading holds the server back. Its pause reaches
+  // the loader a thread hop later than a page's, so under load more of the
+  // 64 MiB answer leaves first; a worker that never held back takes it all.
   backpressure: async () => {
     const response = await fetch('/big');
     const reader = response.body.getReader();
     await reader.read();
     const sent = Number(await (await fetch('/flushed')).text());
     await reader.cancel();
-    return sent < 32 * 1024 * 1024 ? 'held back' : `sent ${sent}`;
+    return sent < 48 * 1024 * 1024 ? 'held back' : `sent ${sent}`;
   },
   byob: async () => {
     const response = await fetch('/json');
