@@ -50,9 +50,10 @@ const server = http.createServer((request, response) => {
     ended[name] = new Promise((resolve) => response.on('close', resolve));
     return;
   }
-  // 64 MiB as fast as the connection takes it; `flushed` counts what
-  // reached the connection.
+  // 64 MiB as fast as the connection takes it; `flushed` counts what of
+  // this answer reached the connection.
   if (url.pathname === '/big') {
+    flushed = 0;
     const piece = Buffer.alloc(1024 * 1024, 'b');
     let left = 64;
     const write = () => {

@@ -17,9 +17,7 @@ const checks = {
     }
     return `${first}|${rest}`;
   },
-  // A worker that stops reading holds the server back. Its pause reaches
-  // the loader a thread hop later than a page's, so under load more of the
-  // 64 MiB answer leaves first; a worker that never held back takes it all.
+  // A worker that stops reading holds the server back, as a page does.
   backpressure: async () => {
     const response = await fetch('/big');
     const reader = response.body.getReader();
