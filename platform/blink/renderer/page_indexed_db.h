@@ -51,6 +51,9 @@ class PageIndexedDB {
   static std::string_view BundleSource();
   // A stored database as the bundle's open reads it: {version, schema,
   // records: [store, bytes, ...]}.
+  // The bundle's `deserialize` native: a stored value's bytes back as a
+  // value of the calling context (a worker's too).
+  static void Deserialize(const v8::FunctionCallbackInfo<v8::Value>& info);
   static v8::Local<v8::Object> StoredDatabaseToV8(
       v8::Local<v8::Context> context,
       const mojom::IndexedDBStoredDatabase& database);
@@ -123,7 +126,6 @@ class PageIndexedDB {
   static void Allowed(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Clone(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Serialize(const v8::FunctionCallbackInfo<v8::Value>& info);
-  static void Deserialize(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Commit(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Remove(const v8::FunctionCallbackInfo<v8::Value>& info);

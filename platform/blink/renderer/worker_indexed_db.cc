@@ -149,7 +149,7 @@ v8::Local<v8::Object> WorkerIndexedDB::Natives(v8::Local<v8::Context> context) {
   v8::Local<v8::External> self = v8::External::New(isolate, this);
   const std::pair<const char*, v8::FunctionCallback> functions[] = {
       {"allowed", &Allowed},     {"structuredClone", &Clone},
-      {"serialize", &Serialize}, {"deserialize", &Deserialize},
+      {"serialize", &Serialize}, {"deserialize", &PageIndexedDB::Deserialize},
       {"open", &Open},           {"commit", &Commit},
       {"remove", &Remove},       {"list", &List},
       {"hold", &Hold},           {"upgrade", &Upgrade},
@@ -212,26 +212,6 @@ void WorkerIndexedDB::Serialize(
                                    &bytes)) {
     info.GetReturnValue().Set(
         BytesOf(isolate, std::string(bytes.begin(), bytes.end())));
-  }
-}
-
-// static
-void WorkerIndexedDB::Deserialize(
-    const v8::FunctionCallbackInfo<v8::Value>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
-  if (!info[0]->IsArrayBuffer()) {
-    isolate->ThrowException(v8::Exception::TypeError(
-        gin::StringToV8(isolate, "Not a stored value.")));
-    return;
-  }
-  v8::Local<v8::ArrayBuffer> buffer = info[0].As<v8::ArrayBuffer>();
-  const auto* data = static_cast<const uint8_t*>(buffer->Data());
-  v8::Local<v8::Value> value;
-  if (DeserializeScriptValue(
-          isolate->GetCurrentContext(),
-          std::vector<uint8_t>(data, data + buffer->ByteLength()))
-          .ToLocal(&value)) {
-    info.GetReturnValue().Set(value);
   }
 }
 

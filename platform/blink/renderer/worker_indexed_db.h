@@ -49,7 +49,6 @@ class WorkerIndexedDB {
   static void Allowed(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Clone(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Serialize(const v8::FunctionCallbackInfo<v8::Value>& info);
-  static void Deserialize(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Commit(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Remove(const v8::FunctionCallbackInfo<v8::Value>& info);
