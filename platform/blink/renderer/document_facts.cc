@@ -62,4 +62,8 @@ std::string PrecursorOriginOfFacts(const std::string& facts) {
   return FactsLine(facts, 3);
 }
 
+WebSandboxFlags SandboxFlagsOfFacts(const std::string& facts) {
+  return SandboxFlagsFromText(FactsLine(facts, 4));
+}
+
 }  // namespace blink
