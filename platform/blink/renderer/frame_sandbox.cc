@@ -28,8 +28,7 @@ bool WebLocalFrame::SandboxRefusesForm(const GURL& url) {
     return false;
   }
   AddConsoleMessage(ConsoleMessageLevel::kError,
-                    "Blocked form submission to '" +
-                        url.spec() +
+                    "Blocked form submission to '" + url.spec() +
                         "' because the form's frame is sandboxed and the "
                         "'allow-forms' permission is not set.",
                     0, std::string());

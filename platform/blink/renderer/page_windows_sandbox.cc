@@ -30,9 +30,8 @@ bool PageWindows::SandboxAllowsNavigating(WebLocalFrame* local,
   while (top->Parent()) {
     top = top->Parent();
   }
-  const bool to_top =
-      local ? (local == top && local->IsMainFrame())
-            : (remote != 0 && remote == top_id_);
+  const bool to_top = local ? (local == top && local->IsMainFrame())
+                            : (remote != 0 && remote == top_id_);
   if (to_top &&
       (!frame_->IsSandboxed(WebSandboxFlags::kTopNavigation) ||
        (!frame_->IsSandboxed(WebSandboxFlags::kTopNavigationByUserActivation) &&

@@ -72,16 +72,13 @@ bool WebContentsImpl::SandboxAllowsNavigating(RenderFrameHostImpl* sender,
         return true;
       }
       sender->AddMessageToConsole(
-          3,
-          "Unsafe attempt to initiate navigation for frame with URL '" +
-              target->current_frame_host()
-                  ->GetLastCommittedURL()
-                  .spec() +
-              "' from frame with URL '" +
-              sender->GetLastCommittedURL().spec() +
-              "'. The frame attempting navigation of the top-level window "
-              "is sandboxed, but the flag of 'allow-top-navigation' or "
-              "'allow-top-navigation-by-user-activation' is not set.");
+          3, "Unsafe attempt to initiate navigation for frame with URL '" +
+                 target->current_frame_host()->GetLastCommittedURL().spec() +
+                 "' from frame with URL '" +
+                 sender->GetLastCommittedURL().spec() +
+                 "'. The frame attempting navigation of the top-level window "
+                 "is sandboxed, but the flag of 'allow-top-navigation' or "
+                 "'allow-top-navigation-by-user-activation' is not set.");
       return false;
     }
   }

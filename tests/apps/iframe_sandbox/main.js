@@ -192,7 +192,8 @@ app.whenReady().then(async () => {
       [false, true]);
   }
 
-  // The opaque origin's requests say "null" and need CORS for it.
+  // The opaque origin's requests say "null" and need CORS for it; its
+  // own origin's worker scripts are another origin's.
   {
     const frame = await add('allow-scripts', `${A}/probe.html`);
     const answers = await inFrame(frame, `
@@ -204,12 +205,14 @@ app.whenReady().then(async () => {
         x.onerror = () => resolve('error');
         x.send();
       });
+      let worker;
+      try { new Worker('/ext.js'); worker = 'made'; } catch (e) { worker = e.name; }
       return [await text(fetch('${foreign}/cors?fetch')),
-              await text(fetch('${A}/plain')), xhr];`);
+              await text(fetch('${A}/plain')), xhr, worker];`);
     const originOf = (url) => (hits.find((h) => h.url === url) || {}).origin;
     expect('requests of an opaque origin', [answers, originOf('/cors?fetch'),
       originOf('/cors?xhr'), originOf('/plain')],
-      [['answer', 'TypeError', 'answer'], 'null', 'null', 'null']);
+      [['answer', 'TypeError', 'answer', 'SecurityError'], 'null', 'null', 'null']);
   }
 
   // Each flag taken away, then given back (scripts allowed in both).
