@@ -227,6 +227,9 @@ app.whenReady().then(async () => {
      async () => [consoleLines.some((l) => l === "Ignored call to 'alert()'. " +
        "The document is sandboxed, and the 'allow-modals' keyword is not set."),
        consoleLines.some((l) => l.startsWith("Ignored call to 'confirm()'"))]],
+    ['orientation-lock', `return await screen.orientation.lock('portrait')
+                            .then(() => 'locked', (e) => e.name);`,
+     async () => null],
     ['top-navigation', `try { top.location = '${A}/landed.html?top'; return 'sent'; }
                         catch (e) { return e.name; }`,
      null],
@@ -235,6 +238,8 @@ app.whenReady().then(async () => {
     forms: [[true, [false, true]], [true, [true, false]]],
     popups: [[[true, true], [false, false]], [[false, true], [true, true]]],
     modals: [[[true, false, null], [true, true]], [[true, false, null], [false, false]]],
+    // A desktop screen does not turn: allowed, the lock is still refused.
+    'orientation-lock': [['SecurityError', null], ['NotSupportedError', null]],
     'top-navigation': [['SecurityError', null], ['sent', null]],
   };
   for (const [flag, action, observe] of flagRows) {
