@@ -59,6 +59,9 @@ import {
 } from './frame_focus.js';
 import { droppedFilesOf } from './file-drop.js';
 import {
+  addFrameTiming, addResourceTiming, setNavigationTiming, watchPerformance,
+} from './performance.js';
+import {
   chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
 import {
@@ -303,6 +306,14 @@ globalThis.vireoPageDocument = Object.freeze({
   prepareCustomElement,
   dispatchAt,
   performanceOrigin,
+  setNavigationTiming: (window, url, facts) =>
+    setNavigationTiming(window.performance, url, facts),
+  addResourceTiming: (window, url, initiatorType, facts) =>
+    void addResourceTiming(window.performance, url, initiatorType, facts),
+  addFrameTiming: (window, element, url, facts) =>
+    addFrameTiming(window.performance, element, url, facts),
+  watchPerformance: (window, watcher) =>
+    watchPerformance(window.performance, watcher),
   setNavigator,
   setVisibility,
   setWindowFocus,

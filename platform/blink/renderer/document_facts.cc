@@ -62,4 +62,8 @@ std::string PrecursorOriginOfFacts(const std::string& facts) {
   return FactsLine(facts, 3);
 }
 
+std::string NavigationTimingOfFacts(const std::string& facts) {
+  return FactsLine(facts, 4);
+}
+
 }  // namespace blink

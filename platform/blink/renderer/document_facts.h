@@ -18,6 +18,9 @@ std::string ReferrerPolicyOfFacts(const std::string& facts);
 // The fourth line: for a data document, the serialized origin of the page
 // that made it as the browser knows it ("" for none).
 std::string PrecursorOriginOfFacts(const std::string& facts);
+// The fifth: how the browser loaded the document, for its timeline (see
+// InstallNavigationTiming).
+std::string NavigationTimingOfFacts(const std::string& facts);
 
 }  // namespace blink
 

@@ -19,6 +19,7 @@
 #include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_code_cache.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/script_eval_policy.h"
 #include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -493,6 +494,9 @@ void DocumentScriptRunner::OnFetched(int id,
   std::unique_ptr<network::SimpleURLLoader> loader = std::move(found->second);
   fetches_.erase(found);
   const network::mojom::URLResponseHead* head = loader->ResponseInfo();
+  if (head) {
+    ReportResourceTiming(frame_, "script", *loader);
+  }
   // A head without a status line (a file's, say) answers like a 200.
   const int code = head && head->headers && head->headers->response_code() > 0
                        ? head->headers->response_code()

@@ -17,6 +17,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/base/time/time.h"
 #include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/renderer/page_navigation_request.h"
 #include "platform/network/url/gurl.h"
@@ -48,6 +49,8 @@ struct ChildFrame {
   bool holds_load = false;
   // A `sandbox` without allow-same-origin: the frame's origin is opaque.
   bool opaque_origin = false;
+  // When the document found it, where its load starts for the timeline.
+  base::TimeTicks made = base::TimeTicks::Now();
 };
 
 // A network hint of a document's links: a preconnect to the origin of

@@ -61,6 +61,7 @@
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_permissions.h"
 #include "platform/blink/renderer/page_plugin_lookup.h"
 #include "platform/blink/renderer/page_print_request.h"
@@ -300,6 +301,8 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   page_referrer_policy_.clear();
   header_referrer_policy_ = ReferrerPolicyOfFacts(next_document_facts_);
   precursor_origin_ = PrecursorOriginOfFacts(next_document_facts_);
+  const std::string navigation_timing =
+      NavigationTimingOfFacts(next_document_facts_);
   v8::HandleScope handle_scope(isolate_);
   document_ = PageDocument::Create(isolate_, url, html, this, error,
                                    /*post_events=*/false);
@@ -311,6 +314,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   cookie_->Install(document_.get());
   InstallDocumentFacts(document_.get(), next_document_facts_);
   next_document_facts_.clear();
+  InstallNavigationTiming(this, navigation_timing);
   file_chooser_->Install(document_.get());
   form_fields_->Install(document_.get());
   UpdateNavigator();
@@ -582,6 +586,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallBroadcastChannel(context);
   InstallCacheStorage(context);
   InstallPageGlobals(context);
+  InstallPerformanceTimeline(context);
   InstallPageWebApis(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);

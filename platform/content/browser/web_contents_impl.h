@@ -12,6 +12,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/base/time/time.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/code_cache_host_impl.h"
@@ -407,6 +408,18 @@ class NavigationRequest : public NavigationHandle,
   std::string last_modified_;
   // The response's headers; none for local files and data.
   scoped_refptr<net::HttpResponseHeaders> response_headers_;
+  // When it began and its load's steps and sizes, for the document's
+  // timeline; a step that did not happen is null.
+  base::TimeTicks start_time_ = base::TimeTicks::Now();
+  base::TimeTicks last_redirect_time_;
+  base::TimeTicks response_start_time_;
+  base::TimeTicks response_end_time_;
+  int redirect_count_ = 0;
+  int64_t transfer_size_ = 0;
+  int64_t encoded_body_size_ = 0;
+  int64_t decoded_body_size_ = 0;
+  // The document's timing line of the facts the renderer gets at commit.
+  std::string TimingFacts() const;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();
