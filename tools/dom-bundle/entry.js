@@ -21,6 +21,7 @@ import { formAssociatedEntries } from './internals.js';
 import { frameElements, watchFrames } from './frames.js';
 import { watchScripts } from './script-elements.js';
 import './url-attributes.js';
+import { metaReferrerPolicy, watchReferrerMeta } from './referrer-policy.js';
 import './dataset.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
@@ -160,18 +161,6 @@ const isThemeMeta = (element) =>
   element.hasAttribute('content') &&
   attribute(element, 'name').toLowerCase() === 'theme-color';
 
-// A referrer meta element's policy, its legacy names read as the new.
-const kLegacyReferrerPolicies = {
-  never: 'no-referrer',
-  default: 'strict-origin-when-cross-origin',
-  always: 'unsafe-url',
-  'origin-when-crossorigin': 'origin-when-cross-origin',
-};
-function metaReferrerPolicy(element) {
-  const content = attribute(element, 'content').trim().toLowerCase();
-  return kLegacyReferrerPolicies[content] || content;
-}
-
 // The element after `element` in document order, a template's contents
 // left out (they are no part of the document's tree); null after the last.
 function nextElement(element) {
@@ -288,6 +277,7 @@ globalThis.vireoPageDocument = Object.freeze({
   parse,
   describe,
   watchHints,
+  watchReferrerMeta,
   watchTitle,
   watchFrames,
   watchScripts,

@@ -31,6 +31,7 @@
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/network/net/url_request/referrer_policy.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
 
@@ -286,6 +287,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   void DidRequestWorkerFetch(
       FetchParams params,
       base::OnceCallback<void(FetchAnswer)> done) override {
+    UsePolicy(&params);
     const int id = next_fetch_id_++;
     std::unique_ptr<network::SimpleURLLoader> loader =
         terminated_ ? nullptr
@@ -332,6 +334,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   void DidRequestWorkerPieceFetch(int id,
                                   FetchParams params,
                                   FetchPieceSink sink) override {
+    UsePolicy(&params);
     FramePieceLoad::Callbacks callbacks;
     callbacks.head = std::move(sink.head);
     callbacks.piece = std::move(sink.piece);
@@ -487,7 +490,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     auto request = std::make_unique<network::ResourceRequest>();
     request->url = url;
-    frame_->SetRequestReferrer(request.get());
+    frame_->SetRequestReferrer(request.get(), referrer_policy_);
     request->request_initiator =
         url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
     const int id = next_fetch_id_++;
@@ -512,7 +515,23 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     const int code = head && head->headers ? head->headers->response_code() : 0;
     const bool loaded = body && load->NetError() == 0 &&
                         (code <= 0 || (code >= 200 && code <= 299));
+    // The worker's own script sets the policy of its later requests by
+    // its Referrer-Policy header, as a document's answer does.
+    std::string header;
+    if (loaded && !thread_ && head && head->headers &&
+        head->headers->GetNormalizedHeader("Referrer-Policy", &header)) {
+      if (std::optional<net::ReferrerPolicy> policy =
+              net::ReferrerPolicyFromHeader(header)) {
+        referrer_policy_ = std::string(net::ReferrerPolicyToken(*policy));
+      }
+    }
     std::move(done).Run(loaded ? std::move(body) : nullptr);
+  }
+  // A request the worker's script gave no policy takes the worker's own.
+  void UsePolicy(FetchParams* params) const {
+    if (params->referrer_policy.empty()) {
+      params->referrer_policy = referrer_policy_;
+    }
   }
   void OnSocketEvent(int id,
                      const PageWebSockets::EventSink& sink,
@@ -588,6 +607,8 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   const int indexed_db_key_ = NextIndexedDBKey();
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
+  // The policy the worker's script answer set; empty for its document's.
+  std::string referrer_policy_;
   std::map<int, Fetch> fetches_;
   std::map<int, std::unique_ptr<FramePieceLoad>> piece_fetches_;
   mojo::Remote<mojom::FileSystemAccessHost> file_system_;

@@ -608,11 +608,17 @@ void DocumentScriptRunner::FetchModule(const GURL& url,
     return;
   }
   fetching_modules_.insert(key);
+  ScriptFetchOptions options = module_options_.count(url.spec())
+                                   ? module_options_[url.spec()]
+                                   : ScriptFetchOptions();
+  // A module its element gives no integrity takes the import maps'.
+  if (options.integrity.empty()) {
+    options.integrity = import_map_.IntegrityFor(url);
+  }
   FetchTyped(url,
              base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
                             weak_factory_.GetWeakPtr(), url, type),
-             module_options_.count(url.spec()) ? module_options_[url.spec()]
-                                               : ScriptFetchOptions());
+             options);
 }
 
 void DocumentScriptRunner::OnModuleFetched(const GURL& url,

@@ -65,6 +65,7 @@
 #include "platform/blink/renderer/page_permissions.h"
 #include "platform/blink/renderer/page_plugin_lookup.h"
 #include "platform/blink/renderer/page_print_request.h"
+#include "platform/blink/renderer/page_referrer_meta.h"
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
@@ -315,6 +316,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   InstallDocumentFacts(document_.get(), next_document_facts_);
   next_document_facts_.clear();
   InstallNavigationTiming(this, navigation_timing);
+  WatchReferrerMeta(this);
   file_chooser_->Install(document_.get());
   form_fields_->Install(document_.get());
   UpdateNavigator();
