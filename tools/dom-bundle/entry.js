@@ -22,6 +22,7 @@ import { frameElements, watchFrames } from './frames.js';
 import { watchScripts } from './script-elements.js';
 import './url-attributes.js';
 import { metaReferrerPolicy, watchReferrerMeta } from './referrer-policy.js';
+import './reflected-attributes.js';
 import './dataset.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,
