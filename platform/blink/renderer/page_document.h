@@ -165,6 +165,10 @@ class PageDocumentDelegate {
   // The document's page set its referrer policy (a meta element's token,
   // checked); told as the document is parsed, before its loads start.
   virtual void DidSetReferrerPolicy(const std::string& /*token*/) {}
+  // The `referrerpolicy` (a checked token) of the iframe whose child frame
+  // `index` is told next (DidCreateChildFrame), for its first navigation.
+  virtual void DidSetChildFrameReferrerPolicy(int /*index*/,
+                                              const std::string& /*token*/) {}
   // A script posted `data` (a structured clone) on the BroadcastChannel
   // `name`, for the documents of its origin in other renderers.
   virtual void BroadcastMessage(const std::string& /*name*/,

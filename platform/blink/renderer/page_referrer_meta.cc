@@ -6,6 +6,7 @@
 #include <v8-function.h>
 #include <v8-persistent-handle.h>
 
+#include <cctype>
 #include <string>
 
 #include "platform/base/memory/weak_ptr.h"
@@ -13,6 +14,7 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/network/net/url_request/referrer_policy.h"
 
 namespace blink {
 namespace {
@@ -63,6 +65,44 @@ void WatchReferrerMeta(WebLocalFrame* frame) {
   sink->function.SetWeak(sink, &FreeSink, v8::WeakCallbackType::kParameter);
   v8::Local<v8::Value> argv[] = {document->document(), function};
   document->realm()->Call("watchReferrerMeta", 2, argv).IsEmpty();
+}
+
+std::string ChildFrameReferrerPolicy(WebLocalFrame* frame, size_t index) {
+  PageDocument* document = frame->document();
+  if (!document) {
+    return std::string();
+  }
+  v8::Isolate* isolate = frame->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> realm = document->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> list;
+  v8::Local<v8::Value> element;
+  v8::Local<v8::Value> get_attribute;
+  v8::Local<v8::Value> value;
+  v8::Local<v8::Value> argv[] = {
+      v8::String::NewFromUtf8Literal(isolate, "referrerpolicy")};
+  if (!document->FrameElements().ToLocal(&list) || !list->IsObject() ||
+      !list.As<v8::Object>()
+           ->Get(realm, static_cast<uint32_t>(index))
+           .ToLocal(&element) ||
+      !element->IsObject() ||
+      !element.As<v8::Object>()
+           ->Get(realm, v8::String::NewFromUtf8Literal(isolate, "getAttribute"))
+           .ToLocal(&get_attribute) ||
+      !get_attribute->IsFunction() ||
+      !get_attribute.As<v8::Function>()
+           ->Call(realm, element, 1, argv)
+           .ToLocal(&value) ||
+      !value->IsString()) {
+    return std::string();
+  }
+  std::string token = Utf8Of(isolate, value);
+  for (char& c : token) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return net::ReferrerPolicyFromToken(token) ? token : std::string();
 }
 
 }  // namespace blink

@@ -943,6 +943,20 @@ void WebLocalFrame::ReleaseContexts() {
 }
 
 void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
+  if (document_observer_ && document_) {
+    // The iframe's own policy goes first, for the navigation its frame's
+    // making starts.
+    const std::vector<ChildFrame>& frames = document_->child_frames();
+    if (!frames.empty() && &frame >= &frames.front() &&
+        &frame <= &frames.back()) {
+      const size_t index = static_cast<size_t>(&frame - &frames.front());
+      const std::string policy = ChildFrameReferrerPolicy(this, index);
+      if (!policy.empty()) {
+        document_observer_->DidSetChildFrameReferrerPolicy(
+            static_cast<int>(index), policy);
+      }
+    }
+  }
   if (document_observer_) {
     document_observer_->DidCreateChildFrame(frame);
   }
@@ -979,7 +993,11 @@ void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
       return;
     }
   }
-  windows_->NavigateRemoteWindow(-1 - index, url);
+  PageNavigationRequest request;
+  request.url = url;
+  request.referrer_policy =
+      ChildFrameReferrerPolicy(this, static_cast<size_t>(index));
+  windows_->NavigateRemoteWindow(-1 - index, request);
 }
 
 void WebLocalFrame::DidChangeChildFrameSrcdoc(int index,

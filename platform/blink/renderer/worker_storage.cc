@@ -72,8 +72,8 @@ void WorkerGlobalScope::StorageCallback(
   scope->storage_calls_[id].Reset(info.GetIsolate(),
                                   info[1].As<v8::Function>());
   scope->owner_runner_->PostTask(
-      FROM_HERE, base::BindOnce(&WorkerThread::OnStorageCall, scope->owner_,
-                                id, info[0].As<v8::Uint32>()->Value()));
+      FROM_HERE, base::BindOnce(&WorkerThread::OnStorageCall, scope->owner_, id,
+                                info[0].As<v8::Uint32>()->Value()));
 }
 
 void WorkerThread::OnStorageCall(int id, uint32_t operation) {
@@ -114,8 +114,7 @@ void WorkerGlobalScope::DidAnswerStorage(int id,
   v8::TryCatch try_catch(isolate_);
   v8::Local<v8::Value> argv[] = {
       v8::Integer::NewFromUnsigned(isolate_, status),
-      v8::String::NewFromUtf8(isolate_, text.data(),
-                              v8::NewStringType::kNormal,
+      v8::String::NewFromUtf8(isolate_, text.data(), v8::NewStringType::kNormal,
                               static_cast<int>(text.size()))
           .ToLocalChecked()};
   callback->Call(context, v8::Undefined(isolate_), 2, argv).IsEmpty();

@@ -2411,6 +2411,9 @@ void WebContentsImpl::OnDocumentChildFrame(
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   FrameTreeNode* parent = parent_host->frame_tree_node();
+  const std::optional<ReferrerPolicy> iframe_policy =
+      parent_host->TakeChildReferrerPolicy(
+          static_cast<uint32_t>(parent->children_.size()));
   parent->children_.push_back(std::make_unique<FrameTreeNode>(parent, name));
   FrameTreeNode* node = parent->children_.back().get();
   node->srcdoc_ = srcdoc;
@@ -2424,7 +2427,7 @@ void WebContentsImpl::OnDocumentChildFrame(
   params.is_renderer_initiated = true;
   params.frame_tree_node_id = id;
   params.initiator_origin = InitiatorOriginOf(parent_host);
-  params.referrer = PageReferrerOf(parent_host);
+  params.referrer = PageReferrerOf(parent_host, iframe_policy);
   LoadURLWithParams(params);
 }
 

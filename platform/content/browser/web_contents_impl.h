@@ -214,6 +214,22 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void set_referrer_policy(network::mojom::ReferrerPolicy policy) {
     referrer_policy_ = policy;
   }
+  // The `referrerpolicy` of the iframe the document's child frame `index`
+  // is about to be made for, taken once by that frame's first navigation.
+  void set_child_referrer_policy(uint32_t index,
+                                 network::mojom::ReferrerPolicy policy) {
+    child_referrer_policies_[index] = policy;
+  }
+  std::optional<network::mojom::ReferrerPolicy> TakeChildReferrerPolicy(
+      uint32_t index) {
+    auto found = child_referrer_policies_.find(index);
+    if (found == child_referrer_policies_.end()) {
+      return std::nullopt;
+    }
+    network::mojom::ReferrerPolicy policy = found->second;
+    child_referrer_policies_.erase(found);
+    return policy;
+  }
 
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
@@ -245,6 +261,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   bool has_before_unload_listeners_ = false;
   network::mojom::ReferrerPolicy referrer_policy_ =
       network::mojom::ReferrerPolicy::kDefault;
+  std::map<uint32_t, network::mojom::ReferrerPolicy> child_referrer_policies_;
   // A main frame's widget and page view; none for a sub-frame, which draws
   // into its main frame's.
   std::unique_ptr<RenderWidgetHostView> view_;

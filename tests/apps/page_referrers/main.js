@@ -56,6 +56,17 @@ Promise.all([fetch('/r?case=${name} same'),
 <a id="rel" rel="noreferrer" href="/land?case=rel">c</a>
 <a id="plain" href="${other()}/land?case=plain">d</a>`,
   '/options': () => '<p>options</p>',
+  '/frames': () => `
+<iframe id="none" referrerpolicy="no-referrer"
+  src="${other()}/land?case=iframe none"></iframe>
+<iframe referrerpolicy="Origin" src="/land?case=iframe origin"></iframe>
+<iframe src="${other()}/land?case=iframe plain"></iframe>
+<script>
+const added = document.createElement('iframe');
+added.referrerPolicy = 'same-origin';
+added.src = '${other()}/land?case=iframe added';
+document.body.append(added);
+</script>`,
   '/worker.js': (query, response) => {
     if (query.get('policy')) {
       response.setHeader('Referrer-Policy', query.get('policy'));
@@ -211,6 +222,25 @@ async function fetchChecks(contents) {
   [`${self()}/`, '', `${self()}/elsewhere?q`, page, `${self()}/`]);
 }
 
+// Each iframe's navigations go under its referrerpolicy, else its
+// document's.
+async function frameChecks(contents) {
+  await load(contents, `${self()}/frames`);
+  const names = ['iframe none', 'iframe origin', 'iframe plain',
+    'iframe added'];
+  for (let i = 0; i < 400 && names.some((name) => heard[name] === undefined);
+    i++) {
+    await sleep(10);
+  }
+  await run(contents, `document.getElementById('none').src =
+    '${other()}/land?case=iframe changed'`);
+  for (let i = 0; i < 400 && heard['iframe changed'] === undefined; i++) {
+    await sleep(10);
+  }
+  expect('iframe referrerpolicy', [...names, 'iframe changed'].map(
+    (name) => heard[name]), ['', `${self()}/`, `${self()}/`, '', '']);
+}
+
 // The elements' referrerPolicy properties, a referrer meta element a
 // script adds and then changes, and a worker's own policy header.
 async function scriptedChecks(contents) {
@@ -264,6 +294,7 @@ app.whenReady().then(async () => {
     await fetchChecks(contents);
     await openChecks(contents);
     await scriptedChecks(contents);
+    await frameChecks(contents);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }
