@@ -843,7 +843,12 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       if (std::optional<network::mojom::ReferrerPolicy> policy =
               ReferrerPolicyFromHeader(text)) {
         if (auto* host = dynamic_cast<RenderFrameHostImpl*>(frame)) {
-          host->set_referrer_policy(*policy);
+          // With a value, the policy of the iframe at that place.
+          if (has_value) {
+            host->set_child_referrer_policy(value, *policy);
+          } else {
+            host->set_referrer_policy(*policy);
+          }
         }
       }
       return;
@@ -863,10 +868,13 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     case mojom::FrameDocumentEvent::kNavigateWindow: {
       WebContents::PageNavigationParams params;
-      if (items.size() == 3 && items[0] == "POST") {
+      if (items.size() >= 3 && items[0] == "POST") {
         params.method = "POST";
         params.body = items[1];
         params.content_type = items[2];
+      }
+      if (items.size() == 4) {
+        params.referrer_policy = items[3];
       }
       contents->NavigateWindowFromPage(frame, static_cast<int32_t>(value),
                                        GURL(text), params);

@@ -528,6 +528,9 @@ enum class FrameDocumentEvent : uint32_t {
   kFocusChildFrame = 32,
   // text: the referrer policy the document's page set (a meta element's
   // token); the browser takes it for the frames and windows it opens.
+  // With has_value, the `referrerpolicy` of the iframe whose child frame
+  // (at place `value`) is reported next, for that frame's first
+  // navigation.
   kReferrerPolicy = 33,
   // value: the tree request; has_value: the frame has a document; text:
   // its nodes in tree order as JSON, each [depth, [properties]].

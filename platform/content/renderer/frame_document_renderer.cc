@@ -233,6 +233,14 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     if (request.method == "POST") {
       items = {request.method, request.body, request.content_type};
     }
+    // The policy the page asked for, after the method's three.
+    if (!request.referrer_policy.empty()) {
+      items.resize(3);
+      if (items[0].empty()) {
+        items[0] = "GET";
+      }
+      items.push_back(request.referrer_policy);
+    }
     Report(mojom::FrameDocumentEvent::kNavigateWindow,
            static_cast<uint32_t>(target), true, request.url.spec(), items);
   }
@@ -252,6 +260,11 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   }
   void DidSetReferrerPolicy(const std::string& token) override {
     Report(mojom::FrameDocumentEvent::kReferrerPolicy, 0, false, token);
+  }
+  void DidSetChildFrameReferrerPolicy(int index,
+                                      const std::string& token) override {
+    Report(mojom::FrameDocumentEvent::kReferrerPolicy,
+           static_cast<uint32_t>(index), true, token);
   }
   void BroadcastMessage(const std::string& name,
                         const std::string& data) override {
