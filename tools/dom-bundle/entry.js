@@ -50,7 +50,7 @@ import { watchEditingCommands } from './exec-command.js';
 import { watchPluginLookups } from './plugin-elements.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
-import './orientation-lock.js';
+import { setDocumentFullscreen } from './orientation-lock.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import { accessibilityTree } from './accessibility-tree.js';
@@ -364,4 +364,5 @@ globalThis.vireoPageDocument = Object.freeze({
   engineMarkedWords,
   keepEngineMarks,
   accessibilityTree,
+  setDocumentFullscreen,
 });
