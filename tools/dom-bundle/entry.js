@@ -51,6 +51,7 @@ import { watchPluginLookups } from './plugin-elements.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
 import { setDocumentFullscreen } from './orientation-lock.js';
+import { frameBoxes } from './frame-boxes.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import { accessibilityTree } from './accessibility-tree.js';
@@ -365,4 +366,5 @@ globalThis.vireoPageDocument = Object.freeze({
   keepEngineMarks,
   accessibilityTree,
   setDocumentFullscreen,
+  frameBoxes,
 });

@@ -531,8 +531,13 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the tree request; has_value: the frame has a document; text:
   // its nodes in tree order as JSON, each [depth, [properties]].
   kAccessibilityTree = 34,
+  // items: per iframe of the document, in tree order, "x y width height"
+  // of its content area in the frame's client coordinates as laid out, or
+  // "" for one that shows nowhere or takes no pointer events. Each time
+  // they changed, once the browser asked.
+  kChildFrameBoxes = 35,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 35;
+inline constexpr uint32_t kFrameDocumentEventCount = 36;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

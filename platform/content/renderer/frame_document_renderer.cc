@@ -898,6 +898,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   std::unique_ptr<Frame> frame = std::move(found->second);
   frames_.erase(found);
   preferred_sizes_.erase(routing_id);
+  frame_boxes_.erase(routing_id);
   frame.reset();
 }
 

@@ -229,12 +229,14 @@ async function windowFocusEvents() {
       }
     }, { ...none, top: ['a focus', 'window focus'], other: ['o2 blur', 'window blur'] },
       [true, false, false], 'top', true],
-    ['a click on the other renderer\'s iframe', async () => {
+    ['a click on the other renderer\'s field', async () => {
       const box = JSON.parse(await run(
         'JSON.stringify(document.getElementById("other").getBoundingClientRect())'));
+      const field = JSON.parse(await other.runScriptInWindow(
+        'JSON.stringify(document.getElementById("o2").getBoundingClientRect())'));
       for (const type of ['mouseDown', 'mouseUp']) {
-        contents.sendInputEvent({ type, x: Math.round(box.left + 150),
-          y: Math.round(box.top + 30), button: 'left', clickCount: 1 });
+        contents.sendInputEvent({ type, x: Math.round(box.left + field.left + 5),
+          y: Math.round(box.top + field.top + 5), button: 'left', clickCount: 1 });
       }
     // Its document keeps the element it had focused, which hears focus
     // again with the window.
