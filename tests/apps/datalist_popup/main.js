@@ -182,10 +182,48 @@ async function offscreenChecks() {
   window.close();
 }
 
+// A field in an iframe of another renderer: a click through the window
+// focuses it, typing shows its list, and the popup sits under the field
+// where the iframe shows it in the window.
+async function frameChecks() {
+  const window = new WebPageWindow({ show: true, width: 400, height: 300,
+    useContentSize: true });
+  const contents = window.webContents;
+  await load(contents, 'framed.html');
+  const frame = contents.mainFrame.frames[0];
+  const run = (code) => frame.runScriptInWindow(code);
+  for (let i = 0; i < 200 && !(await run('typeof box === "function"')
+    .catch(() => false)); i++) {
+    await sleep(10);
+  }
+  const [x, y, width, height] = await run("box('fruit')");
+  // The iframe shows at (60, 40).
+  const at = { x: 60 + x + 5, y: 40 + y + 5, button: 'left', clickCount: 1 };
+  for (let i = 0; i < 100 && await run('document.activeElement.id') !== 'fruit';
+    i++) {
+    contents.sendInputEvent({ type: 'mouseDown', ...at });
+    contents.sendInputEvent({ type: 'mouseUp', ...at });
+    await sleep(20);
+  }
+  for (const ch of 'a') contents.sendInputEvent({ type: 'char', keyCode: ch });
+  const state = () => JSON.parse(testing.popupState(frame.processId, frame.routingId));
+  let now = state();
+  for (let i = 0; i < 200 && !now.shown; i++) {
+    await sleep(10);
+    now = state();
+  }
+  expect('the framed field\'s list', [now.shown, now.values], [true, ['apple', 'apricot']]);
+  expect('under the field where the window shows it',
+    [now.bounds[0], now.bounds[1], now.bounds[3]], [60 + x, 40 + y + height, 2 * 24 + 2]);
+  expect('as wide as the field at least', now.bounds[2] >= width, true);
+  window.close();
+}
+
 app.whenReady().then(async () => {
   try {
     await windowChecks();
     await offscreenChecks();
+    await frameChecks();
   } catch (error) {
     failures.push(`threw: ${error && error.stack}`);
   }
