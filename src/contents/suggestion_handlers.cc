@@ -62,6 +62,11 @@ void SuggestionDriverHandler::PresentSuggestions(
   WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(
       content::WebContents::FromRenderFrameHost(frame_host_));
   WindowRelay* window = wrapper ? wrapper->owner_window() : nullptr;
+  // A guest shows in its embedder's window.
+  for (WebContentsWrapper* at = wrapper ? wrapper->embedder() : nullptr;
+       !window && at; at = at->embedder()) {
+    window = at->owner_window();
+  }
   views::View* parent_view = window ? window->GetContentView() : nullptr;
   if (!parent_view) {
     return;

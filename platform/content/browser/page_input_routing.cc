@@ -120,7 +120,8 @@ Target FrameAtPoint(WebContentsImpl* contents,
     // A frame of its parent's renderer is that renderer's to hand input.
     RenderFrameHostImpl* host = inner->current_frame_host();
     if (host->process() != target.host->process()) {
-      target = {host, gfx::Point(point.x() - origin.x(), point.y() - origin.y())};
+      target = {host,
+                gfx::Point(point.x() - origin.x(), point.y() - origin.y())};
     }
   }
   return target;
@@ -129,8 +130,8 @@ Target FrameAtPoint(WebContentsImpl* contents,
 void Send(RenderFrameHostImpl* host,
           const gfx::Point& point,
           const std::vector<std::string>& fields) {
-  host->process()->DispatchPageInput(host->GetRoutingID(), point.x(),
-                                     point.y(), fields);
+  host->process()->DispatchPageInput(host->GetRoutingID(), point.x(), point.y(),
+                                     fields);
 }
 
 }  // namespace
@@ -155,10 +156,10 @@ void TakeChildFrameBoxes(RenderFrameHost* frame,
   for (size_t i = 0; i < children.size(); ++i) {
     std::optional<gfx::Rect> box;
     const std::vector<std::string> numbers =
-        i < items.size() ? base::SplitString(items[i], " ",
-                                             base::TRIM_WHITESPACE,
-                                             base::SPLIT_WANT_NONEMPTY)
-                         : std::vector<std::string>();
+        i < items.size()
+            ? base::SplitString(items[i], " ", base::TRIM_WHITESPACE,
+                                base::SPLIT_WANT_NONEMPTY)
+            : std::vector<std::string>();
     int values[4] = {0, 0, 0, 0};
     bool parsed = numbers.size() == 4;
     for (size_t n = 0; parsed && n < 4; ++n) {
@@ -193,9 +194,9 @@ bool RoutePointerEvent(WebContents* contents,
   }
   const bool wheel = kind == "wheel";
   Target target;
-  RenderFrameHostImpl* captured =
-      !wheel && state->buttons ? LiveHostOf(impl, state->capture_node)
-                               : nullptr;
+  RenderFrameHostImpl* captured = !wheel && state->buttons
+                                      ? LiveHostOf(impl, state->capture_node)
+                                      : nullptr;
   if (captured) {
     const gfx::Point origin = FrameOriginInContents(captured);
     target = {captured,

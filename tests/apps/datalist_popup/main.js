@@ -4,7 +4,7 @@
 // offscreen, the popup's rows show in the paint image. Prints each failed
 // check and exits 1 when any failed.
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, WebPageWindow, webContents: { WebContents } } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const testing = process._linkedBinding('datalist_test');
@@ -219,11 +219,42 @@ async function frameChecks() {
   window.close();
 }
 
+// A guest's field: its popup shows in the embedder's window, under the
+// field where the guest's frame shows it.
+async function guestChecks() {
+  const window = new WebPageWindow({ show: true, width: 400, height: 300,
+    useContentSize: true });
+  const embedder = window.webContents;
+  await load(embedder, 'host.html');
+  const guest = new WebContents({ webPreferences: { type: 'webview', embedder } });
+  await load(guest, 'fields.html');
+  guest.attachToIframe(embedder.mainFrame.frames[0].frameToken);
+  // The embedder's page tells where its iframe shows before it answers.
+  await embedder.mainFrame.runScriptInWindow('0');
+  const run = (code) => guest.mainFrame.runScriptInWindow(code);
+  const [x, y, , height] = await run("box('fruit')");
+  await run("document.getElementById('fruit').focus(); 0");
+  guest.sendInputEvent({ type: 'char', keyCode: 'a' });
+  const { processId, routingId } = guest.mainFrame;
+  const state = () => JSON.parse(testing.popupState(processId, routingId));
+  let now = state();
+  for (let i = 0; i < 200 && !now.shown; i++) {
+    await sleep(10);
+    now = state();
+  }
+  // The guest's frame shows at (60, 40).
+  expect('a guest\'s list in its embedder\'s window',
+    [now.shown, now.bounds[0], now.bounds[1]], [true, 60 + x, 40 + y + height]);
+  guest.destroy();
+  window.close();
+}
+
 app.whenReady().then(async () => {
   try {
     await windowChecks();
     await offscreenChecks();
     await frameChecks();
+    await guestChecks();
   } catch (error) {
     failures.push(`threw: ${error && error.stack}`);
   }
