@@ -3,6 +3,7 @@
 // reaches the field with its events, and the popup goes with navigations;
 // offscreen, the popup's rows show in the paint image. Prints each failed
 // check and exits 1 when any failed.
+const fs = require('fs');
 const path = require('path');
 const { app, WebPageWindow, webContents: { WebContents } } = require('vireo');
 app.on('window-all-closed', () => {});
@@ -182,6 +183,49 @@ async function offscreenChecks() {
   window.close();
 }
 
+// Offscreen with shared textures: the popup paints textures of its own,
+// of the popup widget type, whose content rectangle is where it shows.
+async function sharedTextureChecks() {
+  const window = new WebPageWindow({ show: false, width: 400, height: 300,
+    useContentSize: true, webPreferences: { offscreen: { useSharedTexture: true } } });
+  const contents = window.webContents;
+  const popups = [];
+  contents.on('paint', (event, dirty) => {
+    const { texture } = event;
+    if (!texture) return;
+    const info = texture.textureInfo;
+    if (info.widgetType !== 'popup') {
+      texture.release();
+      return;
+    }
+    // The pixels as painted: the border, then the first row selected.
+    const fd = Number(info.sharedTextureHandle.readBigUInt64LE(0));
+    const bytes = Buffer.alloc(info.codedSize.width * 4 * 3);
+    fs.readSync(fd, bytes, 0, bytes.length, 0);
+    const at = (x, y) => hex(bytes.readUInt32LE((y * info.codedSize.width + x) * 4));
+    popups.push({ dirty, info, pixels: [at(0, 0), at(2, 2)] });
+    texture.release();
+  });
+  await load(contents, 'fields.html');
+  const { until, click, type, key } = helpers(contents);
+  await click('fruit');
+  type('a');
+  await until((s) => s.shown);
+  key('Down');
+  const now = await until((s) => s.selected === 0);
+  for (let i = 0; i < 200 && !popups.some((p) => p.pixels[1] === '0xFFD3E3FD'); i++) {
+    await sleep(10);
+  }
+  const last = popups[popups.length - 1];
+  const bounds = { x: now.bounds[0], y: now.bounds[1], width: now.bounds[2],
+    height: now.bounds[3] };
+  expect('popup textures', last && [last.info.widgetType, last.info.contentRect,
+    last.info.codedSize, last.dirty, last.pixels],
+  ['popup', bounds, { width: bounds.width, height: bounds.height }, bounds,
+    ['0xFF747775', '0xFFD3E3FD']]);
+  window.close();
+}
+
 // A field in an iframe of another renderer: a click through the window
 // focuses it, typing shows its list, and the popup sits under the field
 // where the iframe shows it in the window.
@@ -253,6 +297,7 @@ app.whenReady().then(async () => {
   try {
     await windowChecks();
     await offscreenChecks();
+    await sharedTextureChecks();
     await frameChecks();
     await guestChecks();
   } catch (error) {
