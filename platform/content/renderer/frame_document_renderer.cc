@@ -503,6 +503,8 @@ void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
         static_cast<int>(width), static_cast<int>(height),
         (flags & mojom::kPageMediaDark) != 0, zoom_level,
         (flags & mojom::kPageMediaMobile) != 0, device_scale_factor);
+    // A new view size may move the iframes.
+    ReportFrameBoxes(routing_id);
   }
 }
 
