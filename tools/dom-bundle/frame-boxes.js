@@ -1,11 +1,21 @@
 // Where a document shows its iframes, for the browser: it sends a frame
 // in another renderer the mouse events at points inside its box, so the
 // box is the iframe's content area as laid out, in client coordinates.
+import { noteStyleChange } from './changes.js';
+
 const round = (value) => Math.round(Number(value) || 0);
+
+// Documents whose scrolls (their own or a container's) count as changes
+// that move their iframes.
+const scrollWatched = new WeakSet();
 
 // Per iframe, in tree order: "x y width height", or "" for one that
 // shows nowhere or lets the pointer through to the document.
 export function frameBoxes(document) {
+  if (!scrollWatched.has(document)) {
+    scrollWatched.add(document);
+    document.addEventListener('scroll', () => noteStyleChange(), true);
+  }
   const view = document.defaultView;
   return [...document.querySelectorAll('iframe')].map((frame) => {
     if (!frame.isConnected) return '';

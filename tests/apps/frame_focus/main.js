@@ -367,10 +367,18 @@ async function pointerIntoOtherRenderer() {
     }, { top: ['mousedown 50 20', 'mousemove 125 105', 'mouseup 125 105',
       'click 125 105'],
       child: ['mouseleave'], side: [] }],
+    // The page scrolled by its script: the frame moved up with it.
+    ['a move after a scroll', async () => {
+      await run('scrollTo(0, 30); 0');
+      await run('0');
+      send('mouseMove', 135, 65);
+      await run('scrollTo(0, 0); 0');
+      await run('0');
+    }, { top: [], child: ['mouseenter', 'mousemove 30 40'], side: [] }],
     // The view ends at its inner width: past it the iframe's box is no
     // frame's.
     ['a press inside the view\'s part of a frame', () => send('mouseDown', 775, 310),
-      { top: [], child: [], side: ['mousedown 75 10'] }],
+      { top: [], child: ['mouseleave'], side: ['mousedown 75 10'] }],
     ['one past the view\'s edge', () => {
       send('mouseUp', 775, 310);
       send('mouseDown', width + 5, 310);
