@@ -53,7 +53,8 @@ import { watchEditingCommands } from './exec-command.js';
 import { watchPluginLookups } from './plugin-elements.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
-import './orientation-lock.js';
+import { setDocumentFullscreen } from './orientation-lock.js';
+import { frameBoxes } from './frame-boxes.js';
 import { cursorAt } from './cursor.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import { accessibilityTree } from './accessibility-tree.js';
@@ -367,4 +368,6 @@ globalThis.vireoPageDocument = Object.freeze({
   engineMarkedWords,
   keepEngineMarks,
   accessibilityTree,
+  setDocumentFullscreen,
+  frameBoxes,
 });

@@ -26,6 +26,7 @@
 #include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/notification_service_host.h"
+#include "platform/content/browser/page_input_routing.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_agent_host.h"
@@ -2107,6 +2108,12 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     SendPageScreen(host);
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
+    // Input for a frame in another renderer than its parent's goes to it
+    // by where its iframe shows.
+    if (auto* parent = static_cast<RenderFrameHostImpl*>(host->GetParent());
+        parent && parent->process() != host->process()) {
+      WatchChildFrameBoxes(parent);
+    }
     DeliverPendingWindowMessages(host);
     if (host->frame_tree_node() && host->frame_tree_node()->IsMainFrame()) {
       // A document the history came back to gets its entry's state again.

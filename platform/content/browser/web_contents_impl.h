@@ -360,9 +360,18 @@ class FrameTreeNode {
   const std::vector<std::unique_ptr<FrameTreeNode>>& children() const {
     return children_;
   }
+  // The iframe's content area in the parent frame's client coordinates,
+  // as the parent's document last reported it; none while it shows
+  // nowhere or was never told.
+  const std::optional<gfx::Rect>& box_in_parent() const {
+    return box_in_parent_;
+  }
+  void set_box_in_parent(std::optional<gfx::Rect> box) { box_in_parent_ = box; }
 
  private:
   friend class WebContentsImpl;
+
+  std::optional<gfx::Rect> box_in_parent_;
 
   const int id_;
   FrameTreeNode* const parent_;
@@ -607,6 +616,8 @@ class WebContentsImpl
   void OnConnectionTypeChanged() override;
 
   FrameTreeNode* root() const { return root_.get(); }
+  // A press in the frame gives it the page's focus, as a click would.
+  void FocusFrameFromPointer(RenderFrameHostImpl* host);
   // The renderer processes the contents' frames use, the main frame's
   // first.
   std::vector<RenderProcessHost*> GetProcessesForTesting() const;

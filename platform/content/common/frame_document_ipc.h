@@ -539,8 +539,13 @@ enum class FrameDocumentEvent : uint32_t {
   // sandbox attribute (has_value), or took it from; text: its value. The
   // browser applies it from the frame's next navigation.
   kChildFrameSandbox = 35,
+  // items: per iframe of the document, in tree order, "x y width height"
+  // of its content area in the frame's client coordinates as laid out, or
+  // "" for one that shows nowhere or takes no pointer events. Each time
+  // they changed, once the browser asked.
+  kChildFrameBoxes = 36,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 36;
+inline constexpr uint32_t kFrameDocumentEventCount = 37;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

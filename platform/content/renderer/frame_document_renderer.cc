@@ -522,6 +522,8 @@ void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
         static_cast<int>(width), static_cast<int>(height),
         (flags & mojom::kPageMediaDark) != 0, zoom_level,
         (flags & mojom::kPageMediaMobile) != 0, device_scale_factor);
+    // A new view size may move the iframes.
+    ReportFrameBoxes(routing_id);
   }
 }
 
@@ -917,6 +919,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   std::unique_ptr<Frame> frame = std::move(found->second);
   frames_.erase(found);
   preferred_sizes_.erase(routing_id);
+  frame_boxes_.erase(routing_id);
   frame.reset();
 }
 
