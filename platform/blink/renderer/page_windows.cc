@@ -210,14 +210,17 @@ void PageWindows::Install(v8::Local<v8::Context> context, int world_id) {
   method("focus", &PageWindows::Focus);
   // As browsers do, a script cannot take its window's focus away.
   method("blur", &PageWindows::Nothing);
-  // A page's own window is never closed while its scripts run.
+  // A page's own window is never closed while its scripts run; one of
+  // this renderer that another window reached is once its frame went.
   global->SetAccessorProperty(
       Text(isolate, "closed"),
-      v8::Function::New(context,
-                        [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-                          info.GetReturnValue().Set(false);
-                        })
-          .ToLocalChecked());
+      bound(
+          [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+            int32_t unused = 0;
+            PageWindows* self = FromData(info, &unused);
+            info.GetReturnValue().Set(!self || self->closing_);
+          },
+          0));
   accessor(global, "opener", &PageWindows::Opener, &PageWindows::SetOpener, 0);
   accessor(global, "parent", &PageWindows::Parent, nullptr, 0);
   accessor(global, "top", &PageWindows::Top, nullptr, 0);
@@ -361,13 +364,21 @@ void PageWindows::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().SetNull();
     return;
   }
-  info.GetReturnValue().Set(self->MakeProxy(context, window));
+  // A window the browser put in this renderer is there already, on its
+  // initial empty document: of the opener's origin, reached directly.
+  info.GetReturnValue().Set(
+      self->WindowFor(context, LocalFrameWithId(window), window));
 }
 
 // static
 void PageWindows::Close(const v8::FunctionCallbackInfo<v8::Value>& info) {
   int32_t target = 0;
   if (PageWindows* self = FromData(info, &target)) {
+    // A top window a page opened closes when it asks: it reads as closed
+    // from then on, as in browsers.
+    if (target == 0 && self->opener_id_ != 0 && self->frame_->IsMainFrame()) {
+      self->closing_ = true;
+    }
     self->frame_->CloseWindow(target);
   }
 }
@@ -745,6 +756,7 @@ void PageWindows::OnNotice(uint32_t notice,
       return;
     case kClosedNotice:
       closed_.insert(window);
+      frame_->OpenedWindowClosed(window);
       return;
     case kBroadcastNotice:
       // `window`: the length of the channel's name, which `data` starts with.

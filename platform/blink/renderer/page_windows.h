@@ -61,6 +61,18 @@ class PageWindows {
   void ChildLoadEnded(size_t index, bool loaded);
 
   int32_t self_id() const { return self_id_; }
+  // The ids of a window an opener of this renderer just opened, before the
+  // browser tells them.
+  void BecomeOpenedWindow(int32_t self_id,
+                          int32_t opener_id,
+                          const std::string& name) {
+    self_id_ = self_id;
+    top_id_ = self_id;
+    opener_id_ = opener_id;
+    if (!name.empty()) {
+      name_ = name;
+    }
+  }
   // The live frames of this renderer, oldest first.
   static std::vector<WebLocalFrame*> LiveFrames();
 
@@ -176,6 +188,8 @@ class PageWindows {
   int32_t parent_id_ = 0;
   int32_t top_id_ = 0;
   int32_t opener_id_ = 0;
+  // The window asked to close, which it may as a window a page opened.
+  bool closing_ = false;
   // Windows this frame reached that the browser said closed.
   std::set<int32_t> closed_;
   // The name a script gave the frame.

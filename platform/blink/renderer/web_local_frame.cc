@@ -1154,6 +1154,12 @@ void WebLocalFrame::NavigateWindow(int32_t target,
 void WebLocalFrame::CloseWindow(int32_t target) {
   if (document_observer_) {
     document_observer_->CloseWindow(target);
+    return;
+  }
+  // A window the browser has not named here yet closes through its opener.
+  WebLocalFrame* opener = windows_->OpenerFrame();
+  if (target == 0 && opener && opener != this && windows_->self_id() != 0) {
+    opener->CloseWindow(windows_->self_id());
   }
 }
 
