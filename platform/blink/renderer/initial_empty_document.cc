@@ -67,8 +67,7 @@ void WebLocalFrame::LoadInitialEmptyDocument(const std::string& opener_origin) {
 void WebLocalFrame::LoadOpenedWindowDocument(WebLocalFrame* opener,
                                              int32_t window,
                                              const std::string& name) {
-  windows_->BecomeOpenedWindow(window, opener->page_windows()->self_id(),
-                               name);
+  windows_->BecomeOpenedWindow(window, opener->page_windows()->self_id(), name);
   LoadInitialEmptyDocument(opener->SecurityOriginText());
 }
 

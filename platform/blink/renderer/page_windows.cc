@@ -125,6 +125,15 @@ std::vector<WebLocalFrame*> PageWindows::LiveFrames() {
 
 void PageWindows::Reset() {
   closed_.clear();
+  forwarders_.clear();
+}
+
+// static
+PageWindows* PageWindows::FromSerial(double serial) {
+  auto found = LiveWindows().find(serial);
+  return found == LiveWindows().end() || !found->second->frame_->document()
+             ? nullptr
+             : found->second;
 }
 
 // static
@@ -291,6 +300,19 @@ v8::Local<v8::Value> PageWindows::WindowFor(v8::Local<v8::Context> context,
                                             int32_t target) {
   v8::Isolate* isolate = context->GetIsolate();
   const int world_id = WebLocalFrame::WorldIdOfContext(context);
+  // An opener and the windows it opened reach each other through one
+  // object each for the window's life (their own script sees its own
+  // window as itself).
+  const int32_t id = local && local->page_windows()->self_id_ != 0
+                         ? local->page_windows()->self_id_
+                         : target;
+  if (id > 0 && world_id >= 0 && (id == opener_id_ || opened_.count(id))) {
+    WebLocalFrame* entered =
+        WebLocalFrame::FrameForContext(isolate->GetEnteredOrMicrotaskContext());
+    if (!local || entered != local) {
+      return WindowForwarder(context, id);
+    }
+  }
   // An isolated world reaches another frame's window only where its
   // embedder made that world: reaching it makes none.
   if (local && SameOriginWith(local) && world_id >= 0 &&
@@ -366,6 +388,7 @@ void PageWindows::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   // A window the browser put in this renderer is there already, on its
   // initial empty document: of the opener's origin, reached directly.
+  self->opened_.insert(window);
   info.GetReturnValue().Set(
       self->WindowFor(context, LocalFrameWithId(window), window));
 }

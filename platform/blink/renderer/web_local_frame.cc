@@ -315,17 +315,22 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   form_fields_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
-  StartLoadedDocument();
+  StartLoadedDocument(/*replaced=*/true);
   return true;
 }
 
-void WebLocalFrame::StartLoadedDocument() {
+void WebLocalFrame::StartLoadedDocument(bool replaced) {
   client_->DidClearWindowObject();
   ApplyPageMedia();
   ApplyPageScreen();
   ApplyVisibility(/*notify=*/false);
   ApplyWindowFocus(/*notify=*/false);
   client_->RunScriptsAtDocumentStart();
+  // What the opener listened for on the initial empty document's window
+  // goes on with this one, before its scripts and load.
+  if (replaced) {
+    windows_->AdoptCarriedListeners();
+  }
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
   WatchPageLayout(this);

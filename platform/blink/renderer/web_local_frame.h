@@ -567,7 +567,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The parts of a load after the document is made: the window object
   // cleared, the page's media and visibility, the document-start scripts,
   // subresources and the page's scripts.
-  void StartLoadedDocument();
+  // `replaced`: a new document in place of the frame's last one.
+  void StartLoadedDocument(bool replaced = false);
   // The window's about:blank commit while on its initial empty document:
   // the document and its window stay, the early-document state ends.
   void CommitInitialEmptyDocument();

@@ -116,10 +116,9 @@ WebContents* WebContentsImpl::FindRelatedWindowNamed(const std::string& name) {
 }
 
 bool WebContentsImpl::JoinOpenerProcess(RenderFrameHost* opener) {
-  auto* opener_contents =
-      opener ? static_cast<WebContentsImpl*>(
-                   WebContents::FromRenderFrameHost(opener))
-             : nullptr;
+  auto* opener_contents = opener ? static_cast<WebContentsImpl*>(
+                                       WebContents::FromRenderFrameHost(opener))
+                                 : nullptr;
   RenderFrameHostImpl* opener_host =
       opener_contents ? opener_contents->ActiveHost(opener) : nullptr;
   RenderFrameHostImpl* current = root_->current_frame_host();

@@ -1,7 +1,5 @@
 #include "platform/content/renderer/frame_document_renderer.h"
 
-#include "platform/blink/renderer/page_windows.h"
-
 #include <v8-container.h>
 #include <v8-exception.h>
 #include <v8-external.h>
@@ -28,6 +26,7 @@
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_surface.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
@@ -836,8 +835,8 @@ void FrameDocumentRenderer::MakeOpenedWindow(RenderFrameImpl* opener,
   }
   std::unique_ptr<RenderFrameImpl> frame =
       RenderFrameImpl::CreateProvisional(nullptr);
-  frame->GetWebFrame()->LoadOpenedWindowDocument(opener->GetWebFrame(),
-                                                 window, name);
+  frame->GetWebFrame()->LoadOpenedWindowDocument(opener->GetWebFrame(), window,
+                                                 name);
   opened_windows_[routing_id] = std::move(frame);
 }
 
@@ -921,6 +920,9 @@ void FrameDocumentRenderer::UpdatePageState(
 }
 
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {
+  // An opened window whose first document went to another renderer goes
+  // from here with its initial empty document.
+  TakeOpenedWindow(routing_id).reset();
   DeleteFrameAndChildren(routing_id);
 }
 

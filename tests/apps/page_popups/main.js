@@ -24,7 +24,7 @@ setTimeout(() => {
 
 const pages = {
   '/opener.html': '<!doctype html><title>opener</title><body>opener',
-  '/other.html': '<!doctype html><title>other</title><body><p id=p>other' +
+  '/other.html': '<!doctype html><title>other</title><body><p id=p>other</p>' +
     '<script>function twice(x) { return 2 * x; } var loaded = 0;' +
     'addEventListener("load", () => { loaded += 1; });</script>',
   '/far.html': '<!doctype html><title>far</title><body>far' +
