@@ -126,8 +126,8 @@ v8::Local<v8::Object> PageWindows::WindowForwarder(
   v8::Local<v8::Object> target =
       v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
   target->SetPrivate(context, ForwarderKey(isolate), data).FromMaybe(false);
-  target->SetPrivate(context, OtherOriginKey(isolate),
-                     MakeProxy(context, window))
+  target
+      ->SetPrivate(context, OtherOriginKey(isolate), MakeProxy(context, window))
       .FromMaybe(false);
   v8::Local<v8::Object> handler =
       v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
@@ -173,10 +173,11 @@ bool PageWindows::ForwardTarget(const v8::FunctionCallbackInfo<v8::Value>& info,
   }
   *live = self->LiveGlobalOf(window, world_id);
   v8::Local<v8::Value> value;
-  if (live->IsEmpty() && info[0]
-                             .As<v8::Object>()
-                             ->GetPrivate(context, OtherOriginKey(isolate))
-                             .ToLocal(&value) &&
+  if (live->IsEmpty() &&
+      info[0]
+          .As<v8::Object>()
+          ->GetPrivate(context, OtherOriginKey(isolate))
+          .ToLocal(&value) &&
       value->IsObject()) {
     *other = value.As<v8::Object>();
   }
@@ -202,8 +203,8 @@ void PageWindows::ForwardGet(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // as the browser's window object does.
   if (!live.IsEmpty() && value->IsFunction() &&
       IsListenerMethod(isolate, info[1])) {
-    WebLocalFrame* frame = WebLocalFrame::FrameForContext(
-        live->GetCreationContextChecked());
+    WebLocalFrame* frame =
+        WebLocalFrame::FrameForContext(live->GetCreationContextChecked());
     if (frame && frame->IsOnInitialEmptyDocument()) {
       v8::Local<v8::Value> items[] = {info.Data(), value, info[1]};
       value = v8::Function::New(context, &PageWindows::CarryListener,
@@ -409,8 +410,8 @@ void PageWindows::CarryListener(
   if (!frame) {
     return;
   }
-  const bool adding = name.As<v8::String>()->StringEquals(
-      Text(isolate, "addEventListener"));
+  const bool adding =
+      name.As<v8::String>()->StringEquals(Text(isolate, "addEventListener"));
   std::vector<CarriedListener>& carried = frame->page_windows()->carried_;
   for (auto it = carried.begin(); it != carried.end(); ++it) {
     if (it->world_id == world_id &&
@@ -463,8 +464,7 @@ void PageWindows::AdoptCarriedListeners() {
     if (!listener.options.IsEmpty()) {
       argv.push_back(listener.options.Get(isolate));
     }
-    if (global->Get(context, Text(isolate, "addEventListener"))
-            .ToLocal(&add) &&
+    if (global->Get(context, Text(isolate, "addEventListener")).ToLocal(&add) &&
         add->IsFunction()) {
       add.As<v8::Function>()
           ->Call(context, global, static_cast<int>(argv.size()), argv.data())

@@ -89,8 +89,22 @@ app.whenReady().then(async () => {
       window.w4 = window.open('${far}/far.html'); true`, true,
     'w4.document === undefined && !w4.closed', `new Promise((resolve) => {
       addEventListener('message', (e) => resolve([e.data, e.origin,
-        typeof w4.document, typeof w4.postMessage]), { once: true });
+        e.source === w4, typeof w4.document, typeof w4.postMessage,
+        Object.getOwnPropertyNames(w4).sort().join()]), { once: true });
       w4.postMessage('hi', '*'); })`],
+    ['the opener listens for the load of a page it opened', `
+      window.heard = [];
+      const w = window.open('/other.html', 'carried'); window.w5 = w;
+      w.addEventListener('load', () => heard.push(w.document.title)); true`,
+    true, 'heard.length === 1', '[heard, w5.loaded]'],
+    ['a written document of an opaque opener is its own', `
+      const frame = document.createElement('iframe');
+      frame.src = 'data:text/html,<script>const w = window.open("");' +
+        'parent.postMessage([w === null, typeof w.document], "*")<' +
+        '/script>';
+      window.opaque = new Promise((resolve) => addEventListener('message',
+        (e) => resolve(e.data), { once: true }));
+      document.body.append(frame); true`, true, 'true', 'opaque'],
     ['noopener answers null', `window.open('/other.html', '', 'noopener')`,
       null],
   ];
@@ -98,8 +112,11 @@ app.whenReady().then(async () => {
     'about:blank body append, kept by its commit': 'added',
     'same-origin page loads and is reachable': [42, 'other', '/other.html',
       'other'],
-    'another origin leaves only the proxy': ['far got hi', far, 'undefined',
-      'function'],
+    'another origin leaves only the proxy': ['far got hi', far, true,
+      'undefined', 'function',
+      'blur,close,closed,focus,frames,length,location,postMessage,self,window'],
+    'the opener listens for the load of a page it opened': [['other'], 1],
+    'a written document of an opaque opener is its own': [false, 'undefined'],
   };
   for (const [name, script, answer, wait, then] of rows) {
     const before = created.length;
@@ -114,14 +131,33 @@ app.whenReady().then(async () => {
     expect(`${name}: did-create-window`, created.length, before + 1);
   }
 
+  // Preferences that need another kind of renderer keep the window in
+  // one of its own, reached as another origin's.
+  contents.setPreferencesForNewWindows({ nodeIntegration: true,
+    contextIsolation: false });
+  expect('a Node window stays apart', await run(`{
+    const w = window.open('/other.html', 'node');
+    window.w6 = w; [w !== null, typeof w.document] }`), [true, 'undefined']);
+  const node = created[created.length - 1];
+  for (let i = 0; i < 500; ++i) {
+    const state = await node.mainFrame.runScriptInWindow('document.URL')
+      .catch(() => '');
+    if (state.endsWith('/other.html')) break;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  expect('its own renderer and preferences', [
+    node.getProcessId() !== contents.getProcessId(),
+    await node.mainFrame.runScriptInWindow('typeof require')],
+  [true, 'function']);
+
   // The handler denies: no window, null.
   deny = true;
   expect('denied', await run(`window.open('/other.html')`), null);
   deny = false;
 
   // close() from the opener: `closed` turns true, the window goes.
-  expect('close', await run(`w1.close(); w3.close(); w4.close(); true`), true);
-  expect('closed', await until('w1.closed && w3.closed && w4.closed'), true);
+  expect('close', await run(`w1.close(); w3.close(); w4.close(); w6.close(); true`), true);
+  expect('closed', await until('w1.closed && w3.closed && w4.closed && w6.closed'), true);
 
   server.close();
   finish();

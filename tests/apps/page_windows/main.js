@@ -67,8 +67,7 @@ async function openerChecks() {
   expect('opener checks', results.checks, {
     'denied answers null': true,
     'allowed answers a proxy': true,
-    'proxy members': 'blur,close,closed,focus,frames,length,location,postMessage,self,window',
-    'proxy has no document': true,
+    'same-origin window reached': 'about:blank',
     'proxy not closed': true,
     'noopener answers null': true,
     'functions do not clone': 'DataCloneError',
@@ -82,8 +81,8 @@ async function openerChecks() {
   const popupResults = await poll(popup,
     'window.done ? window.results : null');
   expect('popup', popupResults, {
-    messages: [['pong', 'file://', 'function'],
-      [{ after: [1, 2], bytes: [9, 8] }, 'file://', 'function']],
+    messages: [['pong', 'file://', true],
+      [{ after: [1, 2], bytes: [9, 8] }, 'file://', true]],
     hasOpener: true,
     openerClosed: false,
   });
