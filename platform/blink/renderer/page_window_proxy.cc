@@ -69,7 +69,11 @@ bool PageWindows::ForwarderData(v8::Isolate* isolate,
   *self = FromSerial(serial.As<v8::Number>()->Value());
   *window = target.As<v8::Int32>()->Value();
   *world_id = world.As<v8::Int32>()->Value();
-  return *self != nullptr;
+  // A forwarder of a document its frame no longer shows stands for
+  // nothing: the frame's origin may have changed since.
+  return *self && (*self)->frame_->HasWorld(*world_id) &&
+         (*self)->frame_->GetScriptContextFromWorldId(*world_id) ==
+             (*self)->forwarder_contexts_[*world_id].Get(isolate);
 }
 
 v8::Local<v8::Object> PageWindows::LiveGlobalOf(int32_t window, int world_id) {
@@ -152,6 +156,7 @@ v8::Local<v8::Object> PageWindows::WindowForwarder(
     return scope.Escape(MakeProxy(context, window));
   }
   forwarders_[key].Reset(isolate, forwarder);
+  forwarder_contexts_[world_id].Reset(isolate, context);
   return scope.Escape(forwarder);
 }
 

@@ -126,6 +126,7 @@ std::vector<WebLocalFrame*> PageWindows::LiveFrames() {
 void PageWindows::Reset() {
   closed_.clear();
   forwarders_.clear();
+  forwarder_contexts_.clear();
 }
 
 // static

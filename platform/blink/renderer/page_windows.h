@@ -236,6 +236,8 @@ class PageWindows {
   std::vector<CarriedListener> carried_;
   // The forwarders this frame's worlds hold, by world and window.
   std::map<std::pair<int, int32_t>, v8::Global<v8::Object>> forwarders_;
+  // The world contexts they were made in, by world.
+  std::map<int, v8::Global<v8::Context>> forwarder_contexts_;
   // The windows this frame opened.
   std::set<int32_t> opened_;
   // The window asked to close, which it may as a window a page opened.

@@ -95,6 +95,8 @@ async function openerChecks() {
     'setTimeout(() => window.close()); 1');
   await popupClosed;
   expect('proxy closed', await poll(contents, 'window.popup.closed'), true);
+  // The window reads closed from its close() on; its page goes after.
+  for (let i = 0; i < 400 && !popup.isDestroyed(); i++) await sleep(10);
   expect('script-closed page is gone', popup.isDestroyed(), true);
   // A window no script opened stays when its page asks to close.
   await sleep(50);
