@@ -834,7 +834,7 @@ void FrameDocumentRenderer::MakeOpenedWindow(RenderFrameImpl* opener,
     return;
   }
   std::unique_ptr<RenderFrameImpl> frame =
-      RenderFrameImpl::CreateProvisional(nullptr);
+      RenderFrameImpl::CreateProvisional(nullptr, routing_id);
   frame->GetWebFrame()->LoadOpenedWindowDocument(opener->GetWebFrame(), window,
                                                  name);
   opened_windows_[routing_id] = std::move(frame);
