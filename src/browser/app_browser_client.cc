@@ -317,6 +317,24 @@ AppBrowserClient::CreateThrottlesForNavigation(
   return throttles;
 }
 
+bool AppBrowserClient::PlacesWindowWithOpener(
+    content::RenderFrameHost* opener,
+    content::WebContents* new_contents) {
+  content::WebContents* opener_contents =
+      content::WebContents::FromRenderFrameHost(opener);
+  if (!page_preferences_hooks_ || !opener_contents) {
+    return true;
+  }
+  const bool sub_frame = IsSubFrameProcess(opener->GetProcess()->GetID());
+  base::CommandLine opener_switches(base::CommandLine::NO_PROGRAM);
+  base::CommandLine window_switches(base::CommandLine::NO_PROGRAM);
+  page_preferences_hooks_->AppendCommandLineSwitches(
+      opener_contents, &opener_switches, sub_frame);
+  page_preferences_hooks_->AppendCommandLineSwitches(
+      new_contents, &window_switches, sub_frame);
+  return opener_switches.argv() == window_switches.argv();
+}
+
 bool AppBrowserClient::CanCreateWindow(content::RenderFrameHost* opener,
                                        const GURL& /*opener_url*/,
                                        const GURL& target_url,

@@ -242,6 +242,10 @@ class AppBrowserClient : public content::ContentBrowserClient,
                        bool user_gesture,
                        bool opener_suppressed,
                        bool* no_javascript_access) override;
+  // Only when the new window's renderer would run as the opener's does:
+  // the same sandbox choice and switches.
+  bool PlacesWindowWithOpener(content::RenderFrameHost* opener,
+                              content::WebContents* new_contents) override;
   // Hands the question to the delegate; without one the callback is dropped
   // and the load denied.
   void AllowCertificateError(

@@ -1061,7 +1061,7 @@ RenderProcessHostImpl* WebContentsImpl::ProcessForSite(
     }
   }
   processes_.push_back(
-      std::make_unique<RenderProcessHostImpl>(browser_context_));
+      std::make_shared<RenderProcessHostImpl>(browser_context_));
   RenderProcessHostImpl* process = processes_.back().get();
   process->set_site(site);
   process->AddObserver(this);
@@ -1154,7 +1154,7 @@ void WebContentsImpl::DropUnusedProcesses() {
   std::vector<RenderFrameHost*> hosts = GetAllFrameHosts();
   RenderProcessHost* main = root_->current_frame_host()->GetProcess();
   std::erase_if(processes_,
-                [&](const std::unique_ptr<RenderProcessHostImpl>& process) {
+                [&](const std::shared_ptr<RenderProcessHostImpl>& process) {
                   if (process.get() == main) {
                     return false;
                   }

@@ -179,6 +179,14 @@ class ContentBrowserClient {
                                bool opener_suppressed,
                                bool* no_javascript_access);
 
+  // Whether `new_contents`, a window the page in `opener` opened and may
+  // reach, can live in the opener's renderer process: its preferences ask
+  // for no other kind of renderer. Yes by default.
+  virtual bool PlacesWindowWithOpener(RenderFrameHost* /*opener*/,
+                                      WebContents* /*new_contents*/) {
+    return true;
+  }
+
   // A page's load met a server certificate that did not verify. Running
   // `callback` with CONTINUE lets the load go on; destroying it unrun
   // denies, as the default does. `web_contents` may be null.
