@@ -1224,9 +1224,30 @@ function computeStyle(element, index, env, pseudo) {
     if (value === undefined) continue;
     own.set(name, memoComputeValue(name, value, context, color));
   }
+  blockify(own, parent, element === root);
   const record = new StyleRecord(parent, own, custom, color);
   if (!pseudo) index.computed.set(element, record);
   return record;
+}
+
+// Floated and absolutely positioned boxes, the root and the items of flex
+// and grid containers are block-level: their display computes to its
+// block form.
+const kBlockified = {
+  'inline': 'block', 'inline-block': 'block', 'inline-flex': 'flex',
+  'inline-grid': 'grid', 'inline-table': 'table', 'run-in': 'block',
+  'contents': 'contents',
+};
+function blockify(own, parent, isRoot) {
+  const display = own.get('display') ?? 'inline';
+  if (!(display in kBlockified) || display === 'contents') return;
+  const position = own.get('position');
+  const parentDisplay = parent ? parent.get('display') : '';
+  if (isRoot || (own.get('float') ?? 'none') !== 'none' ||
+      position === 'absolute' || position === 'fixed' ||
+      /^(inline-)?(flex|grid)$/.test(parentDisplay ?? '')) {
+    own.set('display', kBlockified[display]);
+  }
 }
 
 // The initial value of `name` as a computed value for `record`.

@@ -131,9 +131,9 @@ async function sheetChecks() {
 async function flexChecks() {
   const window = await openPage('flex.html');
   const image = await window.webContents.capturePage();
-  // Blocks: the second child sits under the first, not beside it.
-  expect('flex as blocks', colours(image, [[10, 10], [10, 40], [40, 10]]),
-    ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF']);
+  // A row: the second child sits beside the first, nothing under them.
+  expect('flex row', colours(image, [[10, 10], [40, 10], [10, 40], [70, 10]]),
+    ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF']);
   window.destroy();
 }
 
