@@ -136,7 +136,9 @@ void SimpleURLLoader::OnReceiveResponse(
             }
           },
           weak_factory_.GetWeakPtr()));
-  body_watcher_->ArmOrNotify();
+  // What came with the head is read at once, in the head's task; the
+  // watcher waits for the rest.
+  OnBodyReadable();
 }
 
 void SimpleURLLoader::OnBodyReadable() {
