@@ -468,6 +468,21 @@ std::optional<std::string> AppBrowserClient::InterceptNavigationResponse(
              : std::nullopt;
 }
 
+namespace {
+AppBrowserClient::ChildFrameUrlChooser g_child_frame_url_chooser = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetChildFrameUrlChooser(ChildFrameUrlChooser chooser) {
+  g_child_frame_url_chooser = chooser;
+}
+
+GURL AppBrowserClient::ChildFrameUrlOverride(content::RenderFrameHost* parent,
+                                             const GURL& url) {
+  return g_child_frame_url_chooser ? g_child_frame_url_chooser(parent, url)
+                                   : GURL();
+}
+
 void AppBrowserClient::RenderProcessConnected(
     content::RenderProcessHost* host) {
   // The renderer checks its session's spelling itself.

@@ -190,6 +190,7 @@ void EnsureExtensionServiceFactories() {
     ExtensionRendererUpdater::Get().OnProcessReady(host);
   });
   AppBrowserClient::SetResponseInterceptor(&InterceptPdfResponse);
+  AppBrowserClient::SetChildFrameUrlChooser(&ViewerFrameUrl);
   // Contexts the main script made before start-up finished.
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     if (context->IsOffTheRecord()) {

@@ -261,8 +261,64 @@ async function pluginElements(port) {
   }
 }
 
+// A PDF's embed or object holds the viewer's guest frame, showing the
+// document's pages from the element's own response; the page reaches the
+// embedding document (its own origin) but not the viewer's.
+async function embeddedViewer(port) {
+  const window = await open(`http://127.0.0.1:${port}/plugins`);
+  const frames = () => window.webContents.mainFrame.framesInSubtree;
+  const viewers = await until(() => {
+    const found = frames().filter((frame) =>
+      frame.url.startsWith('vireo-extensions://'));
+    return found.length === 3 ? found : null;
+  }) || [];
+  const shown = [];
+  for (const viewer of viewers) {
+    shown.push(await until(() => viewer.runScriptInWindow(`(() => {
+      const pages = document.getElementById('pages');
+      const page = document.querySelector('.page');
+      return pages && JSON.stringify([document.title,
+        Number(pages.dataset.pageCount), page.getBoundingClientRect().height,
+        getComputedStyle(page).backgroundColor]);
+    })()`)));
+  }
+  expect('each PDF element shows the viewer with its pages',
+    [viewers.length, viewers.map((viewer) => viewer.parent.url.split('/').pop()),
+      shown.map((text) => JSON.parse(text || '[]'))],
+    [3, ['doc.pdf', 'doc.PDF', 'doc.pdf'],
+      [['doc.pdf', 3, 240, 'rgb(255, 255, 255)'],
+        ['doc.PDF', 3, 240, 'rgb(255, 255, 255)'],
+        ['doc.pdf', 3, 240, 'rgb(255, 255, 255)']]]);
+  const main = window.webContents.mainFrame;
+  expect('the page reaches the embedding document, not the viewer\'s',
+    [JSON.parse(await main.runScriptInWindow(`JSON.stringify([window.length,
+        window[0].document.querySelector('embed').getAttribute('type'),
+        window[0].length, typeof window[0][0].document])`)),
+      viewers.map((viewer) => viewer.processId !== main.processId)],
+    [[3, 'application/pdf', 1, 'undefined'], [true, true, true]]);
+  window.close();
+  const bare = await open(`http://127.0.0.1:${port}/plugins`,
+    { partition: 'plugins-in-memory' });
+  expect('no viewer frames without the viewer', [
+    bare.webContents.mainFrame.framesInSubtree.length,
+    await bare.webContents.mainFrame.runScriptInWindow('window.length')],
+  [1, 0]);
+  bare.close();
+}
+
+// Three pages as their objects name them.
+const kPdf = '%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n' +
+  '2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >> endobj\n' +
+  [3, 4, 5].map((n) => `${n} 0 obj << /Type /Page /Parent 2 0 R ` +
+    '/MediaBox [0 0 612 792] >> endobj\n').join('') + '%%EOF\n';
+
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
+    if (req.url === '/doc.pdf' || req.url === '/files/doc.PDF') {
+      res.setHeader('Content-Type', 'application/pdf');
+      res.end(kPdf);
+      return;
+    }
     res.setHeader('Content-Type', 'text/html');
     if (req.url === '/plugins') {
       res.end('<!doctype html><body>' +
@@ -296,6 +352,7 @@ app.whenReady().then(async () => {
       await filePages(extensions);
       await backgroundCalls(extensions);
       await pluginElements(server.address().port);
+      await embeddedViewer(server.address().port);
     }
   } catch (error) {
     failures.push(`threw: ${error.stack}`);

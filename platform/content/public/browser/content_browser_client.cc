@@ -84,6 +84,11 @@ ContentBrowserClient::CreateThrottlesForNavigation(
   return {};
 }
 
+GURL ContentBrowserClient::ChildFrameUrlOverride(RenderFrameHost* /*parent*/,
+                                                 const GURL& /*url*/) {
+  return GURL();
+}
+
 std::optional<std::string> ContentBrowserClient::InterceptNavigationResponse(
     NavigationHandle* /*navigation*/,
     const std::string& /*mime_type*/,

@@ -247,5 +247,41 @@ TEST_F(PdfStreamHandoffTest, TheViewerGetsTheResponseHeaders) {
   EXPECT_EQ(stream->response().body, "%PDF-1.7");
 }
 
+// Only a frame showing its own PDF's stream gets the viewer for a child
+// frame, and only for that document's URL.
+TEST_F(PdfStreamHandoffTest, TheViewerFrameIsOnlyForTheEmbeddingDocument) {
+  extensions::ExtensionRegistry::Get(&context_)->AddEnabled(viewer_);
+  Open(/*wrapped=*/true);
+  const GURL url = FileUrl("doc.pdf");
+  Load(url);
+  content::RenderFrameHost* main = contents_->GetPrimaryMainFrame();
+  ASSERT_TRUE(MainStream());
+  EXPECT_EQ(ViewerFrameUrl(main, url), MainStream()->handler_url());
+  EXPECT_FALSE(ViewerFrameUrl(main, FileUrl("page.html")).is_valid());
+  EXPECT_FALSE(ViewerFrameUrl(nullptr, url).is_valid());
+  // A top frame has no embedder to draw the pages from.
+  EXPECT_FALSE(ViewerPageFor(main->GetFrameTreeNodeId()));
+
+  Load(FileUrl("page.html"));
+  EXPECT_FALSE(
+      ViewerFrameUrl(contents_->GetPrimaryMainFrame(), url).is_valid());
+}
+
+TEST(PdfPageCountTest, CountsPageObjectsOnly) {
+  struct Case {
+    const char* bytes;
+    size_t pages;
+  } cases[] = {
+      {"", 0},
+      {"<< /Type /Pages /Count 2 >>", 0},
+      {"<< /Type /Page >> << /Type/Page>> << /Type\n/Page\n>>", 3},
+      {"<< /Type /PageLabel >> << /Type /Page", 1},
+      {"/Type", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountPdfPages(c.bytes), c.pages) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace vireo
