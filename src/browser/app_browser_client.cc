@@ -470,7 +470,19 @@ std::optional<std::string> AppBrowserClient::InterceptNavigationResponse(
 
 namespace {
 AppBrowserClient::ChildFrameUrlChooser g_child_frame_url_chooser = nullptr;
+AppBrowserClient::GuestMenuHandler g_guest_menu_handler = nullptr;
 }  // namespace
+
+// static
+void AppBrowserClient::SetGuestMenuHandler(GuestMenuHandler handler) {
+  g_guest_menu_handler = handler;
+}
+
+bool AppBrowserClient::HandleGuestFrameContextMenu(
+    content::RenderFrameHost* frame,
+    const content::ContextMenuParams& params) {
+  return g_guest_menu_handler && g_guest_menu_handler(frame, params);
+}
 
 // static
 void AppBrowserClient::SetChildFrameUrlChooser(ChildFrameUrlChooser chooser) {

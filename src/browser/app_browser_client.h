@@ -125,6 +125,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
   using ChildFrameUrlChooser = GURL (*)(content::RenderFrameHost* parent,
                                         const GURL& url);
   static void SetChildFrameUrlChooser(ChildFrameUrlChooser chooser);
+  // Asked for each frame's menu request (see
+  // `HandleGuestFrameContextMenu`).
+  using GuestMenuHandler = bool (*)(content::RenderFrameHost* frame,
+                                    const content::ContextMenuParams& params);
+  static void SetGuestMenuHandler(GuestMenuHandler handler);
   // The binder of every frame's datalist suggestion driver.
   static void SetSuggestionDriverBinder(WebContentsHelperBinder binder);
 
@@ -239,6 +244,9 @@ class AppBrowserClient : public content::ContentBrowserClient,
       std::string* body) override;
   GURL ChildFrameUrlOverride(content::RenderFrameHost* parent,
                              const GURL& url) override;
+  bool HandleGuestFrameContextMenu(
+      content::RenderFrameHost* frame,
+      const content::ContextMenuParams& params) override;
   bool CanCreateWindow(content::RenderFrameHost* opener,
                        const GURL& opener_url,
                        const GURL& target_url,

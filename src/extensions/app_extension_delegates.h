@@ -15,7 +15,7 @@
 #include "platform/network/url/gurl.h"
 
 namespace content {
-class ContextMenuParams;
+struct ContextMenuParams;
 class RenderFrameHost;
 class WebContents;
 }  // namespace content

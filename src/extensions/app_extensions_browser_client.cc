@@ -191,6 +191,7 @@ void EnsureExtensionServiceFactories() {
   });
   AppBrowserClient::SetResponseInterceptor(&InterceptPdfResponse);
   AppBrowserClient::SetChildFrameUrlChooser(&ViewerFrameUrl);
+  AppBrowserClient::SetGuestMenuHandler(&HandleViewerContextMenu);
   // Contexts the main script made before start-up finished.
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     if (context->IsOffTheRecord()) {

@@ -116,6 +116,17 @@ GURL ViewerFrameUrl(content::RenderFrameHost* parent, const GURL& url) {
   return stream->handler_url();
 }
 
+bool HandleViewerContextMenu(content::RenderFrameHost* frame,
+                             const content::ContextMenuParams& params) {
+  content::RenderFrameHost* parent = frame ? frame->GetParent() : nullptr;
+  extensions::StreamContainer* stream =
+      parent ? EmbeddingStream(parent, GURL()) : nullptr;
+  if (!stream || frame->GetLastCommittedURL() != stream->handler_url()) {
+    return false;
+  }
+  return AppViewerGuestDelegate().HandleContextMenu(frame, params);
+}
+
 std::optional<std::string> ViewerPageFor(int frame_tree_node_id) {
   content::RenderFrameHost* frame =
       content::RenderFrameHost::FromFrameTreeNodeId(frame_tree_node_id);

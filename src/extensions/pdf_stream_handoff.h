@@ -9,6 +9,7 @@
 class GURL;
 
 namespace content {
+struct ContextMenuParams;
 class NavigationHandle;
 class RenderFrameHost;
 }  // namespace content
@@ -48,6 +49,11 @@ std::optional<std::string> InterceptPdfResponse(
 // when `parent` shows the document of its stream and `url` is that
 // document's, the frame becomes the viewer's guest. Empty otherwise.
 GURL ViewerFrameUrl(content::RenderFrameHost* parent, const GURL& url);
+
+// A menu request from the viewer's guest frame goes to the viewer's guest
+// delegate (true); any other frame's is not handled here.
+bool HandleViewerContextMenu(content::RenderFrameHost* frame,
+                             const content::ContextMenuParams& params);
 
 // The viewer's page for its guest frame of `frame_tree_node_id`: the
 // document's pages drawn from the stream of the frame embedding it. None

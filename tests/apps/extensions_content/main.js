@@ -265,30 +265,40 @@ async function pluginElements(port) {
 // document's pages from the element's own response; the page reaches the
 // embedding document (its own origin) but not the viewer's.
 async function embeddedViewer(port) {
-  const window = await open(`http://127.0.0.1:${port}/plugins`);
-  const frames = () => window.webContents.mainFrame.framesInSubtree;
-  const viewers = await until(() => {
-    const found = frames().filter((frame) =>
-      frame.url.startsWith('vireo-extensions://'));
-    return found.length === 3 ? found : null;
-  }) || [];
-  const shown = [];
-  for (const viewer of viewers) {
-    shown.push(await until(() => viewer.runScriptInWindow(`(() => {
-      const pages = document.getElementById('pages');
-      const page = document.querySelector('.page');
-      return pages && JSON.stringify([document.title,
-        Number(pages.dataset.pageCount), page.getBoundingClientRect().height,
-        getComputedStyle(page).backgroundColor]);
-    })()`)));
+  // The viewer frames of a window, each with its embedder's file name and
+  // what it shows.
+  async function viewersOf(window, count) {
+    const viewers = await until(() => {
+      const found = window.webContents.mainFrame.framesInSubtree.filter(
+        (frame) => frame.url.startsWith('vireo-extensions://'));
+      return found.length === count ? found : null;
+    }) || [];
+    const shown = [];
+    for (const viewer of viewers) {
+      shown.push([viewer.parent.url.split('/').pop(), JSON.parse(
+        await until(() => viewer.runScriptInWindow(`(() => {
+          const pages = document.getElementById('pages');
+          const page = document.querySelector('.page');
+          return pages && JSON.stringify([document.title,
+            Number(pages.dataset.pageCount),
+            page.getBoundingClientRect().height,
+            getComputedStyle(page).backgroundColor]);
+        })()`)) || 'null')]);
+    }
+    return { viewers, shown };
   }
-  expect('each PDF element shows the viewer with its pages',
-    [viewers.length, viewers.map((viewer) => viewer.parent.url.split('/').pop()),
-      shown.map((text) => JSON.parse(text || '[]'))],
-    [3, ['doc.pdf', 'doc.PDF', 'doc.pdf'],
-      [['doc.pdf', 3, 240, 'rgb(255, 255, 255)'],
-        ['doc.PDF', 3, 240, 'rgb(255, 255, 255)'],
-        ['doc.pdf', 3, 240, 'rgb(255, 255, 255)']]]);
+  const white = 'rgb(255, 255, 255)';
+  const top = await open(`http://127.0.0.1:${port}/doc.pdf`);
+  expect('a PDF window shows the viewer with its pages',
+    (await viewersOf(top, 1)).shown, [['doc.pdf', ['doc.pdf', 3, 240, white]]]);
+  top.close();
+
+  const window = await open(`http://127.0.0.1:${port}/plugins`);
+  const { viewers, shown } = await viewersOf(window, 3);
+  expect('each PDF element shows the viewer with its pages', shown, [
+    ['doc.pdf', ['doc.pdf', 3, 240, white]],
+    ['doc.PDF', ['doc.PDF', 3, 240, white]],
+    ['doc.pdf', ['doc.pdf', 3, 240, white]]]);
   const main = window.webContents.mainFrame;
   expect('the page reaches the embedding document, not the viewer\'s',
     [JSON.parse(await main.runScriptInWindow(`JSON.stringify([window.length,

@@ -84,6 +84,12 @@ ContentBrowserClient::CreateThrottlesForNavigation(
   return {};
 }
 
+bool ContentBrowserClient::HandleGuestFrameContextMenu(
+    RenderFrameHost* /*frame*/,
+    const ContextMenuParams& /*params*/) {
+  return false;
+}
+
 GURL ContentBrowserClient::ChildFrameUrlOverride(RenderFrameHost* /*parent*/,
                                                  const GURL& /*url*/) {
   return GURL();

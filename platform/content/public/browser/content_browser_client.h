@@ -53,6 +53,7 @@ class BrowserMainParts;
 class NavigationHandle;
 class NavigationThrottle;
 class RenderFrameHost;
+struct ContextMenuParams;
 class RenderProcessHost;
 class SiteInstance;
 struct ServiceWorkerVersionInfo;
@@ -154,6 +155,12 @@ class ContentBrowserClient {
   // default.
   virtual std::vector<std::unique_ptr<NavigationThrottle>>
   CreateThrottlesForNavigation(NavigationHandle* navigation);
+
+  // A menu request from `frame`: the embedder may answer it for a guest
+  // frame of its own (true: handled) before the contents' delegate hears
+  // of it. Not handled by default.
+  virtual bool HandleGuestFrameContextMenu(RenderFrameHost* frame,
+                                           const ContextMenuParams& params);
 
   // A child frame `parent` makes for one of its elements, to load `url`:
   // the embedder may load a page of its own there instead, started by the
