@@ -35,7 +35,8 @@ hooks.connected = (element) => {
       !element.querySelectorAll) {
     return;
   }
-  const owners = [...element.querySelectorAll('embed, object')];
+  const owners = element.firstElementChild
+    ? [...element.querySelectorAll('embed, object')] : [];
   if (element.localName === 'embed' || element.localName === 'object') {
     owners.unshift(element);
   }

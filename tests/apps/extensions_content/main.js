@@ -306,6 +306,11 @@ async function embeddedViewer(port) {
         window[0].length, typeof window[0][0].document])`)),
       viewers.map((viewer) => viewer.processId !== main.processId)],
     [[3, 'application/pdf', 1, 'undefined'], [true, true, true]]);
+  await main.runScriptInWindow(`const added = document.createElement('embed');
+    added.setAttribute('src', 'doc.pdf');
+    document.body.append(added);`);
+  expect('an embed a script connects shows the viewer too',
+    (await viewersOf(window, 4)).shown.length, 4);
   window.close();
   const bare = await open(`http://127.0.0.1:${port}/plugins`,
     { partition: 'plugins-in-memory' });
