@@ -42,7 +42,7 @@ export function addFrameElement(element, url) {
   if (!list || list.includes(element)) return;
   list.push(element);
   sinks.get(element.ownerDocument)(
-    { name: '', src: url, srcdoc: null, opaque: false });
+    { name: '', src: url, srcdoc: null, opaque: false, sandbox: null });
 }
 
 const kFrameOwners = 'iframe, embed, object';
