@@ -486,6 +486,33 @@ std::optional<std::string> AppBrowserClient::InterceptNavigationResponse(
              : std::nullopt;
 }
 
+namespace {
+AppBrowserClient::ChildFrameUrlChooser g_child_frame_url_chooser = nullptr;
+AppBrowserClient::GuestMenuHandler g_guest_menu_handler = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetGuestMenuHandler(GuestMenuHandler handler) {
+  g_guest_menu_handler = handler;
+}
+
+bool AppBrowserClient::HandleGuestFrameContextMenu(
+    content::RenderFrameHost* frame,
+    const content::ContextMenuParams& params) {
+  return g_guest_menu_handler && g_guest_menu_handler(frame, params);
+}
+
+// static
+void AppBrowserClient::SetChildFrameUrlChooser(ChildFrameUrlChooser chooser) {
+  g_child_frame_url_chooser = chooser;
+}
+
+GURL AppBrowserClient::ChildFrameUrlOverride(content::RenderFrameHost* parent,
+                                             const GURL& url) {
+  return g_child_frame_url_chooser ? g_child_frame_url_chooser(parent, url)
+                                   : GURL();
+}
+
 void AppBrowserClient::RenderProcessConnected(
     content::RenderProcessHost* host) {
   // The renderer checks its session's spelling itself.

@@ -120,6 +120,16 @@ class AppBrowserClient : public content::ContentBrowserClient,
                                      const net::HttpResponseHeaders* headers,
                                      std::string* body);
   static void SetResponseInterceptor(ResponseInterceptor interceptor);
+  // Asked for each child frame a document makes (see
+  // `ChildFrameUrlOverride`).
+  using ChildFrameUrlChooser = GURL (*)(content::RenderFrameHost* parent,
+                                        const GURL& url);
+  static void SetChildFrameUrlChooser(ChildFrameUrlChooser chooser);
+  // Asked for each frame's menu request (see
+  // `HandleGuestFrameContextMenu`).
+  using GuestMenuHandler = bool (*)(content::RenderFrameHost* frame,
+                                    const content::ContextMenuParams& params);
+  static void SetGuestMenuHandler(GuestMenuHandler handler);
   // The binder of every frame's datalist suggestion driver.
   static void SetSuggestionDriverBinder(WebContentsHelperBinder binder);
 
@@ -232,6 +242,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
       const std::string& mime_type,
       const net::HttpResponseHeaders* headers,
       std::string* body) override;
+  GURL ChildFrameUrlOverride(content::RenderFrameHost* parent,
+                             const GURL& url) override;
+  bool HandleGuestFrameContextMenu(
+      content::RenderFrameHost* frame,
+      const content::ContextMenuParams& params) override;
   bool CanCreateWindow(content::RenderFrameHost* opener,
                        const GURL& opener_url,
                        const GURL& target_url,

@@ -389,6 +389,11 @@ void WebContents::OnFindReply(int request_id,
 
 bool WebContents::OnContextMenu(RenderFrameHost* frame,
                                 const ContextMenuParams& params) {
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (client && client->HandleGuestFrameContextMenu(frame, params)) {
+    return true;
+  }
   return delegate_ && delegate_->HandleContextMenu(frame, params);
 }
 
