@@ -18,6 +18,7 @@
 #include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -163,6 +164,9 @@ WebLocalFrame* PageWindows::LocalFrameWithId(int32_t id) {
 
 // static
 std::string PageWindows::EffectiveOriginOf(WebLocalFrame* frame) {
+  if (frame->IsSandboxed(WebSandboxFlags::kOrigin)) {
+    return "null";
+  }
   if (!frame->inherited_origin().empty()) {
     return frame->inherited_origin();
   }
@@ -171,7 +175,7 @@ std::string PageWindows::EffectiveOriginOf(WebLocalFrame* frame) {
                                current->GetDocumentUrl().SchemeIs("about"))) {
     current = current->Parent();
   }
-  return SerializedOriginOf(current->GetDocumentUrl());
+  return current->DocumentOriginText();
 }
 
 bool PageWindows::SameOriginWith(WebLocalFrame* other) const {
@@ -659,7 +663,12 @@ void PageWindows::FireLoadAtFrameElement() {
     return;
   }
   v8::HandleScope handle_scope(frame_->isolate());
-  FireLoadAt(parent, frame_->FrameElementInParent());
+  v8::Local<v8::Value> element = frame_->FrameElementInParent();
+  if (frame_->index_in_parent() >= 0) {
+    ReportChildFrameTiming(
+        parent, static_cast<size_t>(frame_->index_in_parent()), element);
+  }
+  FireLoadAt(parent, element);
 }
 
 // static
@@ -707,7 +716,9 @@ void PageWindows::ChildLoadEnded(size_t index, bool loaded) {
   if (loaded) {
     v8::HandleScope handle_scope(frame_->isolate());
     base::WeakPtr<WebLocalFrame> frame = frame_->GetWeakPtr();
-    FireLoadAt(frame_, frame_->ChildFrameElement(index));
+    v8::Local<v8::Value> element = frame_->ChildFrameElement(index);
+    ReportChildFrameTiming(frame_, index, element);
+    FireLoadAt(frame_, element);
     if (!frame || frame_->document() != document) {
       return;
     }

@@ -61,9 +61,11 @@
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_permissions.h"
 #include "platform/blink/renderer/page_plugin_lookup.h"
 #include "platform/blink/renderer/page_print_request.h"
+#include "platform/blink/renderer/page_referrer_meta.h"
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
@@ -282,6 +284,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (on_initial_empty_document_ && url.spec() == "about:blank" &&
       html.empty()) {
+    sandbox_flags_ = sandbox_flags_ | SandboxFlagsOfFacts(next_document_facts_);
     CommitInitialEmptyDocument();
     return true;
   }
@@ -300,6 +303,9 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   page_referrer_policy_.clear();
   header_referrer_policy_ = ReferrerPolicyOfFacts(next_document_facts_);
   precursor_origin_ = PrecursorOriginOfFacts(next_document_facts_);
+  sandbox_flags_ = SandboxFlagsOfFacts(next_document_facts_);
+  const std::string navigation_timing =
+      NavigationTimingOfFacts(next_document_facts_);
   v8::HandleScope handle_scope(isolate_);
   document_ = PageDocument::Create(isolate_, url, html, this, error,
                                    /*post_events=*/false);
@@ -311,6 +317,8 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   cookie_->Install(document_.get());
   InstallDocumentFacts(document_.get(), next_document_facts_);
   next_document_facts_.clear();
+  InstallNavigationTiming(this, navigation_timing);
+  WatchReferrerMeta(this);
   file_chooser_->Install(document_.get());
   form_fields_->Install(document_.get());
   UpdateNavigator();
@@ -582,6 +590,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallBroadcastChannel(context);
   InstallCacheStorage(context);
   InstallPageGlobals(context);
+  InstallPerformanceTimeline(context);
   InstallPageWebApis(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
@@ -594,10 +603,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
   v8::Local<v8::Object> global = context->Global();
   global
-      ->Set(
-          context, V8Text(isolate_, "origin"),
-          V8Text(isolate_, inherited_origin_.empty() ? SerializedOriginOf(url_)
-                                                     : inherited_origin_))
+      ->Set(context, V8Text(isolate_, "origin"),
+            V8Text(isolate_, inherited_origin_.empty() ? DocumentOriginText()
+                                                       : inherited_origin_))
       .FromMaybe(false);
   global
       ->Set(context, V8Text(isolate_, "isSecureContext"),
@@ -856,7 +864,7 @@ void WebLocalFrame::CompileHandler(
   auto* frame = static_cast<WebLocalFrame*>(
       info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
   if (!frame || !frame->document_ || info.Length() < 1 ||
-      !info[0]->IsString()) {
+      !info[0]->IsString() || !frame->PageScriptsAllowed()) {
     return;
   }
   v8::Local<v8::Context> context = frame->MainWorldScriptContext();
@@ -936,6 +944,20 @@ void WebLocalFrame::ReleaseContexts() {
 }
 
 void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
+  if (document_observer_ && document_) {
+    // The iframe's own policy goes first, for the navigation its frame's
+    // making starts.
+    const std::vector<ChildFrame>& frames = document_->child_frames();
+    if (!frames.empty() && &frame >= &frames.front() &&
+        &frame <= &frames.back()) {
+      const size_t index = static_cast<size_t>(&frame - &frames.front());
+      const std::string policy = ChildFrameReferrerPolicy(this, index);
+      if (!policy.empty()) {
+        document_observer_->DidSetChildFrameReferrerPolicy(
+            static_cast<int>(index), policy);
+      }
+    }
+  }
   if (document_observer_) {
     document_observer_->DidCreateChildFrame(frame);
   }
@@ -972,7 +994,11 @@ void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
       return;
     }
   }
-  windows_->NavigateRemoteWindow(-1 - index, url);
+  PageNavigationRequest request;
+  request.url = url;
+  request.referrer_policy =
+      ChildFrameReferrerPolicy(this, static_cast<size_t>(index));
+  windows_->NavigateRemoteWindow(-1 - index, request);
 }
 
 void WebLocalFrame::DidChangeChildFrameSrcdoc(int index,
@@ -980,6 +1006,14 @@ void WebLocalFrame::DidChangeChildFrameSrcdoc(int index,
   // The browser keeps the frame's srcdoc and loads it.
   if (document_observer_) {
     document_observer_->DidChangeChildFrameSrcdoc(index, srcdoc);
+  }
+}
+
+void WebLocalFrame::DidChangeChildFrameSandbox(
+    int index,
+    const std::optional<std::string>& sandbox) {
+  if (document_observer_) {
+    document_observer_->DidChangeChildFrameSandbox(index, sandbox);
   }
 }
 
@@ -1068,7 +1102,7 @@ void WebLocalFrame::RequestNavigation(const GURL& url,
 
 void WebLocalFrame::RequestDownload(const GURL& url,
                                     const std::string& suggested_name) {
-  if (document_observer_) {
+  if (document_observer_ && !SandboxRefusesDownload()) {
     document_observer_->RequestDownload(url, suggested_name);
   }
 }
@@ -1076,7 +1110,7 @@ void WebLocalFrame::RequestDownload(const GURL& url,
 void WebLocalFrame::RequestOpenWindow(const GURL& url,
                                       const std::string& frame_name,
                                       const std::string& features) {
-  if (document_observer_) {
+  if (document_observer_ && !SandboxRefusesPopup(url)) {
     document_observer_->RequestOpenWindow(url, frame_name, features);
   }
 }
@@ -1090,9 +1124,10 @@ void WebLocalFrame::RequestClose() {
 int32_t WebLocalFrame::OpenWindowFromScript(const GURL& url,
                                             const std::string& frame_name,
                                             const std::string& features) {
-  return document_observer_ ? document_observer_->OpenWindowFromScript(
-                                  url, frame_name, features)
-                            : 0;
+  return document_observer_ && !SandboxRefusesPopup(url)
+             ? document_observer_->OpenWindowFromScript(url, frame_name,
+                                                        features)
+             : 0;
 }
 
 std::string WebLocalFrame::DocumentCookie() {

@@ -12,6 +12,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/base/time/time.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/code_cache_host_impl.h"
@@ -213,6 +214,22 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void set_referrer_policy(network::mojom::ReferrerPolicy policy) {
     referrer_policy_ = policy;
   }
+  // The `referrerpolicy` of the iframe the document's child frame `index`
+  // is about to be made for, taken once by that frame's first navigation.
+  void set_child_referrer_policy(uint32_t index,
+                                 network::mojom::ReferrerPolicy policy) {
+    child_referrer_policies_[index] = policy;
+  }
+  std::optional<network::mojom::ReferrerPolicy> TakeChildReferrerPolicy(
+      uint32_t index) {
+    auto found = child_referrer_policies_.find(index);
+    if (found == child_referrer_policies_.end()) {
+      return std::nullopt;
+    }
+    network::mojom::ReferrerPolicy policy = found->second;
+    child_referrer_policies_.erase(found);
+    return policy;
+  }
 
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
@@ -244,6 +261,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   bool has_before_unload_listeners_ = false;
   network::mojom::ReferrerPolicy referrer_policy_ =
       network::mojom::ReferrerPolicy::kDefault;
+  std::map<uint32_t, network::mojom::ReferrerPolicy> child_referrer_policies_;
   // A main frame's widget and page view; none for a sub-frame, which draws
   // into its main frame's.
   std::unique_ptr<RenderWidgetHostView> view_;
@@ -342,9 +360,18 @@ class FrameTreeNode {
   const std::vector<std::unique_ptr<FrameTreeNode>>& children() const {
     return children_;
   }
+  // The iframe's content area in the parent frame's client coordinates,
+  // as the parent's document last reported it; none while it shows
+  // nowhere or was never told.
+  const std::optional<gfx::Rect>& box_in_parent() const {
+    return box_in_parent_;
+  }
+  void set_box_in_parent(std::optional<gfx::Rect> box) { box_in_parent_ = box; }
 
  private:
   friend class WebContentsImpl;
+
+  std::optional<gfx::Rect> box_in_parent_;
 
   const int id_;
   FrameTreeNode* const parent_;
@@ -355,6 +382,10 @@ class FrameTreeNode {
   std::unique_ptr<NavigationRequest> navigation_;
   // The iframe's srcdoc, the document of its about:srcdoc.
   std::optional<std::string> srcdoc_;
+  // The flags of the iframe's sandbox attribute as its parent last told;
+  // they apply from the frame's next commit, with the parent's own.
+  blink::WebSandboxFlags sandbox_attribute_flags_ =
+      blink::WebSandboxFlags::kNone;
   // Window messages (with their ports) that came before the frame had a
   // document: they go to its first one, if its origin is one they may
   // reach.
@@ -407,6 +438,18 @@ class NavigationRequest : public NavigationHandle,
   std::string last_modified_;
   // The response's headers; none for local files and data.
   scoped_refptr<net::HttpResponseHeaders> response_headers_;
+  // When it began and its load's steps and sizes, for the document's
+  // timeline; a step that did not happen is null.
+  base::TimeTicks start_time_ = base::TimeTicks::Now();
+  base::TimeTicks last_redirect_time_;
+  base::TimeTicks response_start_time_;
+  base::TimeTicks response_end_time_;
+  int redirect_count_ = 0;
+  int64_t transfer_size_ = 0;
+  int64_t encoded_body_size_ = 0;
+  int64_t decoded_body_size_ = 0;
+  // The document's timing line of the facts the renderer gets at commit.
+  std::string TimingFacts() const;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();
@@ -478,9 +521,14 @@ class WebContentsImpl
       RenderFrameHost* frame,
       const std::string& name,
       const GURL& url,
-      const std::optional<std::string>& srcdoc = std::nullopt) override;
+      const std::optional<std::string>& srcdoc = std::nullopt,
+      const std::optional<std::string>& sandbox = std::nullopt) override;
   void OnDocumentChildFrameRemoved(RenderFrameHost* frame,
                                    uint32_t index) override;
+  void OnDocumentChildFrameSandbox(
+      RenderFrameHost* frame,
+      uint32_t index,
+      const std::optional<std::string>& sandbox) override;
   void OnDocumentChildFrameSrcdoc(RenderFrameHost* frame,
                                   uint32_t index,
                                   const std::string& srcdoc) override;
@@ -568,6 +616,8 @@ class WebContentsImpl
   void OnConnectionTypeChanged() override;
 
   FrameTreeNode* root() const { return root_.get(); }
+  // A press in the frame gives it the page's focus, as a click would.
+  void FocusFrameFromPointer(RenderFrameHostImpl* host);
   // The renderer processes the contents' frames use, the main frame's
   // first.
   std::vector<RenderProcessHost*> GetProcessesForTesting() const;
@@ -658,6 +708,17 @@ class WebContentsImpl
   void ContinueAfterBeforeUnload(base::WeakPtr<NavigationRequest> request,
                                  bool answer);
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
+  // The flags the document `request` commits in `node` gets: the frame's
+  // sandbox attribute with its parent's flags (a main frame's: those its
+  // opener gave its window) and its answer's policy header's.
+  blink::WebSandboxFlags SandboxFlagsForCommit(FrameTreeNode* node,
+                                               NavigationRequest* request);
+  // Whether the sandbox of `sender`'s document lets it navigate `target`
+  // (a frame of this contents when `same_contents`); refused ones are
+  // told in its console.
+  bool SandboxAllowsNavigating(RenderFrameHostImpl* sender,
+                               FrameTreeNode* target,
+                               bool same_contents);
   // A page's form POST (of a type a form sends) goes as `params`' body.
   static void SetFormBody(const PageNavigationParams& page,
                           LoadURLParams* params);

@@ -414,8 +414,9 @@ class FrameDocumentCommitter::Stub_ : public mojo::EndpointClient::Stub {
 
 // What a frame's document reports; the engine's order is the document's.
 enum class FrameDocumentEvent : uint32_t {
-  // text: the iframe's URL; items: its name, and its srcdoc when it has
-  // one.
+  // text: the iframe's URL; items: its name, its srcdoc and its sandbox
+  // attribute; value: bit 0 when it has a srcdoc, bit 1 when it has a
+  // sandbox attribute.
   kChildFrame = 0,
   // text: the title.
   kTitle = 1,
@@ -527,12 +528,24 @@ enum class FrameDocumentEvent : uint32_t {
   kFocusChildFrame = 32,
   // text: the referrer policy the document's page set (a meta element's
   // token); the browser takes it for the frames and windows it opens.
+  // With has_value, the `referrerpolicy` of the iframe whose child frame
+  // (at place `value`) is reported next, for that frame's first
+  // navigation.
   kReferrerPolicy = 33,
   // value: the tree request; has_value: the frame has a document; text:
   // its nodes in tree order as JSON, each [depth, [properties]].
   kAccessibilityTree = 34,
+  // value: the place of the child frame whose iframe a script gave a new
+  // sandbox attribute (has_value), or took it from; text: its value. The
+  // browser applies it from the frame's next navigation.
+  kChildFrameSandbox = 35,
+  // items: per iframe of the document, in tree order, "x y width height"
+  // of its content area in the frame's client coordinates as laid out, or
+  // "" for one that shows nowhere or takes no pointer events. Each time
+  // they changed, once the browser asked.
+  kChildFrameBoxes = 36,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 35;
+inline constexpr uint32_t kFrameDocumentEventCount = 37;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -151,12 +151,18 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     owner_->DescribeChildFrameNow(render_frame_.get(), index, frame);
   }
   void DidCreateChildFrame(const blink::ChildFrame& frame) override {
-    std::vector<std::string> items = {frame.name};
-    if (frame.srcdoc) {
-      items.push_back(*frame.srcdoc);
-    }
-    Report(mojom::FrameDocumentEvent::kChildFrame, 0, false, frame.url.spec(),
-           items);
+    Report(mojom::FrameDocumentEvent::kChildFrame,
+           (frame.srcdoc ? 1u : 0u) | (frame.sandbox ? 2u : 0u), true,
+           frame.url.spec(),
+           {frame.name, frame.srcdoc.value_or(std::string()),
+            frame.sandbox.value_or(std::string())});
+  }
+  void DidChangeChildFrameSandbox(
+      int index,
+      const std::optional<std::string>& sandbox) override {
+    Report(mojom::FrameDocumentEvent::kChildFrameSandbox,
+           static_cast<uint32_t>(index), sandbox.has_value(),
+           sandbox.value_or(std::string()));
   }
   void DidChangeChildFrameSrcdoc(int index,
                                  const std::string& srcdoc) override {
@@ -227,6 +233,14 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     if (request.method == "POST") {
       items = {request.method, request.body, request.content_type};
     }
+    // The policy the page asked for, after the method's three.
+    if (!request.referrer_policy.empty()) {
+      items.resize(3);
+      if (items[0].empty()) {
+        items[0] = "GET";
+      }
+      items.push_back(request.referrer_policy);
+    }
     Report(mojom::FrameDocumentEvent::kNavigateWindow,
            static_cast<uint32_t>(target), true, request.url.spec(), items);
   }
@@ -246,6 +260,11 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   }
   void DidSetReferrerPolicy(const std::string& token) override {
     Report(mojom::FrameDocumentEvent::kReferrerPolicy, 0, false, token);
+  }
+  void DidSetChildFrameReferrerPolicy(int index,
+                                      const std::string& token) override {
+    Report(mojom::FrameDocumentEvent::kReferrerPolicy,
+           static_cast<uint32_t>(index), true, token);
   }
   void BroadcastMessage(const std::string& name,
                         const std::string& data) override {
@@ -503,6 +522,8 @@ void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
         static_cast<int>(width), static_cast<int>(height),
         (flags & mojom::kPageMediaDark) != 0, zoom_level,
         (flags & mojom::kPageMediaMobile) != 0, device_scale_factor);
+    // A new view size may move the iframes.
+    ReportFrameBoxes(routing_id);
   }
 }
 
@@ -898,6 +919,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   std::unique_ptr<Frame> frame = std::move(found->second);
   frames_.erase(found);
   preferred_sizes_.erase(routing_id);
+  frame_boxes_.erase(routing_id);
   frame.reset();
 }
 
@@ -914,9 +936,16 @@ void FrameDocumentRenderer::DescribeChildFrameNow(
   std::unique_ptr<RenderFrameImpl> child =
       RenderFrameImpl::CreateProvisional(parent);
   child->set_index_in_parent(index);
+  blink::WebSandboxFlags flags = parent->GetWebFrame()->sandbox_flags();
+  if (frame.sandbox) {
+    flags = flags | blink::ParseWebSandboxPolicy(*frame.sandbox);
+  }
+  child->GetWebFrame()->set_sandbox_flags(flags);
   child->GetWebFrame()->LoadInitialEmptyDocument(
-      frame.opaque_origin ? "null"
-                          : parent->GetWebFrame()->SecurityOriginText());
+      frame.opaque_origin ||
+              blink::IsSandboxed(flags, blink::WebSandboxFlags::kOrigin)
+          ? "null"
+          : parent->GetWebFrame()->SecurityOriginText());
   provisional_frames_.push_back(std::move(child));
 }
 
