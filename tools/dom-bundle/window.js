@@ -554,6 +554,11 @@ const sample = new dom.DOMParser().parseFromString(
   '<html><body><div class="a" data-x="1" style="color:red"></div></body></html>',
   'text/html');
 const sampleElement = sample.querySelector('div');
+// A token list reads as its value, as `${element.classList}` expects.
+Object.defineProperty(sampleElement.classList.constructor.prototype,
+  'toString', {
+    value() { return this.value; }, configurable: true, writable: true,
+  });
 
 const entries = [
   ['EventTarget', EventTarget, kConstructible],
@@ -607,7 +612,7 @@ const entries = [
   ['NodeList', dom.NodeList, 0],
   ['HTMLCollection', HTMLCollection, 0],
   ['NamedNodeMap', sampleElement.attributes.constructor, 0],
-  ['DOMTokenList', sampleElement.classList.constructor, 0],
+  ['DOMTokenList', sampleElement.classList.constructor, kStringifier],
   ['DOMStringMap', Object.getPrototypeOf(sampleElement.dataset).constructor,
     kNamed],
   ['CSSStyleDeclaration',
