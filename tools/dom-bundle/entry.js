@@ -52,6 +52,7 @@ import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
 import './orientation-lock.js';
 import { cursorAt } from './cursor.js';
+import { runAnimationFrame, watchAnimationFrames } from './animations.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import { accessibilityTree } from './accessibility-tree.js';
 import {
@@ -325,6 +326,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setViewport,
   setScreen,
   runResizeSteps,
+  runAnimationFrame,
+  watchAnimationFrames,
   watchResources,
   watchChanges,
   layoutMarkup,

@@ -19,6 +19,7 @@ import { pluginLayout } from './plugin-elements.js';
 import { SheetFlattener, sizeContainers } from './layout-sheets.js';
 import { hasMath, resolveMath } from './css-math.js';
 import { mediaEnvironment } from './style.js';
+import { hooks } from './hooks.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -122,6 +123,8 @@ function sheetContext(document, containers) {
 // sheets' @container rules are resolved against `laidOutAs` (a layout of
 // the document), the current layout when painting, else dropped.
 export function layoutMarkup(document, paint = false, laidOutAs = null) {
+  // Styles first: a layout sees the transitions its changes start.
+  if (hooks.styleUpdate) hooks.styleUpdate(document);
   const elements = [];
   const out = [];
   const flattener = new SheetFlattener(sheetContext(document, () => {
@@ -154,6 +157,12 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
     const plugin = pluginLayout(node, `[${kLayoutIndexAttribute}="${index}"]`);
     if (plugin && plugin.rule) hints.push(plugin.rule);
     const canvas = name === 'canvas';
+    // Animated values over the element's own declarations.
+    const animated = hooks.animatedDeclarations
+      ? hooks.animatedDeclarations(node) : '';
+    if (animated && !node.hasAttribute('style')) {
+      out.push(` style="${escapeAttribute(animated)}"`);
+    }
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
           attribute.name === kStateAttribute ||
@@ -170,6 +179,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
         value = resolveMath(value, { ...flattener.context.math(),
           fontSize: style ? parseFloat(style.fontSize) : NaN });
       }
+      if (attribute.name === 'style' && animated) value += `;${animated}`;
       out.push(` ${attribute.name}="${escapeAttribute(value)}"`);
     }
     for (const [attribute, value] of editing.attributes(node)) {

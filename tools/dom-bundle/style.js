@@ -25,6 +25,7 @@ import {
   supportsCondition,
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
+import { expandAnimationDeclaration } from './animation-values.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -36,6 +37,9 @@ let generation = 0;
 // which the declaration lists read from them depend on.
 let cssomGeneration = 0;
 const bump = () => { generation++; };
+// Moves on as animated values move on: computed styles are made again
+// over the same rules.
+let animationEpoch = 0;
 onStateChange(bump);
 // Set while an inline style reads its attribute again: the attribute's
 // change already counted.
@@ -449,11 +453,18 @@ function declarationsOf(style) {
   const list = [];
   for (let i = 0; i < style.length; i++) {
     const name = style.item(i);
-    list.push({
-      name,
-      value: style.getPropertyValue(name),
-      important: style.getPropertyPriority(name) === 'important',
-    });
+    const value = style.getPropertyValue(name);
+    const important = style.getPropertyPriority(name) === 'important';
+    // The library keeps these shorthands whole: their longhands here.
+    const longhands = /^(transition|animation)/.test(name) && !value.includes('var(')
+      ? expandAnimationDeclaration(name, value) : null;
+    if (longhands) {
+      for (const [longhand, longValue] of longhands) {
+        list.push({ name: longhand, value: longValue, important });
+      }
+      continue;
+    }
+    list.push({ name, value, important });
   }
   declarationLists.set(style, { generation: cssomGeneration, list });
   return list;
@@ -535,7 +546,13 @@ const kIndex = Symbol('styleIndex');
 
 function ruleIndex(document, env) {
   const known = document[kIndex];
-  if (known && known.generation === generation) return known;
+  if (known && known.generation === generation) {
+    if (known.epoch !== animationEpoch) {
+      known.epoch = animationEpoch;
+      known.computed = new WeakMap();
+    }
+    return known;
+  }
   const entries = [];
   const unlayered = { layer: '', layers: null, containers: [] };
   collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0,
@@ -552,8 +569,10 @@ function ruleIndex(document, env) {
   for (const entry of entries) {
     entry.layer = entry.layer ? ranks.get(entry.layer) : Infinity;
   }
-  const index = { generation, byId: new Map(), byClass: new Map(),
-    byTag: new Map(), any: [], computed: new WeakMap() };
+  const index = { generation, epoch: animationEpoch, byId: new Map(),
+    byClass: new Map(), byTag: new Map(), any: [], computed: new WeakMap(),
+    animates: entries.some((entry) => entry.declarations.some(({ name }) =>
+      /^(transition|animation)-/.test(name))) };
   for (const entry of entries) {
     for (const selector of entry.selectors) {
       const item = { selector, entry };
@@ -1225,6 +1244,21 @@ function computeStyle(element, index, env, pseudo) {
     own.set(name, memoComputeValue(name, value, context, color));
   }
   const record = new StyleRecord(parent, own, custom, color);
+  // Running animations over the element's own values.
+  const animated = !pseudo && hooks.animatedValues
+    ? hooks.animatedValues(element, (name) => record.get(name),
+      (name, value) => (kColorProperties.has(name) || name === 'color'
+        ? computeColor(value, color)
+        : memoComputeValue(name, value, context, color)))
+    : null;
+  if (animated) {
+    record.base = new Map();
+    for (const [name, value] of animated) {
+      record.base.set(name, own.get(name));
+      own.set(name, value);
+    }
+    if (animated.has('color')) record.color = animated.get('color');
+  }
   if (!pseudo) index.computed.set(element, record);
   return record;
 }
@@ -1246,6 +1280,22 @@ class StyleRecord {
     this.custom = custom;
     this.color = color;
     this.list = null;
+    // The values animations replaced, by name (undefined for none).
+    this.base = null;
+  }
+
+  // The value without the element's own animations.
+  baseValue(name) {
+    if (!this.base || !this.base.has(name)) {
+      const own = this.own.get(name);
+      return own !== undefined || name.startsWith('--') ? own ?? this.get(name)
+        : kInherited.has(name) && this.parent ? this.parent.get(name)
+          : initialValue(name, this);
+    }
+    const value = this.base.get(name);
+    if (value !== undefined) return value;
+    return kInherited.has(name) && this.parent ? this.parent.get(name)
+      : initialValue(name, this);
   }
 
   get(name) {
@@ -1385,7 +1435,7 @@ const computedStyleTraps = {
     if (key.startsWith('--')) return target.getPropertyValue(key);
     const name = propertyNameOf(key);
     if (name && (target[kValues].has(name) || name in kBoxShorthands ||
-        name in kJoinedShorthands ||
+        name in kJoinedShorthands || name in kListShorthands ||
         name === 'overflow')) {
       return target.getPropertyValue(name);
     }
@@ -1442,11 +1492,18 @@ const kBoxShorthands = {
 const kJoinedShorthands = {
   flex: ['flex-grow', 'flex-shrink', 'flex-basis'],
   outline: ['outline-color', 'outline-style', 'outline-width'],
-  transition: ['transition-property', 'transition-duration',
-    'transition-timing-function', 'transition-delay'],
   'text-decoration': ['text-decoration-line', 'text-decoration-style',
     'text-decoration-color'],
   'overscroll-behavior': ['overscroll-behavior-x', 'overscroll-behavior-y'],
+};
+
+// Shorthands of comma-separated lists, item by item.
+const kListShorthands = {
+  transition: ['transition-property', 'transition-duration',
+    'transition-timing-function', 'transition-delay'],
+  animation: ['animation-duration', 'animation-timing-function',
+    'animation-delay', 'animation-iteration-count', 'animation-direction',
+    'animation-fill-mode', 'animation-play-state', 'animation-name'],
 };
 
 function shorthandValue(values, name) {
@@ -1464,6 +1521,14 @@ function shorthandValue(values, name) {
     const x = values.get('overflow-x');
     const y = values.get('overflow-y');
     return x === y ? x ?? '' : `${x} ${y}`;
+  }
+  const lists = kListShorthands[name];
+  if (lists) {
+    // One item per transition or animation, each its longhands' values.
+    const split = lists.map((part) => String(values.get(part) ?? '').split(/,\s*(?![^(]*\))/));
+    const count = Math.max(...split.map((list) => list.length));
+    return Array.from({ length: count }, (_, i) =>
+      split.map((list) => list[i % list.length]).join(' ')).join(', ');
   }
   const parts = kJoinedShorthands[name];
   if (parts) {
@@ -1548,6 +1613,7 @@ export function installWindowStyle(Window) {
           return new ComputedStyle(new StyleRecord(null, new Map(), new Map(),
             'rgb(0, 0, 0)'));
         }
+        if (hooks.styleUpdate) hooks.styleUpdate(document, element);
         const env = envOf(document.defaultView || this);
         const index = ruleIndex(document, env);
         return new ComputedStyle(computeStyle(element, index, env, pseudoName),
@@ -1761,4 +1827,78 @@ export function declaredStyleOf(element) {
   if (!element.isConnected || !view) return null;
   const env = envOf(view);
   return computeStyle(element, ruleIndex(document, env), env, null).own;
+}
+
+// ---------------------------------------------------------------------------
+// What animations.js reads.
+
+// The generation of the document's rules and attributes (see above).
+export const styleGeneration = () => generation;
+
+// Animated values moved on: computed styles are made again.
+export function restyleAnimated() {
+  animationEpoch++;
+}
+
+// The style record of `element` (its computed values, with `baseValue`
+// for the values under its animations); null outside a document with a
+// window.
+export function styleRecordOf(element) {
+  const document = element && element.ownerDocument;
+  const view = document && document.defaultView;
+  if (!element.isConnected || !view) return null;
+  const env = envOf(view);
+  return computeStyle(element, ruleIndex(document, env), env, null);
+}
+
+// Whether `document`'s rules or inline styles declare transitions or
+// animations.
+export function documentMayAnimate(document) {
+  const view = document && document.defaultView;
+  if (!view) return false;
+  const index = ruleIndex(document, envOf(view));
+  if (index.animates) return true;
+  if (index.inlineAnimates === undefined) {
+    index.inlineAnimates = !!document.querySelector(
+      '[style*="transition"], [style*="animation"]');
+  }
+  return index.inlineAnimates;
+}
+
+function findKeyframes(rules, name, env, depth) {
+  let found = null;
+  for (const rule of rules) {
+    if (rule instanceof cssom.CSSKeyframesRule) {
+      if (rule.name === name) found = rule;
+    } else if (rule instanceof cssom.CSSImportRule) {
+      if (rule._styleSheet && depth < kMaxImportDepth &&
+          evaluateMedia(rule.media.mediaText, env)) {
+        found = findKeyframes(rule._styleSheet.cssRules, name, env, depth + 1) ?? found;
+      }
+    } else if (rule instanceof cssom.CSSMediaRule) {
+      if (evaluateMedia(rule.media.mediaText, env)) {
+        found = findKeyframes(rule.cssRules, name, env, depth) ?? found;
+      }
+    } else if (rule instanceof cssom.CSSSupportsRule) {
+      if (supportsCondition(rule.conditionText)) {
+        found = findKeyframes(rule.cssRules, name, env, depth) ?? found;
+      }
+    } else if (rule instanceof cssom.CSSLayerBlockRule) {
+      found = findKeyframes(rule.cssRules, name, env, depth) ?? found;
+    }
+  }
+  return found;
+}
+
+// The last @keyframes rule of `name` in `document`'s sheets; null.
+export function documentKeyframes(document, name) {
+  const view = document.defaultView;
+  if (!view) return null;
+  const env = envOf(view);
+  let found = null;
+  for (const sheet of [...documentSheets(document), ...adoptedSheetsOf(document)]) {
+    if (sheet.disabled || !evaluateMedia(sheet.media.mediaText, env)) continue;
+    found = findKeyframes(sheet.cssRules, name, env, 0) ?? found;
+  }
+  return found;
 }
