@@ -15,8 +15,8 @@ import {
   interpolable, interpolate, parseEasing, parseTime, splitTopLevel,
 } from './animation-values.js';
 import {
-  documentKeyframes, documentMayAnimate, restyleAnimated, styleGeneration,
-  styleRecordOf,
+  anyAnimationDeclared, documentKeyframes, documentMayAnimate,
+  restyleAnimated, styleGeneration, styleRecordOf,
 } from './style.js';
 
 const { Event, EventTarget } = dom;
@@ -61,7 +61,7 @@ function stateOf(window) {
   let state = states.get(window);
   if (!state) {
     state = { window, ask: null, time: null, asked: false,
-      animations: new Set(), generation: -1, timeline: null };
+      animations: new Set(), generation: -1, timeline: null, events: [] };
     states.set(window, state);
   }
   return state;
@@ -720,6 +720,11 @@ export class Animation extends EventTarget {
 
   playbackEvent(type, currentTime) {
     const timelineTimeNow = this.now();
+    if (this.kind !== 'script') {
+      queueEvent(this.state, this, new AnimationPlaybackEvent(type,
+        { currentTime, timelineTime: timelineTimeNow }));
+      return;
+    }
     // After the promise's reactions, as browsers queue them.
     Promise.resolve().then(() => {
       this.dispatchEvent(new AnimationPlaybackEvent(type,
@@ -800,7 +805,23 @@ function cssEvent(animation, type, elapsed) {
       elapsedTime: seconds })
     : new AnimationEvent(type, { bubbles: true, animationName: animation.name,
       elapsedTime: seconds });
-  target.dispatchEvent(event);
+  queueEvent(animation.state, target, event);
+}
+
+// Events of CSS animations and transitions wait for the frame's event
+// step: a style update may come inside a layout or a paint, where no
+// listener may run.
+function queueEvent(state, target, event) {
+  if (!state) return;
+  state.events.push([target, event]);
+  askFrame(state);
+}
+
+function dispatchQueued(state) {
+  while (state.events.length) {
+    const [target, event] = state.events.shift();
+    target.dispatchEvent(event);
+  }
 }
 
 // The phase a CSS animation or transition was last seen in, and its
@@ -1162,7 +1183,7 @@ function updateStyles(document, only = null) {
   const generation = styleGeneration();
   if (state.generation === generation) return;
   if (only) {
-    if (!state.tracked && !state.animations.size) return;
+    if (!state.animations.size && !documentMayAnimate(document)) return;
     for (let up = only.parentElement; up; up = up.parentElement) {
       const record = styleRecordOf(up);
       if (record && record.get('display') === 'none') return;
@@ -1207,8 +1228,8 @@ function updateStyles(document, only = null) {
     }
   } finally {
     updating = false;
-    // What the update made changed styles only by animation.
-    state.generation = styleGeneration();
+    // Changes its events' listeners made are for the next update.
+    state.generation = generation;
   }
 }
 
@@ -1264,8 +1285,8 @@ export function runAnimationFrame(window, time) {
       if (playState === 'finished') forgetFinished(animation);
     }
   }
-  // Transitions that ended leave their elements.
-  if (state.animations.size) askFrame(state);
+  dispatchQueued(state);
+  if (state.animations.size || state.events.length) askFrame(state);
   else state.time = null;
 }
 
@@ -1283,7 +1304,9 @@ function frameForChanges() {
     const state = states.get(window);
     const document = window.document;
     if (!state || !document || !state.ask) continue;
-    if (state.tracked || documentMayAnimate(document)) askFrame(state);
+    if (state.tracked || state.animations.size || anyAnimationDeclared()) {
+      askFrame(state);
+    }
   }
 }
 

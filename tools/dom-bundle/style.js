@@ -40,6 +40,8 @@ const bump = () => { generation++; };
 // Moves on as animated values move on: computed styles are made again
 // over the same rules.
 let animationEpoch = 0;
+// Whether any declaration read so far is of a transition or animation.
+let animationsDeclared = false;
 onStateChange(bump);
 // Set while an inline style reads its attribute again: the attribute's
 // change already counted.
@@ -456,7 +458,9 @@ function declarationsOf(style) {
     const value = style.getPropertyValue(name);
     const important = style.getPropertyPriority(name) === 'important';
     // The library keeps these shorthands whole: their longhands here.
-    const longhands = /^(transition|animation)/.test(name) && !value.includes('var(')
+    const animating = /^(transition|animation)/.test(name);
+    if (animating) animationsDeclared = true;
+    const longhands = animating && !value.includes('var(')
       ? expandAnimationDeclaration(name, value) : null;
     if (longhands) {
       for (const [longhand, longValue] of longhands) {
@@ -1834,6 +1838,10 @@ export function declaredStyleOf(element) {
 
 // The generation of the document's rules and attributes (see above).
 export const styleGeneration = () => generation;
+
+// Whether any rule or inline style read so far declared a transition or
+// an animation: until then no change can start one.
+export const anyAnimationDeclared = () => animationsDeclared;
 
 // Animated values moved on: computed styles are made again.
 export function restyleAnimated() {

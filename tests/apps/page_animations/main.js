@@ -14,7 +14,7 @@ app.whenReady().then(async () => {
     contents.loadPage('file://' + path.join(__dirname, 'pages', 'index.html'), {});
   });
   for (const row of ['transition', 'cancelledByDisplayNone', 'iterations',
-    'fillModes', 'scriptAnimation', 'bootstrapFade', 'reversed', 'zeroDuration',
+    'fillModes', 'scriptAnimation', 'bootstrapFade', 'enterFrames', 'inlineByReads', 'reversed', 'zeroDuration',
     'playStateAndCancel', 'valuesBetween', 'scriptControls', 'paintMid']) {
     const got = await contents.mainFrame.runScriptInWindow(`rows.${row}()`)
       .catch((error) => `threw ${error.message}`);

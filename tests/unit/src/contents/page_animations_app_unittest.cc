@@ -5,8 +5,9 @@
 // value (which runs back), paused play states, the values between two
 // keyframes for timing functions and value types, the script animation's
 // controls and errors, a fade that removes its element once its
-// transition ends, a painted box mid-transition, and a hidden page whose
-// events wait until it is shown.
+// transition ends, classes swapped a frame after an insertion, a
+// transition started by style reads alone, a painted box mid-transition,
+// and a hidden page whose events wait until it is shown.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,11 @@ TEST(PageAnimationsAppTest, StylesEventsAndPaintFollowTheAnimations) {
       "scriptAnimation: [[\"running\",true,true],true,true,\"finish\",\"1\","
       "200,true]\n"
       "bootstrapFade: [\"0.15s\",\"0s\",[\"opacity\",true],false]\n"
+      "enterFrames: [\"transitionrun:opacity:0 transitionstart:opacity:0 "
+      "transitionend:opacity:0.1\",\"1\"]\n"
+      "inlineByReads: [\"0px\",\"0px\",true,\"transitionrun:margin-left:0 "
+      "transitionstart:margin-left:0 transitionend:margin-left:0.3\","
+      "\"width 0.4s linear 0s\"]\n"
       "reversed: [\"transitionrun:width transitionstart:width "
       "transitioncancel:width transitionrun:width transitionstart:width "
       "transitionend:width\",true,\"100px\"]\n"
