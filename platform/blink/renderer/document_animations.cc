@@ -17,7 +17,8 @@ namespace {
 
 // The realm's way to ask for the next frame.
 void AskFrame(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  auto* frame = static_cast<WebLocalFrame*>(info.Data().As<v8::External>()->Value());
+  auto* frame =
+      static_cast<WebLocalFrame*>(info.Data().As<v8::External>()->Value());
   frame->animation_frames()->RequestDocumentStep();
 }
 
