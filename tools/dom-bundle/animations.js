@@ -16,7 +16,7 @@ import {
 } from './animation-values.js';
 import {
   anyAnimationDeclared, documentKeyframes, documentMayAnimate,
-  restyleAnimated, styleGeneration, styleRecordOf,
+  noteDocumentAnimations, restyleAnimated, styleGeneration, styleRecordOf,
 } from './style.js';
 
 const { Event, EventTarget } = dom;
@@ -1182,6 +1182,8 @@ function updateStyles(document, only = null) {
   if (!state || updating) return;
   const generation = styleGeneration();
   if (state.generation === generation) return;
+  // Nothing the realm read declares one: nothing to start.
+  if (!anyAnimationDeclared() && !state.animations.size) return;
   if (only) {
     if (!state.animations.size && !documentMayAnimate(document)) return;
     for (let up = only.parentElement; up; up = up.parentElement) {
@@ -1263,7 +1265,9 @@ export function watchAnimationFrames(window, ask) {
     watchChanges('animations', frameForChanges);
   }
   watchedWindows.add(new WeakRef(window));
-  if (state.animations.size) askFrame(state);
+  // The first frame takes the styles later changes start transitions from.
+  if (window.document) noteDocumentAnimations(window.document);
+  if (state.animations.size || anyAnimationDeclared()) askFrame(state);
 }
 
 // An animation frame of `window` at `time` (its document's clock): styles

@@ -37,11 +37,12 @@ let generation = 0;
 // which the declaration lists read from them depend on.
 let cssomGeneration = 0;
 const bump = () => { generation++; };
+// Whether any declaration read so far, or any style attribute set, is of
+// a transition or an animation.
+let animationsDeclared = false;
 // Moves on as animated values move on: computed styles are made again
 // over the same rules.
 let animationEpoch = 0;
-// Whether any declaration read so far is of a transition or animation.
-let animationsDeclared = false;
 onStateChange(bump);
 // Set while an inline style reads its attribute again: the attribute's
 // change already counted.
@@ -53,6 +54,9 @@ const bumpCssom = () => {
 };
 hooks.changed = (element, name) => {
   bump();
+  if (name === 'style' && !animationsDeclared) {
+    noteAnimationText(element.getAttribute('style') ?? '');
+  }
   if (element && (name === null || name === 'href' || name === 'rel' ||
       name === 'src')) {
     reportResources(element);
@@ -62,13 +66,14 @@ hooks.changed = (element, name) => {
 for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
   cssom.CSSGroupingRule, cssom.MediaList]) {
   for (const name of ['setProperty', 'removeProperty', 'insertRule',
-    'deleteRule', 'replaceSync', 'appendMedium', 'deleteMedium', 'addRule',
-    'removeRule']) {
+    'deleteRule', 'replaceSync', 'replace', 'appendMedium', 'deleteMedium',
+    'addRule', 'removeRule']) {
     const descriptor = Object.getOwnPropertyDescriptor(Class.prototype, name);
     if (!descriptor || typeof descriptor.value !== 'function') continue;
     const method = descriptor.value;
     descriptor.value = function (...args) {
       bumpCssom();
+      if (typeof args[0] === 'string') noteAnimationText(args.join(' '));
       return method.apply(this, args);
     };
     Object.defineProperty(Class.prototype, name, descriptor);
@@ -80,6 +85,7 @@ for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
     const set = descriptor.set;
     descriptor.set = function (value) {
       bumpCssom();
+      noteAnimationText(String(value));
       set.call(this, value);
     };
     Object.defineProperty(Class.prototype, name, descriptor);
@@ -126,7 +132,15 @@ function isStylesheetLink(element) {
     !!element.getAttribute('href') && isCssType(element);
 }
 
+// Notes text that may declare a transition or an animation.
+function noteAnimationText(text) {
+  if (!animationsDeclared && /transition|animation/i.test(text)) {
+    animationsDeclared = true;
+  }
+}
+
 function newSheet(text, element, href) {
+  noteAnimationText(String(text));
   const sheet = cssom.parse(String(text));
   sheet._ownerNode = element;
   sheet._href = href ?? null;
@@ -1779,6 +1793,7 @@ function reportResources(element) {
 export function setStyleSheet(target, text, url) {
   bumpCssom();
   if (target instanceof cssom.CSSImportRule) {
+    noteAnimationText(String(text));
     const sheet = cssom.parse(String(text));
     sheet._initImportedSheet(target, target.parentStyleSheet, String(url));
     target._styleSheet = sheet;
@@ -1843,6 +1858,14 @@ export const styleGeneration = () => generation;
 // an animation: until then no change can start one.
 export const anyAnimationDeclared = () => animationsDeclared;
 
+// A parsed document's style attributes may declare some.
+export function noteDocumentAnimations(document) {
+  if (!animationsDeclared && document.querySelector(
+    '[style*="transition"], [style*="animation"]')) {
+    animationsDeclared = true;
+  }
+}
+
 // Animated values moved on: computed styles are made again.
 export function restyleAnimated() {
   animationEpoch++;
@@ -1866,6 +1889,8 @@ export function documentMayAnimate(document) {
   if (!view) return false;
   const index = ruleIndex(document, envOf(view));
   if (index.animates) return true;
+  // Inline styles are looked through once any declared an animation.
+  if (!animationsDeclared) return false;
   if (index.inlineAnimates === undefined) {
     index.inlineAnimates = !!document.querySelector(
       '[style*="transition"], [style*="animation"]');
