@@ -16,7 +16,8 @@ import {
 } from './animation-values.js';
 import {
   anyAnimationDeclared, documentKeyframes, documentMayAnimate,
-  noteDocumentAnimations, restyleAnimated, styleGeneration, styleRecordOf,
+  mayDeclareAnimation, noteDocumentAnimations, restyleAnimated,
+  styleGeneration, styleRecordOf,
 } from './style.js';
 
 const { Event, EventTarget } = dom;
@@ -682,6 +683,11 @@ export class Animation extends EventTarget {
     this.wasFinished = false;
     this.playbackEvent('cancel', null);
     if (this.cancelled) this.cancelled(elapsed);
+    // Idle, it leaves its element until it plays again.
+    const target = this.effectValue && this.effectValue.target;
+    const set = target && elementAnimations.get(target);
+    if (set) set.delete(this);
+    if (this.state) this.state.animations.delete(this);
     this.changed();
   }
 
@@ -1158,20 +1164,38 @@ function cancelAllOf(element) {
 
 let updating = false;
 
-// Updates one element over its `record`; false when it is not rendered.
-function updateElement(element, record, state, generation) {
+// Whether `record`'s element or an ancestor is `display: none`.
+function undisplayed(record) {
+  for (let up = record; up; up = up.parent) {
+    if (up.get('display') === 'none') return true;
+  }
+  return false;
+}
+
+// Whether `element` can have CSS transitions or animations now or had
+// some: only these take part in style updates.
+const takesPart = (element) => transitionsOf.has(element) ||
+  cssAnimationsOf.has(element) || mayDeclareAnimation(element);
+
+// Updates one element of a style update.
+function updateElement(element, state, generation) {
   const known = lastRecords.get(element);
-  if (known && known.generation === generation) return true;
-  if (record.get('display') === 'none') {
+  if (known && known.generation === generation) return;
+  if (!takesPart(element)) {
+    lastRecords.delete(element);
+    return;
+  }
+  const record = styleRecordOf(element);
+  if (!record) return;
+  if (undisplayed(record)) {
     lastRecords.delete(element);
     cancelAllOf(element);
-    return false;
+    return;
   }
   const previous = known ? known.record : null;
   updateCssAnimations(element, record, state);
   updateTransitions(element, record, previous, state);
   lastRecords.set(element, { record, generation });
-  return true;
 }
 
 // The style change step: what changed since the last one starts, changes
@@ -1186,15 +1210,9 @@ function updateStyles(document, only = null) {
   if (!anyAnimationDeclared() && !state.animations.size) return;
   if (only) {
     if (!state.animations.size && !documentMayAnimate(document)) return;
-    for (let up = only.parentElement; up; up = up.parentElement) {
-      const record = styleRecordOf(up);
-      if (record && record.get('display') === 'none') return;
-    }
-    const record = styleRecordOf(only);
-    if (!record) return;
     updating = true;
     try {
-      updateElement(only, record, state, generation);
+      updateElement(only, state, generation);
     } finally {
       updating = false;
     }
@@ -1208,18 +1226,8 @@ function updateStyles(document, only = null) {
   updating = true;
   try {
     state.tracked = true;
-    const hidden = new Set();
     for (const element of document.querySelectorAll('*')) {
-      if (hidden.has(element.parentElement)) {
-        hidden.add(element);
-        lastRecords.delete(element);
-        cancelAllOf(element);
-        continue;
-      }
-      const record = styleRecordOf(element);
-      if (record && !updateElement(element, record, state, generation)) {
-        hidden.add(element);
-      }
+      updateElement(element, state, generation);
     }
     // Animations of elements that left the document end with them.
     for (const animation of [...state.animations]) {

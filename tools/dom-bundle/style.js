@@ -587,24 +587,33 @@ function ruleIndex(document, env) {
   for (const entry of entries) {
     entry.layer = entry.layer ? ranks.get(entry.layer) : Infinity;
   }
-  const index = { generation, epoch: animationEpoch, byId: new Map(),
-    byClass: new Map(), byTag: new Map(), any: [], computed: new WeakMap(),
-    animates: entries.some((entry) => entry.declarations.some(({ name }) =>
-      /^(transition|animation)-/.test(name))) };
+  const newBuckets = () => ({ byId: new Map(), byClass: new Map(),
+    byTag: new Map(), any: [] });
+  const index = { generation, epoch: animationEpoch, ...newBuckets(),
+    computed: new WeakMap(), animates: false,
+    // The rules that declare transitions or animations, alone.
+    animating: newBuckets() };
+  const put = (buckets, item) => {
+    const [kind, key] = item.selector.key;
+    const map = kind === 'id' ? buckets.byId
+      : kind === 'class' ? buckets.byClass
+        : kind === 'tag' ? buckets.byTag : null;
+    if (!map) {
+      buckets.any.push(item);
+      return;
+    }
+    const bucket = map.get(key);
+    if (bucket) bucket.push(item);
+    else map.set(key, [item]);
+  };
   for (const entry of entries) {
+    const animating = entry.declarations.some(({ name }) =>
+      /^(transition|animation)-/.test(name));
+    if (animating) index.animates = true;
     for (const selector of entry.selectors) {
       const item = { selector, entry };
-      const [kind, key] = selector.key;
-      const map = kind === 'id' ? index.byId
-        : kind === 'class' ? index.byClass
-          : kind === 'tag' ? index.byTag : null;
-      if (!map) {
-        index.any.push(item);
-        continue;
-      }
-      const bucket = map.get(key);
-      if (bucket) bucket.push(item);
-      else map.set(key, [item]);
+      put(index, item);
+      if (animating) put(index.animating, item);
     }
   }
   document[kIndex] = index;
@@ -1921,6 +1930,22 @@ function findKeyframes(rules, name, env, depth) {
     }
   }
   return found;
+}
+
+// Whether a rule of `element`'s document that declares a transition or an
+// animation matches it, or its inline style names one (its computed style
+// can have one only then).
+export function mayDeclareAnimation(element) {
+  const inline = element.getAttribute('style');
+  if (inline && /transition|animation/i.test(inline)) return true;
+  const view = element.ownerDocument && element.ownerDocument.defaultView;
+  if (!view) return false;
+  const index = ruleIndex(element.ownerDocument, envOf(view));
+  if (!index.animates) return false;
+  for (const { selector } of candidatesOf(index.animating, element)) {
+    if (selector.match(element)) return true;
+  }
+  return false;
 }
 
 // The last @keyframes rule of `name` in `document`'s sheets; null.
