@@ -26,6 +26,9 @@ const base::FilePath& ArchivePath() {
     base::FilePath dir;
     CHECK(base::CreateNewTempDirectory("archive-fuzz", &dir));
     logging::SetMinLogLevel(logging::LOGGING_FATAL);
+    static const base::FilePath* scratch = new base::FilePath(dir);
+    // Every run makes its own folder: leave none behind.
+    std::atexit([] { base::DeletePathRecursively(*scratch); });
     return new base::FilePath(dir.Append("input.tova"));
   }();
   return *path;

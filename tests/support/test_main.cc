@@ -12,6 +12,14 @@ namespace {
 // home. Leaks that Node.js leaves when a script calls process.exit() are
 // not ours to report.
 void SetTestEnvironment() {
+  // What a test process and the processes it starts put in the temporary
+  // folder goes under one folder of its own, removed when the test process
+  // ends: death-test children and killed children cannot clean up.
+  if (!getenv("VIREO_TEST_TEMP_ROOT")) {
+    const std::string root = vireo::test::MakeTempDir();
+    setenv("VIREO_TEST_TEMP_ROOT", root.c_str(), 1);
+    setenv("TMPDIR", root.c_str(), 1);
+  }
   const std::string build_dir = VIREO_TEST_BUILD_DIR;
   const std::string home = build_dir + "/test-home";
   setenv("VIREO_BUILD_DIR", build_dir.c_str(), 0);
