@@ -295,19 +295,19 @@ function timelineOf(state) {
 
 export class AnimationEffect {
   getTiming() {
-    const timing = this.timing;
+    const timing = this._timing;
     const fill = timing.fill;
     return { delay: timing.delay, endDelay: timing.endDelay, fill,
       iterationStart: timing.iterationStart, iterations: timing.iterations,
-      duration: this.durationGiven ?? timing.duration,
+      duration: this._durationGiven ?? timing.duration,
       direction: timing.direction, easing: timing.easing };
   }
 
   getComputedTiming() {
-    const animation = this.animation;
+    const animation = this._animation;
     const local = animation ? animation.currentTime : null;
-    const sampled = sample(this.timing, local, animation ? animation.playbackRate : 1);
-    const timing = this.timing;
+    const sampled = sample(this._timing, local, animation ? animation.playbackRate : 1);
+    const timing = this._timing;
     return { delay: timing.delay, endDelay: timing.endDelay,
       fill: timing.fill === 'auto' ? 'none' : timing.fill,
       iterationStart: timing.iterationStart, iterations: timing.iterations,
@@ -320,9 +320,9 @@ export class AnimationEffect {
   updateTiming(timing = {}) {
     const next = timingOf({ ...this.getTiming(), ...timing },
       'updateTiming');
-    this.timing = next;
-    if (timing.duration !== undefined) this.durationGiven = timing.duration;
-    if (this.animation) this.animation.changed();
+    this._timing = next;
+    if (timing.duration !== undefined) this._durationGiven = timing.duration;
+    if (this._animation) this._animation.changed();
   }
 }
 
@@ -334,18 +334,18 @@ export class KeyframeEffect extends AnimationEffect {
         "1 is not of type 'Element'.");
     }
     this.target = target ?? null;
-    this.frames = scriptKeyframes(keyframes, 'KeyframeEffect');
-    this.timing = timingOf(options, 'KeyframeEffect');
-    this.durationGiven = options && typeof options === 'object'
+    this._frames = scriptKeyframes(keyframes, 'KeyframeEffect');
+    this._timing = timingOf(options, 'KeyframeEffect');
+    this._durationGiven = options && typeof options === 'object'
       ? options.duration : options;
-    this.animation = null;
+    this._animation = null;
     this.pseudoElement = null;
     this.composite = 'replace';
   }
 
   getKeyframes() {
-    const offsets = computedOffsets(this.frames);
-    return this.frames.map((frame, i) => {
+    const offsets = computedOffsets(this._frames);
+    return this._frames.map((frame, i) => {
       const out = { offset: frame.offset, computedOffset: offsets[i],
         easing: frame.easing, composite: 'auto' };
       for (const [name, value] of frame.values) {
@@ -356,23 +356,23 @@ export class KeyframeEffect extends AnimationEffect {
   }
 
   setKeyframes(keyframes) {
-    this.frames = scriptKeyframes(keyframes, 'setKeyframes');
-    if (this.animation) this.animation.changed();
+    this._frames = scriptKeyframes(keyframes, 'setKeyframes');
+    if (this._animation) this._animation.changed();
   }
 
   // The effect's values at its animation's current time over the
   // element's `underlying` values; `compute` gives a keyframe value its
   // computed form.
   valuesAt(out, underlying, compute) {
-    const animation = this.animation;
+    const animation = this._animation;
     if (!animation) return;
-    const sampled = sample(this.timing, animation.currentTime,
+    const sampled = sample(this._timing, animation.currentTime,
       animation.playbackRate);
     if (sampled.progress === null) return;
     const p = sampled.progress;
-    const offsets = computedOffsets(this.frames);
+    const offsets = computedOffsets(this._frames);
     const byProperty = new Map();
-    this.frames.forEach((frame, i) => {
+    this._frames.forEach((frame, i) => {
       for (const [name, value] of frame.values) {
         let list = byProperty.get(name);
         if (!list) byProperty.set(name, list = []);
@@ -444,95 +444,95 @@ export class Animation extends EventTarget {
         "not of type 'AnimationEffect'.");
     }
     const document = effect && effect.target ? effect.target.ownerDocument : null;
-    this.state = timeline && timelineStates.get(timeline)
+    this._state = timeline && timelineStates.get(timeline)
       ? timelineStates.get(timeline)
       : (timeline === null ? null : stateOfDocument(document));
-    this.effectValue = null;
-    this.start = null;
-    this.hold = null;
-    this.rate = 1;
-    this.pendingTask = null;
-    this.finishedState = newFinished();
-    this.readyState = { promise: Promise.resolve(this), settle: null };
-    this.idValue = '';
-    this.kind = 'script';
-    this.order = creation++;
-    this.handlers = {};
-    this.wasFinished = false;
+    this._effectValue = null;
+    this._start = null;
+    this._hold = null;
+    this._rate = 1;
+    this._pendingTask = null;
+    this._finishedState = newFinished();
+    this._readyState = { promise: Promise.resolve(this), settle: null };
+    this._idValue = '';
+    this._kind = 'script';
+    this._order = creation++;
+    this._handlers = {};
+    this._wasFinished = false;
     this.effect = effect;
   }
 
-  get effect() { return this.effectValue; }
+  get effect() { return this._effectValue; }
   set effect(effect) {
-    if (this.effectValue) this.effectValue.animation = null;
-    this.effectValue = effect ?? null;
+    if (this._effectValue) this._effectValue._animation = null;
+    this._effectValue = effect ?? null;
     if (effect) {
-      if (effect.animation && effect.animation !== this) effect.animation.effect = null;
-      effect.animation = this;
+      if (effect._animation && effect._animation !== this) effect._animation.effect = null;
+      effect._animation = this;
       noteTarget(this);
     }
     this.changed();
   }
 
-  get id() { return this.idValue; }
-  set id(value) { this.idValue = String(value); }
-  get timeline() { return this.state ? timelineOf(this.state) : null; }
-  get pending() { return this.pendingTask !== null; }
-  get finished() { return this.finishedState.promise; }
-  get ready() { return this.readyState.promise; }
+  get id() { return this._idValue; }
+  set id(value) { this._idValue = String(value); }
+  get timeline() { return this._state ? timelineOf(this._state) : null; }
+  get pending() { return this._pendingTask !== null; }
+  get finished() { return this._finishedState.promise; }
+  get ready() { return this._readyState.promise; }
   get replaceState() { return 'active'; }
 
-  now() { return this.state ? timelineTime(this.state) : null; }
+  now() { return this._state ? timelineTime(this._state) : null; }
 
   get currentTime() {
-    if (this.hold !== null) return this.hold;
-    if (this.start === null) return null;
+    if (this._hold !== null) return this._hold;
+    if (this._start === null) return null;
     const now = this.now();
-    return now === null ? null : (now - this.start) * this.rate;
+    return now === null ? null : (now - this._start) * this._rate;
   }
 
   set currentTime(value) {
     if (value === null) {
-      if (this.hold !== null || this.start !== null) {
+      if (this._hold !== null || this._start !== null) {
         throw new TypeError("Failed to set the 'currentTime' property on " +
           "'Animation': currentTime may not be changed from resolved to unresolved");
       }
       return;
     }
     const time = Number(value);
-    if (this.hold !== null || this.start === null || this.rate === 0 ||
-        this.pendingTask === 'pause') {
-      this.hold = time;
+    if (this._hold !== null || this._start === null || this._rate === 0 ||
+        this._pendingTask === 'pause') {
+      this._hold = time;
     } else {
-      this.start = this.now() - time / this.rate;
+      this._start = this.now() - time / this._rate;
     }
-    this.wasFinished = false;
-    if (this.pendingTask === 'pause') this.start = null;
+    this._wasFinished = false;
+    if (this._pendingTask === 'pause') this._start = null;
     this.updateFinished(true);
     this.changed();
   }
 
-  get startTime() { return this.pendingTask ? null : this.start; }
+  get startTime() { return this._pendingTask ? null : this._start; }
   set startTime(value) {
     this.settlePending();
     if (value === null) {
-      this.hold = this.currentTime;
-      this.start = null;
+      this._hold = this.currentTime;
+      this._start = null;
     } else {
-      this.start = Number(value);
-      if (this.rate !== 0) this.hold = null;
+      this._start = Number(value);
+      if (this._rate !== 0) this._hold = null;
     }
     this.updateFinished(true);
     this.changed();
   }
 
-  get playbackRate() { return this.rate; }
+  get playbackRate() { return this._rate; }
   set playbackRate(value) {
     const time = this.currentTime;
-    this.rate = Number(value);
+    this._rate = Number(value);
     if (time !== null) {
-      if (this.hold !== null || this.start === null) this.hold = time;
-      else this.start = this.now() - (this.rate ? time / this.rate : 0);
+      if (this._hold !== null || this._start === null) this._hold = time;
+      else this._start = this.now() - (this._rate ? time / this._rate : 0);
     }
     this.changed();
   }
@@ -541,56 +541,56 @@ export class Animation extends EventTarget {
 
   get playState() {
     const time = this.currentTime;
-    if (time === null && !this.pendingTask) return 'idle';
-    if (this.pendingTask === 'pause' || (this.start === null && this.pendingTask !== 'play')) {
+    if (time === null && !this._pendingTask) return 'idle';
+    if (this._pendingTask === 'pause' || (this._start === null && this._pendingTask !== 'play')) {
       return 'paused';
     }
     const end = this.effectEnd();
-    if (time !== null && ((this.rate > 0 && time >= end) || (this.rate < 0 && time <= 0))) {
+    if (time !== null && ((this._rate > 0 && time >= end) || (this._rate < 0 && time <= 0))) {
       return 'finished';
     }
     return 'running';
   }
 
   effectEnd() {
-    return this.effectValue
-      ? sample(this.effectValue.timing, 0, 1).endTime : 0;
+    return this._effectValue
+      ? sample(this._effectValue._timing, 0, 1).endTime : 0;
   }
 
   // A play or pause waits for the next frame, which starts it.
   setPending(task) {
-    if (!this.readyState.settle) {
+    if (!this._readyState.settle) {
       let settle;
       const promise = new Promise((resolve, reject) => { settle = { resolve, reject }; });
       promise.catch(() => {});
-      this.readyState = { promise, settle };
+      this._readyState = { promise, settle };
     }
-    this.pendingTask = task;
+    this._pendingTask = task;
     this.track();
   }
 
   settlePending() {
-    if (!this.pendingTask) return;
-    this.pendingTask = null;
-    const settle = this.readyState.settle;
-    this.readyState.settle = null;
+    if (!this._pendingTask) return;
+    this._pendingTask = null;
+    const settle = this._readyState.settle;
+    this._readyState.settle = null;
     if (settle) settle.resolve(this);
   }
 
   // Runs a pending task at the frame's time.
   commitPending(time) {
-    if (this.pendingTask === 'play') {
-      if (this.hold !== null) {
-        this.start = this.rate ? time - this.hold / this.rate : time;
-        if (this.rate !== 0) this.hold = null;
-      } else if (this.start === null) {
-        this.start = time;
+    if (this._pendingTask === 'play') {
+      if (this._hold !== null) {
+        this._start = this._rate ? time - this._hold / this._rate : time;
+        if (this._rate !== 0) this._hold = null;
+      } else if (this._start === null) {
+        this._start = time;
       }
-    } else if (this.pendingTask === 'pause') {
-      if (this.start !== null && this.hold === null) {
-        this.hold = (time - this.start) * this.rate;
+    } else if (this._pendingTask === 'pause') {
+      if (this._start !== null && this._hold === null) {
+        this._hold = (time - this._start) * this._rate;
       }
-      this.start = null;
+      this._start = null;
     }
     this.settlePending();
   }
@@ -598,35 +598,35 @@ export class Animation extends EventTarget {
   play() {
     const end = this.effectEnd();
     const time = this.currentTime;
-    if (this.rate > 0 && (time === null || time < 0 || time >= end)) {
-      this.hold = 0;
-    } else if (this.rate < 0 && (time === null || time <= 0 || time > end)) {
+    if (this._rate > 0 && (time === null || time < 0 || time >= end)) {
+      this._hold = 0;
+    } else if (this._rate < 0 && (time === null || time <= 0 || time > end)) {
       if (end === Infinity) {
         throw domException("Failed to execute 'play' on 'Animation': " +
           'Cannot play reversed Animation with infinite target effect end.',
         'InvalidStateError');
       }
-      this.hold = end;
-    } else if (this.rate === 0 && time === null) {
-      this.hold = 0;
-    } else if (this.hold === null && this.start !== null &&
-        this.pendingTask !== 'pause') {
+      this._hold = end;
+    } else if (this._rate === 0 && time === null) {
+      this._hold = 0;
+    } else if (this._hold === null && this._start !== null &&
+        this._pendingTask !== 'pause') {
       // Already running: nothing to do.
-      if (!this.pendingTask) return;
-    } else if (this.hold === null && time !== null) {
-      this.hold = time;
+      if (!this._pendingTask) return;
+    } else if (this._hold === null && time !== null) {
+      this._hold = time;
     }
-    if (this.hold !== null) this.start = null;
-    this.wasFinished = false;
-    if (this.finishedState.done) this.finishedState = newFinished();
+    if (this._hold !== null) this._start = null;
+    this._wasFinished = false;
+    if (this._finishedState.done) this._finishedState = newFinished();
     this.setPending('play');
     this.changed();
   }
 
   pause() {
-    if (this.pendingTask === 'pause' || this.playState === 'paused') return;
+    if (this._pendingTask === 'pause' || this.playState === 'paused') return;
     if (this.currentTime === null) {
-      if (this.rate >= 0) this.hold = 0;
+      if (this._rate >= 0) this._hold = 0;
       else {
         const end = this.effectEnd();
         if (end === Infinity) {
@@ -634,11 +634,11 @@ export class Animation extends EventTarget {
             'Cannot pause, Animation has infinite target effect end.',
           'InvalidStateError');
         }
-        this.hold = end;
+        this._hold = end;
       }
     }
-    if (this.pendingTask === 'play' && this.hold === null) {
-      this.hold = this.currentTime;
+    if (this._pendingTask === 'play' && this._hold === null) {
+      this._hold = this.currentTime;
     }
     this.setPending('pause');
     this.changed();
@@ -646,18 +646,18 @@ export class Animation extends EventTarget {
 
   finish() {
     const end = this.effectEnd();
-    if (this.rate === 0 || (this.rate > 0 && end === Infinity)) {
+    if (this._rate === 0 || (this._rate > 0 && end === Infinity)) {
       throw domException("Failed to execute 'finish' on 'Animation': " +
         'Cannot finish Animation with a playbackRate of 0 or an infinite ' +
         'target effect end.', 'InvalidStateError');
     }
-    const limit = this.rate > 0 ? end : 0;
+    const limit = this._rate > 0 ? end : 0;
     const now = this.now();
     if (now === null) {
-      this.hold = limit;
+      this._hold = limit;
     } else {
-      this.start = now - limit / this.rate;
-      this.hold = null;
+      this._start = now - limit / this._rate;
+      this._hold = null;
     }
     this.settlePending();
     this.updateFinished(true);
@@ -666,28 +666,28 @@ export class Animation extends EventTarget {
 
   cancel() {
     if (this.playState === 'idle') return;
-    if (this.pendingTask) {
-      const settle = this.readyState.settle;
-      this.pendingTask = null;
-      this.readyState = { promise: Promise.resolve(this), settle: null };
+    if (this._pendingTask) {
+      const settle = this._readyState.settle;
+      this._pendingTask = null;
+      this._readyState = { promise: Promise.resolve(this), settle: null };
       if (settle) settle.reject(domException('The user aborted a request.', 'AbortError'));
     }
-    if (!this.finishedState.done) {
-      this.finishedState.settle.reject(domException('The user aborted a request.',
+    if (!this._finishedState.done) {
+      this._finishedState.settle.reject(domException('The user aborted a request.',
         'AbortError'));
     }
-    this.finishedState = newFinished();
-    const elapsed = this.cancelElapsed ? this.cancelElapsed() : 0;
-    this.hold = null;
-    this.start = null;
-    this.wasFinished = false;
+    this._finishedState = newFinished();
+    const elapsed = this._cancelElapsed ? this._cancelElapsed() : 0;
+    this._hold = null;
+    this._start = null;
+    this._wasFinished = false;
     this.playbackEvent('cancel', null);
-    if (this.cancelled) this.cancelled(elapsed);
+    if (this._cancelled) this._cancelled(elapsed);
     // Idle, it leaves its element until it plays again.
-    const target = this.effectValue && this.effectValue.target;
+    const target = this._effectValue && this._effectValue.target;
     const set = target && elementAnimations.get(target);
     if (set) set.delete(this);
-    if (this.state) this.state.animations.delete(this);
+    if (this._state) this._state.animations.delete(this);
     this.changed();
   }
 
@@ -697,37 +697,37 @@ export class Animation extends EventTarget {
         'Cannot reverse an animation with an infinite target effect end.',
       'InvalidStateError');
     }
-    this.playbackRate = -this.rate;
+    this.playbackRate = -this._rate;
     this.play();
   }
 
   commitStyles() {
-    const target = this.effectValue && this.effectValue.target;
+    const target = this._effectValue && this._effectValue.target;
     if (!target) return;
     const values = new Map();
-    this.effectValue.valuesAt(values, () => undefined, (name, value) => value);
+    this._effectValue.valuesAt(values, () => undefined, (name, value) => value);
     for (const [name, value] of values) target.style.setProperty(name, value);
   }
 
   persist() {}
 
-  get onfinish() { return this.handlers.finish ?? null; }
+  get onfinish() { return this._handlers.finish ?? null; }
   set onfinish(value) { this.setHandler('finish', value); }
-  get oncancel() { return this.handlers.cancel ?? null; }
+  get oncancel() { return this._handlers.cancel ?? null; }
   set oncancel(value) { this.setHandler('cancel', value); }
-  get onremove() { return this.handlers.remove ?? null; }
+  get onremove() { return this._handlers.remove ?? null; }
   set onremove(value) { this.setHandler('remove', value); }
 
   setHandler(type, value) {
-    if (this.handlers[type]) this.removeEventListener(type, this.handlers[type]);
-    this.handlers[type] = typeof value === 'function' ? value : null;
-    if (this.handlers[type]) this.addEventListener(type, this.handlers[type]);
+    if (this._handlers[type]) this.removeEventListener(type, this._handlers[type]);
+    this._handlers[type] = typeof value === 'function' ? value : null;
+    if (this._handlers[type]) this.addEventListener(type, this._handlers[type]);
   }
 
   playbackEvent(type, currentTime) {
     const timelineTimeNow = this.now();
-    if (this.kind !== 'script') {
-      queueEvent(this.state, this, new AnimationPlaybackEvent(type,
+    if (this._kind !== 'script') {
+      queueEvent(this._state, this, new AnimationPlaybackEvent(type,
         { currentTime, timelineTime: timelineTimeNow }));
       return;
     }
@@ -740,33 +740,33 @@ export class Animation extends EventTarget {
 
   // The finished promise and event follow the play state.
   updateFinished(synchronous) {
-    if (this.pendingTask) return;
+    if (this._pendingTask) return;
     const finished = this.playState === 'finished';
     if (finished) {
       const time = this.currentTime;
       const end = this.effectEnd();
       // A finished animation stays at its end.
-      if (this.rate > 0 && time > end) this.hold = end;
-      else if (this.rate < 0 && time < 0) this.hold = 0;
-      if (!this.wasFinished) {
-        this.wasFinished = true;
+      if (this._rate > 0 && time > end) this._hold = end;
+      else if (this._rate < 0 && time < 0) this._hold = 0;
+      if (!this._wasFinished) {
+        this._wasFinished = true;
         const settle = () => {
-          if (this.playState !== 'finished' || this.finishedState.done) return;
-          this.finishedState.done = true;
-          this.finishedState.settle.resolve(this);
+          if (this.playState !== 'finished' || this._finishedState.done) return;
+          this._finishedState.done = true;
+          this._finishedState.settle.resolve(this);
           this.playbackEvent('finish', this.currentTime);
         };
         if (synchronous) settle();
         else Promise.resolve().then(settle);
       }
     } else {
-      this.wasFinished = false;
-      if (this.finishedState.done) this.finishedState = newFinished();
+      this._wasFinished = false;
+      if (this._finishedState.done) this._finishedState = newFinished();
     }
   }
 
   track() {
-    const state = this.state;
+    const state = this._state;
     if (!state) return;
     noteTarget(this);
     state.animations.add(this);
@@ -776,16 +776,16 @@ export class Animation extends EventTarget {
   // Its values changed otherwise than by time: styles are read again.
   changed() {
     restyleAnimated();
-    if (this.playState === 'running' || this.pendingTask) this.track();
+    if (this.playState === 'running' || this._pendingTask) this.track();
   }
 }
 
 export class CSSTransition extends Animation {
-  get transitionProperty() { return this.property; }
+  get transitionProperty() { return this._property; }
 }
 
 export class CSSAnimation extends Animation {
-  get animationName() { return this.name; }
+  get animationName() { return this._name; }
 }
 
 for (const made of [Animation, CSSTransition, CSSAnimation, KeyframeEffect,
@@ -803,15 +803,15 @@ const cssAnimationsOf = new WeakMap(); // element -> Map(key, CSSAnimation)
 const lastRecords = new WeakMap();     // element -> its last style record
 
 function cssEvent(animation, type, elapsed) {
-  const target = animation.effectValue && animation.effectValue.target;
+  const target = animation._effectValue && animation._effectValue.target;
   if (!target) return;
   const seconds = Math.max(0, elapsed) / 1000;
-  const event = animation.kind === 'transition'
-    ? new TransitionEvent(type, { bubbles: true, propertyName: animation.property,
+  const event = animation._kind === 'transition'
+    ? new TransitionEvent(type, { bubbles: true, propertyName: animation._property,
       elapsedTime: seconds })
-    : new AnimationEvent(type, { bubbles: true, animationName: animation.name,
+    : new AnimationEvent(type, { bubbles: true, animationName: animation._name,
       elapsedTime: seconds });
-  queueEvent(animation.state, target, event);
+  queueEvent(animation._state, target, event);
 }
 
 // Events of CSS animations and transitions wait for the frame's event
@@ -833,19 +833,19 @@ function dispatchQueued(state) {
 // The phase a CSS animation or transition was last seen in, and its
 // iteration, decide which events a new sample fires.
 function cssEventsOf(animation) {
-  const effect = animation.effectValue;
+  const effect = animation._effectValue;
   if (!effect) return;
-  const timing = effect.timing;
+  const timing = effect._timing;
   const time = animation.currentTime;
-  const sampled = sample({ ...timing, fill: 'both' }, time, animation.rate);
-  const before = animation.seen ?? { phase: 'idle', iteration: null };
+  const sampled = sample({ ...timing, fill: 'both' }, time, animation._rate);
+  const before = animation._seen ?? { phase: 'idle', iteration: null };
   const phase = time === null ? 'idle' : sampled.phase;
   const iteration = sampled.iteration;
-  animation.seen = { phase, iteration };
+  animation._seen = { phase, iteration };
   const start = Math.max(Math.min(-timing.delay, sampled.activeDuration), 0);
   const end = sampled.activeDuration;
   const fire = (type, elapsed) => cssEvent(animation, type, elapsed);
-  if (animation.kind === 'transition') {
+  if (animation._kind === 'transition') {
     const order = ['idle', 'before', 'active', 'after'];
     const from = order.indexOf(before.phase);
     const to = order.indexOf(phase);
@@ -939,28 +939,28 @@ function startTransition(element, state, property, from, to, spec, factor = 1) {
     delay: spec.delay < 0 ? spec.delay * factor : spec.delay,
     fill: 'backwards', easing: spec.easing });
   effect.target = element;
-  effect.frames = [{ offset: 0, easing: 'linear', values: new Map([[property, from]]) },
+  effect._frames = [{ offset: 0, easing: 'linear', values: new Map([[property, from]]) },
     { offset: 1, easing: 'linear', values: new Map([[property, to]]) }];
-  effect.computedFrames = true;
+  effect._computedFrames = true;
   const transition = new CSSTransition(null, null);
-  transition.state = state;
-  transition.kind = 'transition';
-  transition.property = property;
-  transition.from = from;
-  transition.to = to;
-  transition.factor = factor;
-  transition.startValue = from;
+  transition._state = state;
+  transition._kind = 'transition';
+  transition._property = property;
+  transition._from = from;
+  transition._to = to;
+  transition._factor = factor;
+  transition._startValue = from;
   transition.effect = effect;
-  transition.cancelElapsed = () => {
+  transition._cancelElapsed = () => {
     const time = transition.currentTime;
-    return time === null ? 0 : Math.max(0, time - effect.timing.delay);
+    return time === null ? 0 : Math.max(0, time - effect._timing.delay);
   };
-  transition.cancelled = (elapsed) => {
-    if (transition.seen && transition.seen.phase !== 'idle' &&
-        transition.seen.phase !== 'after') {
+  transition._cancelled = (elapsed) => {
+    if (transition._seen && transition._seen.phase !== 'idle' &&
+        transition._seen.phase !== 'after') {
       cssEvent(transition, 'transitioncancel', elapsed);
     }
-    transition.seen = { phase: 'idle', iteration: null };
+    transition._seen = { phase: 'idle', iteration: null };
   };
   transition.play();
   return transition;
@@ -991,7 +991,7 @@ function updateTransitions(element, record, previous, state) {
     const spec = specs.get(property) ?? all;
     const after = transitionValue(record, property);
     const running = map && map.get(property);
-    if (running && running.to === after &&
+    if (running && running._to === after &&
         running.playState !== 'finished') {
       continue;
     }
@@ -1005,8 +1005,8 @@ function updateTransitions(element, record, previous, state) {
     let before;
     if (current) {
       const values = new Map();
-      current.effectValue.valuesAt(values, () => current.from, (n, v) => v);
-      before = values.get(property) ?? current.from;
+      current._effectValue.valuesAt(values, () => current._from, (n, v) => v);
+      before = values.get(property) ?? current._from;
     } else if (previous) {
       before = transitionValue(previous, property);
     }
@@ -1016,18 +1016,18 @@ function updateTransitions(element, record, previous, state) {
     if (current) {
       // Back to where it came from: the way back takes as long as the
       // way there took so far.
-      if (after === current.startValue) {
-        const sampled = sample(current.effectValue.timing, current.currentTime, 1);
+      if (after === current._startValue) {
+        const sampled = sample(current._effectValue._timing, current.currentTime, 1);
         const progress = sampled.progress ?? 0;
         factor = Math.min(1, Math.max(0,
-          Math.abs(progress * current.factor + 1 - current.factor)));
+          Math.abs(progress * current._factor + 1 - current._factor)));
       }
       cancelTransition(element, map, property);
     }
     if (!interpolable(before, after)) continue;
     if (!map) transitionsOf.set(element, map = new Map());
     const made = startTransition(element, state, property, before, after, spec, factor);
-    if (current && after === current.startValue) made.startValue = current.to;
+    if (current && after === current._startValue) made._startValue = current._to;
     map.set(property, made);
   }
   if (map && map.size === 0) transitionsOf.delete(element);
@@ -1110,38 +1110,38 @@ function updateCssAnimations(element, record, state) {
       const effect = new KeyframeEffect(null, null, {});
       effect.target = element;
       animation = new CSSAnimation(null, null);
-      animation.state = state;
-      animation.kind = 'animation';
-      animation.name = name;
+      animation._state = state;
+      animation._kind = 'animation';
+      animation._name = name;
       animation.effect = effect;
-      animation.cancelElapsed = () => {
+      animation._cancelElapsed = () => {
         const time = animation.currentTime;
-        return time === null ? 0 : Math.max(0, time - animation.effectValue.timing.delay);
+        return time === null ? 0 : Math.max(0, time - animation._effectValue._timing.delay);
       };
-      animation.cancelled = (elapsed) => {
-        if (animation.seen && animation.seen.phase !== 'idle') {
+      animation._cancelled = (elapsed) => {
+        if (animation._seen && animation._seen.phase !== 'idle') {
           cssEvent(animation, 'animationcancel', elapsed);
         }
-        animation.seen = { phase: 'idle', iteration: null };
+        animation._seen = { phase: 'idle', iteration: null };
       };
       if (!map) cssAnimationsOf.set(element, map = new Map());
       map.set(key, animation);
-      animation.effectValue.timing = timing;
-      animation.effectValue.frames = frames;
-      animation.cssPaused = paused;
+      animation._effectValue._timing = timing;
+      animation._effectValue._frames = frames;
+      animation._cssPaused = paused;
       animation.play();
       if (paused) animation.pause();
     } else {
-      animation.effectValue.timing = timing;
-      animation.effectValue.frames = frames;
-      if (paused !== animation.cssPaused) {
-        animation.cssPaused = paused;
+      animation._effectValue._timing = timing;
+      animation._effectValue._frames = frames;
+      if (paused !== animation._cssPaused) {
+        animation._cssPaused = paused;
         if (paused) animation.pause();
         else animation.play();
       }
       animation.changed();
     }
-    animation.order = i;
+    animation._order = i;
   });
   if (map) {
     for (const [key, animation] of [...map]) {
@@ -1231,8 +1231,8 @@ function updateStyles(document, only = null) {
     }
     // Animations of elements that left the document end with them.
     for (const animation of [...state.animations]) {
-      const target = animation.effectValue && animation.effectValue.target;
-      if (target && !target.isConnected && animation.kind !== 'script') {
+      const target = animation._effectValue && animation._effectValue.target;
+      if (target && !target.isConnected && animation._kind !== 'script') {
         cancelAllOf(target);
       }
     }
@@ -1246,17 +1246,17 @@ function updateStyles(document, only = null) {
 // A finished animation that holds no value leaves its element; a finished
 // transition leaves its property.
 function forgetFinished(animation) {
-  const effect = animation.effectValue;
+  const effect = animation._effectValue;
   const target = effect && effect.target;
   if (!target) return;
-  const fill = effect.timing.fill;
+  const fill = effect._timing.fill;
   if (fill === 'forwards' || fill === 'both') return;
   const set = elementAnimations.get(target);
   if (set) set.delete(animation);
   const map = transitionsOf.get(target);
-  if (animation.kind === 'transition' && map &&
-      map.get(animation.property) === animation) {
-    map.delete(animation.property);
+  if (animation._kind === 'transition' && map &&
+      map.get(animation._property) === animation) {
+    map.delete(animation._property);
     if (map.size === 0) transitionsOf.delete(target);
   }
 }
@@ -1288,11 +1288,11 @@ export function runAnimationFrame(window, time) {
   if (document) updateStyles(document);
   restyleAnimated();
   for (const animation of [...state.animations]) {
-    if (animation.pendingTask) animation.commitPending(state.time);
+    if (animation._pendingTask) animation.commitPending(state.time);
     animation.updateFinished(false);
-    if (animation.kind !== 'script') cssEventsOf(animation);
+    if (animation._kind !== 'script') cssEventsOf(animation);
     const playState = animation.playState;
-    if (playState !== 'running' && !animation.pendingTask) {
+    if (playState !== 'running' && !animation._pendingTask) {
       state.animations.delete(animation);
       if (playState === 'finished') forgetFinished(animation);
     }
@@ -1331,17 +1331,17 @@ hooks.animatedValues = (element, underlying, compute) => {
   const set = elementAnimations.get(element);
   if (!set || set.size === 0) return null;
   const applied = [...set].filter((animation) =>
-    animation.effectValue && animation.effectValue.target === element &&
+    animation._effectValue && animation._effectValue.target === element &&
     animation.currentTime !== null);
   if (applied.length === 0) return null;
-  applied.sort((a, b) => kCssOrder[a.kind] - kCssOrder[b.kind] || a.order - b.order);
+  applied.sort((a, b) => kCssOrder[a._kind] - kCssOrder[b._kind] || a._order - b._order);
   const out = new Map();
   // Transitions stand above animations in the cascade: last.
-  for (const animation of [...applied.filter((a) => a.kind !== 'transition'),
-    ...applied.filter((a) => a.kind === 'transition')]) {
-    const effect = animation.effectValue;
+  for (const animation of [...applied.filter((a) => a._kind !== 'transition'),
+    ...applied.filter((a) => a._kind === 'transition')]) {
+    const effect = animation._effectValue;
     effect.valuesAt(out, underlying,
-      effect.computedFrames ? (name, value) => value : compute);
+      effect._computedFrames ? (name, value) => value : compute);
   }
   return out.size ? out : null;
 };
@@ -1375,15 +1375,15 @@ function relevantAnimations(element) {
   const set = elementAnimations.get(element);
   if (!set) return [];
   const found = [...set].filter((animation) => {
-    if (!animation.effectValue || animation.effectValue.target !== element) return false;
+    if (!animation._effectValue || animation._effectValue.target !== element) return false;
     const state = animation.playState;
     if (state === 'idle') return false;
     if (state !== 'finished') return true;
-    const fill = animation.effectValue.timing.fill;
+    const fill = animation._effectValue._timing.fill;
     return fill === 'forwards' || fill === 'both';
   });
-  return found.sort((a, b) => kCssOrder[a.kind] - kCssOrder[b.kind] ||
-    a.order - b.order);
+  return found.sort((a, b) => kCssOrder[a._kind] - kCssOrder[b._kind] ||
+    a._order - b._order);
 }
 
 export function installAnimations(Element, Document) {
@@ -1395,7 +1395,7 @@ export function installAnimations(Element, Document) {
         effect.target = this;
         const state = stateOfDocument(this.ownerDocument);
         const animation = new Animation(null, null);
-        animation.state = state;
+        animation._state = state;
         animation.effect = effect;
         if (options && typeof options === 'object' && options.id !== undefined) {
           animation.id = options.id;
@@ -1444,7 +1444,7 @@ export function makeAnimation(document, args) {
   const state = timeline && timelineStates.get(timeline)
     ? timelineStates.get(timeline)
     : timeline === null ? null : stateOfDocument(document);
-  animation.state = state;
+  animation._state = state;
   return animation;
 }
 

@@ -1274,9 +1274,13 @@ function computeStyle(element, index, env, pseudo) {
   // Running animations over the element's own values.
   const animated = !pseudo && hooks.animatedValues
     ? hooks.animatedValues(element, (name) => record.get(name),
-      (name, value) => (kColorProperties.has(name) || name === 'color'
-        ? computeColor(value, color)
-        : memoComputeValue(name, value, context, color)))
+      (name, given) => {
+        const value = given.includes('var(')
+          ? resolveVariables(given, (n) => custom.get(n)) ?? given : given;
+        return kColorProperties.has(name) || name === 'color'
+          ? computeColor(value, color)
+          : memoComputeValue(name, value, context, color);
+      })
     : null;
   if (animated) {
     record.base = new Map();

@@ -50,7 +50,7 @@ TEST(PageAnimationsAppTest, StylesEventsAndPaintFollowTheAnimations) {
       "valuesBetween: [\"0.25\",\"0.5\",\"0.5\",\"0.315357\",\"0.4\","
       "\"15px\",\"32px\",\"0px\",\"10px\",\"rgb(128, 0, 128)\","
       "\"rgba(0, 0, 255, 0.5)\",\"translateX(50px)\",\"scale(2)\","
-      "\"block\",\"3\"]\n"
+      "\"block\",\"3\",\"0.75\"]\n"
       "scriptControls: [[\"running\",true,false,true,\"paused\",\"finished\","
       "1000,-1,\"running\",\"AbortError\",\"idle\",null,\"paused\",\"0.5\"],"
       "\"finished\",[\"TypeError\",\"InvalidStateError\",\"TypeError\","
