@@ -7,7 +7,8 @@ const { app, WebPageWindow } = require('vireo');
 
 app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false, width: 400, height: 300,
-    webPreferences: { backgroundThrottling: false } });
+    webPreferences: { backgroundThrottling: false,
+      preload: path.join(__dirname, 'preload.js') } });
   const contents = window.webContents;
   await new Promise((resolve) => {
     contents.once('did-finish-load', resolve);
@@ -15,7 +16,8 @@ app.whenReady().then(async () => {
   });
   for (const row of ['transition', 'cancelledByDisplayNone', 'iterations',
     'fillModes', 'scriptAnimation', 'bootstrapFade', 'enterFrames', 'inlineByReads', 'reversed', 'zeroDuration',
-    'playStateAndCancel', 'valuesBetween', 'scriptControls', 'paintMid']) {
+    'playStateAndCancel', 'valuesBetween', 'scriptControls', 'otherWorld',
+    'paintMid']) {
     const got = await contents.mainFrame.runScriptInWindow(`rows.${row}()`)
       .catch((error) => `threw ${error.message}`);
     console.log(`${row}: ${JSON.stringify(got)}`);

@@ -6,8 +6,9 @@
 // keyframes for timing functions and value types, the script animation's
 // controls and errors, a fade that removes its element once its
 // transition ends, classes swapped a frame after an insertion, a
-// transition started by style reads alone, a painted box mid-transition,
-// and a hidden page whose events wait until it is shown.
+// transition started by style reads alone, the events and animations of
+// a preload's world, a painted box mid-transition, and a hidden page
+// whose events wait until it is shown.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ TEST(PageAnimationsAppTest, StylesEventsAndPaintFollowTheAnimations) {
       "1000,-1,\"running\",\"AbortError\",\"idle\",null,\"paused\",\"0.5\"],"
       "\"finished\",[\"TypeError\",\"InvalidStateError\",\"TypeError\","
       "\"TypeError\"]]\n"
+      "otherWorld: [true,\"opacity\",0.05,true,true,0]\n"
       "paintMid: true\n"
       "painted: between\n"
       "hidden: 0 then [\"transitionrun:opacity:0\",\"transitionstart:opacity:"
