@@ -42,6 +42,9 @@ app.whenReady().then(async () => {
   hidden.showInactive();
   await later('new Promise((resolve) => requestAnimationFrame(() => resolve()))');
   hidden.hide();
+  for (let i = 0; i < 200 && (await later('document.visibilityState')) !== 'hidden'; i++) {
+    await pause(10);
+  }
   await later(`getComputedStyle(document.getElementById('later')).opacity;
     document.getElementById('later').classList.add('off')`);
   await pause(200);
