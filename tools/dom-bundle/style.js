@@ -608,7 +608,7 @@ function ruleIndex(document, env) {
   };
   for (const entry of entries) {
     const animating = entry.declarations.some(({ name }) =>
-      /^(transition|animation)-/.test(name));
+      /^(transition|animation)(-|$)/.test(name));
     if (animating) index.animates = true;
     for (const selector of entry.selectors) {
       const item = { selector, entry };
@@ -1200,9 +1200,13 @@ function computeStyle(element, index, env, pseudo) {
     let value = winner.value;
     if (value.includes('var(')) {
       const substituted = resolveVariables(value, (n) => custom.get(n));
+      const animating = substituted !== null &&
+        /^(transition|animation)/.test(name);
       if (substituted !== null && cssom.CSSStyleDeclaration &&
-          expandShorthandNeeded(name)) {
-        const longhands = expandShorthand(name, substituted);
+          (animating || expandShorthandNeeded(name))) {
+        const longhands = animating
+          ? expandAnimationDeclaration(name, substituted)
+          : expandShorthand(name, substituted);
         if (longhands) {
           for (const [longhand, longValue] of longhands) {
             const current = winners.get(longhand);

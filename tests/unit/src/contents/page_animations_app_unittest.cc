@@ -4,11 +4,11 @@
 // `display: none`, by a removed animation name and by a changed-back
 // value (which runs back), paused play states, the values between two
 // keyframes for timing functions and value types, the script animation's
-// controls and errors, a fade that removes its element once its
-// transition ends, classes swapped a frame after an insertion, a
-// transition started by style reads alone, the events and animations of
-// a preload's world, a painted box mid-transition, and a hidden page
-// whose events wait until it is shown.
+// controls and errors, a fade (its transition given by a custom property)
+// that removes its element once its transition ends, classes swapped a frame
+// after an insertion, a transition started by style reads alone, the events and
+// animations of a preload's world, a painted box mid-transition, and a hidden
+// page whose events wait until it is shown.
 
 #include <gtest/gtest.h>
 
