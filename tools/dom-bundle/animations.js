@@ -1349,9 +1349,9 @@ hooks.animatedValues = (element, underlying, compute) => {
 // The style update a style read (of `element`) or a layout waits for.
 hooks.styleUpdate = (document, element) => updateStyles(document, element ?? null);
 
-// The declarations of `element`'s animated values for the paint: CSS
-// transitions over every other declaration, the other animations over
-// the element's rules.
+// The declarations of `element`'s animated values for the paint, over
+// every other declaration of the element (those of its rules whose var()
+// the layout takes from computed style are important too).
 hooks.animatedDeclarations = (element) => {
   const set = elementAnimations.get(element);
   if (!set || set.size === 0) return '';
@@ -1360,10 +1360,8 @@ hooks.animatedDeclarations = (element) => {
   const record = styleRecordOf(element);
   if (!record || !record.base) return '';
   let out = '';
-  const transitioned = transitionsOf.get(element);
   for (const name of record.base.keys()) {
-    const important = transitioned && transitioned.has(name) ? ' !important' : '';
-    out += `${name}:${record.get(name)}${important};`;
+    out += `${name}:${record.get(name)} !important;`;
   }
   return out;
 };

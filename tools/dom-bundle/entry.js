@@ -21,6 +21,7 @@ import { formAssociatedEntries } from './internals.js';
 import { frameElements, watchFrames } from './frames.js';
 import { watchScripts } from './script-elements.js';
 import './url-attributes.js';
+import './reflected-attributes.js';
 import './dataset.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,

@@ -18,7 +18,7 @@ import { drawingOf } from './svg-paint.js';
 import { pluginLayout } from './plugin-elements.js';
 import { SheetFlattener, sizeContainers } from './layout-sheets.js';
 import { hasMath, resolveMath } from './css-math.js';
-import { mediaEnvironment } from './style.js';
+import { mediaEnvironment, substitutedStyleOf } from './style.js';
 import { hooks } from './hooks.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
@@ -118,6 +118,52 @@ function sheetContext(document, containers) {
   };
 }
 
+// Whether any sheet or style attribute of `document` uses var(), whose
+// values the layout then takes from computed style.
+function documentUsesVariables(document) {
+  const sheets = [...document.querySelectorAll('style, link'),
+    ...adoptedSheetsOf(document)];
+  for (const owner of sheets) {
+    const sheet = owner.sheet !== undefined ? owner.sheet : owner;
+    if (sheet && sheetUsesVariables(sheet)) return true;
+  }
+  return !!document.querySelector('[style*="var("]');
+}
+
+const kVariableSheets = new WeakMap();
+function sheetUsesVariables(sheet, depth = 0) {
+  let rules;
+  try {
+    rules = sheet.cssRules || [];
+  } catch {
+    return false;
+  }
+  // Kept per sheet while its rule count stays (rules a script edits in
+  // place keep their count: rare enough to lay out once more for).
+  const known = kVariableSheets.get(sheet);
+  if (known && known.count === rules.length) return known.uses;
+  let uses = false;
+  try {
+    for (const rule of rules) {
+      if (rule.styleSheet && depth < 16) {
+        uses = sheetUsesVariables(rule.styleSheet, depth + 1);
+      } else {
+        uses = String(rule.cssText).includes('var(');
+      }
+      if (uses) break;
+    }
+  } catch {
+    uses = false;
+  }
+  kVariableSheets.set(sheet, { count: rules.length, uses });
+  return uses;
+}
+
+const substitutedText = (entries) =>
+  entries.filter(([, value]) => value !== undefined && value !== null &&
+    value !== '').map(([name, value]) => `${name}:${value} !important`)
+    .join(';');
+
 // Answers the markup to lay `document` out with; to `paint` it, with each
 // drawing's document and each scrolled container's offsets too. The
 // sheets' @container rules are resolved against `laidOutAs` (a layout of
@@ -125,6 +171,7 @@ function sheetContext(document, containers) {
 export function layoutMarkup(document, paint = false, laidOutAs = null) {
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
+  const usesVariables = documentUsesVariables(document);
   const elements = [];
   const out = [];
   const flattener = new SheetFlattener(sheetContext(document, () => {
@@ -157,12 +204,13 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
     const plugin = pluginLayout(node, `[${kLayoutIndexAttribute}="${index}"]`);
     if (plugin && plugin.rule) hints.push(plugin.rule);
     const canvas = name === 'canvas';
+    const substituted = usesVariables ? substitutedStyleOf(node) : null;
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
       ? hooks.animatedDeclarations(node) : '';
-    if (animated && !node.hasAttribute('style')) {
-      out.push(` style="${escapeAttribute(animated)}"`);
-    }
+    const added = [substituted ? substitutedText(substituted) : '', animated]
+      .filter(Boolean).join(';');
+    let styled = false;
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
           attribute.name === kStateAttribute ||
@@ -179,9 +227,13 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
         value = resolveMath(value, { ...flattener.context.math(),
           fontSize: style ? parseFloat(style.fontSize) : NaN });
       }
-      if (attribute.name === 'style' && animated) value += `;${animated}`;
+      if (attribute.name === 'style' && added) {
+        value += ';' + added;
+        styled = true;
+      }
       out.push(` ${attribute.name}="${escapeAttribute(value)}"`);
     }
+    if (added && !styled) out.push(` style="${escapeAttribute(added)}"`);
     for (const [attribute, value] of editing.attributes(node)) {
       out.push(` ${attribute}="${escapeAttribute(value)}"`);
     }

@@ -43,6 +43,9 @@ let animationsDeclared = false;
 // Moves on as animated values move on: computed styles are made again
 // over the same rules.
 let animationEpoch = 0;
+// Declarations the cascade parses values in, which style nothing: their
+// changes move no generation on.
+const scratchDeclarations = new WeakSet();
 onStateChange(bump);
 // Set while an inline style reads its attribute again: the attribute's
 // change already counted.
@@ -72,6 +75,7 @@ for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
     if (!descriptor || typeof descriptor.value !== 'function') continue;
     const method = descriptor.value;
     descriptor.value = function (...args) {
+      if (scratchDeclarations.has(this)) return method.apply(this, args);
       bumpCssom();
       if (typeof args[0] === 'string') noteAnimationText(args.join(' '));
       return method.apply(this, args);
@@ -84,8 +88,10 @@ for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
     if (!descriptor || !descriptor.set) continue;
     const set = descriptor.set;
     descriptor.set = function (value) {
-      bumpCssom();
-      noteAnimationText(String(value));
+      if (!scratchDeclarations.has(this)) {
+        bumpCssom();
+        noteAnimationText(String(value));
+      }
       set.call(this, value);
     };
     Object.defineProperty(Class.prototype, name, descriptor);
@@ -97,7 +103,7 @@ for (const Class of [cssom.CSSStyleRule, cssom.StyleSheet]) {
     if (!descriptor || !descriptor.set) continue;
     const set = descriptor.set;
     descriptor.set = function (value) {
-      bumpCssom();
+      if (!scratchDeclarations.has(this)) bumpCssom();
       set.call(this, value);
     };
     Object.defineProperty(Class.prototype, name, descriptor);
@@ -1128,16 +1134,26 @@ let scratch = null;
 
 // The longhands a shorthand with var() stands for, once its value is
 // known; null when the value does not parse.
+const expandedShorthands = new Map();
 function expandShorthand(name, value) {
-  scratch ??= new cssom.CSSStyleDeclaration();
+  const key = `${name}\n${value}`;
+  if (expandedShorthands.has(key)) return expandedShorthands.get(key);
+  if (!scratch) {
+    scratch = new cssom.CSSStyleDeclaration();
+    scratchDeclarations.add(scratch);
+  }
   scratch.cssText = '';
   scratch.setProperty(name, value);
-  if (scratch.length === 0) return null;
-  const out = [];
-  for (let i = 0; i < scratch.length; i++) {
-    const longhand = scratch.item(i);
-    out.push([longhand, scratch.getPropertyValue(longhand)]);
+  let out = null;
+  if (scratch.length > 0) {
+    out = [];
+    for (let i = 0; i < scratch.length; i++) {
+      const longhand = scratch.item(i);
+      out.push([longhand, scratch.getPropertyValue(longhand)]);
+    }
   }
+  if (expandedShorthands.size > 4096) expandedShorthands.clear();
+  expandedShorthands.set(key, out);
   return out;
 }
 
@@ -1195,10 +1211,14 @@ function computeStyle(element, index, env, pseudo) {
   // Then every other property: declared ones resolved, the rest
   // inherited or initial.
   const specified = new Map();
+  // The properties whose values came through var(): the layout engine
+  // knows no custom properties, so the layout takes them as computed.
+  let substitutedNames = null;
   for (const [name, winner] of winners) {
     if (name.startsWith('--')) continue;
     let value = winner.value;
     if (value.includes('var(')) {
+      substitutedNames ??= new Set();
       const substituted = resolveVariables(value, (n) => custom.get(n));
       const animating = substituted !== null &&
         /^(transition|animation)/.test(name);
@@ -1212,12 +1232,14 @@ function computeStyle(element, index, env, pseudo) {
             const current = winners.get(longhand);
             if (!current || wins(winner, current) > 0) {
               specified.set(longhand, longValue);
+              substitutedNames.add(longhand);
             }
           }
           continue;
         }
       }
       value = substituted === null ? 'unset' : substituted;
+      substitutedNames.add(name);
     }
     specified.set(name, value);
   }
@@ -1274,7 +1296,9 @@ function computeStyle(element, index, env, pseudo) {
     if (value === undefined) continue;
     own.set(name, memoComputeValue(name, value, context, color));
   }
+  blockify(own, parent, element === root);
   const record = new StyleRecord(parent, own, custom, color);
+  record.substituted = substitutedNames;
   // Running animations over the element's own values.
   const animated = !pseudo && hooks.animatedValues
     ? hooks.animatedValues(element, (name) => record.get(name),
@@ -1296,6 +1320,26 @@ function computeStyle(element, index, env, pseudo) {
   }
   if (!pseudo) index.computed.set(element, record);
   return record;
+}
+
+// Floated and absolutely positioned boxes, the root and the items of flex
+// and grid containers are block-level: their display computes to its
+// block form.
+const kBlockified = {
+  'inline': 'block', 'inline-block': 'block', 'inline-flex': 'flex',
+  'inline-grid': 'grid', 'inline-table': 'table', 'run-in': 'block',
+  'contents': 'contents',
+};
+function blockify(own, parent, isRoot) {
+  const display = own.get('display') ?? 'inline';
+  if (!(display in kBlockified) || display === 'contents') return;
+  const position = own.get('position');
+  const parentDisplay = parent ? parent.get('display') : '';
+  if (isRoot || (own.get('float') ?? 'none') !== 'none' ||
+      position === 'absolute' || position === 'fixed' ||
+      /^(inline-)?(flex|grid)$/.test(parentDisplay ?? '')) {
+    own.set('display', kBlockified[display]);
+  }
 }
 
 // The initial value of `name` as a computed value for `record`.
@@ -1857,6 +1901,18 @@ export const styleInterfaces = [
 // The computed values `element`'s own declarations give it (its rules,
 // inline style and a drawing's presentation attributes); null for an
 // element outside a document with a window.
+// [property, computed value] of each of the element's properties whose
+// value came through var(); null when none did.
+export function substitutedStyleOf(element) {
+  const document = element && element.ownerDocument;
+  const view = document && document.defaultView;
+  if (!element.isConnected || !view) return null;
+  const env = envOf(view);
+  const record = computeStyle(element, ruleIndex(document, env), env, null);
+  if (!record.substituted) return null;
+  return [...record.substituted].map((name) => [name, record.get(name)]);
+}
+
 export function declaredStyleOf(element) {
   const document = element && element.ownerDocument;
   const view = document && document.defaultView;

@@ -1466,7 +1466,9 @@
     // with the values their internals set.
     const custom = new Map(formAssociatedEntries(form).map(
       ([element, name, value]) => [element, [name, value]]));
-    const controls = form.ownerDocument.querySelectorAll(custom.size ? '*'
+    // A form outside the document still owns the controls inside it.
+    const root = form.isConnected ? form.ownerDocument : form;
+    const controls = root.querySelectorAll(custom.size ? '*'
       : 'button, input, select, textarea');
     for (const element of controls) {
       if (custom.has(element)) {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/page_box_layout.h"
 #include "platform/blink/renderer/page_layout_sheet.h"
 #include "platform/blink/renderer/page_spelling_marks.h"
 #include "platform/blink/renderer/page_svg_paint.h"
@@ -41,12 +42,12 @@ struct LayoutFont {
 // An image or canvas: a replaced box, which the layout engine lays out
 // only as a block or inline-block, so an inline one (the default, and the
 // common case in text) takes the inline-block's place.
-class ReplacedImage : public litehtml::el_image {
+class ReplacedImage : public BoxLayoutElement<litehtml::el_image> {
  public:
-  using litehtml::el_image::el_image;
+  using BoxLayoutElement<litehtml::el_image>::BoxLayoutElement;
 
   void parse_styles(bool is_reparse) override {
-    litehtml::el_image::parse_styles(is_reparse);
+    BoxLayoutElement<litehtml::el_image>::parse_styles(is_reparse);
     if (m_display == litehtml::display_inline) {
       m_display = litehtml::display_inline_block;
     }

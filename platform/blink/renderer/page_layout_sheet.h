@@ -64,6 +64,17 @@ input, button, select, textarea { display: inline-block; }
 input, select, textarea { border: 2px inset #767676; padding: 1px 2px; background-color: white; }
 button { border: 2px outset #767676; padding: 1px 6px; background-color: #efefef; text-align: center; }
 textarea { white-space: pre; }
+input, button, select, textarea { font-size: 13.333px; }
+input { width: 145px; height: 15px; }
+input[type=checkbox i], input[type=radio i]
+{ width: 13px; height: 13px; margin: 3px 3px 3px 4px; padding: 0; border-width: 1px; }
+input[type=hidden i] { display: none; }
+input[type=submit i], input[type=button i], input[type=reset i], input[type=image i]
+{ width: auto; height: auto; border: 2px outset #767676; padding: 1px 6px; background-color: #efefef; }
+input[type=range i] { width: 129px; height: 16px; border: 0; padding: 0; margin: 2px; }
+input[type=color i] { width: 40px; height: 19px; padding: 1px 2px; }
+input[type=file i] { width: 250px; border: 0; padding: 0; background-color: transparent; }
+textarea { font-family: monospace; width: 176px; height: 32px; }
 fieldset { margin-left: 2px; margin-right: 2px; padding: 0.35em 0.75em 0.625em; border: 2px groove #c0c0c0; }
 mark { background-color: yellow; color: black; }
 )css";

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_body.h>
 #include <litehtml/el_div.h>
 #include <litehtml/el_para.h>
 #include <v8-isolate.h>
@@ -13,6 +15,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/blink/renderer/page_box_layout.h"
 
 namespace blink {
 
@@ -110,11 +114,11 @@ void FixedBelow(const litehtml::element& element,
 // visible, and moves it by its scroll offsets when it is scrolled; fixed
 // boxes inside it stay where the view puts them, unclipped.
 template <class Base>
-class ClippingElement : public Base {
+class ClippingElement : public BoxLayoutElement<Base> {
  public:
   ClippingElement(const std::shared_ptr<litehtml::document>& document,
                   FlushPaint flush)
-      : Base(document), flush_(std::move(flush)) {}
+      : BoxLayoutElement<Base>(document), flush_(std::move(flush)) {}
 
   void draw_children(litehtml::uint_ptr hdc,
                      int x,
@@ -208,8 +212,8 @@ class DrawingElement : public litehtml::html_tag {
 // links, ...): they keep them.
 bool HasOwnKind(std::string_view tag) {
   static constexpr std::string_view kOwnKinds[] = {
-      "a",  "base", "body",  "br",     "font",  "img",  "link", "table", "td",
-      "th", "tr",   "style", "script", "title", "html", "head", "canvas"};
+      "base", "br",    "font",   "img",   "link", "table", "td",    "th",
+      "tr",   "style", "script", "title", "html", "head",  "canvas"};
   for (std::string_view kind : kOwnKinds) {
     if (tag == kind) {
       return true;
@@ -231,6 +235,12 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
   if (name == "div") {
     return std::make_shared<ClippingElement<litehtml::el_div>>(
         document, std::move(flush));
+  }
+  if (name == "body") {
+    return std::make_shared<BoxLayoutElement<litehtml::el_body>>(document);
+  }
+  if (name == "a") {
+    return std::make_shared<BoxLayoutElement<litehtml::el_anchor>>(document);
   }
   if (name == "p") {
     return std::make_shared<ClippingElement<litehtml::el_para>>(

@@ -124,6 +124,16 @@ const kValues = [
   ['range', '', 'const a = e.value; e.value = "150"; const b = e.value; ' +
     'e.value = "-3"; return [a, b, e.valueAsNumber];', ['50', '100', 0]],
   ['range', 'min=0 max=10 step=4', 'e.value = "7"; return e.value;', '8'],
+  // Limits set as properties reach the attributes validation reads.
+  ['number', '', 'e.min = "2"; e.max = "10"; e.value = "11"; ' +
+    'return [e.getAttribute("max"), e.validity.rangeOverflow, e.maxLength, ' +
+    'e.size, attempt(() => { e.maxLength = -1; }), e.readOnly = true, ' +
+    'e.hasAttribute("readonly")];',
+  ['10', true, -1, 20, 'IndexSizeError', true, true]],
+  // A form outside the document still submits the controls inside it.
+  ['text', 'name=q', 'const f = document.createElement("form"); ' +
+    'e.value = "typed"; f.append(e); ' +
+    'return new URLSearchParams(new FormData(f)).toString();', 'q=typed'],
   ['color', '', 'const a = e.value; e.value = "#ABCDEF"; const b = e.value; ' +
     'e.value = "red"; return [a, b, e.value];',
   ['#000000', '#abcdef', '#000000']],

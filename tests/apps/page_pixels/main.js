@@ -131,9 +131,20 @@ async function sheetChecks() {
 async function flexChecks() {
   const window = await openPage('flex.html');
   const image = await window.webContents.capturePage();
-  // Blocks: the second child sits under the first, not beside it.
-  expect('flex as blocks', colours(image, [[10, 10], [10, 40], [40, 10]]),
-    ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF']);
+  // A row: the second child sits beside the first, nothing under them.
+  expect('flex row', colours(image, [[10, 10], [40, 10], [10, 40], [70, 10]]),
+    ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF']);
+  window.destroy();
+}
+
+// Values through custom properties: the root's, a theme's over it, one
+// declared in the same rule and one in a style attribute.
+async function variableChecks() {
+  const window = await openPage('vars.html');
+  const image = await window.webContents.capturePage();
+  expect('custom properties', colours(image, [[30, 30], [30, 120], [30, 190],
+    [30, 214], [50, 214], [130, 30]]), ['0xFF0000FF', '0xFFFF0000',
+    '0xFF008000', '0xFF000000', '0xFFFFFFFF', '0xFFFFFFFF']);
   window.destroy();
 }
 
@@ -272,7 +283,8 @@ async function withoutFrameChecks() {
 }
 
 app.whenReady().then(async () => {
-  for (const checks of [boxChecks, sheetChecks, flexChecks, imageChecks, inlineChecks,
+  for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
+    imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks,
     withoutFrameChecks]) {

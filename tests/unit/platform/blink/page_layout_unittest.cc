@@ -102,13 +102,13 @@ TEST(PageLayoutTest, PaintsBoxesWhereTheLayoutPutsThem) {
        {0, 0, 100, 100},
        1,
        {{10, 5, kWhite}, {40, 5, kBlue}}},
-      {"a flex container lays out as blocks",
+      {"a flex container lays its items out in a row",
        Page("body{margin:0} #f{display:flex} #f div{width:20px;height:20px}"
             "#a{background:red} #b{background:blue}",
             "<div id=f><div id=a></div><div id=b></div></div>"),
        {0, 0, 100, 100},
        1,
-       {{5, 5, kRed}, {5, 25, kBlue}, {25, 5, kWhite}}},
+       {{5, 5, kRed}, {25, 5, kBlue}, {5, 25, kWhite}}},
   };
   for (const PixelCase& test : cases) {
     SCOPED_TRACE(test.name);

@@ -1,0 +1,153 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_BOX_LAYOUT_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_BOX_LAYOUT_H_
+
+#include <litehtml.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace blink {
+
+// How an element lays out its children, by its `display` as written: the
+// layout engine knows only block, inline and table formatting, so flex and
+// grid containers are laid out here, after the engine has laid them out as
+// blocks.
+enum class ContainerKind { kNone, kFlex, kGrid };
+
+ContainerKind ContainerKindOf(const litehtml::element& element);
+
+// What a flex or grid container needs of an item it sizes: a layout of the
+// item with its margin box `outer_width` wide whatever its own width says
+// (and its border box `height` tall when given).
+class SizedItem {
+ public:
+  virtual int RenderSized(int x,
+                          int y,
+                          int outer_width,
+                          std::optional<int> height) = 0;
+
+ protected:
+  ~SizedItem() = default;
+};
+
+// Lays the in-flow children of `container` (just laid out as a block, its
+// content box `content_width` wide) as flex or grid items, each placed in
+// the container's content box. Returns the content height they take;
+// `definite_height` is the container's own content height when its style
+// fixes one, `min_height` its minimum. `preferred_width` gets the content width
+// the items would take unconstrained (for shrink-to-fit containers).
+int LayContainerItems(litehtml::element& container,
+                      ContainerKind kind,
+                      int content_width,
+                      std::optional<int> definite_height,
+                      std::optional<int> min_height,
+                      int* preferred_width);
+
+// `children` of a flex or grid container with each run of text in an
+// anonymous block, as those containers make text runs items of their own.
+litehtml::elements_vector WithTextRunsWrapped(
+    const std::shared_ptr<litehtml::element>& container,
+    const litehtml::elements_vector& children);
+
+// An element of the layout engine's kind `Base` that lays its children out
+// as a flex or grid container when its display says so, and is blockified
+// as the item of one.
+template <class Base>
+class BoxLayoutElement : public Base, public SizedItem {
+ public:
+  using Base::Base;
+
+  void parse_styles(bool is_reparse) override {
+    Base::parse_styles(is_reparse);
+    kind_ = ContainerKindOf(*this);
+    if (kind_ != ContainerKind::kNone) {
+      const char* display = this->get_style_property("display", false, "");
+      const bool inline_level = display && display[0] == 'i';
+      this->m_display = inline_level ? litehtml::display_inline_block
+                                     : litehtml::display_block;
+      if (!is_reparse) {
+        this->m_children =
+            WithTextRunsWrapped(this->shared_from_this(), this->m_children);
+      }
+    }
+    std::shared_ptr<litehtml::element> parent = this->parent();
+    if (parent && ContainerKindOf(*parent) != ContainerKind::kNone &&
+        (this->m_display == litehtml::display_inline ||
+         this->m_display == litehtml::display_inline_block ||
+         this->m_display == litehtml::display_inline_table)) {
+      this->m_display = this->m_display == litehtml::display_inline_table
+                            ? litehtml::display_table
+                            : litehtml::display_block;
+    }
+  }
+
+  int render(int x, int y, int max_width, bool second_pass) override {
+    if (kind_ == ContainerKind::kNone) {
+      return Base::render(x, y, max_width, second_pass);
+    }
+    // The engine lays out the container's own box alone: its children are
+    // laid out here, once.
+    litehtml::elements_vector children;
+    children.swap(this->m_children);
+    int width = Base::render(x, y, max_width, second_pass);
+    children.swap(this->m_children);
+    std::optional<int> definite;
+    if (!this->m_css_height.is_predefined()) {
+      definite = this->m_pos.height;
+    }
+    std::optional<int> min_height;
+    if (!this->m_css_min_height.is_predefined() &&
+        this->m_css_min_height.units() != litehtml::css_units_percentage) {
+      min_height = this->get_document()->cvt_units(this->m_css_min_height,
+                                                   this->get_font_size(), 0);
+      if (this->m_box_sizing == litehtml::box_sizing_border_box) {
+        *min_height -= this->m_padding.height() + this->m_borders.height();
+      }
+    }
+    int preferred = 0;
+    const int used = LayContainerItems(*this, kind_, this->m_pos.width,
+                                       definite, min_height, &preferred);
+    if (!definite) {
+      this->m_pos.height = std::max(used, min_height.value_or(0));
+    }
+    if (this->m_display == litehtml::display_inline_block &&
+        this->m_css_width.is_predefined() && !second_pass &&
+        preferred < this->m_pos.width) {
+      // Shrink to fit, as the engine does for its own inline blocks.
+      return preferred + this->content_margins_width();
+    }
+    return std::max(width, preferred + this->content_margins_width());
+  }
+
+  int RenderSized(int x,
+                  int y,
+                  int outer_width,
+                  std::optional<int> height) override {
+    const litehtml::css_length width = this->m_css_width;
+    const litehtml::css_length min_width = this->m_css_min_width;
+    const litehtml::css_length own_height = this->m_css_height;
+    this->m_css_width.predef(0);
+    this->m_css_min_width.predef(0);
+    if (height) {
+      int inner = *height;
+      if (this->m_box_sizing != litehtml::box_sizing_border_box) {
+        inner -= this->m_padding.height() + this->m_borders.height();
+      }
+      this->m_css_height.set_value(static_cast<float>(std::max(inner, 0)),
+                                   litehtml::css_units_px);
+    }
+    const int laid = render(x, y, outer_width, false);
+    this->m_css_width = width;
+    this->m_css_min_width = min_width;
+    this->m_css_height = own_height;
+    return laid;
+  }
+
+ private:
+  ContainerKind kind_ = ContainerKind::kNone;
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_BOX_LAYOUT_H_

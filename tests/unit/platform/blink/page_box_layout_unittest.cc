@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/blink/renderer/page_layout.h"
+
+namespace blink {
+namespace {
+
+// `body` inside a page whose body has no margin; each element to check
+// carries vireo-node=N.
+std::string Page(const std::string& style, const std::string& body) {
+  return "<html vireo-node=0><head><style>body{margin:0} " + style +
+         "</style></head><body vireo-node=1>" + body + "</body></html>";
+}
+
+struct BoxCase {
+  const char* name;
+  std::string markup;
+  // (index, border box x, y, width, height)
+  std::vector<std::pair<int, gfx::Rect>> boxes;
+};
+
+TEST(PageBoxLayoutTest, FlexAndGridContainersPlaceTheirItems) {
+  const BoxCase kCases[] = {
+      {"row grows by factor with a gap; items stretch to the line",
+       Page("#c{display:flex;width:300px;gap:10px}",
+            "<div id=c vireo-node=2><div vireo-node=3 style='flex:1;"
+            "height:10px'></div><div vireo-node=4 style='flex:2'>"
+            "<div style='height:20px'></div></div></div>"),
+       {{2, gfx::Rect(0, 0, 300, 20)},
+        {3, gfx::Rect(0, 0, 97, 10)},
+        {4, gfx::Rect(107, 0, 193, 20)}}},
+      {"justify-content center and space-between",
+       Page("div{height:10px} .i{width:50px}",
+            "<div vireo-node=2 style='display:flex;width:300px;"
+            "justify-content:center'><div class=i vireo-node=3></div>"
+            "<div class=i vireo-node=4></div></div>"
+            "<div style='display:flex;width:300px;"
+            "justify-content:space-between'><div class=i vireo-node=5>"
+            "</div><div class=i vireo-node=6></div></div>"),
+       {{3, gfx::Rect(100, 0, 50, 10)},
+        {4, gfx::Rect(150, 0, 50, 10)},
+        {5, gfx::Rect(0, 10, 50, 10)},
+        {6, gfx::Rect(250, 10, 50, 10)}}},
+      {"align-items center and an auto margin pushing an item to the end",
+       Page("",
+            "<div style='display:flex;width:300px;align-items:center'>"
+            "<div vireo-node=2 style='width:20px;height:10px'></div>"
+            "<div style='width:20px;height:30px'></div>"
+            "<div vireo-node=3 style='margin-left:auto;width:40px;"
+            "height:30px'></div></div>"),
+       {{2, gfx::Rect(0, 10, 20, 10)}, {3, gfx::Rect(260, 0, 40, 30)}}},
+      {"a column stacks its items across the container's width",
+       Page("",
+            "<div style='display:flex;flex-direction:column;row-gap:5px;"
+            "width:200px'><div vireo-node=2 style='height:10px'></div>"
+            "<div vireo-node=3 style='height:20px'></div>"
+            "<div vireo-node=4 style='height:5px;align-self:flex-end;"
+            "width:50px'></div></div>"),
+       {{2, gfx::Rect(0, 0, 200, 10)},
+        {3, gfx::Rect(0, 15, 200, 20)},
+        {4, gfx::Rect(150, 40, 50, 5)}}},
+      {"items wrap onto a second line",
+       Page(".i{width:120px;height:10px}",
+            "<div vireo-node=2 style='display:flex;flex-wrap:wrap;"
+            "width:300px'><div class=i></div><div class=i></div>"
+            "<div class=i vireo-node=3></div></div>"),
+       {{2, gfx::Rect(0, 0, 300, 20)}, {3, gfx::Rect(0, 10, 120, 10)}}},
+      {"a body that centres its only item",
+       Page("html,body{height:600px} body{display:flex;"
+            "justify-content:center;align-items:center}",
+            "<div vireo-node=2 style='width:100px;height:50px'></div>"),
+       {{2, gfx::Rect(350, 275, 100, 50)}}},
+      {"a column with a minimum height grows its flexible item into it",
+       Page("",
+            "<div style='display:flex;flex-direction:column;"
+            "min-height:300px'><div vireo-node=2 style='height:20px'></div>"
+            "<div vireo-node=3 style='flex:1'><div style='height:30px'>"
+            "</div></div><div vireo-node=4 style='height:10px'></div></div>"),
+       {{2, gfx::Rect(0, 0, 800, 20)},
+        {3, gfx::Rect(0, 20, 800, 270)},
+        {4, gfx::Rect(0, 290, 800, 10)}}},
+      {"grid columns of a fixed size and a fraction, rows by content",
+       Page("",
+            "<div vireo-node=2 style='display:grid;width:310px;"
+            "grid-template-columns:100px 1fr;gap:10px'>"
+            "<div vireo-node=3 style='height:10px'></div>"
+            "<div vireo-node=4 style='height:20px'></div>"
+            "<div vireo-node=5 style='height:5px'></div></div>"),
+       {{2, gfx::Rect(0, 0, 310, 35)},
+        {3, gfx::Rect(0, 0, 100, 10)},
+        {4, gfx::Rect(110, 0, 200, 20)},
+        {5, gfx::Rect(0, 30, 100, 5)}}},
+      {"repeat(auto-fill, minmax()) and an item spanning two columns",
+       Page(".g{display:grid;width:330px;gap:10px;"
+            "grid-template-columns:repeat(auto-fill,minmax(100px,1fr))}"
+            ".g div{height:10px}",
+            "<div class=g><div vireo-node=2></div><div vireo-node=3 "
+            "style='grid-column:span 2'></div><div vireo-node=4></div>"
+            "</div>"),
+       {{2, gfx::Rect(0, 0, 103, 10)},
+        {3, gfx::Rect(113, 0, 216, 10)},
+        {4, gfx::Rect(0, 20, 103, 10)}}},
+      {"named areas",
+       Page(".g{display:grid;width:300px;grid-template-columns:100px 200px;"
+            "grid-template-areas:'side top' 'side main'}"
+            ".g div{height:10px}",
+            "<div class=g><div vireo-node=2 style='grid-area:main'></div>"
+            "<div vireo-node=3 style='grid-area:side'></div>"
+            "<div vireo-node=4 style='grid-area:top'></div></div>"),
+       {{2, gfx::Rect(100, 10, 200, 10)},
+        {3, gfx::Rect(0, 0, 100, 10)},
+        {4, gfx::Rect(100, 0, 200, 10)}}},
+  };
+  for (const BoxCase& test : kCases) {
+    SCOPED_TRACE(test.name);
+    PageLayout layout;
+    layout.Lay(test.markup, 800, 600);
+    for (const auto& [index, expected] : test.boxes) {
+      const std::optional<gfx::Rect> box = layout.BoxOf(index);
+      ASSERT_TRUE(box) << index;
+      EXPECT_EQ(*box, expected) << index;
+    }
+  }
+}
+
+// Text directly in a flex container is an item of its own beside the
+// elements, not laid over them.
+TEST(PageBoxLayoutTest, TextRunsAreItemsOfTheirOwn) {
+  PageLayout layout;
+  layout.Lay(Page("",
+                  "<div vireo-node=2 style='display:flex;width:400px'>"
+                  "<span vireo-node=3 style='width:50px'>icon</span>"
+                  "Save <b vireo-node=4>now</b></div>"),
+             800, 600);
+  const std::optional<gfx::Rect> icon = layout.BoxOf(3);
+  const std::optional<gfx::Rect> bold = layout.BoxOf(4);
+  ASSERT_TRUE(icon && bold);
+  EXPECT_EQ(icon->x(), 0);
+  EXPECT_EQ(icon->width(), 50);
+  // "Save " sits between the icon and the bold word.
+  EXPECT_GT(bold->x(), icon->right() + 10);
+  EXPECT_EQ(bold->y(), icon->y());
+}
+
+}  // namespace
+}  // namespace blink
