@@ -9,11 +9,18 @@ const { DOMParser, Document } = dom;
 const facts = new WeakMap();
 
 // The browser's facts of `document`: its referrer and the Last-Modified
-// header's text, each '' for none.
-export function setDocumentFacts(document, referrer, lastModified) {
+// header's text, each '' for none, and its sandbox flags (a number whose
+// set bits take things away; 0 when not sandboxed).
+export function setDocumentFacts(document, referrer, lastModified, sandbox) {
   facts.set(document, { referrer: String(referrer),
-    lastModified: String(lastModified) });
+    lastModified: String(lastModified), sandbox: Number(sandbox) || 0 });
 }
+
+// Whether `document`'s sandbox takes away what `flag` (one bit) names.
+export function isSandboxed(document, flag) {
+  return ((facts.get(document)?.sandbox ?? 0) & flag) !== 0;
+}
+export const kSandboxedOrientationLock = 1 << 9;
 
 const two = (n) => String(n).padStart(2, '0');
 

@@ -22,6 +22,7 @@ import { frameElements, watchFrames } from './frames.js';
 import { watchScripts } from './script-elements.js';
 import './url-attributes.js';
 import './reflected-attributes.js';
+import './iframe-sandbox.js';
 import './dataset.js';
 import {
   askBeforeUnload, historyUpdated, navigateDocument, sameDocumentCommitted,

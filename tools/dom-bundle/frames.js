@@ -15,6 +15,7 @@ function describeFrame(frame) {
     opaque: frame.hasAttribute('sandbox') &&
         !frame.getAttribute('sandbox').toLowerCase().split(/\s+/)
             .includes('allow-same-origin'),
+    sandbox: frame.getAttribute('sandbox'),
   };
 }
 
@@ -53,6 +54,18 @@ hooks.connected = (element) => {
 const previousAttribute = hooks.attributeChanged;
 hooks.attributeChanged = (element, name) => {
   if (previousAttribute) previousAttribute(element, name);
+  // A new sandbox is told at once; the browser applies it from the
+  // frame's next navigation.
+  if (name === 'sandbox' && element.localName === 'iframe' &&
+      element.isConnected) {
+    const list = lists.get(element.ownerDocument);
+    const index = list ? list.indexOf(element) : -1;
+    if (index >= 0) {
+      sinks.get(element.ownerDocument)(
+          { ...describeFrame(element), sandboxChanged: true }, index);
+    }
+    return;
+  }
   // A new srcdoc shows at once, and without it the src (or about:blank)
   // shows again; a src counts only without a srcdoc.
   if (element.localName !== 'iframe' || !element.isConnected ||

@@ -17,6 +17,7 @@ import {
   supportsCondition,
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
+import { plainRuleColors } from './css-colors.js';
 
 const kMaxImportDepth = 16;
 
@@ -104,8 +105,11 @@ export class SheetFlattener {
     else out.push(whole);
   }
 
+  // A rule's text with what the engine cannot read resolved: math
+  // functions, colour forms and gradients.
   math(text) {
-    return hasMath(text) ? resolveMath(text, this.context.math()) : text;
+    return plainRuleColors(hasMath(text) ?
+      resolveMath(text, this.context.math()) : text);
   }
 
   // A style rule's text ([normal, important]: a layered rule's important

@@ -19,6 +19,7 @@ import { pluginLayout } from './plugin-elements.js';
 import { SheetFlattener, sizeContainers } from './layout-sheets.js';
 import { hasMath, resolveMath } from './css-math.js';
 import { mediaEnvironment, substitutedStyleOf } from './style.js';
+import { plainColors } from './css-colors.js';
 import { hooks } from './hooks.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
@@ -161,8 +162,8 @@ function sheetUsesVariables(sheet, depth = 0) {
 
 const substitutedText = (entries) =>
   entries.filter(([, value]) => value !== undefined && value !== null &&
-    value !== '').map(([name, value]) => `${name}:${value} !important`)
-    .join(';');
+    value !== '').map(([name, value]) =>
+    `${name}:${plainColors(value)} !important`).join(';');
 
 // Answers the markup to lay `document` out with; to `paint` it, with each
 // drawing's document and each scrolled container's offsets too. The
@@ -207,7 +208,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
     const substituted = usesVariables ? substitutedStyleOf(node) : null;
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
-      ? hooks.animatedDeclarations(node) : '';
+      ? plainColors(hooks.animatedDeclarations(node)) : '';
     const added = [substituted ? substitutedText(substituted) : '', animated]
       .filter(Boolean).join(';');
     let styled = false;
@@ -227,6 +228,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
         value = resolveMath(value, { ...flattener.context.math(),
           fontSize: style ? parseFloat(style.fontSize) : NaN });
       }
+      if (attribute.name === 'style') value = plainColors(value);
       if (attribute.name === 'style' && added) {
         value += ';' + added;
         styled = true;

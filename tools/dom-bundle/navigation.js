@@ -654,6 +654,13 @@ function submitForm(form, submitter, fromSubmit) {
   const state = stateOf(document);
   // A form out of its document cannot navigate.
   if (!state || form[kSubmitting] || !form.isConnected) return;
+  // Nor one of a document sandboxed without allow-forms.
+  if (state.host.formRefused) {
+    const action = formAttribute(form, submitter, 'action', 'formaction');
+    const url = parse(state, action === null || action === '' ? state.url
+                                                               : action);
+    if (state.host.formRefused(url ? url.href : String(action))) return;
+  }
   if (!fromSubmit) {
     const novalidate = form.hasAttribute('novalidate') ||
       (submitter && submitter.hasAttribute('formnovalidate'));

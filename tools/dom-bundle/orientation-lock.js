@@ -5,6 +5,7 @@
 import { Event } from 'linkedom';
 import { Screen, ScreenOrientation, windowOf } from './screen.js';
 import { mediaEnvironment } from './style.js';
+import { isSandboxed, kSandboxedOrientationLock } from './document-facts.js';
 
 const kLock = Symbol('orientationLock');
 const kTypes = ['any', 'natural', 'landscape', 'portrait', 'portrait-primary',
@@ -91,6 +92,10 @@ Object.defineProperties(ScreenOrientation.prototype, {
           "valid enum value of type OrientationLockType."));
       }
       const window = windowOf(this);
+      if (window && isSandboxed(window.document, kSandboxedOrientationLock)) {
+        return Promise.reject(failure('The document is sandboxed and lacks ' +
+          "the 'allow-orientation-lock' flag.", 'SecurityError'));
+      }
       if (!window || mediaEnvironment(window).mobile !== true) {
         return Promise.reject(failure(
           'screen.orientation.lock() is not available on this device.',

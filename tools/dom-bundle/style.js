@@ -25,6 +25,7 @@ import {
   supportsCondition,
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
+import { colorChannels } from './css-colors.js';
 import { expandAnimationDeclaration } from './animation-values.js';
 
 const { Event, EventTarget, Document } = dom;
@@ -949,6 +950,8 @@ function computeColor(value, currentColor) {
     if (channels.length === 4) channels[3] = Math.round((channels[3] / 255) * 1000) / 1000;
     return rgbText(channels);
   }
+  const channels = colorChannels(lower);
+  if (channels) return rgbText(channels);
   const match = /^rgba?\((.*)\)$/.exec(lower);
   if (match) {
     const parts = match[1].split(/[\s,/]+/).filter(Boolean);

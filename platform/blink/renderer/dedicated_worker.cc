@@ -719,7 +719,7 @@ void DedicatedWorkerRegistry::StartCallback(
   // A worker runs in its page's origin: its script is one of that origin
   // (an object URL too); a data: script gets an opaque origin instead.
   const GURL& document_url = self->frame_->GetDocumentUrl();
-  const std::string page_origin = SerializedOriginOf(document_url);
+  const std::string page_origin = self->frame_->DocumentOriginText();
   const bool opaque = params.script_url.SchemeIs("data");
   const GURL script_origin_url =
       params.script_url.SchemeIs("blob")

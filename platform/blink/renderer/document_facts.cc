@@ -31,9 +31,11 @@ void InstallDocumentFacts(PageDocument* document, const std::string& facts) {
                                    static_cast<int>(value.size()))
         .ToLocalChecked();
   };
-  v8::Local<v8::Value> argv[] = {document->document(), text(referrer),
-                                 text(last_modified)};
-  document->realm()->Call("setDocumentFacts", 3, argv).IsEmpty();
+  v8::Local<v8::Value> argv[] = {
+      document->document(), text(referrer), text(last_modified),
+      v8::Integer::NewFromUnsigned(
+          isolate, static_cast<uint32_t>(SandboxFlagsOfFacts(facts)))};
+  document->realm()->Call("setDocumentFacts", 4, argv).IsEmpty();
 }
 
 namespace {
@@ -60,6 +62,10 @@ std::string ReferrerPolicyOfFacts(const std::string& facts) {
 
 std::string PrecursorOriginOfFacts(const std::string& facts) {
   return FactsLine(facts, 3);
+}
+
+WebSandboxFlags SandboxFlagsOfFacts(const std::string& facts) {
+  return SandboxFlagsFromText(FactsLine(facts, 4));
 }
 
 }  // namespace blink

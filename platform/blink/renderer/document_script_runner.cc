@@ -166,7 +166,10 @@ void DocumentScriptRunner::Start() {
   // The head's policies are parsed before any script runs.
   ApplyDocumentEvalPolicy(frame_);
   WatchInsertedScripts();
-  CollectScripts();
+  // A document sandboxed without allow-scripts runs none of its own.
+  if (frame_->PageScriptsAllowed()) {
+    CollectScripts();
+  }
   RunNext();
 }
 
@@ -1084,7 +1087,7 @@ void DocumentScriptRunner::RunInserted(v8::Local<v8::Object> element,
                                        bool ordered,
                                        bool blocking) {
   PageDocument* document = frame_->document();
-  if (!document) {
+  if (!document || !frame_->PageScriptsAllowed()) {
     return;
   }
   v8::Isolate* isolate = frame_->isolate();

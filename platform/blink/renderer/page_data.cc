@@ -67,7 +67,7 @@ PageDataOwner OwnerOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
         info.Data().As<v8::External>()->Value());
   } else {
     const WebLocalFrame* frame = FrameOf(info);
-    return {frame, SerializedOriginOf(frame->GetDocumentUrl()), GURL()};
+    return {frame, frame->DocumentOriginText(), GURL()};
   }
 }
 
@@ -578,8 +578,7 @@ void PageData::ReleaseObjectUrls(const WebLocalFrame* frame) {
 std::optional<std::string> PageData::ReadObjectUrl(const WebLocalFrame* frame,
                                                    const GURL& url) {
   std::lock_guard<std::mutex> hold(ObjectUrlsLock());
-  const PageDataOwner owner{frame, SerializedOriginOf(frame->GetDocumentUrl()),
-                            GURL()};
+  const PageDataOwner owner{frame, frame->DocumentOriginText(), GURL()};
   if (const ObjectUrl* entry = FindObjectUrlFor(owner, url.spec())) {
     return entry->bytes;
   }

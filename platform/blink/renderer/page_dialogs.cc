@@ -126,6 +126,17 @@ void PageDialogs::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // dismissed.
   bool success = false;
   std::string user_input;
+  std::string called;
+  for (const auto& [name, dialog] : kDialogs) {
+    if (dialog == type) {
+      called = std::string(name) + "()";
+    }
+  }
+  // A sandboxed document without allow-modals has its dialogs dismissed
+  // at once.
+  if (self && self->frame_->SandboxRefusesModal(called)) {
+    self = nullptr;
+  }
   if (self && self->EnsureHost() &&
       !self->host_->RunJavaScriptDialog(type, message, default_prompt, &success,
                                         &user_input)) {

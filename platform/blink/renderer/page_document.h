@@ -48,6 +48,8 @@ struct ChildFrame {
   bool holds_load = false;
   // A `sandbox` without allow-same-origin: the frame's origin is opaque.
   bool opaque_origin = false;
+  // The `sandbox` attribute; none without one.
+  std::optional<std::string> sandbox;
 };
 
 // A network hint of a document's links: a preconnect to the origin of
@@ -109,6 +111,11 @@ class PageDocumentDelegate {
   // ... or a new `srcdoc`: the frame shows it.
   virtual void DidChangeChildFrameSrcdoc(int /*index*/,
                                          const std::string& /*srcdoc*/) {}
+  // ... or a new `sandbox` (none: it was removed), for the frame's next
+  // navigation.
+  virtual void DidChangeChildFrameSandbox(
+      int /*index*/,
+      const std::optional<std::string>& /*sandbox*/) {}
   // A script took the `index`th child frame's iframe out of the document:
   // that frame goes, the later ones move up a place.
   virtual void DidRemoveChildFrame(int /*index*/) {}

@@ -103,6 +103,33 @@ void PageDocument::OnFrameConnected(
   auto opaque = described.find("opaque");
   frame.opaque_origin =
       opaque != described.end() && opaque->is_boolean() && opaque->get<bool>();
+  auto sandbox = described.find("sandbox");
+  if (sandbox != described.end() && sandbox->is_string()) {
+    frame.sandbox = sandbox->get<std::string>();
+  }
+  auto sandbox_changed = described.find("sandboxChanged");
+  if (sandbox_changed != described.end() && sandbox_changed->is_boolean() &&
+      sandbox_changed->get<bool>() && info.Length() > 1 &&
+      info[1]->IsUint32()) {
+    const size_t index = info[1].As<v8::Uint32>()->Value();
+    if (index >= document->child_frames_.size()) {
+      return;
+    }
+    // A frame not yet told goes with its new sandbox; a told one's
+    // browser hears it.
+    if (index >= document->child_frames_told_) {
+      document->child_frames_[index].sandbox = frame.sandbox;
+      document->child_frames_[index].opaque_origin = frame.opaque_origin;
+      return;
+    }
+    document->PostToDelegate(base::BindOnce(
+        [](int index, std::optional<std::string> sandbox,
+           PageDocumentDelegate* delegate) {
+          delegate->DidChangeChildFrameSandbox(index, sandbox);
+        },
+        static_cast<int>(index), frame.sandbox));
+    return;
+  }
   auto srcdoc = described.find("srcdoc");
   if (srcdoc != described.end() && srcdoc->is_string()) {
     frame.url = GURL("about:srcdoc");

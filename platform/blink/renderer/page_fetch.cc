@@ -319,12 +319,12 @@ std::unique_ptr<network::ResourceRequest> PageFetch::MakeFrameRequest(
     request->referrer = GURL();
   } else if (params.referrer != "about:client") {
     const GURL asked(params.referrer);
-    if (asked.is_valid() && SerializedOriginOf(asked) ==
-                                SerializedOriginOf(frame->GetDocumentUrl())) {
+    if (asked.is_valid() &&
+        SerializedOriginOf(asked) == frame->DocumentOriginText()) {
       request->referrer = asked;
     }
   }
-  request->request_initiator = SerializedOriginOf(frame->GetDocumentUrl());
+  request->request_initiator = frame->DocumentOriginText();
   for (const auto& [name, value] : params.headers) {
     // The page may not set the names the fetch rules forbid; they are
     // dropped, as the request's own headers decide them.

@@ -244,12 +244,15 @@ v8::Local<v8::Object> PageIndexedDB::Natives(v8::Local<v8::Context> context) {
 }
 
 bool PageIndexedDB::OriginIsOpaque() const {
+  if (frame_->IsSandboxed(WebSandboxFlags::kOrigin)) {
+    return true;
+  }
   // An about: document has the origin of the frame that made it.
   const WebLocalFrame* frame = frame_;
   while (frame->Parent() && frame->GetDocumentUrl().SchemeIs("about")) {
     frame = frame->Parent();
   }
-  return SerializedOriginOf(frame->GetDocumentUrl()) == "null";
+  return frame->DocumentOriginText() == "null";
 }
 
 mojom::IndexedDB* PageIndexedDB::Service() {

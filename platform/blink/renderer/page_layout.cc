@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/blink/renderer/page_box_layout.h"
+#include "platform/blink/renderer/page_gradients.h"
 #include "platform/blink/renderer/page_layout_sheet.h"
 #include "platform/blink/renderer/page_spelling_marks.h"
 #include "platform/blink/renderer/page_svg_paint.h"
@@ -309,6 +310,11 @@ class PageLayout::Container : public litehtml::document_container {
     if (bg.color.alpha) {
       SetColor(cr, bg.color);
       cairo_paint(cr);
+    }
+    if (PaintGradient(cr, bg.image, bg.origin_box.x, bg.origin_box.y,
+                      bg.origin_box.width, bg.origin_box.height)) {
+      cairo_restore(cr);
+      return;
     }
     const SkBitmap* image = bg.image.empty() ? nullptr : Image(bg.image);
     if (image && image->width() > 0 && image->height() > 0 &&

@@ -134,6 +134,7 @@ void PageNavigation::Install(PageDocument* document) {
       {"targetDocument", &PageNavigation::TargetDocument},
       {"queue", &PageNavigation::Queue},
       {"boundary", &PageNavigation::Boundary},
+      {"formRefused", &PageNavigation::FormRefused},
       {"beforeUnloadListeners", &PageNavigation::BeforeUnloadListeners},
   };
   for (const auto& [name, callback] : calls) {
@@ -473,7 +474,8 @@ void PageNavigation::RunJavaScriptUrl(
   }
   const std::string href = TextOf(isolate, info[0]);
   constexpr std::string_view kScheme = "javascript:";
-  if (href.compare(0, kScheme.size(), kScheme) != 0) {
+  if (href.compare(0, kScheme.size(), kScheme) != 0 ||
+      !self->frame_->PageScriptsAllowed()) {
     return;
   }
   // As a browser does, in a task of its own and in the page's main world

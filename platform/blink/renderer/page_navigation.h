@@ -78,6 +78,8 @@ class PageNavigation {
   static void TargetDocument(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Queue(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Boundary(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // formRefused(action): true when the document's sandbox refuses forms.
+  static void FormRefused(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void BeforeUnloadListeners(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static PageNavigation* From(const v8::FunctionCallbackInfo<v8::Value>& info);

@@ -56,7 +56,7 @@ void PagePrintRequest::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   auto* self = static_cast<PagePrintRequest*>(
       info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
-  if (!self ||
+  if (!self || self->frame_->SandboxRefusesModal("print()") ||
       (self->delegate_ && self->delegate_->OverridePrint(self->frame_)) ||
       !self->frame_->EnsureBrowserRemote(&self->host_)) {
     return;

@@ -301,12 +301,15 @@ void PageStorage::Reset() {
 }
 
 bool PageStorage::OriginIsOpaque() const {
+  if (frame_->IsSandboxed(WebSandboxFlags::kOrigin)) {
+    return true;
+  }
   // An about: document has the origin of the frame that made it.
   const WebLocalFrame* frame = frame_;
   while (frame->Parent() && frame->GetDocumentUrl().SchemeIs("about")) {
     frame = frame->Parent();
   }
-  return SerializedOriginOf(frame->GetDocumentUrl()) == "null";
+  return frame->DocumentOriginText() == "null";
 }
 
 bool PageStorage::EnsureService() {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/page_box_effects.h"
 #include "platform/blink/renderer/page_box_layout.h"
 
 namespace blink {
@@ -120,6 +121,32 @@ class ClippingElement : public BoxLayoutElement<Base> {
                   FlushPaint flush)
       : BoxLayoutElement<Base>(document), flush_(std::move(flush)) {}
 
+  // Shadows under the box, its outline over it, and its own paint at its
+  // opacity.
+  void draw(litehtml::uint_ptr hdc,
+            int x,
+            int y,
+            const litehtml::position* clip) override {
+    if (this->m_visibility != litehtml::visibility_visible) {
+      Base::draw(hdc, x, y, clip);
+      return;
+    }
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    flush_(cr);
+    PaintBoxShadows(cr, *this, x, y);
+    const double opacity = OpacityOf(*this);
+    if (opacity < 1) {
+      cairo_push_group(cr);
+    }
+    Base::draw(hdc, x, y, clip);
+    if (opacity < 1) {
+      flush_(cr);
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, opacity);
+    }
+    PaintOutline(cr, *this, x, y);
+  }
+
   void draw_children(litehtml::uint_ptr hdc,
                      int x,
                      int y,
@@ -132,7 +159,33 @@ class ClippingElement : public BoxLayoutElement<Base> {
     if (scroll) {
       std::sscanf(scroll, "%d,%d", &scroll_x, &scroll_y);
     }
-    if (!scroll && this->m_overflow <= litehtml::overflow_visible) {
+    const double opacity = OpacityOf(*this);
+    if (opacity < 1) {
+      auto* cr = reinterpret_cast<cairo_t*>(hdc);
+      flush_(cr);
+      cairo_push_group(cr);
+      ClippedChildren(hdc, x, y, clip, flag, zindex, scroll_x, scroll_y,
+                      scroll != nullptr);
+      flush_(cr);
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, opacity);
+      return;
+    }
+    ClippedChildren(hdc, x, y, clip, flag, zindex, scroll_x, scroll_y,
+                    scroll != nullptr);
+  }
+
+ private:
+  void ClippedChildren(litehtml::uint_ptr hdc,
+                       int x,
+                       int y,
+                       const litehtml::position* clip,
+                       litehtml::draw_flag flag,
+                       int zindex,
+                       int scroll_x,
+                       int scroll_y,
+                       bool scrolled) {
+    if (!scrolled && this->m_overflow <= litehtml::overflow_visible) {
       Base::draw_children(hdc, x, y, clip, flag, zindex);
       return;
     }

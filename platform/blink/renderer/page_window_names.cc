@@ -33,6 +33,30 @@ std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
   return *text ? std::string(*text, text.length()) : std::string();
 }
 
+void ThrowSandboxedNavigation(v8::Isolate* isolate,
+                              v8::Local<v8::Context> context,
+                              const GURL& url) {
+  const std::string message =
+      "Failed to set the 'href' property on 'Location': The current window "
+      "does not have permission to navigate the target frame to '" +
+      url.spec() + "'.";
+  v8::Local<v8::Value> constructor;
+  v8::Local<v8::Value> argv[] = {Text(isolate, message),
+                                 Text(isolate, "SecurityError")};
+  v8::Local<v8::Object> error;
+  if (context->Global()
+          ->Get(context, Text(isolate, "DOMException"))
+          .ToLocal(&constructor) &&
+      constructor->IsFunction() &&
+      constructor.As<v8::Function>()
+          ->NewInstance(context, 2, argv)
+          .ToLocal(&error)) {
+    isolate->ThrowException(error);
+    return;
+  }
+  isolate->ThrowException(v8::Exception::Error(Text(isolate, message)));
+}
+
 WebLocalFrame* TopOf(WebLocalFrame* frame) {
   while (frame->Parent()) {
     frame = frame->Parent();
@@ -84,8 +108,9 @@ std::string PageWindows::Name() const {
 }
 
 bool PageWindows::MayNavigate(WebLocalFrame* target) const {
-  return target == frame_ || SameOriginWith(target) ||
-         IsAncestor(target, frame_) || IsAncestor(frame_, target);
+  return (target == frame_ || SameOriginWith(target) ||
+          IsAncestor(target, frame_) || IsAncestor(frame_, target)) &&
+         SandboxAllowsNavigating(target, 0);
 }
 
 WebLocalFrame* PageWindows::FindTarget(const std::string& target,
@@ -193,6 +218,10 @@ void PageWindows::SetProxyLocation(
   // the browser decides for a window of another renderer.
   WebLocalFrame* local =
       LocalFrameWithId(target == 0 ? self->self_id_ : target);
+  if (!self->SandboxAllowsNavigating(local, local ? 0 : target)) {
+    ThrowSandboxedNavigation(isolate, context, url);
+    return;
+  }
   if (local && self->MayNavigate(local)) {
     self->NavigateTarget(local, url);
   } else if (!local && target != 0) {

@@ -163,6 +163,9 @@ WebLocalFrame* PageWindows::LocalFrameWithId(int32_t id) {
 
 // static
 std::string PageWindows::EffectiveOriginOf(WebLocalFrame* frame) {
+  if (frame->IsSandboxed(WebSandboxFlags::kOrigin)) {
+    return "null";
+  }
   if (!frame->inherited_origin().empty()) {
     return frame->inherited_origin();
   }
@@ -171,7 +174,7 @@ std::string PageWindows::EffectiveOriginOf(WebLocalFrame* frame) {
                                current->GetDocumentUrl().SchemeIs("about"))) {
     current = current->Parent();
   }
-  return SerializedOriginOf(current->GetDocumentUrl());
+  return current->DocumentOriginText();
 }
 
 bool PageWindows::SameOriginWith(WebLocalFrame* other) const {

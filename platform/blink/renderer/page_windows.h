@@ -36,6 +36,13 @@ class PageWindows {
   PageWindows& operator=(const PageWindows&) = delete;
   ~PageWindows();
 
+  // Whether this frame's sandbox lets it navigate the window `local` of
+  // this renderer, or else `remote` (named as `kPostMessage` names
+  // windows): its own frame and those inside it; its top frame with
+  // allow-top-navigation (or -by-user-activation while the user acts).
+  // A refusal is told in the frame's console.
+  bool SandboxAllowsNavigating(WebLocalFrame* local, int32_t remote) const;
+
   // Puts the members on the window of `context`, a world of the frame.
   void Install(v8::Local<v8::Context> context, int world_id);
   // The document's contexts go: its proxies stop working.
@@ -159,7 +166,7 @@ class PageWindows {
   // The number of iframes in the frame's document.
   int FrameCount() const;
   // Whether this frame may navigate `target`: one of its origin, one of
-  // its ancestors, or one inside it.
+  // its ancestors, or one inside it; and its sandbox allows it.
   bool MayNavigate(WebLocalFrame* target) const;
 
   // The iframe child of this frame in this renderer for the element

@@ -907,8 +907,7 @@ void PageXmlHttpRequest::Start(
   request->url = url;
   request->method = method;
   self->frame_->SetRequestReferrer(request.get());
-  request->request_initiator =
-      SerializedOriginOf(self->frame_->GetDocumentUrl());
+  request->request_initiator = self->frame_->DocumentOriginText();
   // Another origin answers only as its CORS headers allow; cookies go to
   // it only with `withCredentials`.
   request->mode = network::kRequestModeCors;

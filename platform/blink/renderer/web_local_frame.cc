@@ -282,6 +282,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (on_initial_empty_document_ && url.spec() == "about:blank" &&
       html.empty()) {
+    sandbox_flags_ = sandbox_flags_ | SandboxFlagsOfFacts(next_document_facts_);
     CommitInitialEmptyDocument();
     return true;
   }
@@ -300,6 +301,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   page_referrer_policy_.clear();
   header_referrer_policy_ = ReferrerPolicyOfFacts(next_document_facts_);
   precursor_origin_ = PrecursorOriginOfFacts(next_document_facts_);
+  sandbox_flags_ = SandboxFlagsOfFacts(next_document_facts_);
   v8::HandleScope handle_scope(isolate_);
   document_ = PageDocument::Create(isolate_, url, html, this, error,
                                    /*post_events=*/false);
@@ -594,10 +596,9 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
 void WebLocalFrame::InstallOriginGlobals(v8::Local<v8::Context> context) {
   v8::Local<v8::Object> global = context->Global();
   global
-      ->Set(
-          context, V8Text(isolate_, "origin"),
-          V8Text(isolate_, inherited_origin_.empty() ? SerializedOriginOf(url_)
-                                                     : inherited_origin_))
+      ->Set(context, V8Text(isolate_, "origin"),
+            V8Text(isolate_, inherited_origin_.empty() ? DocumentOriginText()
+                                                       : inherited_origin_))
       .FromMaybe(false);
   global
       ->Set(context, V8Text(isolate_, "isSecureContext"),
@@ -856,7 +857,7 @@ void WebLocalFrame::CompileHandler(
   auto* frame = static_cast<WebLocalFrame*>(
       info.Data().As<v8::Object>()->GetAlignedPointerFromInternalField(0));
   if (!frame || !frame->document_ || info.Length() < 1 ||
-      !info[0]->IsString()) {
+      !info[0]->IsString() || !frame->PageScriptsAllowed()) {
     return;
   }
   v8::Local<v8::Context> context = frame->MainWorldScriptContext();
@@ -983,6 +984,14 @@ void WebLocalFrame::DidChangeChildFrameSrcdoc(int index,
   }
 }
 
+void WebLocalFrame::DidChangeChildFrameSandbox(
+    int index,
+    const std::optional<std::string>& sandbox) {
+  if (document_observer_) {
+    document_observer_->DidChangeChildFrameSandbox(index, sandbox);
+  }
+}
+
 void WebLocalFrame::WillRemoveChildFrame(int index) {
   // The frame answers to no place until the browser drops it.
   for (WebLocalFrame* child : windows_->ChildFrames()) {
@@ -1068,7 +1077,7 @@ void WebLocalFrame::RequestNavigation(const GURL& url,
 
 void WebLocalFrame::RequestDownload(const GURL& url,
                                     const std::string& suggested_name) {
-  if (document_observer_) {
+  if (document_observer_ && !SandboxRefusesDownload()) {
     document_observer_->RequestDownload(url, suggested_name);
   }
 }
@@ -1076,7 +1085,7 @@ void WebLocalFrame::RequestDownload(const GURL& url,
 void WebLocalFrame::RequestOpenWindow(const GURL& url,
                                       const std::string& frame_name,
                                       const std::string& features) {
-  if (document_observer_) {
+  if (document_observer_ && !SandboxRefusesPopup(url)) {
     document_observer_->RequestOpenWindow(url, frame_name, features);
   }
 }
@@ -1090,9 +1099,10 @@ void WebLocalFrame::RequestClose() {
 int32_t WebLocalFrame::OpenWindowFromScript(const GURL& url,
                                             const std::string& frame_name,
                                             const std::string& features) {
-  return document_observer_ ? document_observer_->OpenWindowFromScript(
-                                  url, frame_name, features)
-                            : 0;
+  return document_observer_ && !SandboxRefusesPopup(url)
+             ? document_observer_->OpenWindowFromScript(url, frame_name,
+                                                        features)
+             : 0;
 }
 
 std::string WebLocalFrame::DocumentCookie() {

@@ -18,6 +18,7 @@
 #include "platform/base/threading/thread_checker.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/dom_storage/dom_storage_ipc.h"
+#include "platform/blink/public/common/frame/sandbox_flags.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
 #include "platform/blink/public/common/notifications/notification_service_ipc.h"
 #include "platform/blink/public/common/page/page_screen.h"
@@ -27,6 +28,7 @@
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
+#include "platform/blink/renderer/security_origin.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
@@ -324,6 +326,32 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The opener's origin this frame's initial empty document inherited;
   // empty once a document of its own replaced it.
   const std::string& inherited_origin() const { return inherited_origin_; }
+  // What the document may not do, as the browser said with its commit
+  // (for an initial empty document: its parent's with its iframe's
+  // sandbox). The browser makes its own checks by the same flags.
+  WebSandboxFlags sandbox_flags() const { return sandbox_flags_; }
+  bool IsSandboxed(WebSandboxFlags flag) const {
+    return blink::IsSandboxed(sandbox_flags_, flag);
+  }
+  void set_sandbox_flags(WebSandboxFlags flags) { sandbox_flags_ = flags; }
+  // The serialized origin of the document's own URL, "null" when it is
+  // sandboxed without allow-same-origin.
+  std::string DocumentOriginText() const {
+    return IsSandboxed(WebSandboxFlags::kOrigin) ? "null"
+                                                 : SerializedOriginOf(url_);
+  }
+  // Whether the page's own scripts may run in the document: not in one
+  // sandboxed without allow-scripts (the embedder's worlds still run).
+  bool PageScriptsAllowed() const {
+    return !IsSandboxed(WebSandboxFlags::kScripts);
+  }
+  // Whether the sandbox refuses what the page asks, telling its console
+  // as browsers do: a window opened to `url`; a form's submission to
+  // `url`; the dialog `name` ("alert()", "print()"...); a download.
+  bool SandboxRefusesPopup(const GURL& url);
+  bool SandboxRefusesForm(const GURL& url);
+  bool SandboxRefusesModal(const std::string& name);
+  bool SandboxRefusesDownload();
   // For a data document: the origin of the page that made it, as the
   // browser said with the commit (serialized; empty for none).
   const std::string& precursor_origin() const { return precursor_origin_; }
@@ -483,6 +511,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   void DidChangeChildFrameSource(int index, const GURL& url) override;
   void DidRemoveChildFrame(int index) override;
   void DidChangeChildFrameSrcdoc(int index, const std::string& srcdoc) override;
+  void DidChangeChildFrameSandbox(
+      int index,
+      const std::optional<std::string>& sandbox) override;
   void WillRemoveChildFrame(int index) override;
   void DidReceiveTitle(const std::string& title) override;
   void DidChangeThemeColor(std::optional<uint32_t> argb) override;
@@ -632,6 +663,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   WebContentSettingsClient* content_settings_client_ = nullptr;
   WebPluginLookupClient* plugin_lookup_client_ = nullptr;
   std::string precursor_origin_;
+  WebSandboxFlags sandbox_flags_ = WebSandboxFlags::kNone;
   bool detaching_ = false;
   bool has_been_active_ = false;
   base::TimeTicks last_activation_;

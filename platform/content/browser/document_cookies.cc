@@ -32,6 +32,10 @@ std::optional<CookieAccess> AccessOf(RenderFrameHost* frame) {
       !frame->GetProcess()->GetBrowserContext()) {
     return std::nullopt;
   }
+  // A sandboxed document of an opaque origin has no cookies.
+  if (frame->IsSandboxed(blink::WebSandboxFlags::kOrigin)) {
+    return std::nullopt;
+  }
   // An about: document is its creator's, as its origin is.
   RenderFrameHost* document = frame;
   while (document->GetParent() &&

@@ -39,7 +39,9 @@ void JavaScriptDialogHostImpl::RunJavaScriptDialog(
   WebContentsDelegate* delegate = contents ? contents->GetDelegate() : nullptr;
   JavaScriptDialogManager* manager =
       delegate ? delegate->GetJavaScriptDialogManager(contents) : nullptr;
-  if (!manager || type > blink::mojom::JavaScriptDialogType::kPrompt) {
+  // A document sandboxed without allow-modals shows none.
+  if (!manager || type > blink::mojom::JavaScriptDialogType::kPrompt ||
+      frame->IsSandboxed(blink::WebSandboxFlags::kModals)) {
     std::move(callback).Run(false, std::string());
     return;
   }

@@ -258,6 +258,15 @@ void PagePermissionHost::Ask(uint32_t type, Answer answer) {
       contents->EnterFullscreenFromPage(frame);
       return;
     case PermissionType::POINTER_LOCK:
+      if (frame->IsSandboxed(blink::WebSandboxFlags::kPointerLock)) {
+        frame->AddMessageToConsole(
+            3,
+            "Blocked pointer lock on an element because the element's frame "
+            "is sandboxed and the 'allow-pointer-lock' permission is not "
+            "set.");
+        std::move(answer).Run(false);
+        return;
+      }
       PageRequestAnswers::Await(
           contents, PageRequestAnswers::Kind::kPointerLock, std::move(answer));
       contents->RequestPointerLockFromPage(user_gesture, false);

@@ -58,7 +58,9 @@ class PrintManagerHostImpl : public blink::mojom::PrintManagerHost {
   // blink::mojom::PrintManagerHost:
   void ScriptedPrint(int32_t cookie, PrintParamsCallback callback) override {
     RenderFrameHost* frame = nullptr;
-    if (PrintViewManagerBase* manager = CurrentManager(&frame)) {
+    PrintViewManagerBase* manager = CurrentManager(&frame);
+    // A document sandboxed without allow-modals prints nothing.
+    if (manager && !frame->IsSandboxed(blink::WebSandboxFlags::kModals)) {
       manager->ScriptedPrint(frame, cookie, std::move(callback));
     }
   }

@@ -746,10 +746,18 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
   }
   switch (event) {
     case mojom::FrameDocumentEvent::kChildFrame:
+      if (items.size() < 3) {
+        return;
+      }
       contents->OnDocumentChildFrame(
-          frame, items.empty() ? std::string() : items[0], GURL(text),
-          items.size() > 1 ? std::optional<std::string>(items[1])
-                           : std::nullopt);
+          frame, items[0], GURL(text),
+          (value & 1) ? std::optional<std::string>(items[1]) : std::nullopt,
+          (value & 2) ? std::optional<std::string>(items[2]) : std::nullopt);
+      return;
+    case mojom::FrameDocumentEvent::kChildFrameSandbox:
+      contents->OnDocumentChildFrameSandbox(
+          frame, value,
+          has_value ? std::optional<std::string>(text) : std::nullopt);
       return;
     case mojom::FrameDocumentEvent::kChildFrameRemoved:
       contents->OnDocumentChildFrameRemoved(frame, value);

@@ -179,7 +179,9 @@ WebContents* WebContents::NavigateNamedWindowFromPage(
     return nullptr;
   }
   WebContents* existing = FindRelatedWindowNamed(params.frame_name);
-  if (!existing) {
+  // A sandboxed document navigates no other window by its name.
+  if (!existing ||
+      (opener && opener->IsSandboxed(blink::WebSandboxFlags::kNavigation))) {
     return nullptr;
   }
   if (params.target_url.is_valid() && existing->GetController()) {
@@ -197,6 +199,15 @@ WebContents* WebContents::NavigateNamedWindowFromPage(
 WebContents* WebContents::OpenWindowFromPage(
     RenderFrameHost* opener,
     const CreateNewWindowParams& asked) {
+  // A sandboxed document opens windows only with allow-popups, the browser
+  // deciding by the flags it gave the document.
+  if (opener && opener->IsSandboxed(blink::WebSandboxFlags::kPopups)) {
+    opener->AddMessageToConsole(
+        3, "Blocked opening '" + asked.target_url.spec() +
+               "' in a new window because the request was made in a "
+               "sandboxed frame whose 'allow-popups' permission is not set.");
+    return nullptr;
+  }
   CreateNewWindowParams params = asked;
   if (params.bounds == gfx::Rect()) {
     params.bounds = BoundsFromFeatures(params.raw_features);
@@ -229,6 +240,12 @@ WebContents* WebContents::OpenWindowFromPage(
     return nullptr;
   }
   WebContents* new_contents = created.get();
+  // Its documents keep the opener's sandbox, unless it may escape it.
+  if (opener &&
+      opener->IsSandboxed(
+          blink::WebSandboxFlags::kPropagatesToAuxiliaryBrowsingContexts)) {
+    new_contents->opened_sandbox_flags_ = opener->GetSandboxFlags();
+  }
   base::WeakPtr<WebContents> alive = new_contents->weak_factory_.GetWeakPtr();
   const int opener_process = opener ? opener->GetProcess()->GetID() : -1;
   const int opener_frame = opener ? opener->GetRoutingID() : -1;

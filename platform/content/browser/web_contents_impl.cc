@@ -1976,6 +1976,7 @@ void WebContentsImpl::CommitNavigation(
           .value_or(ReferrerPolicy::kDefault);
   if (!same_document) {
     host->set_referrer_policy(document_policy);
+    host->set_sandbox_flags(SandboxFlagsForCommit(node, request.get()));
   }
   // A data document runs with an opaque origin, maybe in a renderer of
   // its own: the origin of the page that made it, as the browser knows it,
@@ -1995,7 +1996,8 @@ void WebContentsImpl::CommitNavigation(
   const std::string facts =
       ReferrerForTarget(request->GetReferrer(), url).spec() + "\n" +
       request->last_modified_ + "\n" + ReferrerPolicyToken(document_policy) +
-      "\n" + precursor;
+      "\n" + precursor + "\n" +
+      blink::SandboxFlagsToText(host->GetSandboxFlags());
   FinishNavigation(request.get());
   if (!self) {
     return;
@@ -2155,6 +2157,7 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
   params->header_client = std::move(header_client);
   params->referrer_url = url.SchemeIs("about") ? PageReferrerOf(host).url : url;
+  params->opaque_initiator = host->IsSandboxed(blink::WebSandboxFlags::kOrigin);
   params->process_id = process_id;
   RenderFrameHost* top = host;
   while (top->GetParent()) {
@@ -2364,7 +2367,8 @@ void WebContentsImpl::OnDocumentChildFrame(
     RenderFrameHost* frame,
     const std::string& name,
     const GURL& url,
-    const std::optional<std::string>& srcdoc) {
+    const std::optional<std::string>& srcdoc,
+    const std::optional<std::string>& sandbox) {
   RenderFrameHostImpl* parent_host = ActiveHost(frame);
   if (!parent_host || !parent_host->frame_tree_node()) {
     return;
@@ -2374,6 +2378,9 @@ void WebContentsImpl::OnDocumentChildFrame(
   parent->children_.push_back(std::make_unique<FrameTreeNode>(parent, name));
   FrameTreeNode* node = parent->children_.back().get();
   node->srcdoc_ = srcdoc;
+  if (sandbox) {
+    node->sandbox_attribute_flags_ = blink::ParseWebSandboxPolicy(*sandbox);
+  }
   const int id = node->frame_tree_node_id();
   node->current_ = CreateFrameHost(node, parent_host->process(),
                                    RenderFrameHost::LifecycleState::kActive);
@@ -2437,6 +2444,12 @@ void WebContentsImpl::NavigateFromPage(RenderFrameHost* frame,
   if (!host || !host->frame_tree_node() || !url.is_valid()) {
     return;
   }
+  // A form's post from a document sandboxed without allow-forms: its
+  // renderer should have held it back.
+  if (page.method == "POST" &&
+      host->IsSandboxed(blink::WebSandboxFlags::kForms)) {
+    return;
+  }
   if (page.before_unload.has_value()) {
     // The page's answer takes the before-unload road: the delegate may
     // hold back a navigation the page agreed to.
@@ -2483,6 +2496,13 @@ void WebContentsImpl::DownloadFromPage(RenderFrameHost* frame,
                                        const GURL& url,
                                        const std::string& suggested_name) {
   RenderFrameHostImpl* host = ActiveHost(frame);
+  if (host && host->IsSandboxed(blink::WebSandboxFlags::kDownloads)) {
+    host->AddMessageToConsole(
+        3,
+        "Download is disallowed. The frame initiating or instantiating the "
+        "download is sandboxed, but the flag 'allow-downloads' is not set.");
+    return;
+  }
   // A page reaches the network this way, never the files of the machine.
   if (!host || !url.is_valid() ||
       !(url.SchemeIs("http") || url.SchemeIs("https")) ||

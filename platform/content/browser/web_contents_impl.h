@@ -355,6 +355,10 @@ class FrameTreeNode {
   std::unique_ptr<NavigationRequest> navigation_;
   // The iframe's srcdoc, the document of its about:srcdoc.
   std::optional<std::string> srcdoc_;
+  // The flags of the iframe's sandbox attribute as its parent last told;
+  // they apply from the frame's next commit, with the parent's own.
+  blink::WebSandboxFlags sandbox_attribute_flags_ =
+      blink::WebSandboxFlags::kNone;
   // Window messages (with their ports) that came before the frame had a
   // document: they go to its first one, if its origin is one they may
   // reach.
@@ -478,9 +482,14 @@ class WebContentsImpl
       RenderFrameHost* frame,
       const std::string& name,
       const GURL& url,
-      const std::optional<std::string>& srcdoc = std::nullopt) override;
+      const std::optional<std::string>& srcdoc = std::nullopt,
+      const std::optional<std::string>& sandbox = std::nullopt) override;
   void OnDocumentChildFrameRemoved(RenderFrameHost* frame,
                                    uint32_t index) override;
+  void OnDocumentChildFrameSandbox(
+      RenderFrameHost* frame,
+      uint32_t index,
+      const std::optional<std::string>& sandbox) override;
   void OnDocumentChildFrameSrcdoc(RenderFrameHost* frame,
                                   uint32_t index,
                                   const std::string& srcdoc) override;
@@ -658,6 +667,17 @@ class WebContentsImpl
   void ContinueAfterBeforeUnload(base::WeakPtr<NavigationRequest> request,
                                  bool answer);
   void StartNavigation(base::WeakPtr<NavigationRequest> request);
+  // The flags the document `request` commits in `node` gets: the frame's
+  // sandbox attribute with its parent's flags (a main frame's: those its
+  // opener gave its window) and its answer's policy header's.
+  blink::WebSandboxFlags SandboxFlagsForCommit(FrameTreeNode* node,
+                                               NavigationRequest* request);
+  // Whether the sandbox of `sender`'s document lets it navigate `target`
+  // (a frame of this contents when `same_contents`); refused ones are
+  // told in its console.
+  bool SandboxAllowsNavigating(RenderFrameHostImpl* sender,
+                               FrameTreeNode* target,
+                               bool same_contents);
   // A page's form POST (of a type a form sends) goes as `params`' body.
   static void SetFormBody(const PageNavigationParams& page,
                           LoadURLParams* params);

@@ -30,6 +30,7 @@ std::set<WebContentsImpl*>& LiveContents() {
 url::Origin EffectiveOriginOf(RenderFrameHost* host) {
   RenderFrameHost* frame = host;
   while (frame->GetParent() &&
+         !frame->IsSandboxed(blink::WebSandboxFlags::kOrigin) &&
          (!frame->GetLastCommittedURL().is_valid() ||
           frame->GetLastCommittedURL().SchemeIs("about"))) {
     frame = frame->GetParent();
@@ -189,7 +190,7 @@ void WebContentsImpl::PostWindowMessageFromPage(
     return;
   }
   RenderFrameHostImpl* receiver = node->current_frame_host();
-  if (!receiver) {
+  if (!receiver || !SandboxAllowsNavigating(sender, node, contents == this)) {
     return;
   }
   FrameTreeNode::PendingWindowMessage message;

@@ -414,8 +414,9 @@ class FrameDocumentCommitter::Stub_ : public mojo::EndpointClient::Stub {
 
 // What a frame's document reports; the engine's order is the document's.
 enum class FrameDocumentEvent : uint32_t {
-  // text: the iframe's URL; items: its name, and its srcdoc when it has
-  // one.
+  // text: the iframe's URL; items: its name, its srcdoc and its sandbox
+  // attribute; value: bit 0 when it has a srcdoc, bit 1 when it has a
+  // sandbox attribute.
   kChildFrame = 0,
   // text: the title.
   kTitle = 1,
@@ -531,8 +532,12 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the tree request; has_value: the frame has a document; text:
   // its nodes in tree order as JSON, each [depth, [properties]].
   kAccessibilityTree = 34,
+  // value: the place of the child frame whose iframe a script gave a new
+  // sandbox attribute (has_value), or took it from; text: its value. The
+  // browser applies it from the frame's next navigation.
+  kChildFrameSandbox = 35,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 35;
+inline constexpr uint32_t kFrameDocumentEventCount = 36;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

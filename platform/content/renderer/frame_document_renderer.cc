@@ -151,12 +151,18 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     owner_->DescribeChildFrameNow(render_frame_.get(), index, frame);
   }
   void DidCreateChildFrame(const blink::ChildFrame& frame) override {
-    std::vector<std::string> items = {frame.name};
-    if (frame.srcdoc) {
-      items.push_back(*frame.srcdoc);
-    }
-    Report(mojom::FrameDocumentEvent::kChildFrame, 0, false, frame.url.spec(),
-           items);
+    Report(mojom::FrameDocumentEvent::kChildFrame,
+           (frame.srcdoc ? 1u : 0u) | (frame.sandbox ? 2u : 0u), true,
+           frame.url.spec(),
+           {frame.name, frame.srcdoc.value_or(std::string()),
+            frame.sandbox.value_or(std::string())});
+  }
+  void DidChangeChildFrameSandbox(
+      int index,
+      const std::optional<std::string>& sandbox) override {
+    Report(mojom::FrameDocumentEvent::kChildFrameSandbox,
+           static_cast<uint32_t>(index), sandbox.has_value(),
+           sandbox.value_or(std::string()));
   }
   void DidChangeChildFrameSrcdoc(int index,
                                  const std::string& srcdoc) override {
@@ -914,9 +920,16 @@ void FrameDocumentRenderer::DescribeChildFrameNow(
   std::unique_ptr<RenderFrameImpl> child =
       RenderFrameImpl::CreateProvisional(parent);
   child->set_index_in_parent(index);
+  blink::WebSandboxFlags flags = parent->GetWebFrame()->sandbox_flags();
+  if (frame.sandbox) {
+    flags = flags | blink::ParseWebSandboxPolicy(*frame.sandbox);
+  }
+  child->GetWebFrame()->set_sandbox_flags(flags);
   child->GetWebFrame()->LoadInitialEmptyDocument(
-      frame.opaque_origin ? "null"
-                          : parent->GetWebFrame()->SecurityOriginText());
+      frame.opaque_origin ||
+              blink::IsSandboxed(flags, blink::WebSandboxFlags::kOrigin)
+          ? "null"
+          : parent->GetWebFrame()->SecurityOriginText());
   provisional_frames_.push_back(std::move(child));
 }
 

@@ -1,7 +1,7 @@
 // A page's pixels through real renderers: captures of the whole view and
 // of a region, at a zoom level and at a display scale, with linked and
-// imported sheets, after a timer's change, and a flex container laid out
-// as blocks. Prints "FAILED <name>: <why>" for each check that does not
+// imported sheets, after a timer's change, flex containers, custom
+// properties and painted effects. Prints "FAILED <name>: <why>" for each check that does not
 // hold, then exits 1.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -148,6 +148,31 @@ async function variableChecks() {
   window.destroy();
 }
 
+// Colours the layout engine cannot read, gradients, opacity, shadows and
+// outlines, each within a few levels of its channels.
+async function effectChecks() {
+  const window = await openPage('effects.html');
+  const image = await window.webContents.capturePage();
+  const near = (point, rgb) => {
+    const value = pixel(image, ...point);
+    const channels = [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+    return channels.every((c, i) => Math.abs(c - rgb[i]) <= 8);
+  };
+  const kPoints = [
+    ['gradient start', [1, 10], [255, 0, 0]],
+    ['gradient end', [58, 10], [0, 0, 255]],
+    ['hsl()', [90, 10], [0, 128, 0]],
+    ['opacity', [130, 10], [128, 128, 128]],
+    ['shadow', [22, 50], [255, 0, 0]],
+    ['past the shadow', [30, 50], [255, 255, 255]],
+    ['outline', [59, 50], [0, 0, 255]],
+  ];
+  for (const [name, point, rgb] of kPoints) {
+    expect(name, near(point, rgb), true);
+  }
+  window.destroy();
+}
+
 async function imageChecks() {
   const window = await openPage('image.html');
   const image = await window.webContents.capturePage();
@@ -284,6 +309,7 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
+    effectChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks,

@@ -37,6 +37,7 @@ DOMStorageHost::~DOMStorageHost() {
 url::Origin DOMStorageHost::StorageOriginOf(RenderFrameHost* frame) {
   RenderFrameHost* document = frame;
   while (document->GetParent() &&
+         !document->IsSandboxed(blink::WebSandboxFlags::kOrigin) &&
          document->GetLastCommittedURL().SchemeIs("about")) {
     document = document->GetParent();
   }

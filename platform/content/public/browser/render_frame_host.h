@@ -14,6 +14,7 @@
 #include "platform/base/unguessable_token.h"
 #include "platform/base/values.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_provider.h"
+#include "platform/blink/public/common/frame/sandbox_flags.h"
 #include "platform/content/public/common/favicon_url.h"
 #include "platform/mojo/core/handle.h"
 #include "platform/network/url/gurl.h"
@@ -138,8 +139,21 @@ class RenderFrameHost {
   virtual PageVisibilityState GetVisibilityState() const {
     return PageVisibilityState::kVisible;
   }
+  // Opaque for a document sandboxed without allow-same-origin.
   url::Origin GetLastCommittedOrigin() const {
+    if (blink::IsSandboxed(sandbox_flags_, blink::WebSandboxFlags::kOrigin)) {
+      return url::Origin();
+    }
     return url::Origin::Create(GetLastCommittedURL());
+  }
+  // What the current document may not do, as the browser decided at its
+  // commit (its frame's attribute with its parent's or opener's flags).
+  blink::WebSandboxFlags GetSandboxFlags() const { return sandbox_flags_; }
+  bool IsSandboxed(blink::WebSandboxFlags flag) const {
+    return blink::IsSandboxed(sandbox_flags_, flag);
+  }
+  void set_sandbox_flags(blink::WebSandboxFlags flags) {
+    sandbox_flags_ = flags;
   }
   // The top frame's host of the host's page; the host itself for a main
   // frame.
@@ -245,6 +259,7 @@ class RenderFrameHost {
   const base::UnguessableToken frame_token_;
   base::UnguessableToken document_token_ = base::UnguessableToken::Create();
   bool has_sticky_user_activation_ = false;
+  blink::WebSandboxFlags sandbox_flags_ = blink::WebSandboxFlags::kNone;
   bool has_selection_ = false;
   std::vector<FaviconURL> favicon_urls_;
   std::optional<std::chrono::steady_clock::time_point> transient_activation_at_;

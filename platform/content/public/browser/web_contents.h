@@ -12,6 +12,7 @@
 #include "platform/base/observer_list.h"
 #include "platform/base/supports_user_data.h"
 #include "platform/base/time/time.h"
+#include "platform/blink/public/common/frame/sandbox_flags.h"
 #include "platform/blink/public/common/input/web_input_event.h"
 #include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/content/public/common/draggable_region.h"
@@ -154,7 +155,8 @@ class WebContents : public base::SupportsUserData {
       RenderFrameHost* /*frame*/,
       const std::string& /*name*/,
       const GURL& /*url*/,
-      const std::optional<std::string>& /*srcdoc*/ = std::nullopt) {}
+      const std::optional<std::string>& /*srcdoc*/ = std::nullopt,
+      const std::optional<std::string>& /*sandbox*/ = std::nullopt) {}
   // The document of `frame` lost its `index`th iframe: that frame and its
   // subtree go.
   virtual void OnDocumentChildFrameRemoved(RenderFrameHost* /*frame*/,
@@ -163,6 +165,12 @@ class WebContents : public base::SupportsUserData {
   virtual void OnDocumentChildFrameSrcdoc(RenderFrameHost* /*frame*/,
                                           uint32_t /*index*/,
                                           const std::string& /*srcdoc*/) {}
+  // ... or a new sandbox attribute (none: it was removed), which applies
+  // from that frame's next navigation.
+  virtual void OnDocumentChildFrameSandbox(
+      RenderFrameHost* /*frame*/,
+      uint32_t /*index*/,
+      const std::optional<std::string>& /*sandbox*/) {}
   // The main document's theme colour (ARGB); none without one.
   virtual void OnDocumentThemeColor(RenderFrameHost* /*frame*/,
                                     std::optional<uint32_t> /*argb*/) {}
@@ -303,6 +311,11 @@ class WebContents : public base::SupportsUserData {
   // The name a page gave the window it opened: the opened page starts with
   // it as its `window.name`, and a later open of that name reuses it.
   const std::string& main_frame_name() const { return main_frame_name_; }
+  // The flags a sandboxed page's window gives the documents of the window
+  // it opened (none unless its opener was sandboxed).
+  blink::WebSandboxFlags opened_sandbox_flags() const {
+    return opened_sandbox_flags_;
+  }
   // A window of this one's (its opener, or one it opened) whose page has
   // that name; null when none.
   virtual WebContents* FindRelatedWindowNamed(const std::string& /*name*/) {
@@ -484,6 +497,7 @@ class WebContents : public base::SupportsUserData {
   bool opened_by_page_ = false;
   int opener_frame_id_ = 0;
   std::string main_frame_name_;
+  blink::WebSandboxFlags opened_sandbox_flags_ = blink::WebSandboxFlags::kNone;
   bool visible_ = true;
   gfx::Size viewport_size_{800, 600};
   std::optional<gfx::Size> emulated_view_size_;

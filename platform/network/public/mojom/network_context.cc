@@ -60,6 +60,7 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
         is_web_security_disabled_(params->is_web_security_disabled),
         site_for_cookies_(params->site_for_cookies),
         referrer_url_(params->referrer_url),
+        opaque_initiator_(params->opaque_initiator),
         is_main_frame_navigation_(params->is_main_frame_navigation),
         observer_(std::move(params->url_loader_network_observer)),
         context_(std::move(context)),
@@ -100,6 +101,9 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
       params.request.site_for_cookies = *site_for_cookies_;
     } else if (!is_trusted_) {
       params.request.site_for_cookies = GURL();
+    }
+    if (opaque_initiator_ && !is_trusted_) {
+      params.request.request_initiator = "null";
     }
     // A page names referrers of its own document only.
     if (referrer_url_ && !is_trusted_ && params.request.referrer.is_valid() &&
@@ -169,6 +173,7 @@ class CurlUrlLoaderFactory : public SelfDeletingURLLoaderFactory {
   const bool is_web_security_disabled_;
   const std::optional<GURL> site_for_cookies_;
   const std::optional<GURL> referrer_url_;
+  const bool opaque_initiator_;
   const bool is_main_frame_navigation_;
   // Kept unbound: each load gets a clone of its own.
   mojo::PendingRemote<URLLoaderNetworkServiceObserver> observer_;

@@ -357,6 +357,9 @@ struct URLLoaderFactoryParams {
   // committed it: a request may name a referrer of its origin only, any
   // other becomes this URL (the request's policy still trims it).
   std::optional<GURL> referrer_url;
+  // The factory serves a document of an opaque origin (a sandboxed one):
+  // its requests start from "null", whatever the renderer says.
+  bool opaque_initiator = false;
   // Loads of the factory are top-level navigations: each is its own site
   // for cookies.
   bool is_main_frame_navigation = false;

@@ -167,7 +167,7 @@ TEST_F(FrameDocumentRendererTest, DocumentsReportUnderTheirFrameAndNumber) {
     return lines;
   };
   EXPECT_EQ(of("3 7 "), (std::vector<std::string>{
-                            "3 7 child file:///site/c.html [n]",
+                            "3 7 child 0 file:///site/c.html [n] [] []",
                             "3 7 title T",
                             "3 7 theme 4278256131",
                             "3 7 content",

@@ -1,0 +1,255 @@
+#include "platform/blink/renderer/page_box_effects.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace blink {
+
+namespace {
+
+std::string Style(const litehtml::element& box, const char* name) {
+  const char* value = box.get_style_property(name, false, "");
+  std::string text = value ? value : "";
+  for (char& c : text) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+// The parts of `text` at top-level occurrences of `by`.
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::string part;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    }
+    if (depth == 0 &&
+        (by == ' ' ? std::isspace(static_cast<unsigned char>(c)) : c == by)) {
+      if (!part.empty()) {
+        parts.push_back(part);
+      }
+      part.clear();
+      continue;
+    }
+    part += c;
+  }
+  if (!part.empty()) {
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+bool LengthOf(const litehtml::element& box, const std::string& text, int* px) {
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) ||
+                        text[0] == '-' || text[0] == '.')) {
+    return false;
+  }
+  litehtml::css_length length;
+  length.fromString(text, "");
+  *px = box.get_document()->cvt_units(length, box.get_font_size(), 0);
+  return true;
+}
+
+bool ColorOf(const litehtml::element& box,
+             const std::string& text,
+             litehtml::web_color* color) {
+  if (!litehtml::web_color::is_color(text.c_str())) {
+    return false;
+  }
+  *color = litehtml::web_color::from_string(text.c_str(),
+                                            box.get_document()->container());
+  return true;
+}
+
+struct BorderBox {
+  double x, y, width, height, radius;
+};
+
+BorderBox BorderBoxOf(const litehtml::element& box, int x, int y) {
+  const litehtml::position& pos =
+      const_cast<litehtml::element&>(box).get_position();
+  BorderBox out;
+  out.x = x + pos.x - box.padding_left() - box.border_left();
+  out.y = y + pos.y - box.padding_top() - box.border_top();
+  out.width = pos.width + box.padding_left() + box.padding_right() +
+              box.border_left() + box.border_right();
+  out.height = pos.height + box.padding_top() + box.padding_bottom() +
+               box.border_top() + box.border_bottom();
+  int radius = 0;
+  const std::vector<std::string> radii =
+      Split(Style(box, "border-radius"), ' ');
+  if (!radii.empty() && radii[0].find('%') == std::string::npos) {
+    LengthOf(box, radii[0], &radius);
+  }
+  out.radius =
+      std::clamp<double>(radius, 0, std::min(out.width, out.height) / 2);
+  return out;
+}
+
+void RoundedRect(cairo_t* cr,
+                 double x,
+                 double y,
+                 double w,
+                 double h,
+                 double r) {
+  if (w <= 0 || h <= 0) {
+    return;
+  }
+  r = std::clamp(r, 0.0, std::min(w, h) / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void SetColor(cairo_t* cr, const litehtml::web_color& color, double alpha) {
+  cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0,
+                        color.blue / 255.0, color.alpha / 255.0 * alpha);
+}
+
+}  // namespace
+
+void PaintBoxShadows(cairo_t* cr, const litehtml::element& box, int x, int y) {
+  const std::string text = Style(box, "box-shadow");
+  if (text.empty() || text == "none") {
+    return;
+  }
+  const BorderBox border = BorderBoxOf(box, x, y);
+  std::vector<std::string> shadows = Split(text, ',');
+  // The first shadow is painted on top: paint the last first.
+  std::reverse(shadows.begin(), shadows.end());
+  for (const std::string& shadow : shadows) {
+    std::vector<int> lengths;
+    litehtml::web_color color(0, 0, 0, 255);
+    bool inset = false;
+    for (const std::string& word : Split(shadow, ' ')) {
+      int px = 0;
+      if (word == "inset") {
+        inset = true;
+      } else if (LengthOf(box, word, &px)) {
+        lengths.push_back(px);
+      } else {
+        ColorOf(box, word, &color);
+      }
+    }
+    if (inset || lengths.size() < 2 || color.alpha == 0) {
+      continue;
+    }
+    const double blur = lengths.size() > 2 ? std::max(0, lengths[2]) : 0;
+    const double spread = lengths.size() > 3 ? lengths[3] : 0;
+    const double sx = border.x + lengths[0] - spread;
+    const double sy = border.y + lengths[1] - spread;
+    const double sw = border.width + 2 * spread;
+    const double sh = border.height + 2 * spread;
+    cairo_save(cr);
+    // Outside the box only: the box's own background covers the rest.
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, sx - blur * 2 - 1, sy - blur * 2 - 1, sw + blur * 4 + 2,
+                    sh + blur * 4 + 2);
+    RoundedRect(cr, border.x, border.y, border.width, border.height,
+                border.radius);
+    cairo_clip(cr);
+    if (blur <= 0) {
+      RoundedRect(cr, sx, sy, sw, sh, border.radius + spread);
+      SetColor(cr, color, 1);
+      cairo_fill(cr);
+    } else {
+      // A blur as layers fading out across its width.
+      const int steps = std::clamp(static_cast<int>(blur), 2, 12);
+      for (int i = steps; i >= 1; --i) {
+        const double grow = blur * (i - steps / 2.0) / steps;
+        RoundedRect(cr, sx - grow, sy - grow, sw + 2 * grow, sh + 2 * grow,
+                    border.radius + spread + std::max(0.0, grow));
+        SetColor(cr, color, 1.0 / steps);
+        cairo_fill(cr);
+      }
+    }
+    cairo_restore(cr);
+  }
+}
+
+void PaintOutline(cairo_t* cr, const litehtml::element& box, int x, int y) {
+  std::string style = Style(box, "outline-style");
+  std::string width_text = Style(box, "outline-width");
+  std::string color_text = Style(box, "outline-color");
+  for (const std::string& word : Split(Style(box, "outline"), ' ')) {
+    int px = 0;
+    if (word == "none" || word == "solid" || word == "dashed" ||
+        word == "dotted" || word == "double" || word == "auto") {
+      if (style.empty()) {
+        style = word;
+      }
+    } else if (LengthOf(box, word, &px) || word == "thin" || word == "medium" ||
+               word == "thick") {
+      if (width_text.empty()) {
+        width_text = word;
+      }
+    } else if (color_text.empty()) {
+      color_text = word;
+    }
+  }
+  if (style.empty() || style == "none" || style == "hidden") {
+    return;
+  }
+  int width = 3;
+  if (width_text == "thin") {
+    width = 1;
+  } else if (width_text == "thick") {
+    width = 5;
+  } else if (!width_text.empty() && !LengthOf(box, width_text, &width)) {
+    width = 3;
+  }
+  if (width <= 0) {
+    return;
+  }
+  litehtml::web_color color(0, 0, 0, 255);
+  if (!color_text.empty() && color_text != "currentcolor" &&
+      color_text != "invert") {
+    ColorOf(box, color_text, &color);
+  } else {
+    ColorOf(box, Style(box, "color").empty() ? "black" : Style(box, "color"),
+            &color);
+  }
+  int offset = 0;
+  LengthOf(box, Style(box, "outline-offset"), &offset);
+  const BorderBox border = BorderBoxOf(box, x, y);
+  const double grow = offset + width / 2.0;
+  cairo_save(cr);
+  RoundedRect(cr, border.x - grow, border.y - grow, border.width + 2 * grow,
+              border.height + 2 * grow,
+              border.radius > 0 ? border.radius + grow : 0);
+  cairo_set_line_width(cr, width);
+  if (style == "dashed" || style == "dotted") {
+    const double dash = style == "dashed" ? width * 3.0 : width;
+    cairo_set_dash(cr, &dash, 1, 0);
+  }
+  SetColor(cr, color, 1);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+double OpacityOf(const litehtml::element& box) {
+  const std::string text = Style(box, "opacity");
+  if (text.empty()) {
+    return 1;
+  }
+  double value = std::atof(text.c_str());
+  if (text.back() == '%') {
+    value /= 100;
+  }
+  return std::clamp(value, 0.0, 1.0);
+}
+
+}  // namespace blink

@@ -1,0 +1,176 @@
+// Colours and gradients in the forms the layout engine paints: it reads
+// `#rgb`, `#rrggbb`, `rgb()`/`rgba()` with commas and colour names only, so
+// other colour forms become `rgba()`, and gradients become images of a
+// scheme the host paints (kGradientScheme, page_gradients.h).
+import colorNames from 'color-name';
+
+export const kGradientScheme = 'vireo-gradient:';
+
+const clamp = (value, low, high) => Math.min(high, Math.max(low, value));
+
+function alphaOf(text) {
+  if (text === undefined) return 1;
+  const value = text.endsWith('%') ? parseFloat(text) / 100 : Number(text);
+  return Number.isFinite(value) ? clamp(value, 0, 1) : NaN;
+}
+
+function hueOf(text) {
+  const value = parseFloat(text);
+  if (text.endsWith('turn')) return value * 360;
+  if (text.endsWith('rad')) return (value * 180) / Math.PI;
+  if (text.endsWith('grad')) return value * 0.9;
+  return value;
+}
+
+function hslToRgb(h, s, l) {
+  const k = (n) => (n + h / 30) % 12;
+  const a = s * Math.min(l, 1 - l);
+  const f = (n) => l - a * Math.max(-1, Math.min(k(n) - 3, 9 - k(n), 1));
+  return [f(0), f(8), f(4)].map((v) => Math.round(v * 255));
+}
+
+// [r, g, b, a] of a colour the engine cannot read (hsl(), hwb(), rgb()
+// with spaces or a slash, #rgba, #rrggbbaa); null for any other text.
+export function colorChannels(text) {
+  const lower = text.trim().toLowerCase();
+  let match = /^#([0-9a-f]{4}|[0-9a-f]{8})$/.exec(lower);
+  if (match) {
+    const hex = match[1].length === 4
+      ? [...match[1]].map((c) => c + c).join('') : match[1];
+    const v = [0, 2, 4, 6].map((i) => parseInt(hex.slice(i, i + 2), 16));
+    return [v[0], v[1], v[2], Math.round((v[3] / 255) * 1000) / 1000];
+  }
+  match = /^(rgba?|hsla?|hwb)\(([^()]*)\)$/.exec(lower);
+  if (!match) return null;
+  const [, kind, inside] = match;
+  if (kind.startsWith('rgb') && inside.includes(',') && !inside.includes('/')) {
+    return null;
+  }
+  const parts = inside.split(/[\s,/]+/).filter(Boolean);
+  if (parts.length < 3 || parts.length > 4) return null;
+  const alpha = alphaOf(parts[3]);
+  let rgb;
+  if (kind.startsWith('rgb')) {
+    rgb = parts.slice(0, 3).map((part) => (part.endsWith('%')
+      ? Math.round((parseFloat(part) * 255) / 100) : Math.round(Number(part))));
+  } else {
+    const h = ((hueOf(parts[0]) % 360) + 360) % 360;
+    const a = clamp(parseFloat(parts[1]) / 100, 0, 1);
+    const b = clamp(parseFloat(parts[2]) / 100, 0, 1);
+    if (kind === 'hwb') {
+      const sum = a + b;
+      const white = sum > 1 ? a / sum : a;
+      const black = sum > 1 ? b / sum : b;
+      rgb = hslToRgb(h, 1, 0.5).map((v) =>
+        Math.round((v / 255) * (1 - white - black) * 255 + white * 255));
+    } else {
+      rgb = hslToRgb(h, a, b);
+    }
+  }
+  if (rgb.some(Number.isNaN) || Number.isNaN(alpha)) return null;
+  return [...rgb.map((v) => clamp(v, 0, 255)), alpha];
+}
+
+const rgbaText = ([r, g, b, a]) => (a >= 1 ? `rgb(${r}, ${g}, ${b})`
+  : `rgba(${r}, ${g}, ${b}, ${Math.round(a * 1000) / 1000})`);
+
+// [r, g, b, a] of any colour the engine or colorChannels reads.
+function anyColor(text) {
+  const lower = text.trim().toLowerCase();
+  if (lower === 'transparent') return [0, 0, 0, 0];
+  if (colorNames[lower]) return [...colorNames[lower], 1];
+  let match = /^#([0-9a-f]{3}|[0-9a-f]{6})$/.exec(lower);
+  if (match) {
+    const hex = match[1].length === 3
+      ? [...match[1]].map((c) => c + c).join('') : match[1];
+    return [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16)).concat(1);
+  }
+  match = /^rgba?\(([^()]*)\)$/.exec(lower);
+  if (match && match[1].includes(',')) {
+    const parts = match[1].split(',').map((part) => part.trim());
+    const rgb = parts.slice(0, 3).map((part) => Math.round(Number(part)));
+    if (rgb.length === 3 && !rgb.some(Number.isNaN)) {
+      return [...rgb, alphaOf(parts[3])];
+    }
+  }
+  return colorChannels(lower);
+}
+
+// The top-level comma-separated parts of a function's arguments.
+function argumentsOf(text) {
+  const parts = [];
+  let depth = 0;
+  let start = 0;
+  for (let i = 0; i < text.length; i++) {
+    if (text[i] === '(') depth++;
+    else if (text[i] === ')') depth--;
+    else if (text[i] === ',' && depth === 0) {
+      parts.push(text.slice(start, i).trim());
+      start = i + 1;
+    }
+  }
+  parts.push(text.slice(start).trim());
+  return parts;
+}
+
+const kSides = { 'to top': 0, 'to right': 90, 'to bottom': 180,
+  'to left': 270, 'to top right': 45, 'to right top': 45,
+  'to bottom right': 135, 'to right bottom': 135, 'to bottom left': 225,
+  'to left bottom': 225, 'to top left': 315, 'to left top': 315 };
+
+// A gradient as the host's image URL: kind;angle;r,g,b,a@stop|...
+function gradientImage(kind, inside) {
+  const parts = argumentsOf(inside);
+  let angle = 180;
+  const first = parts[0].toLowerCase();
+  if (kind.includes('linear')) {
+    if (first in kSides) {
+      angle = kSides[first];
+      parts.shift();
+    } else if (/^-?[\d.]+(deg|turn|rad|grad)$/.test(first)) {
+      angle = hueOf(first);
+      parts.shift();
+    }
+  } else if (!anyColor(first.split(/\s+/)[0])) {
+    // A radial gradient's shape and position: the centre and the farthest
+    // corner are taken.
+    parts.shift();
+  }
+  const stops = [];
+  for (const part of parts) {
+    const words = part.split(/\s+(?![^(]*\))/);
+    const color = anyColor(words[0]);
+    if (!color) return null;
+    const at = words[1] && words[1].endsWith('%') ? parseFloat(words[1]) / 100
+      : '';
+    stops.push(`${color.join(',')}@${at}`);
+  }
+  if (stops.length < 1) return null;
+  const name = kind.replace('-gradient', '');
+  return `url("${kGradientScheme}${name};${angle};${stops.join('|')}")`;
+}
+
+// `text` (declarations or one value) with colours and gradients in the
+// engine's forms; what url() holds stays as written.
+export function plainColors(text) {
+  if (!/#|rgb|hsl|hwb|gradient/i.test(text)) return text;
+  return text.split(/(url\((?:"[^"]*"|'[^']*'|[^)]*)\))/i).map((piece, i) => {
+    if (i % 2) return piece;
+    return piece.replace(
+      /((?:repeating-)?(?:linear|radial)-gradient)\(((?:[^()]|\([^()]*\))*)\)/gi,
+      (whole, kind, inside) => gradientImage(kind.toLowerCase(), inside) ?? whole)
+      .replace(/(?:rgba?|hsla?|hwb)\([^()]*\)|#[0-9a-fA-F]{4,8}\b/g,
+        (whole) => {
+          const channels = colorChannels(whole);
+          return channels ? rgbaText(channels) : whole;
+        });
+  }).join('');
+}
+
+// A rule's text with plainColors in its declarations, its selector as
+// written.
+export function plainRuleColors(text) {
+  const open = text.indexOf('{');
+  if (open < 0) return plainColors(text);
+  return text.slice(0, open + 1) + plainColors(text.slice(open + 1));
+}
