@@ -180,6 +180,13 @@ void OffscreenRenderView::OnBeginFrame() {
 
 void OffscreenRenderView::OnFrameReceived(
     const content::PageFrame& page_frame) {
+  if (use_shared_texture_ && painting_) {
+    base::WeakPtr<OffscreenRenderView> alive = weak_factory_.GetWeakPtr();
+    SendPopupTextures();
+    if (!alive) {
+      return;
+    }
+  }
   if (page_frame.shared_handle >= 0) {
     OnSharedFrame(page_frame);
     return;
@@ -251,6 +258,58 @@ void OffscreenRenderView::OnSharedFrame(const content::PageFrame& page_frame) {
   // The callback may destroy this view (a listener closing the page).
   PaintCallback callback = paint_callback_;
   callback.Run(damage, SkBitmap(), &texture);
+}
+
+void OffscreenRenderView::SendPopupTextures() {
+  std::erase_if(popups_, [](const auto& popup) { return !popup; });
+  std::vector<PopupState> now;
+  std::vector<std::pair<content::PageFrame, gfx::Rect>> painted;
+  for (const auto& popup : popups_) {
+    if (!popup->view()) {
+      continue;
+    }
+    const PopupState state{popup.get(), popup->bitmaps_stored(),
+                           popup->bounds()};
+    now.push_back(state);
+    if (std::find(popup_textures_sent_.begin(), popup_textures_sent_.end(),
+                  state) != popup_textures_sent_.end()) {
+      continue;
+    }
+    content::PageFrame frame;
+    if (content::MakeSharedPageFrame(popup->bitmap(), &frame)) {
+      painted.emplace_back(std::move(frame), popup->bounds());
+    }
+  }
+  popup_textures_sent_ = std::move(now);
+  base::WeakPtr<OffscreenRenderView> alive = weak_factory_.GetWeakPtr();
+  for (const auto& [frame, bounds] : painted) {
+    if (!alive) {
+      return;
+    }
+    const gfx::Rect size(frame.bitmap.width(), frame.bitmap.height());
+    OffscreenTextureFrame texture;
+    texture.pixel_format = OffscreenTextureFrame::kPixelFormatBgra;
+    texture.coded_size = size.size();
+    texture.visible_rect = size;
+    texture.content_rect = bounds;
+    texture.timestamp =
+        (base::TimeTicks::Now() - base::TimeTicks()).InMicroseconds();
+    texture.widget_type = OffscreenTextureFrame::kWidgetPopup;
+    texture.capture_update_rect = size;
+    texture.region_capture_rect = size;
+    texture.source_size = size.size();
+    texture.frame_count = ++textures_sent_;
+    const uint64_t handle = static_cast<uint64_t>(frame.shared_handle);
+    for (size_t i = 0; i < texture.shared_texture_handle.size(); ++i) {
+      texture.shared_texture_handle[i] =
+          static_cast<uint8_t>(handle >> (8 * i));
+    }
+    // Outside the page's pool: a popup paints rarely.
+    texture.release_holder =
+        std::make_unique<SharedFrameHolder>(frame.bitmap, base::DoNothing());
+    PaintCallback callback = paint_callback_;
+    callback.Run(bounds, SkBitmap(), &texture);
+  }
 }
 
 void OffscreenRenderView::OnTextureReleased() {

@@ -82,6 +82,10 @@ class OffscreenRenderView {
   void Compose(const gfx::Rect& damage);
   // True when a popup came, went, moved or painted since the last frame.
   bool PopupsChanged();
+  // With shared textures popups are not laid over the page's frames: each
+  // that came, moved or painted since the last frame is a texture of its
+  // own, of the popup widget type, its content rectangle where it shows.
+  void SendPopupTextures();
 
   struct PopupState {
     const OffscreenPopupProxy* proxy = nullptr;
@@ -103,6 +107,7 @@ class OffscreenRenderView {
   // Names this view's stream of frames to the renderer.
   const uint32_t damage_key_;
   std::vector<PopupState> composed_popups_;
+  std::vector<PopupState> popup_textures_sent_;
   // The last copy asked for; only its answer ends the wait.
   uint64_t last_request_ = 0;
   int64_t begin_frame_count_ = 0;

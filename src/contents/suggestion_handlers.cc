@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/content/public/browser/frame_geometry.h"
 #include "platform/content/public/browser/navigation_handle.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -61,6 +62,11 @@ void SuggestionDriverHandler::PresentSuggestions(
   WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(
       content::WebContents::FromRenderFrameHost(frame_host_));
   WindowRelay* window = wrapper ? wrapper->owner_window() : nullptr;
+  // A guest shows in its embedder's window.
+  for (WebContentsWrapper* at = wrapper ? wrapper->embedder() : nullptr;
+       !window && at; at = at->embedder()) {
+    window = at->owner_window();
+  }
   views::View* parent_view = window ? window->GetContentView() : nullptr;
   if (!parent_view) {
     return;
@@ -68,7 +74,13 @@ void SuggestionDriverHandler::PresentSuggestions(
   WebContentsWrapper* embedder = wrapper->embedder();
   const bool offscreen =
       wrapper->IsOffscreenType() || (embedder && embedder->IsOffscreenType());
-  popup_.Show(frame_host_, offscreen, parent_view, bounds);
+  // The field's box is in its frame's client area: an iframe's, or a
+  // guest's inside its embedder, shows further into the window.
+  const gfx::Point origin = content::FrameOriginInOutermostView(frame_host_);
+  mojom::SuggestionBounds placed = bounds;
+  placed.x += origin.x();
+  placed.y += origin.y();
+  popup_.Show(frame_host_, offscreen, parent_view, placed);
   popup_.SetItems(ToUtf16(values), ToUtf16(labels));
   if (offscreen && popup_.view() && popup_.view()->offscreen_proxy()) {
     (embedder && !wrapper->IsOffscreenType() ? embedder : wrapper)

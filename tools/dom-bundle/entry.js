@@ -21,6 +21,7 @@ import { formAssociatedEntries } from './internals.js';
 import { frameElements, watchFrames } from './frames.js';
 import { watchScripts } from './script-elements.js';
 import './url-attributes.js';
+import { metaReferrerPolicy, watchReferrerMeta } from './referrer-policy.js';
 import './reflected-attributes.js';
 import './iframe-sandbox.js';
 import './dataset.js';
@@ -52,7 +53,8 @@ import { watchEditingCommands } from './exec-command.js';
 import { watchPluginLookups } from './plugin-elements.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
-import './orientation-lock.js';
+import { setDocumentFullscreen } from './orientation-lock.js';
+import { frameBoxes } from './frame-boxes.js';
 import { cursorAt } from './cursor.js';
 import { runAnimationFrame, watchAnimationFrames } from './animations.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
@@ -61,6 +63,9 @@ import {
   focusedFrameIndex, focusFrameElement, hasSelection, watchFocus,
 } from './frame_focus.js';
 import { droppedFilesOf } from './file-drop.js';
+import {
+  addFrameTiming, addResourceTiming, setNavigationTiming, watchPerformance,
+} from './performance.js';
 import {
   chosenFilesOf, fileChooserAnswered, setChosenFiles, setFileChooserHost,
 } from './file_input.js';
@@ -159,18 +164,6 @@ function attribute(element, name) {
 const isThemeMeta = (element) =>
   element.hasAttribute('content') &&
   attribute(element, 'name').toLowerCase() === 'theme-color';
-
-// A referrer meta element's policy, its legacy names read as the new.
-const kLegacyReferrerPolicies = {
-  never: 'no-referrer',
-  default: 'strict-origin-when-cross-origin',
-  always: 'unsafe-url',
-  'origin-when-crossorigin': 'origin-when-cross-origin',
-};
-function metaReferrerPolicy(element) {
-  const content = attribute(element, 'content').trim().toLowerCase();
-  return kLegacyReferrerPolicies[content] || content;
-}
 
 // The element after `element` in document order, a template's contents
 // left out (they are no part of the document's tree); null after the last.
@@ -288,6 +281,7 @@ globalThis.vireoPageDocument = Object.freeze({
   parse,
   describe,
   watchHints,
+  watchReferrerMeta,
   watchTitle,
   watchFrames,
   watchScripts,
@@ -306,6 +300,14 @@ globalThis.vireoPageDocument = Object.freeze({
   prepareCustomElement,
   dispatchAt,
   performanceOrigin,
+  setNavigationTiming: (window, url, facts) =>
+    setNavigationTiming(window.performance, url, facts),
+  addResourceTiming: (window, url, initiatorType, facts) =>
+    void addResourceTiming(window.performance, url, initiatorType, facts),
+  addFrameTiming: (window, element, url, facts) =>
+    addFrameTiming(window.performance, element, url, facts),
+  watchPerformance: (window, watcher) =>
+    watchPerformance(window.performance, watcher),
   setNavigator,
   setVisibility,
   setWindowFocus,
@@ -369,4 +371,6 @@ globalThis.vireoPageDocument = Object.freeze({
   engineMarkedWords,
   keepEngineMarks,
   accessibilityTree,
+  setDocumentFullscreen,
+  frameBoxes,
 });

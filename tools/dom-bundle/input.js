@@ -10,7 +10,7 @@ import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 import { activeElementOf } from './navigation.js';
 import { hooks } from './hooks.js';
-import { dispatchPointer, noteFocusByPointer } from './pointer.js';
+import { dispatchPointer, leavePointer, noteFocusByPointer } from './pointer.js';
 import { scrollByWheel } from './element-geometry.js';
 
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -23,10 +23,10 @@ function modifierInit(modifiers) {
   };
 }
 
-// `kind` is 'mousedown', 'mouseup', 'mousemove', 'wheel' (`text` the
-// deltas, "x y"), 'keydown', 'keyup', 'char', 'edit', 'scrolltop' or
-// 'scrollbottom'; answers false when the page prevented the event's
-// default.
+// `kind` is 'mousedown', 'mouseup', 'mousemove', 'mouseleave', 'wheel'
+// (`text` the deltas, "x y"), 'keydown', 'keyup', 'char', 'edit',
+// 'scrolltop' or 'scrollbottom'; answers false when the page prevented the
+// event's default.
 export function dispatchInput(document, kind, x, y, button, key, code, text,
   modifiers) {
   const init = { bubbles: true, cancelable: true, composed: true,
@@ -58,6 +58,10 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       }
     }
     return allowed;
+  }
+  if (kind === 'mouseleave') {
+    leavePointer(document, init);
+    return true;
   }
   if (kind === 'drop') return dispatchDrop(document, x, y, text);
   if (kind === 'wheel') {

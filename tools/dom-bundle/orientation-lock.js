@@ -1,7 +1,8 @@
 // screen.orientation.lock() and unlock() as a desktop window answers them:
 // a desktop screen does not turn, so lock() rejects. Under the emulation of
-// a phone's screen a page may lock it, as the emulated device lets it:
-// the orientation and the screen's sides follow the lock until unlock().
+// a phone's screen a full-screen page may lock it, as the emulated device
+// lets it: the orientation and the screen's sides follow the lock until
+// unlock() or the end of full screen.
 import { Event } from 'linkedom';
 import { Screen, ScreenOrientation, windowOf } from './screen.js';
 import { mediaEnvironment } from './style.js';
@@ -14,10 +15,21 @@ const kTypes = ['any', 'natural', 'landscape', 'portrait', 'portrait-primary',
 const kAngles = { 'portrait-primary': 0, 'landscape-primary': 90,
   'portrait-secondary': 180, 'landscape-secondary': 270 };
 
-// The lock in force; the emulation's end ends it.
+// The documents that are full screen (the browser granted it).
+const fullscreenDocuments = new WeakSet();
+
+export function setDocumentFullscreen(document, fullscreen) {
+  if (fullscreen) fullscreenDocuments.add(document);
+  else fullscreenDocuments.delete(document);
+}
+
+// The lock in force; the emulation's end, or full screen's, ends it.
 function lockOf(window) {
   if (!window || !window[kLock]) return null;
-  if (mediaEnvironment(window).mobile !== true) window[kLock] = null;
+  if (mediaEnvironment(window).mobile !== true ||
+      !fullscreenDocuments.has(window.document)) {
+    window[kLock] = null;
+  }
   return window[kLock];
 }
 
@@ -100,6 +112,10 @@ Object.defineProperties(ScreenOrientation.prototype, {
         return Promise.reject(failure(
           'screen.orientation.lock() is not available on this device.',
           'NotSupportedError'));
+      }
+      if (!fullscreenDocuments.has(window.document)) {
+        return Promise.reject(failure('The page needs to be fullscreen in ' +
+          'order to call screen.orientation.lock().', 'SecurityError'));
       }
       setLock(this, window, wanted);
       return Promise.resolve(undefined);

@@ -93,6 +93,12 @@ function moveHover(document, target, init) {
   }
 }
 
+// The pointer left the document (out of the view, or into an iframe of
+// another renderer): what it hovered hears it go.
+export function leavePointer(document, init) {
+  moveHover(document, null, init);
+}
+
 // The nearest element holding both `a` and `b`.
 function commonAncestor(a, b) {
   const chain = new Set(ancestry(a));

@@ -16,8 +16,9 @@ import './hierarchy.js';
 import './template-contents.js';
 import { installCustomizedBuiltIns } from './custom-elements.js';
 import { Navigator, makeNavigator, updateNavigator } from './navigator.js';
-import { Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
-  makePerformance, originOf } from './performance.js';
+import {
+  makePerformance, noteDocumentTiming, originOf, performanceInterfaces,
+} from './performance.js';
 import { htmlClasses } from
   './node_modules/linkedom/esm/shared/register-html-class.js';
 import {
@@ -511,6 +512,9 @@ export function setCurrentScript(document, element) {
 export function setReadyState(document, state) {
   if (document[kReadyState] === state) return;
   document[kReadyState] = state;
+  const performance = document[kWindow] && document[kWindow][kPerformance];
+  if (state === 'interactive') noteDocumentTiming(performance, 'domInteractive');
+  if (state === 'complete') noteDocumentTiming(performance, 'domComplete');
   document.dispatchEvent(new Event('readystatechange'));
 }
 
@@ -518,12 +522,17 @@ export function setReadyState(document, state) {
 // (bubbling to the window), load and pageshow at the window.
 export function fireLifecycle(document, type) {
   const window = document[kWindow];
+  const performance = window && window[kPerformance];
   if (type === 'DOMContentLoaded') {
+    noteDocumentTiming(performance, 'domContentLoadedEventStart');
     document.dispatchEvent(new Event(type, { bubbles: true }));
+    noteDocumentTiming(performance, 'domContentLoadedEventEnd');
   } else if (type === 'pageshow') {
     if (window) window.dispatchEvent(new PageTransitionEvent(type));
   } else if (window) {
+    if (type === 'load') noteDocumentTiming(performance, 'loadEventStart');
     window.dispatchEvent(new Event(type));
+    if (type === 'load') noteDocumentTiming(performance, 'loadEventEnd');
   }
 }
 
@@ -589,10 +598,7 @@ const entries = [
   ['StorageEvent', StorageEvent, kConstructible],
   ['Navigator', Navigator, 0],
   ['Selection', Selection, kStringifier],
-  ['Performance', Performance, 0],
-  ['PerformanceEntry', PerformanceEntry, 0],
-  ['PerformanceMark', PerformanceMark, 0],
-  ['PerformanceMeasure', PerformanceMeasure, 0],
+  ...performanceInterfaces,
   ['BeforeUnloadEvent', BeforeUnloadEvent, 0],
   ['SubmitEvent', SubmitEvent, kConstructible],
   ['Location', Location, kStringifier],

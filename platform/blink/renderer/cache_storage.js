@@ -2,13 +2,16 @@
 // kept by the browser: each one's description (the request's method, URL
 // and headers, the response's status, headers, type and URL) as JSON and
 // its body whole. Runs once in each world, over that world's Request and
-// Response.
+// Response; a world that is no secure context gets none of it.
 (function(natives) {
   'use strict';
   const global = globalThis;
   const { Request, Response, Headers, URL, DOMException, JSON } = global;
   const fetch = global.fetch;
   if (typeof Request !== 'function' || typeof Response !== 'function') return;
+  // Only a secure context (https, a loopback host, a file, a secure
+  // scheme) keeps request caches.
+  if (global.isSecureContext === false) return;
   const Op = {
     keys: 0, has: 1, open: 2, delete: 3, entries: 4, body: 5, put: 6,
     remove: 7,

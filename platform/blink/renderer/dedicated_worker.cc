@@ -19,6 +19,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
+#include "platform/blink/public/common/permissions/page_permission_service_ipc.h"
 #include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/cache_storage.h"
 #include "platform/blink/renderer/devtools_agent.h"
@@ -26,11 +27,13 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_upload_stream.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/network/net/url_request/referrer_policy.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
 
@@ -286,6 +289,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   void DidRequestWorkerFetch(
       FetchParams params,
       base::OnceCallback<void(FetchAnswer)> done) override {
+    UsePolicy(&params);
     const int id = next_fetch_id_++;
     std::unique_ptr<network::SimpleURLLoader> loader =
         terminated_ ? nullptr
@@ -332,6 +336,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   void DidRequestWorkerPieceFetch(int id,
                                   FetchParams params,
                                   FetchPieceSink sink) override {
+    UsePolicy(&params);
     FramePieceLoad::Callbacks callbacks;
     callbacks.head = std::move(sink.head);
     callbacks.piece = std::move(sink.piece);
@@ -344,7 +349,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
               FROM_HERE, base::BindOnce(
                              [](base::WeakPtr<Worker> self, int id) {
                                if (self) {
-                                 self->piece_fetches_.erase(id);
+                                 self->ForgetPieceFetch(id);
                                }
                              },
                              self, id));
@@ -362,7 +367,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
                 FROM_HERE, base::BindOnce(
                                [](base::WeakPtr<Worker> self, int id) {
                                  if (self) {
-                                   self->piece_fetches_.erase(id);
+                                   self->ForgetPieceFetch(id);
                                  }
                                },
                                self, id));
@@ -375,12 +380,30 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       std::move(callbacks.head).Run(std::move(failed));
       return;
     }
+    // A streamed body: the worker's stream gives each chunk as the
+    // network takes the one before.
+    if (params.stream_upload) {
+      auto upload = std::make_unique<PageUploadStream>(base::BindRepeating(
+          [](base::WeakPtr<Worker> self, int id) {
+            if (self && self->thread_ && !self->terminated_) {
+              self->thread_->AskForUpload(id);
+            }
+          },
+          weak_factory_.GetWeakPtr(), id));
+      params.chunked_upload = upload->Bind();
+      uploads_[id] = std::move(upload);
+    }
     std::unique_ptr<FramePieceLoad> load =
         FramePieceLoad::Start(frame_, std::move(params), std::move(callbacks));
     if (!load) {
+      uploads_.erase(id);
       return;
     }
     piece_fetches_[id] = std::move(load);
+  }
+  void ForgetPieceFetch(int id) {
+    piece_fetches_.erase(id);
+    uploads_.erase(id);
   }
   void DidReadWorkerFetchPiece(int id) override {
     auto found = piece_fetches_.find(id);
@@ -388,7 +411,49 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       found->second->Read();
     }
   }
-  void DidCancelWorkerFetch(int id) override { piece_fetches_.erase(id); }
+  void DidCancelWorkerFetch(int id) override { ForgetPieceFetch(id); }
+  void DidPushWorkerUpload(int id,
+                           std::optional<std::string> chunk,
+                           bool failed) override {
+    auto found = uploads_.find(id);
+    if (found == uploads_.end()) {
+      return;
+    }
+    if (failed) {
+      found->second->Fail();
+    } else if (chunk) {
+      found->second->Push(std::move(*chunk));
+    } else {
+      found->second->End();
+    }
+  }
+  // The worker's storage is its owner frame's origin's, as the browser
+  // answers the frame; a worker of an opaque origin has none.
+  void DidRequestWorkerStorage(
+      uint32_t operation,
+      base::OnceCallback<void(uint32_t, std::string)> done) override {
+    if (terminated_ || params_.data_owner.origin == "null" ||
+        !frame_->EnsureBrowserRemote(&permissions_)) {
+      std::move(done).Run(1, std::string());
+      return;
+    }
+    if (operation == 0) {
+      permissions_->EstimateStorage(base::BindOnce(
+          [](base::OnceCallback<void(uint32_t, std::string)> done,
+             uint32_t status,
+             const std::string& text) { std::move(done).Run(status, text); },
+          std::move(done)));
+      return;
+    }
+    // The persistent-storage permission's answer.
+    constexpr uint32_t kPersistentStorage = 7;
+    permissions_->QueryPermission(
+        kPersistentStorage,
+        base::BindOnce(
+            [](base::OnceCallback<void(uint32_t, std::string)> done,
+               uint32_t status) { std::move(done).Run(status, std::string()); },
+            std::move(done)));
+  }
   // The worker's file-system calls go to the browser over a connection of
   // its own, served as the frame's (its ids are the worker's alone); a
   // worker of an opaque origin has none.
@@ -487,7 +552,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     auto request = std::make_unique<network::ResourceRequest>();
     request->url = url;
-    frame_->SetRequestReferrer(request.get());
+    frame_->SetRequestReferrer(request.get(), referrer_policy_);
     request->request_initiator =
         url::Origin::Create(frame_->GetDocumentUrl()).Serialize();
     const int id = next_fetch_id_++;
@@ -512,7 +577,23 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     const int code = head && head->headers ? head->headers->response_code() : 0;
     const bool loaded = body && load->NetError() == 0 &&
                         (code <= 0 || (code >= 200 && code <= 299));
+    // The worker's own script sets the policy of its later requests by
+    // its Referrer-Policy header, as a document's answer does.
+    std::string header;
+    if (loaded && !thread_ && head && head->headers &&
+        head->headers->GetNormalizedHeader("Referrer-Policy", &header)) {
+      if (std::optional<net::ReferrerPolicy> policy =
+              net::ReferrerPolicyFromHeader(header)) {
+        referrer_policy_ = std::string(net::ReferrerPolicyToken(*policy));
+      }
+    }
     std::move(done).Run(loaded ? std::move(body) : nullptr);
+  }
+  // A request the worker's script gave no policy takes the worker's own.
+  void UsePolicy(FetchParams* params) const {
+    if (params->referrer_policy.empty()) {
+      params->referrer_policy = referrer_policy_;
+    }
   }
   void OnSocketEvent(int id,
                      const PageWebSockets::EventSink& sink,
@@ -588,8 +669,13 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   const int indexed_db_key_ = NextIndexedDBKey();
   int next_fetch_id_ = 1;
   std::map<int, std::unique_ptr<network::SimpleURLLoader>> script_loads_;
+  // The policy the worker's script answer set; empty for its document's.
+  std::string referrer_policy_;
   std::map<int, Fetch> fetches_;
   std::map<int, std::unique_ptr<FramePieceLoad>> piece_fetches_;
+  // The streamed bodies of the piece fetches that have one, by id.
+  std::map<int, std::unique_ptr<PageUploadStream>> uploads_;
+  mojo::Remote<mojom::PagePermissionService> permissions_;
   mojo::Remote<mojom::FileSystemAccessHost> file_system_;
   // The worker's sockets: the frame's socket by the worker's id.
   std::map<int, int> sockets_;

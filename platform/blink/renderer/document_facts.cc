@@ -68,4 +68,8 @@ WebSandboxFlags SandboxFlagsOfFacts(const std::string& facts) {
   return SandboxFlagsFromText(FactsLine(facts, 4));
 }
 
+std::string NavigationTimingOfFacts(const std::string& facts) {
+  return FactsLine(facts, 5);
+}
+
 }  // namespace blink

@@ -23,6 +23,9 @@ std::string ReferrerPolicyOfFacts(const std::string& facts);
 std::string PrecursorOriginOfFacts(const std::string& facts);
 // The fifth: the document's sandbox flags (`SandboxFlagsToText`).
 WebSandboxFlags SandboxFlagsOfFacts(const std::string& facts);
+// The sixth: how the browser loaded the document, for its timeline (see
+// InstallNavigationTiming).
+std::string NavigationTimingOfFacts(const std::string& facts);
 
 }  // namespace blink
 

@@ -19,6 +19,7 @@
 #include "platform/blink/renderer/module_types.h"
 #include "platform/blink/renderer/page_code_cache.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/script_eval_policy.h"
 #include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -496,6 +497,9 @@ void DocumentScriptRunner::OnFetched(int id,
   std::unique_ptr<network::SimpleURLLoader> loader = std::move(found->second);
   fetches_.erase(found);
   const network::mojom::URLResponseHead* head = loader->ResponseInfo();
+  if (head) {
+    ReportResourceTiming(frame_, "script", *loader);
+  }
   // A head without a status line (a file's, say) answers like a 200.
   const int code = head && head->headers && head->headers->response_code() > 0
                        ? head->headers->response_code()
@@ -607,11 +611,17 @@ void DocumentScriptRunner::FetchModule(const GURL& url,
     return;
   }
   fetching_modules_.insert(key);
+  ScriptFetchOptions options = module_options_.count(url.spec())
+                                   ? module_options_[url.spec()]
+                                   : ScriptFetchOptions();
+  // A module its element gives no integrity takes the import maps'.
+  if (options.integrity.empty()) {
+    options.integrity = import_map_.IntegrityFor(url);
+  }
   FetchTyped(url,
              base::BindOnce(&DocumentScriptRunner::OnModuleFetched,
                             weak_factory_.GetWeakPtr(), url, type),
-             module_options_.count(url.spec()) ? module_options_[url.spec()]
-                                               : ScriptFetchOptions());
+             options);
 }
 
 void DocumentScriptRunner::OnModuleFetched(const GURL& url,

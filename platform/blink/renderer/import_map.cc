@@ -71,6 +71,13 @@ ImportMap::ParseResult ImportMap::Add(std::string_view text,
         "Failed to parse import map: \"scopes\" must be a JSON object";
     return result;
   }
+  const auto integrity = parsed.find("integrity");
+  if (integrity != parsed.end() && !integrity->is_object()) {
+    result.error_name = "TypeError";
+    result.error_message =
+        "Failed to parse import map: \"integrity\" must be a JSON object";
+    return result;
+  }
   for (const auto& [key, value] : parsed.items()) {
     if (key != "imports" && key != "scopes" && key != "integrity") {
       result.warnings.push_back("Invalid top-level key \"" + key +
@@ -140,7 +147,33 @@ ImportMap::ParseResult ImportMap::Add(std::string_view text,
     Merge(map, &scopes_[prefix], &result.warnings);
   }
   Merge(new_imports, &imports_, &result.warnings);
+  if (integrity != parsed.end()) {
+    for (const auto& [key, value] : integrity->items()) {
+      const GURL url = ParseUrlLikeSpecifier(key, base_url);
+      if (!url.is_valid()) {
+        result.warnings.push_back("The integrity key \"" + key +
+                                  "\" in an import map is not a URL.");
+        continue;
+      }
+      if (!value.is_string()) {
+        result.warnings.push_back("The integrity of \"" + key +
+                                  "\" in an import map is not a string.");
+        continue;
+      }
+      if (!integrity_.emplace(url.spec(), value.get<std::string>()).second) {
+        result.warnings.push_back("An earlier import map already gives \"" +
+                                  key +
+                                  "\" its integrity: the later is "
+                                  "ignored.");
+      }
+    }
+  }
   return result;
+}
+
+std::string ImportMap::IntegrityFor(const GURL& url) const {
+  const auto found = integrity_.find(url.spec());
+  return found == integrity_.end() ? std::string() : found->second;
 }
 
 // static

@@ -43,6 +43,10 @@ class ImportMap {
   // The URL a module at `base` (a script's URL) names with `specifier`.
   Resolution Resolve(std::string_view specifier, const GURL& base) const;
 
+  // The integrity metadata the maps give a module script of `url`; empty
+  // when none does.
+  std::string IntegrityFor(const GURL& url) const;
+
  private:
   // Specifier keys to their addresses; an empty address blocks the key.
   // Kept longest key first (descending code unit order).
@@ -60,6 +64,9 @@ class ImportMap {
 
   SpecifierMap imports_;
   std::map<std::string, SpecifierMap, std::greater<>> scopes_;
+  // Module URLs to their integrity metadata; the first map to name a URL
+  // keeps it.
+  std::map<std::string, std::string> integrity_;
 };
 
 // `specifier` as a URL when it is an absolute URL or starts with "/",

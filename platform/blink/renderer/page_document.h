@@ -17,6 +17,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/threading/thread_checker.h"
+#include "platform/base/time/time.h"
 #include "platform/blink/public/common/messaging/cloneable_message.h"
 #include "platform/blink/renderer/page_navigation_request.h"
 #include "platform/network/url/gurl.h"
@@ -50,6 +51,8 @@ struct ChildFrame {
   bool opaque_origin = false;
   // The `sandbox` attribute; none without one.
   std::optional<std::string> sandbox;
+  // When the document found it, where its load starts for the timeline.
+  base::TimeTicks made = base::TimeTicks::Now();
 };
 
 // A network hint of a document's links: a preconnect to the origin of
@@ -169,6 +172,10 @@ class PageDocumentDelegate {
   // The document's page set its referrer policy (a meta element's token,
   // checked); told as the document is parsed, before its loads start.
   virtual void DidSetReferrerPolicy(const std::string& /*token*/) {}
+  // The `referrerpolicy` (a checked token) of the iframe whose child frame
+  // `index` is told next (DidCreateChildFrame), for its first navigation.
+  virtual void DidSetChildFrameReferrerPolicy(int /*index*/,
+                                              const std::string& /*token*/) {}
   // A script posted `data` (a structured clone) on the BroadcastChannel
   // `name`, for the documents of its origin in other renderers.
   virtual void BroadcastMessage(const std::string& /*name*/,

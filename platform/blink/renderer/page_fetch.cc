@@ -19,6 +19,7 @@
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_upload_stream.h"
 #include "platform/blink/renderer/page_xml_http_request.h"
 #include "platform/blink/renderer/security_origin.h"
@@ -591,6 +592,9 @@ void PageFetch::OnEnded(int id, bool success) {
   }
   std::unique_ptr<Load> load = std::move(found->second);
   loads_.erase(found);
+  if (load->loader && load->loader->ResponseInfo()) {
+    ReportResourceTiming(frame_, "fetch", *load->loader);
+  }
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);
   if (!load->head_given) {
@@ -613,6 +617,9 @@ void PageFetch::OnLoaded(int id, FetchAnswer answer) {
   }
   std::unique_ptr<Load> load = std::move(found->second);
   loads_.erase(found);
+  if (load->loader && load->loader->ResponseInfo()) {
+    ReportResourceTiming(frame_, "fetch", *load->loader);
+  }
   if (!answer.integrity_error.empty()) {
     frame_->AddConsoleMessage(ConsoleMessageLevel::kError,
                               answer.integrity_error, 0, answer.url);

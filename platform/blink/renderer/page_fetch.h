@@ -55,6 +55,9 @@ struct FetchParams {
   std::string integrity;
   // A body that comes as the page's stream gives it, in `body`'s place.
   mojo::PendingRemote<network::mojom::ChunkedDataPipeGetter> chunked_upload;
+  // A worker's body that comes as its stream gives it: its owner makes
+  // the upload (see WorkerThreadDelegate::DidPushWorkerUpload).
+  bool stream_upload = false;
 };
 
 // What the load answered: `error` set when it failed, else the response

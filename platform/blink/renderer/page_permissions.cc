@@ -12,11 +12,33 @@
 #include <vector>
 
 #include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_members.h"
 #include "platform/blink/renderer/web_local_frame.h"
 
 namespace blink {
 namespace {
+
+// The engine's permission type of full screen.
+constexpr uint32_t kFullscreenType = 46;
+
+// Tells the frame's document whether it is full screen now: what needs
+// full screen (an orientation lock) asks the document, not a world.
+void TellDocumentFullscreen(WebLocalFrame* frame, bool fullscreen) {
+  PageDocument* document = frame->document();
+  if (!document) {
+    return;
+  }
+  v8::Isolate* isolate = document->isolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Context> context = document->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> argv[] = {document->document(),
+                                 v8::Boolean::New(isolate, fullscreen)};
+  document->realm()->Call("setDocumentFullscreen", 2, argv).IsEmpty();
+}
 
 // Made once per document with the native `call(kind, arg, callback)`; puts
 // the members on the window's navigator and on Element.prototype.
@@ -420,6 +442,21 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
         return;
       }
       type = info[1].As<v8::Uint32>()->Value();
+      if (call == Call::kRequest && type == kFullscreenType) {
+        // The document is full screen before the page's promise settles.
+        status_answer = base::BindOnce(
+            [](base::WeakPtr<PagePermissions> self, uint32_t id,
+               uint32_t status) {
+              if (!self) {
+                return;
+              }
+              if (status == 0) {
+                TellDocumentFullscreen(self->frame_, true);
+              }
+              self->Answer(id, status, std::string());
+            },
+            self->weak_factory_.GetWeakPtr(), id);
+      }
       if (call == Call::kRequest) {
         self->service_->RequestPermission(type, std::move(status_answer));
       } else {
@@ -479,6 +516,7 @@ void PagePermissions::Run(const v8::FunctionCallbackInfo<v8::Value>& info) {
           self->weak_factory_.GetWeakPtr(), id));
       return;
     case Call::kExitFullscreen:
+      TellDocumentFullscreen(frame, false);
       self->service_->ExitFullscreen(std::move(status_answer));
       return;
     case Call::kEstimateStorage:

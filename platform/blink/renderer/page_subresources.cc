@@ -18,6 +18,7 @@
 #include "platform/blink/renderer/canvas_2d_natives.h"
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
@@ -225,6 +226,13 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
   }
   Fetch fetch = std::move(found->second);
   fetches_.erase(found);
+  if (fetch.loader && fetch.loader->ResponseInfo()) {
+    ReportResourceTiming(frame_,
+                         fetch.kind == Kind::kImage    ? "img"
+                         : fetch.kind == Kind::kImport ? "css"
+                                                       : "link",
+                         *fetch.loader);
+  }
   bool ok = body != nullptr;
   GURL url;
   if (fetch.loader) {

@@ -18,6 +18,7 @@
 #include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -662,7 +663,12 @@ void PageWindows::FireLoadAtFrameElement() {
     return;
   }
   v8::HandleScope handle_scope(frame_->isolate());
-  FireLoadAt(parent, frame_->FrameElementInParent());
+  v8::Local<v8::Value> element = frame_->FrameElementInParent();
+  if (frame_->index_in_parent() >= 0) {
+    ReportChildFrameTiming(
+        parent, static_cast<size_t>(frame_->index_in_parent()), element);
+  }
+  FireLoadAt(parent, element);
 }
 
 // static
@@ -710,7 +716,9 @@ void PageWindows::ChildLoadEnded(size_t index, bool loaded) {
   if (loaded) {
     v8::HandleScope handle_scope(frame_->isolate());
     base::WeakPtr<WebLocalFrame> frame = frame_->GetWeakPtr();
-    FireLoadAt(frame_, frame_->ChildFrameElement(index));
+    v8::Local<v8::Value> element = frame_->ChildFrameElement(index);
+    ReportChildFrameTiming(frame_, index, element);
+    FireLoadAt(frame_, element);
     if (!frame || frame_->document() != document) {
       return;
     }

@@ -22,6 +22,7 @@
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -1064,8 +1065,12 @@ bool PageXmlHttpRequest::OnData(int id, uint64_t received) {
 }
 
 void PageXmlHttpRequest::OnComplete(int id, bool success) {
-  if (!Find(id)) {
+  Load* load = Find(id);
+  if (!load) {
     return;
+  }
+  if (load->loader && load->loader->ResponseInfo()) {
+    ReportResourceTiming(frame_, "xmlhttprequest", *load->loader);
   }
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);

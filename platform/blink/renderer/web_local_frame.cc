@@ -61,9 +61,11 @@
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_network_hints.h"
 #include "platform/blink/renderer/page_notifications.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_permissions.h"
 #include "platform/blink/renderer/page_plugin_lookup.h"
 #include "platform/blink/renderer/page_print_request.h"
+#include "platform/blink/renderer/page_referrer_meta.h"
 #include "platform/blink/renderer/page_service_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
@@ -302,6 +304,8 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   header_referrer_policy_ = ReferrerPolicyOfFacts(next_document_facts_);
   precursor_origin_ = PrecursorOriginOfFacts(next_document_facts_);
   sandbox_flags_ = SandboxFlagsOfFacts(next_document_facts_);
+  const std::string navigation_timing =
+      NavigationTimingOfFacts(next_document_facts_);
   v8::HandleScope handle_scope(isolate_);
   document_ = PageDocument::Create(isolate_, url, html, this, error,
                                    /*post_events=*/false);
@@ -313,6 +317,8 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   cookie_->Install(document_.get());
   InstallDocumentFacts(document_.get(), next_document_facts_);
   next_document_facts_.clear();
+  InstallNavigationTiming(this, navigation_timing);
+  WatchReferrerMeta(this);
   file_chooser_->Install(document_.get());
   form_fields_->Install(document_.get());
   UpdateNavigator();
@@ -585,6 +591,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallBroadcastChannel(context);
   InstallCacheStorage(context);
   InstallPageGlobals(context);
+  InstallPerformanceTimeline(context);
   InstallPageWebApis(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
@@ -937,6 +944,20 @@ void WebLocalFrame::ReleaseContexts() {
 }
 
 void WebLocalFrame::DidCreateChildFrame(const ChildFrame& frame) {
+  if (document_observer_ && document_) {
+    // The iframe's own policy goes first, for the navigation its frame's
+    // making starts.
+    const std::vector<ChildFrame>& frames = document_->child_frames();
+    if (!frames.empty() && &frame >= &frames.front() &&
+        &frame <= &frames.back()) {
+      const size_t index = static_cast<size_t>(&frame - &frames.front());
+      const std::string policy = ChildFrameReferrerPolicy(this, index);
+      if (!policy.empty()) {
+        document_observer_->DidSetChildFrameReferrerPolicy(
+            static_cast<int>(index), policy);
+      }
+    }
+  }
   if (document_observer_) {
     document_observer_->DidCreateChildFrame(frame);
   }
@@ -973,7 +994,11 @@ void WebLocalFrame::DidChangeChildFrameSource(int index, const GURL& url) {
       return;
     }
   }
-  windows_->NavigateRemoteWindow(-1 - index, url);
+  PageNavigationRequest request;
+  request.url = url;
+  request.referrer_policy =
+      ChildFrameReferrerPolicy(this, static_cast<size_t>(index));
+  windows_->NavigateRemoteWindow(-1 - index, request);
 }
 
 void WebLocalFrame::DidChangeChildFrameSrcdoc(int index,

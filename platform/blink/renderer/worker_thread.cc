@@ -515,6 +515,21 @@ void WorkerThread::OnFetchCancel(int id) {
   }
 }
 
+void WorkerThread::OnFetchUpload(int id,
+                                 std::optional<std::string> chunk,
+                                 bool failed) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidPushWorkerUpload(id, std::move(chunk), failed);
+  }
+}
+
+void WorkerThread::AskForUpload(int id) {
+  PostTaskToGlobalScope(base::BindOnce(
+      [](int id, WorkerGlobalScope* scope) { scope->DidAskForUpload(id); },
+      id));
+}
+
 void WorkerThread::OnFetchAnswered(int id, FetchAnswer answer) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   PostTaskToGlobalScope(base::BindOnce(
@@ -676,6 +691,8 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   fetches_.clear();
   file_system_calls_.clear();
   file_system_cells_.clear();
+  storage_calls_.clear();
+  storage_cells_.clear();
   request_events_.clear();
   sockets_.clear();
   error_dispatcher_.Reset();
@@ -1033,6 +1050,8 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
       .FromMaybe(false);
   load->Set(context, V8Text(isolate_, "cancel"), native(&FetchCancelCallback))
       .FromMaybe(false);
+  load->Set(context, V8Text(isolate_, "upload"), native(&FetchUploadCallback))
+      .FromMaybe(false);
   PageData::InstallInWorker(context, &params_.data_owner, load);
   const NativeMethod requests[] = {{"resolve", &RequestResolveCallback},
                                    {"start", &RequestStartCallback},
@@ -1057,6 +1076,7 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
   indexed_db_->Install(context);
   InstallFileSystemAccess(context);
+  InstallStorageManager(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
 }
 
@@ -1440,6 +1460,10 @@ void WorkerGlobalScope::FetchCallback(
   PendingFetch& fetch = scope->fetches_[id];
   fetch.done.Reset(isolate, info[4].As<v8::Function>());
   info.GetReturnValue().Set(id);
+  if (info.Length() > 11 && info[11]->IsFunction()) {
+    fetch.pull.Reset(isolate, info[11].As<v8::Function>());
+    params.stream_upload = true;
+  }
   if (info.Length() > 7 && info[7]->IsFunction()) {
     fetch.pieces.Reset(isolate, info[7].As<v8::Function>());
     scope->owner_runner_->PostTask(
@@ -1481,6 +1505,47 @@ void WorkerGlobalScope::FetchCancelCallback(
   scope->owner_runner_->PostTask(
       FROM_HERE,
       base::BindOnce(&WorkerThread::OnFetchCancel, scope->owner_, id));
+}
+
+// static
+void WorkerGlobalScope::FetchUploadCallback(
+    const v8::FunctionCallbackInfo<v8::Value>& info) {
+  WorkerGlobalScope* scope = ScopeOf(info);
+  const int id =
+      info[0]->Int32Value(info.GetIsolate()->GetCurrentContext()).FromMaybe(0);
+  auto found = scope->fetches_.find(id);
+  if (found == scope->fetches_.end() || found->second.pull.IsEmpty()) {
+    return;
+  }
+  std::optional<std::string> chunk;
+  const bool failed = info.Length() > 2 && info[2]->IsTrue();
+  if (!failed && info.Length() > 1 && info[1]->IsArrayBufferView()) {
+    v8::Local<v8::ArrayBufferView> view = info[1].As<v8::ArrayBufferView>();
+    chunk.emplace(view->ByteLength(), '\0');
+    view->CopyContents(chunk->data(), chunk->size());
+  }
+  if (failed || !chunk) {
+    // Nothing more is asked of the stream.
+    found->second.pull.Reset();
+  }
+  scope->owner_runner_->PostTask(
+      FROM_HERE, base::BindOnce(&WorkerThread::OnFetchUpload, scope->owner_, id,
+                                std::move(chunk), failed));
+}
+
+void WorkerGlobalScope::DidAskForUpload(int id) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  auto found = fetches_.find(id);
+  if (found == fetches_.end() || found->second.pull.IsEmpty() ||
+      context_.IsEmpty()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Function> pull = found->second.pull.Get(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  pull->Call(context, v8::Undefined(isolate_), 0, nullptr).IsEmpty();
 }
 
 void WorkerGlobalScope::DidReceiveFetchHead(int id, const FetchAnswer& answer) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,6 +205,21 @@ class WorkerThreadDelegate {
   virtual void DidReadWorkerFetchPiece(int /*id*/) {}
   // The worker dropped fetch `id`: its load ends.
   virtual void DidCancelWorkerFetch(int /*id*/) {}
+  // The next chunk of fetch `id`'s streamed body, its end (no chunk) or
+  // its failure; the owner asks for each chunk with
+  // WorkerThread::AskForUpload.
+  virtual void DidPushWorkerUpload(int /*id*/,
+                                   std::optional<std::string> /*chunk*/,
+                                   bool /*failed*/) {}
+  // The worker's `navigator.storage`: `operation` 0 estimates the usage
+  // (`done` gets the status, 0 for granted, and "usage quota"), 1 asks
+  // whether its storage persists (the status alone). By default nothing
+  // is granted.
+  virtual void DidRequestWorkerStorage(
+      uint32_t /*operation*/,
+      base::OnceCallback<void(uint32_t, std::string)> done) {
+    std::move(done).Run(1, std::string());
+  }
   // A script the worker imports; `done` gets its text, or null when it
   // did not load. By default none loads.
   virtual void DidRequestWorkerScript(
@@ -320,6 +336,8 @@ class WorkerThread {
   // Runs `task` on the worker's thread, in a handle scope, while its global
   // scope lives; dropped after termination.
   void PostTaskToGlobalScope(base::OnceCallback<void(WorkerGlobalScope*)> task);
+  // Asks the worker's stream for fetch `id`'s next upload chunk.
+  void AskForUpload(int id);
 
   const Params& params() const { return params_; }
 
@@ -351,6 +369,9 @@ class WorkerThread {
   void OnPieceFetchRequest(int id, FetchParams params);
   void OnFetchPieceRead(int id);
   void OnFetchCancel(int id);
+  void OnFetchUpload(int id, std::optional<std::string> chunk, bool failed);
+  // (worker_storage.cc)
+  void OnStorageCall(int id, uint32_t operation);
   // (worker_file_system_access.cc)
   void OnFileSystemCall(int id,
                         uint32_t operation,
@@ -437,6 +458,10 @@ class WorkerGlobalScope {
   void DidReceiveFetchHead(int id, const FetchAnswer& answer);
   void DidReceiveFetchPiece(int id, const std::string& piece);
   void DidEndFetch(int id, bool success);
+  // Fetch `id`'s upload wants its stream's next chunk.
+  void DidAskForUpload(int id);
+  // A `navigator.storage` call the owner made for the worker ended.
+  void DidAnswerStorage(int id, uint32_t status, const std::string& text);
   // A file-system access call the owner made for the worker ended.
   void DidAnswerFileSystem(int id,
                            uint32_t status,
@@ -494,6 +519,10 @@ class WorkerGlobalScope {
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void FetchCancelCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
+  // `load.upload(id, chunk)`: a streamed body's chunk, its end (null) or,
+  // with a third argument true, its failure.
+  static void FetchUploadCallback(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
   // The worker's XMLHttpRequest natives (see PageXmlHttpRequest), over the
   // same fetches as the worker's fetch.
   static void RequestResolveCallback(
@@ -521,6 +550,9 @@ class WorkerGlobalScope {
   // A dedicated worker's file-system handle classes, whose calls its
   // owner makes (worker_file_system_access.cc).
   void InstallFileSystemAccess(v8::Local<v8::Context> context);
+  // A dedicated worker's `navigator.storage` (worker_storage.cc).
+  void InstallStorageManager(v8::Local<v8::Context> context);
+  static void StorageCallback(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void FileSystemCallback(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   // A dedicated worker's scope (worker_global_scope.js) and data globals;
@@ -560,7 +592,13 @@ class WorkerGlobalScope {
     bool request = false;
     // A fetch whose body comes in pieces: where they go.
     v8::Global<v8::Function> pieces;
+    // A fetch whose body is a stream: what gives its next chunk.
+    v8::Global<v8::Function> pull;
   };
+  // The `navigator.storage` calls waiting for their owner's answer.
+  std::map<int, v8::Global<v8::Function>> storage_calls_;
+  std::vector<v8::Global<v8::Object>> storage_cells_;
+  int next_storage_id_ = 1;
   std::map<int, PendingFetch> fetches_;
   // The XMLHttpRequests not yet done or aborted, with their bodies once
   // arrived.

@@ -8,6 +8,7 @@
 
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/supports_user_data.h"
+#include "platform/content/browser/page_input_routing.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/ui/base/clipboard/clipboard.h"
@@ -88,7 +89,11 @@ void DeliverMouseEventToPage(WebContents* contents,
       kind = "mouseup";
       break;
     case blink::WebInputEvent::kMouseMove:
+    case blink::WebInputEvent::kMouseEnter:
       kind = "mousemove";
+      break;
+    case blink::WebInputEvent::kMouseLeave:
+      kind = "mouseleave";
       break;
     default:
       return;
@@ -101,11 +106,15 @@ void DeliverMouseEventToPage(WebContents* contents,
               static_cast<int32_t>(blink::WebMouseEvent::Button::kRight)
           ? "right"
           : "left";
-  if (Deliver(contents,
+  // Each goes to the frame under the point, or the one a press captured
+  // it for.
+  if (RoutePointerEvent(
+          contents,
+          gfx::Point(
               static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
-              static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
-              {kind, button, "", "", std::to_string(event.click_count),
-               ModifierNames(event.GetModifiers())})) {
+              static_cast<int32_t>(std::floor(event.PositionInWidget().y()))),
+          {kind, button, "", "", std::to_string(event.click_count),
+           ModifierNames(event.GetModifiers())})) {
     contents->OnInputEventForwarded(event);
   }
 }
@@ -159,10 +168,11 @@ void DeliverMouseWheelEventToPage(WebContents* contents,
   // its view goes.
   const std::string deltas = std::to_string(-std::lround(event.delta_x)) + " " +
                              std::to_string(-std::lround(event.delta_y));
-  if (Deliver(
+  if (RoutePointerEvent(
           contents,
-          static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
-          static_cast<int32_t>(std::floor(event.PositionInWidget().y())),
+          gfx::Point(
+              static_cast<int32_t>(std::floor(event.PositionInWidget().x())),
+              static_cast<int32_t>(std::floor(event.PositionInWidget().y()))),
           {"wheel", "", "", "", deltas, ModifierNames(event.GetModifiers())})) {
     contents->OnInputEventForwarded(event);
   }

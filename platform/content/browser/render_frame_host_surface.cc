@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -84,6 +85,38 @@ bool MapSharedFrame(mojo::SharedMemoryRegion region,
 }
 
 }  // namespace
+
+bool MakeSharedPageFrame(const SkBitmap& pixels, PageFrame* frame) {
+  const size_t bytes = size_t{4} * pixels.width() * pixels.height();
+  if (pixels.drawsNothing() || bytes == 0) {
+    return false;
+  }
+  const int fd = memfd_create("vireo-frame", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) {
+    return false;
+  }
+  mojo::PlatformHandle handle(fd);
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    return false;
+  }
+  void* memory =
+      mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    return false;
+  }
+  const size_t row = size_t{4} * pixels.width();
+  for (int y = 0; y < pixels.height(); ++y) {
+    std::memcpy(static_cast<uint8_t*>(memory) + row * y, pixels.getAddr32(0, y),
+                row);
+  }
+  munmap(memory, bytes);
+  if (fcntl(fd, F_ADD_SEALS,
+            F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    return false;
+  }
+  return MapSharedFrame(mojo::SharedMemoryRegion(std::move(handle), bytes),
+                        gfx::Size(pixels.width(), pixels.height()), frame);
+}
 
 uint64_t PageSurfaceBytesReceived() {
   return g_bytes_received.load();

@@ -21,12 +21,14 @@
 #include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/ending_render_processes.h"
 #include "platform/content/browser/page_cursor.h"
+#include "platform/content/browser/page_input_routing.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/browser/web_ui_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/context_menu_params.h"
+#include "platform/content/public/browser/frame_geometry.h"
 #include "platform/content/public/browser/page_input.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -63,6 +65,10 @@ void ShowPageContextMenu(WebContents* contents,
       params.dictionary_suggestions.push_back(base::UTF8ToUTF16(items[i]));
     }
   }
+  // A frame's point is in its own client area; the menu's in the view.
+  const gfx::Point origin = FrameOriginInContents(frame);
+  params.x += origin.x();
+  params.y += origin.y();
   // The mouse asked for it.
   params.source_type = 1;
   params.frame_url = frame->GetLastCommittedURL();
@@ -843,7 +849,12 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       if (std::optional<network::mojom::ReferrerPolicy> policy =
               ReferrerPolicyFromHeader(text)) {
         if (auto* host = dynamic_cast<RenderFrameHostImpl*>(frame)) {
-          host->set_referrer_policy(*policy);
+          // With a value, the policy of the iframe at that place.
+          if (has_value) {
+            host->set_child_referrer_policy(value, *policy);
+          } else {
+            host->set_referrer_policy(*policy);
+          }
         }
       }
       return;
@@ -863,10 +874,13 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     case mojom::FrameDocumentEvent::kNavigateWindow: {
       WebContents::PageNavigationParams params;
-      if (items.size() == 3 && items[0] == "POST") {
+      if (items.size() >= 3 && items[0] == "POST") {
         params.method = "POST";
         params.body = items[1];
         params.content_type = items[2];
+      }
+      if (items.size() == 4) {
+        params.referrer_policy = items[3];
       }
       contents->NavigateWindowFromPage(frame, static_cast<int32_t>(value),
                                        GURL(text), params);
@@ -906,6 +920,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     case mojom::FrameDocumentEvent::kSelectionChanged:
       frame->SetHasSelection(value != 0);
+      return;
+    case mojom::FrameDocumentEvent::kChildFrameBoxes:
+      TakeChildFrameBoxes(frame, items);
       return;
     case mojom::FrameDocumentEvent::kPreferredSize: {
       int width = 0, height = 0;

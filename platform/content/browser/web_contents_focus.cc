@@ -95,6 +95,23 @@ void WebContentsImpl::FocusFrame(RenderFrameHostImpl* host,
   }
 }
 
+void WebContentsImpl::FocusFrameFromPointer(RenderFrameHostImpl* host) {
+  FrameTreeNode* node = host ? host->frame_tree_node() : nullptr;
+  if (!node || host == GetFocusedFrame()) {
+    return;
+  }
+  // The ancestors' documents put their focus on the iframes leading there
+  // before their windows hear the focus went, as if the press were
+  // theirs; the frame's renderer moves its own focus with the press.
+  for (FrameTreeNode* at = node; at->parent(); at = at->parent()) {
+    if (InOtherRenderer(at, at->parent())) {
+      SendFocusInput(at->parent()->current_frame_host(), "focuschild",
+                     std::to_string(PlaceInParent(at)), false);
+    }
+  }
+  FocusFrame(host, std::string(), /*tell_frame=*/false);
+}
+
 void WebContentsImpl::OnFocusedFrameReported(RenderFrameHost* frame) {
   FocusFrame(ActiveHost(frame), std::string(), /*tell_frame=*/false);
 }

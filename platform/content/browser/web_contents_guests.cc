@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/base/platform_journal.h"
+#include "platform/content/browser/page_input_routing.h"
+#include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 
@@ -24,6 +26,12 @@ void WebContents::AttachInnerWebContents(std::unique_ptr<WebContents> inner,
   base::PlatformJournal::Record(std::string("content.AttachInnerWebContents(") +
                                 (is_full_page ? "full page" : "frame") + ")");
   inner_contents_.push_back(std::move(inner));
+  // The inner contents shows where the frame's iframe does.
+  if (auto* parent = outer_frame ? dynamic_cast<RenderFrameHostImpl*>(
+                                       outer_frame->GetParent())
+                                 : nullptr) {
+    WatchChildFrameBoxes(parent);
+  }
 }
 
 std::unique_ptr<WebContents> WebContents::DetachInnerWebContents(

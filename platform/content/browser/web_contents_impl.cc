@@ -26,6 +26,7 @@
 #include "platform/content/browser/dedicated_worker_targets.h"
 #include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/notification_service_host.h"
+#include "platform/content/browser/page_input_routing.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_agent_host.h"
@@ -679,6 +680,37 @@ NavigationRequest::NavigationRequest(
 
 NavigationRequest::~NavigationRequest() = default;
 
+std::string NavigationRequest::TimingFacts() const {
+  auto ms = [](base::TimeTicks time) {
+    return time.is_null()
+               ? std::string("0")
+               : std::to_string((time - base::TimeTicks()).InMillisecondsF());
+  };
+  const char* type =
+      params_.reload_type != NavigationController::ReloadType::NONE ? "reload"
+      : history_index_ >= 0 ? "back_forward"
+                            : "navigate";
+  // The protocol and status of the final response, when one came.
+  std::string protocol = "-";
+  int status = 0;
+  if (response_headers_) {
+    const std::string& line = response_headers_->GetStatusLine();
+    protocol = line.starts_with("HTTP/1.1")   ? "http/1.1"
+               : line.starts_with("HTTP/1.0") ? "http/1.0"
+               : line.starts_with("HTTP/2")   ? "h2"
+                                              : "-";
+    status = response_headers_->response_code();
+  }
+  return std::string(type) + " " + ms(start_time_) + " 0 " +
+         (redirect_count_ ? ms(last_redirect_time_) : "0") + " " +
+         ms(response_start_time_) + " " + ms(response_end_time_) + " " +
+         std::to_string(redirect_count_) + " " +
+         std::to_string(transfer_size_) + " " +
+         std::to_string(encoded_body_size_) + " " +
+         std::to_string(decoded_body_size_) + " " + std::to_string(status) +
+         " " + protocol;
+}
+
 void NavigationRequest::StartLoad(network::mojom::URLLoaderFactory* factory) {
   ResetLoad();
   network::ResourceRequest resource_request;
@@ -759,6 +791,7 @@ void NavigationRequest::OnReceiveResponse(
     network::mojom::URLResponseHeadPtr head,
     mojo::ScopedDataPipeConsumerHandle body) {
   has_response_ = true;
+  response_start_time_ = base::TimeTicks::Now();
   head_ = std::move(head);
   body_pipe_ = std::move(body);
   if (!body_pipe_.is_valid()) {
@@ -804,12 +837,17 @@ void NavigationRequest::DrainBody() {
 void NavigationRequest::OnReceiveRedirect(
     const net::RedirectInfo& redirect_info,
     network::mojom::URLResponseHeadPtr /*head*/) {
+  last_redirect_time_ = base::TimeTicks::Now();
+  ++redirect_count_;
   contents_->OnLoaderRedirect(this, redirect_info);
 }
 
 void NavigationRequest::OnComplete(
     const network::mojom::URLLoaderCompletionStatus& status) {
   completion_error_ = status.error_code;
+  transfer_size_ = status.encoded_data_length;
+  encoded_body_size_ = status.encoded_body_length;
+  decoded_body_size_ = status.decoded_body_length;
   if (!has_response_ || status.error_code != net::OK) {
     body_done_ = true;
   }
@@ -821,6 +859,7 @@ void NavigationRequest::MaybeFinishLoad() {
     return;
   }
   const int error = *completion_error_;
+  response_end_time_ = base::TimeTicks::Now();
   network::mojom::URLResponseHeadPtr head = std::move(head_);
   std::string body = std::move(loaded_body_);
   ResetLoad();
@@ -1734,6 +1773,8 @@ void WebContentsImpl::OnHttpResponse(
       DropPostBody(request);
     }
     request->url_ = target;
+    request->last_redirect_time_ = base::TimeTicks::Now();
+    ++request->redirect_count_;
     base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
     base::WeakPtr<NavigationRequest> weak_request = request->GetWeakPtr();
     for (WebContentsObserver& observer : observers()) {
@@ -1997,7 +2038,8 @@ void WebContentsImpl::CommitNavigation(
       ReferrerForTarget(request->GetReferrer(), url).spec() + "\n" +
       request->last_modified_ + "\n" + ReferrerPolicyToken(document_policy) +
       "\n" + precursor + "\n" +
-      blink::SandboxFlagsToText(host->GetSandboxFlags());
+      blink::SandboxFlagsToText(host->GetSandboxFlags()) + "\n" +
+      request->TimingFacts();
   FinishNavigation(request.get());
   if (!self) {
     return;
@@ -2066,6 +2108,12 @@ void WebContentsImpl::CommitDocument(RenderFrameHostImpl* host,
     SendPageScreen(host);
     SendPageState(host);
     host->process()->CommitDocument(host->GetRoutingID(), url, body);
+    // Input for a frame in another renderer than its parent's goes to it
+    // by where its iframe shows.
+    if (auto* parent = static_cast<RenderFrameHostImpl*>(host->GetParent());
+        parent && parent->process() != host->process()) {
+      WatchChildFrameBoxes(parent);
+    }
     DeliverPendingWindowMessages(host);
     if (host->frame_tree_node() && host->frame_tree_node()->IsMainFrame()) {
       // A document the history came back to gets its entry's state again.
@@ -2375,6 +2423,9 @@ void WebContentsImpl::OnDocumentChildFrame(
   }
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   FrameTreeNode* parent = parent_host->frame_tree_node();
+  const std::optional<ReferrerPolicy> iframe_policy =
+      parent_host->TakeChildReferrerPolicy(
+          static_cast<uint32_t>(parent->children_.size()));
   parent->children_.push_back(std::make_unique<FrameTreeNode>(parent, name));
   FrameTreeNode* node = parent->children_.back().get();
   node->srcdoc_ = srcdoc;
@@ -2391,7 +2442,7 @@ void WebContentsImpl::OnDocumentChildFrame(
   params.is_renderer_initiated = true;
   params.frame_tree_node_id = id;
   params.initiator_origin = InitiatorOriginOf(parent_host);
-  params.referrer = PageReferrerOf(parent_host);
+  params.referrer = PageReferrerOf(parent_host, iframe_policy);
   LoadURLWithParams(params);
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/observer_list.h"
+#include "platform/base/time/time.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/content/browser/code_cache_host_impl.h"
@@ -213,6 +214,22 @@ class RenderFrameHostImpl : public RenderFrameHost {
   void set_referrer_policy(network::mojom::ReferrerPolicy policy) {
     referrer_policy_ = policy;
   }
+  // The `referrerpolicy` of the iframe the document's child frame `index`
+  // is about to be made for, taken once by that frame's first navigation.
+  void set_child_referrer_policy(uint32_t index,
+                                 network::mojom::ReferrerPolicy policy) {
+    child_referrer_policies_[index] = policy;
+  }
+  std::optional<network::mojom::ReferrerPolicy> TakeChildReferrerPolicy(
+      uint32_t index) {
+    auto found = child_referrer_policies_.find(index);
+    if (found == child_referrer_policies_.end()) {
+      return std::nullopt;
+    }
+    network::mojom::ReferrerPolicy policy = found->second;
+    child_referrer_policies_.erase(found);
+    return policy;
+  }
 
   // A request of the frame's renderer for the associated interface `name`;
   // dropped when the frame serves no such interface.
@@ -244,6 +261,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   bool has_before_unload_listeners_ = false;
   network::mojom::ReferrerPolicy referrer_policy_ =
       network::mojom::ReferrerPolicy::kDefault;
+  std::map<uint32_t, network::mojom::ReferrerPolicy> child_referrer_policies_;
   // A main frame's widget and page view; none for a sub-frame, which draws
   // into its main frame's.
   std::unique_ptr<RenderWidgetHostView> view_;
@@ -342,9 +360,18 @@ class FrameTreeNode {
   const std::vector<std::unique_ptr<FrameTreeNode>>& children() const {
     return children_;
   }
+  // The iframe's content area in the parent frame's client coordinates,
+  // as the parent's document last reported it; none while it shows
+  // nowhere or was never told.
+  const std::optional<gfx::Rect>& box_in_parent() const {
+    return box_in_parent_;
+  }
+  void set_box_in_parent(std::optional<gfx::Rect> box) { box_in_parent_ = box; }
 
  private:
   friend class WebContentsImpl;
+
+  std::optional<gfx::Rect> box_in_parent_;
 
   const int id_;
   FrameTreeNode* const parent_;
@@ -411,6 +438,18 @@ class NavigationRequest : public NavigationHandle,
   std::string last_modified_;
   // The response's headers; none for local files and data.
   scoped_refptr<net::HttpResponseHeaders> response_headers_;
+  // When it began and its load's steps and sizes, for the document's
+  // timeline; a step that did not happen is null.
+  base::TimeTicks start_time_ = base::TimeTicks::Now();
+  base::TimeTicks last_redirect_time_;
+  base::TimeTicks response_start_time_;
+  base::TimeTicks response_end_time_;
+  int redirect_count_ = 0;
+  int64_t transfer_size_ = 0;
+  int64_t encoded_body_size_ = 0;
+  int64_t decoded_body_size_ = 0;
+  // The document's timing line of the facts the renderer gets at commit.
+  std::string TimingFacts() const;
   // Starts the load of the request's URL on `factory`.
   void StartLoad(network::mojom::URLLoaderFactory* factory);
   void DrainBody();
@@ -577,6 +616,8 @@ class WebContentsImpl
   void OnConnectionTypeChanged() override;
 
   FrameTreeNode* root() const { return root_.get(); }
+  // A press in the frame gives it the page's focus, as a click would.
+  void FocusFrameFromPointer(RenderFrameHostImpl* host);
   // The renderer processes the contents' frames use, the main frame's
   // first.
   std::vector<RenderProcessHost*> GetProcessesForTesting() const;

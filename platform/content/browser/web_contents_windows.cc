@@ -12,6 +12,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/document_referrer.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/browser/web_contents_impl.h"
 #include "platform/content/public/browser/web_contents_delegate.h"
@@ -299,8 +300,12 @@ void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
   LoadURLParams params(url);
   params.is_renderer_initiated = true;
   params.initiator_origin = EffectiveOriginOf(sender);
-  params.referrer =
-      Referrer{sender->GetLastCommittedURL(), sender->referrer_policy()};
+  const std::optional<network::mojom::ReferrerPolicy> asked =
+      page.referrer_policy.empty()
+          ? std::nullopt
+          : ReferrerPolicyFromHeader(page.referrer_policy);
+  params.referrer = Referrer{sender->GetLastCommittedURL(),
+                             asked.value_or(sender->referrer_policy())};
   params.initiator_frame_token = sender->GetGlobalFrameToken();
   SetFormBody(page, &params);
   if (!node->IsMainFrame()) {

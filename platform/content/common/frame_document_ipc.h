@@ -528,6 +528,9 @@ enum class FrameDocumentEvent : uint32_t {
   kFocusChildFrame = 32,
   // text: the referrer policy the document's page set (a meta element's
   // token); the browser takes it for the frames and windows it opens.
+  // With has_value, the `referrerpolicy` of the iframe whose child frame
+  // (at place `value`) is reported next, for that frame's first
+  // navigation.
   kReferrerPolicy = 33,
   // value: the tree request; has_value: the frame has a document; text:
   // its nodes in tree order as JSON, each [depth, [properties]].
@@ -536,8 +539,13 @@ enum class FrameDocumentEvent : uint32_t {
   // sandbox attribute (has_value), or took it from; text: its value. The
   // browser applies it from the frame's next navigation.
   kChildFrameSandbox = 35,
+  // items: per iframe of the document, in tree order, "x y width height"
+  // of its content area in the frame's client coordinates as laid out, or
+  // "" for one that shows nowhere or takes no pointer events. Each time
+  // they changed, once the browser asked.
+  kChildFrameBoxes = 36,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 36;
+inline constexpr uint32_t kFrameDocumentEventCount = 37;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

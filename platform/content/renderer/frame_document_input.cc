@@ -61,6 +61,10 @@ void FrameDocumentRenderer::DispatchPageInput(
     }
     return;
   }
+  if (fields[0] == "frameboxes") {
+    WatchFrameBoxes(routing_id);
+    return;
+  }
   if (fields[0] == "preferredsize") {
     // Reported from now on, starting with the size it has.
     preferred_sizes_.try_emplace(routing_id);
@@ -156,8 +160,10 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (fields[0] != "mousemove") {
     ScheduleSelectionReport(target_id);
   }
-  // What the page did with the input may have changed its size.
+  // What the page did with the input may have changed its size, or
+  // scrolled its iframes.
   ReportPreferredSize(routing_id);
+  ReportFrameBoxes(routing_id);
   ScheduleFocusedFieldCheck(frame);
   // A cut or a copy answers, with the text for the clipboard when
   // something was selected.
@@ -197,7 +203,8 @@ void FrameDocumentRenderer::OnDocumentChanged(
   const int32_t routing_id = info.Data().As<v8::Int32>()->Value();
   // Measured once the page's scripts are done; a frame that left the
   // mode, or went, is not.
-  if (!self->preferred_sizes_.count(routing_id) ||
+  if ((!self->preferred_sizes_.count(routing_id) &&
+       !self->frame_boxes_.count(routing_id)) ||
       !self->size_checks_posted_.insert(routing_id).second) {
     return;
   }
@@ -208,6 +215,7 @@ void FrameDocumentRenderer::OnDocumentChanged(
             if (renderer) {
               renderer->size_checks_posted_.erase(id);
               renderer->ReportPreferredSize(id);
+              renderer->ReportFrameBoxes(id);
             }
           },
           self->weak_factory_.GetWeakPtr(), routing_id));

@@ -233,6 +233,14 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     if (request.method == "POST") {
       items = {request.method, request.body, request.content_type};
     }
+    // The policy the page asked for, after the method's three.
+    if (!request.referrer_policy.empty()) {
+      items.resize(3);
+      if (items[0].empty()) {
+        items[0] = "GET";
+      }
+      items.push_back(request.referrer_policy);
+    }
     Report(mojom::FrameDocumentEvent::kNavigateWindow,
            static_cast<uint32_t>(target), true, request.url.spec(), items);
   }
@@ -252,6 +260,11 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   }
   void DidSetReferrerPolicy(const std::string& token) override {
     Report(mojom::FrameDocumentEvent::kReferrerPolicy, 0, false, token);
+  }
+  void DidSetChildFrameReferrerPolicy(int index,
+                                      const std::string& token) override {
+    Report(mojom::FrameDocumentEvent::kReferrerPolicy,
+           static_cast<uint32_t>(index), true, token);
   }
   void BroadcastMessage(const std::string& name,
                         const std::string& data) override {
@@ -509,6 +522,8 @@ void FrameDocumentRenderer::UpdatePageMedia(int32_t routing_id,
         static_cast<int>(width), static_cast<int>(height),
         (flags & mojom::kPageMediaDark) != 0, zoom_level,
         (flags & mojom::kPageMediaMobile) != 0, device_scale_factor);
+    // A new view size may move the iframes.
+    ReportFrameBoxes(routing_id);
   }
 }
 
@@ -904,6 +919,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   std::unique_ptr<Frame> frame = std::move(found->second);
   frames_.erase(found);
   preferred_sizes_.erase(routing_id);
+  frame_boxes_.erase(routing_id);
   frame.reset();
 }
 

@@ -139,6 +139,13 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   uint32_t GetDocumentNumber(int32_t routing_id) const;
   // In preferred-size mode: the document's size when it changed.
   void ReportPreferredSize(int32_t routing_id);
+  // From now on the browser hears where the frame's document shows its
+  // iframes (each one's content area in the frame's client coordinates),
+  // now and whenever that changed after a change, an input or a resize.
+  void WatchFrameBoxes(int32_t routing_id);
+  // When watched: the iframes' boxes, if they changed since the last
+  // report or `always`.
+  void ReportFrameBoxes(int32_t routing_id, bool always = false);
   // Has the frame's realm tell of its documents' changes, after which the
   // size is checked again in a task of its own.
   void WatchDocumentChanges(int32_t routing_id, blink::PageDocument* document);
@@ -254,6 +261,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   std::map<int32_t, std::pair<int32_t, int32_t>> preferred_sizes_;
   // The last frames painted for each frame's streams of frames.
   std::map<int32_t, blink::PageFrameHistory> frame_histories_;
+  // The frames whose iframes' boxes the browser hears of, with the
+  // document and the boxes reported last.
+  std::map<int32_t, std::pair<uint32_t, std::vector<std::string>>> frame_boxes_;
   // Frames whose size check after a change is posted.
   std::set<int32_t> size_checks_posted_;
   // Local root -> the focused frame last reported.

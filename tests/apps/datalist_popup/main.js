@@ -3,8 +3,9 @@
 // reaches the field with its events, and the popup goes with navigations;
 // offscreen, the popup's rows show in the paint image. Prints each failed
 // check and exits 1 when any failed.
+const fs = require('fs');
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, WebPageWindow, webContents: { WebContents } } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const testing = process._linkedBinding('datalist_test');
@@ -182,10 +183,123 @@ async function offscreenChecks() {
   window.close();
 }
 
+// Offscreen with shared textures: the popup paints textures of its own,
+// of the popup widget type, whose content rectangle is where it shows.
+async function sharedTextureChecks() {
+  const window = new WebPageWindow({ show: false, width: 400, height: 300,
+    useContentSize: true, webPreferences: { offscreen: { useSharedTexture: true } } });
+  const contents = window.webContents;
+  const popups = [];
+  contents.on('paint', (event, dirty) => {
+    const { texture } = event;
+    if (!texture) return;
+    const info = texture.textureInfo;
+    if (info.widgetType !== 'popup') {
+      texture.release();
+      return;
+    }
+    // The pixels as painted: the border, then the first row selected.
+    const fd = Number(info.sharedTextureHandle.readBigUInt64LE(0));
+    const bytes = Buffer.alloc(info.codedSize.width * 4 * 3);
+    fs.readSync(fd, bytes, 0, bytes.length, 0);
+    const at = (x, y) => hex(bytes.readUInt32LE((y * info.codedSize.width + x) * 4));
+    popups.push({ dirty, info, pixels: [at(0, 0), at(2, 2)] });
+    texture.release();
+  });
+  await load(contents, 'fields.html');
+  const { until, click, type, key } = helpers(contents);
+  await click('fruit');
+  type('a');
+  await until((s) => s.shown);
+  key('Down');
+  const now = await until((s) => s.selected === 0);
+  for (let i = 0; i < 200 && !popups.some((p) => p.pixels[1] === '0xFFD3E3FD'); i++) {
+    await sleep(10);
+  }
+  const last = popups[popups.length - 1];
+  const bounds = { x: now.bounds[0], y: now.bounds[1], width: now.bounds[2],
+    height: now.bounds[3] };
+  expect('popup textures', last && [last.info.widgetType, last.info.contentRect,
+    last.info.codedSize, last.dirty, last.pixels],
+  ['popup', bounds, { width: bounds.width, height: bounds.height }, bounds,
+    ['0xFF747775', '0xFFD3E3FD']]);
+  window.close();
+}
+
+// A field in an iframe of another renderer: a click through the window
+// focuses it, typing shows its list, and the popup sits under the field
+// where the iframe shows it in the window.
+async function frameChecks() {
+  const window = new WebPageWindow({ show: true, width: 400, height: 300,
+    useContentSize: true });
+  const contents = window.webContents;
+  await load(contents, 'framed.html');
+  const frame = contents.mainFrame.frames[0];
+  const run = (code) => frame.runScriptInWindow(code);
+  for (let i = 0; i < 200 && !(await run('typeof box === "function"')
+    .catch(() => false)); i++) {
+    await sleep(10);
+  }
+  const [x, y, width, height] = await run("box('fruit')");
+  // The iframe shows at (60, 40).
+  const at = { x: 60 + x + 5, y: 40 + y + 5, button: 'left', clickCount: 1 };
+  for (let i = 0; i < 100 && await run('document.activeElement.id') !== 'fruit';
+    i++) {
+    contents.sendInputEvent({ type: 'mouseDown', ...at });
+    contents.sendInputEvent({ type: 'mouseUp', ...at });
+    await sleep(20);
+  }
+  for (const ch of 'a') contents.sendInputEvent({ type: 'char', keyCode: ch });
+  const state = () => JSON.parse(testing.popupState(frame.processId, frame.routingId));
+  let now = state();
+  for (let i = 0; i < 200 && !now.shown; i++) {
+    await sleep(10);
+    now = state();
+  }
+  expect('the framed field\'s list', [now.shown, now.values], [true, ['apple', 'apricot']]);
+  expect('under the field where the window shows it',
+    [now.bounds[0], now.bounds[1], now.bounds[3]], [60 + x, 40 + y + height, 2 * 24 + 2]);
+  expect('as wide as the field at least', now.bounds[2] >= width, true);
+  window.close();
+}
+
+// A guest's field: its popup shows in the embedder's window, under the
+// field where the guest's frame shows it.
+async function guestChecks() {
+  const window = new WebPageWindow({ show: true, width: 400, height: 300,
+    useContentSize: true });
+  const embedder = window.webContents;
+  await load(embedder, 'host.html');
+  const guest = new WebContents({ webPreferences: { type: 'webview', embedder } });
+  await load(guest, 'fields.html');
+  guest.attachToIframe(embedder.mainFrame.frames[0].frameToken);
+  // The embedder's page tells where its iframe shows before it answers.
+  await embedder.mainFrame.runScriptInWindow('0');
+  const run = (code) => guest.mainFrame.runScriptInWindow(code);
+  const [x, y, , height] = await run("box('fruit')");
+  await run("document.getElementById('fruit').focus(); 0");
+  guest.sendInputEvent({ type: 'char', keyCode: 'a' });
+  const { processId, routingId } = guest.mainFrame;
+  const state = () => JSON.parse(testing.popupState(processId, routingId));
+  let now = state();
+  for (let i = 0; i < 200 && !now.shown; i++) {
+    await sleep(10);
+    now = state();
+  }
+  // The guest's frame shows at (60, 40).
+  expect('a guest\'s list in its embedder\'s window',
+    [now.shown, now.bounds[0], now.bounds[1]], [true, 60 + x, 40 + y + height]);
+  guest.destroy();
+  window.close();
+}
+
 app.whenReady().then(async () => {
   try {
     await windowChecks();
     await offscreenChecks();
+    await sharedTextureChecks();
+    await frameChecks();
+    await guestChecks();
   } catch (error) {
     failures.push(`threw: ${error && error.stack}`);
   }

@@ -229,12 +229,14 @@ async function windowFocusEvents() {
       }
     }, { ...none, top: ['a focus', 'window focus'], other: ['o2 blur', 'window blur'] },
       [true, false, false], 'top', true],
-    ['a click on the other renderer\'s iframe', async () => {
+    ['a click on the other renderer\'s field', async () => {
       const box = JSON.parse(await run(
         'JSON.stringify(document.getElementById("other").getBoundingClientRect())'));
+      const field = JSON.parse(await other.runScriptInWindow(
+        'JSON.stringify(document.getElementById("o2").getBoundingClientRect())'));
       for (const type of ['mouseDown', 'mouseUp']) {
-        contents.sendInputEvent({ type, x: Math.round(box.left + 150),
-          y: Math.round(box.top + 30), button: 'left', clickCount: 1 });
+        contents.sendInputEvent({ type, x: Math.round(box.left + field.left + 5),
+          y: Math.round(box.top + field.top + 5), button: 'left', clickCount: 1 });
       }
     // Its document keeps the element it had focused, which hears focus
     // again with the window.
@@ -310,9 +312,107 @@ async function tabThroughOtherRenderer() {
   window.destroy();
 }
 
+// Mouse events at points inside an iframe of another renderer reach its
+// document at its own coordinates, and not the parent's; a drag that
+// starts there stays there; the view's edge clips a frame's box.
+async function pointerIntoOtherRenderer() {
+  const { window, contents, run } = await open('pointer.html', true);
+  const [other, edge] = contents.mainFrame.frames;
+  const heard = async () => {
+    const [top, child, side] = await Promise.all([run('heard.splice(0)'),
+      other.runScriptInWindow('heard.splice(0)'),
+      edge.runScriptInWindow('heard.splice(0)')]);
+    return { top, child, side };
+  };
+  const send = (type, x, y, more = {}) =>
+    contents.sendInputEvent({ type, x, y, button: 'left', clickCount: 1, ...more });
+  // Until both frames listen and the browser knows where they show.
+  await until((code) => other.runScriptInWindow(code), 'window.heard && 1');
+  await until((code) => edge.runScriptInWindow(code), 'window.heard && 1');
+  await until(async () => {
+    send('mouseMove', 125, 85);
+    await tick(20);
+    return (await other.runScriptInWindow('heard.length')) > 0;
+  }, '');
+  window.focus();
+  await heard();
+  const width = await run('innerWidth');
+  // The iframe's content area begins at (105, 55), inside its border.
+  const rows = [
+    ['a move inside', () => send('mouseMove', 135, 95),
+      { top: [], child: ['mousemove 30 40'], side: [] }],
+    ['a click inside', () => {
+      send('mouseDown', 125, 105);
+      send('mouseUp', 125, 105);
+    }, { top: [], child: ['mousedown 20 50', 'mouseup 20 50', 'click 20 50'], side: [] }],
+    ['a wheel turn inside', () => contents.sendInputEvent({ type: 'mouseWheel',
+      x: 205, y: 155, deltaX: 0, deltaY: -10 }),
+    { top: [], child: ['wheel 100 100'], side: [] }],
+    // Pressed inside, moved and released outside: the frame keeps it.
+    ['a drag out of the frame', () => {
+      send('mouseDown', 125, 105);
+      send('mouseMove', 50, 20);
+      send('mouseUp', 50, 20);
+    }, { top: [], child: ['mousedown 20 50', 'mousemove -55 -35', 'mouseup -55 -35',
+      'click -55 -35'], side: [] }],
+    ['then a move outside', () => send('mouseMove', 50, 20),
+      { top: ['mousemove 50 20'], child: ['mouseleave'], side: [] }],
+    ['back in', () => send('mouseMove', 115, 65),
+      { top: [], child: ['mouseenter', 'mousemove 10 10'], side: [] }],
+    // Pressed outside: the parent keeps it over the frame.
+    ['a drag into the frame', () => {
+      send('mouseDown', 50, 20);
+      send('mouseMove', 125, 105);
+      send('mouseUp', 125, 105);
+    }, { top: ['mousedown 50 20', 'mousemove 125 105', 'mouseup 125 105',
+      'click 125 105'],
+      child: ['mouseleave'], side: [] }],
+    // The page scrolled by its script: the frame moved up with it.
+    ['a move after a scroll', async () => {
+      await run('scrollTo(0, 30); 0');
+      await run('0');
+      send('mouseMove', 135, 65);
+      await run('scrollTo(0, 0); 0');
+      await run('0');
+    }, { top: [], child: ['mouseenter', 'mousemove 30 40'], side: [] }],
+    // The view ends at its inner width: past it the iframe's box is no
+    // frame's.
+    ['a press inside the view\'s part of a frame', () => send('mouseDown', 775, 310),
+      { top: [], child: ['mouseleave'], side: ['mousedown 75 10'] }],
+    ['one past the view\'s edge', () => {
+      send('mouseUp', 775, 310);
+      send('mouseDown', width + 5, 310);
+      send('mouseUp', width + 5, 310);
+    }, { top: [`mousedown ${width + 5} 310`, `mouseup ${width + 5} 310`,
+      `click ${width + 5} 310`], child: [], side: [] }],
+  ];
+  for (const [name, act, expected] of rows) {
+    await act();
+    let seen = await heard();
+    for (let i = 0; i < 40 && JSON.stringify(seen) !== JSON.stringify(expected); i++) {
+      await tick(25);
+      const more = await heard();
+      for (const key of Object.keys(seen)) seen[key].push(...more[key]);
+    }
+    expect(name, seen, expected);
+  }
+  // A press inside gives the frame the focus; its context menu opens at
+  // the view's point.
+  const menu = new Promise((resolve) => contents.once('context-menu',
+    (event, params) => resolve([params.x, params.y])));
+  send('mouseDown', 145, 125, { button: 'right' });
+  send('mouseUp', 145, 125, { button: 'right' });
+  expect('the context menu at the view\'s point', await menu, [145, 125]);
+  for (let i = 0; i < 100 && (!contents.focusedFrame ||
+    contents.focusedFrame.routingId !== other.routingId); i++) await tick(10);
+  expect('the pressed frame has the focus',
+    contents.focusedFrame && contents.focusedFrame.routingId, other.routingId);
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   for (const check of [tabAcrossFrames, shadowActiveElement, windowFocusEvents,
-    tabThroughOtherRenderer]) {
+    tabThroughOtherRenderer, pointerIntoOtherRenderer]) {
     try {
       await check();
     } catch (error) {

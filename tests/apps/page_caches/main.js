@@ -2,7 +2,9 @@
 // user-data directory. The first (CACHE_RUN=store) checks the Cache API as
 // web code uses it, that another origin and another session see none of
 // it and that clearing a session's cache storage empties it, and leaves an
-// entry in a persistent and an in-memory session; the second
+// entry in a persistent and an in-memory session, and that a page of a
+// plain-HTTP origin that is no loopback host (and its worker) has no
+// request caches, as no secure context has; the second
 // (CACHE_RUN=read) finds the persistent one only. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const fs = require('fs');
@@ -166,6 +168,29 @@ async function tableChecks() {
   for (const shown of [window, other, elsewhere]) shown.destroy();
 }
 
+// A page of http://insecure.test (served by the session's handler) and its
+// dedicated worker: no secure context, no caches.
+async function insecureChecks() {
+  const partition = 'insecure';
+  session.fromPartition(partition).protocol.interceptStringProtocol('http',
+    (request, answer) => {
+      const { pathname } = new URL(request.url);
+      answer(pathname === '/worker.js'
+        ? { mimeType: 'text/javascript', data: `postMessage([typeof caches,
+          'caches' in self, typeof Cache, typeof CacheStorage,
+          isSecureContext])` }
+        : { mimeType: 'text/html', data: '<p>insecure</p>' });
+    });
+  const window = await open('http://insecure.test', partition);
+  expect('no secure context, no caches', await run(window, `(async () => [
+    typeof caches, 'caches' in window, typeof Cache, typeof CacheStorage,
+    isSecureContext, await new Promise((resolve) => {
+      new Worker('/worker.js').onmessage = (event) => resolve(event.data);
+    })])()`), ['undefined', false, 'undefined', 'undefined', false,
+    ['undefined', false, 'undefined', 'undefined', false]]);
+  window.destroy();
+}
+
 // What a second run finds: the persistent session's entry only.
 const kept = `(async () => { const hit = await caches.match('/kept');
   return [await caches.keys(), hit ? await hit.text() : null]; })()`;
@@ -180,6 +205,7 @@ app.whenReady().then(async () => {
     if (storing) {
       fs.writeFileSync(portFile, String(port));
       await tableChecks();
+      await insecureChecks();
       for (const partition of ['persist:caches', 'in-memory']) {
         const window = await open(`http://127.0.0.1:${port}`, partition);
         await run(window, `caches.open('kept').then((c) =>

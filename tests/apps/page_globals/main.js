@@ -123,7 +123,7 @@ async function main() {
   expect('observer errors', results.observerErrors,
     ['TypeError', 'TypeError', 'TypeError']);
   expect('supportedEntryTypes', results.supportedEntryTypes,
-    ['mark', 'measure']);
+    ['mark', 'measure', 'navigation', 'resource']);
   expect('observed entries', results.heardEntries, [
     ['marks', ['early', 'a'], true],
     ['both', ['mark', 'measure']],

@@ -5,7 +5,8 @@
 // its digests may match, an unknown algorithm is no check); a mismatch
 // blocks with an error event or a TypeError and a console error. Another
 // origin's body is checked only when it came in cors mode with the
-// server's leave. Prints "FAILED <name>: <why>" for each check that does
+// server's leave. An import map's integrity checks the module scripts
+// whose element names none, and their imports. Prints "FAILED <name>: <why>" for each check that does
 // not hold, then exits 1.
 const crypto = require('crypto');
 const http = require('http');
@@ -81,6 +82,25 @@ for (const [name, integrity] of [
   digest('sha256', 'no')}" onerror="heard.bad = 'error'">
 <p>text</p><script>window.heard = {};</script>`,
   '/fetches': () => '<p>fetches</p>',
+  '/mapped': () => `<script type="importmap">{"integrity": {
+  "/m.js?name=mapped": "${digest('sha256', script('mapped'))}",
+  "/m.js?name=mappedwrong": "${digest('sha256', 'no')}",
+  "./m.js?name=imported": "${digest('sha384', script('imported'))}",
+  "/m.js?name=importedwrong": "${digest('sha256', 'no')}",
+  "/m.js?name=own": "${digest('sha256', 'no')}",
+  "/m.js?name=skipped": 5}}</script>
+<script>window.ran = []; window.heard = {};</script>
+<script type="module" src="/m.js?name=mapped"></script>
+<script type="module" src="/m.js?name=mappedwrong"
+  onerror="heard.mappedwrong = 'error'"></script>
+<script type="module" src="/m.js?name=own"
+  integrity="${digest('sha256', script('own'))}"></script>
+<script type="module" src="/m.js?name=skipped"></script>
+<script type="module">import '/m.js?name=imported';
+window.ran.push('importer');</script>
+<script type="module">import '/m.js?name=importedwrong';
+window.ran.push('wrong importer');</script>
+<script type="module">window.ran.push('last');</script>`,
 };
 
 const server = http.createServer((request, response) => {
@@ -182,6 +202,22 @@ async function fetchChecks(contents) {
     [true, json, 'TypeError', json, json, 'TypeError']);
 }
 
+async function mapChecks(contents) {
+  await load(contents, `http://127.0.0.1:${port}/mapped`);
+  for (let i = 0; i < 200; i++) {
+    if (await run(contents, `ran.includes('last') &&
+      heard.mappedwrong !== undefined`)) break;
+    await sleep(10);
+  }
+  const ran = await run(contents, 'window.ran');
+  expect('import map integrity (ran)', ['mapped', 'mappedwrong', 'own',
+    'skipped', 'imported', 'importer', 'importedwrong', 'wrong importer']
+    .map((name) => [name, ran.includes(name)]), [['mapped', true],
+    ['mappedwrong', false], ['own', true], ['skipped', true],
+    ['imported', true], ['importer', true], ['importedwrong', false],
+    ['wrong importer', false]]);
+}
+
 app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   port = server.address().port;
@@ -195,6 +231,7 @@ app.whenReady().then(async () => {
     await scriptChecks(contents, consoleErrors);
     await sheetChecks(contents);
     await fetchChecks(contents);
+    await mapChecks(contents);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

@@ -438,6 +438,16 @@ app.whenReady().then(async () => {
     await run('navigator.storage.persist()')], [true, false, true]);
   expect('storage asks', storageAsks, [['check', 'durableStorage'],
     ['request', 'durableStorage'], ['request', 'durableStorage']]);
+  // A dedicated worker's navigator.storage answers for its page's origin
+  // (persist() is a window's alone).
+  expect('worker storage', await run(`new Promise((resolve) => {
+    const worker = new Worker(URL.createObjectURL(new Blob([
+      'Promise.all([navigator.storage.estimate(), ' +
+      'navigator.storage.persisted()]).then(([e, p]) => postMessage([' +
+      'e.usage, e.quota, p, typeof navigator.storage.persist, ' +
+      'String(navigator.storage)]))'], { type: 'text/javascript' })));
+    worker.onmessage = (event) => resolve(event.data);
+  })`), [after, quota, true, 'undefined', '[object StorageManager]']);
   ses.setPermissionCheckHandler(null);
   ses.setPermissionRequestHandler(null);
 

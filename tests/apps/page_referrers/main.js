@@ -4,7 +4,9 @@
 // navigation it starts, each to its own and to the other origin; a meta
 // element over the header; a link's referrerpolicy and rel=noreferrer;
 // window.open's noreferrer; fetch's referrer and referrerPolicy, a forged
-// referrer of another origin replaced by the page's own URL. Prints
+// referrer of another origin replaced by the page's own URL; the elements'
+// `referrerPolicy` properties, a referrer meta element a script adds or
+// changes, and a worker script's own Referrer-Policy header. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const http = require('http');
 const { app, WebPageWindow } = require('vireo');
@@ -54,6 +56,24 @@ Promise.all([fetch('/r?case=${name} same'),
 <a id="rel" rel="noreferrer" href="/land?case=rel">c</a>
 <a id="plain" href="${other()}/land?case=plain">d</a>`,
   '/options': () => '<p>options</p>',
+  '/frames': () => `
+<iframe id="none" referrerpolicy="no-referrer"
+  src="${other()}/land?case=iframe none"></iframe>
+<iframe referrerpolicy="Origin" src="/land?case=iframe origin"></iframe>
+<iframe src="${other()}/land?case=iframe plain"></iframe>
+<script>
+const added = document.createElement('iframe');
+added.referrerPolicy = 'same-origin';
+added.src = '${other()}/land?case=iframe added';
+document.body.append(added);
+</script>`,
+  '/worker.js': (query, response) => {
+    if (query.get('policy')) {
+      response.setHeader('Referrer-Policy', query.get('policy'));
+    }
+    return `fetch('/r?case=worker ${query.get('policy') || 'plain'}')
+  .then(() => postMessage('done'));`;
+  },
   '/land': () => '<p>landed</p>',
   '/r': () => 'ok',
 };
@@ -71,7 +91,7 @@ const server = http.createServer((request, response) => {
   }
   const body = page(url.searchParams, response);
   response.setHeader('Content-Type', url.pathname === '/r' ? 'text/plain'
-    : 'text/html');
+    : url.pathname.endsWith('.js') ? 'text/javascript' : 'text/html');
   response.end(body);
 });
 
@@ -202,6 +222,67 @@ async function fetchChecks(contents) {
   [`${self()}/`, '', `${self()}/elsewhere?q`, page, `${self()}/`]);
 }
 
+// Each iframe's navigations go under its referrerpolicy, else its
+// document's.
+async function frameChecks(contents) {
+  await load(contents, `${self()}/frames`);
+  const names = ['iframe none', 'iframe origin', 'iframe plain',
+    'iframe added'];
+  for (let i = 0; i < 400 && names.some((name) => heard[name] === undefined);
+    i++) {
+    await sleep(10);
+  }
+  await run(contents, `document.getElementById('none').src =
+    '${other()}/land?case=iframe changed'`);
+  for (let i = 0; i < 400 && heard['iframe changed'] === undefined; i++) {
+    await sleep(10);
+  }
+  expect('iframe referrerpolicy', [...names, 'iframe changed'].map(
+    (name) => heard[name]), ['', `${self()}/`, `${self()}/`, '', '']);
+}
+
+// The elements' referrerPolicy properties, a referrer meta element a
+// script adds and then changes, and a worker's own policy header.
+async function scriptedChecks(contents) {
+  const page = `${self()}/options`;
+  await load(contents, page);
+  const properties = await run(contents, `['a', 'area', 'img', 'iframe',
+    'link', 'script'].map((tag) => {
+    const element = document.createElement(tag);
+    const read = [element.referrerPolicy];
+    element.setAttribute('referrerpolicy', 'ORIGIN');
+    read.push(element.referrerPolicy);
+    element.setAttribute('referrerpolicy', 'sometimes');
+    read.push(element.referrerPolicy);
+    element.referrerPolicy = 'no-referrer';
+    read.push(element.getAttribute('referrerpolicy'));
+    return read;
+  })`);
+  const row = ['', 'origin', '', 'no-referrer'];
+  expect('referrerPolicy properties', properties,
+    [row, row, row, row, row, row]);
+  await run(contents, `(async () => {
+    const meta = document.createElement('meta');
+    meta.name = 'referrer';
+    meta.content = 'no-referrer';
+    document.head.append(meta);
+    await fetch('/r?case=added meta');
+    meta.content = 'origin';
+    await fetch('/r?case=changed meta');
+    return true;
+  })()`);
+  expect('script-added meta', [heard['added meta'], heard['changed meta']],
+    ['', `${self()}/`]);
+  await load(contents, page);
+  await run(contents, `Promise.all(['no-referrer', 'origin', ''].map(
+    (policy) => new Promise((resolve) => {
+      const worker = new Worker('/worker.js?policy=' + policy);
+      worker.onmessage = resolve;
+    }))).then(() => true)`);
+  expect('worker script policy', [heard['worker no-referrer'],
+    heard['worker origin'], heard['worker plain']], ['', `${self()}/`, page]);
+}
+
 app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   port = server.address().port;
@@ -212,6 +293,8 @@ app.whenReady().then(async () => {
     await pageChecks(contents);
     await fetchChecks(contents);
     await openChecks(contents);
+    await scriptedChecks(contents);
+    await frameChecks(contents);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

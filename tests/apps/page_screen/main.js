@@ -200,7 +200,8 @@ app.whenReady().then(async () => {
     base.destroy();
 
     // A desktop screen does not turn: lock() rejects; an emulated phone's
-    // may be locked, and unlock() gives it back.
+    // may be locked while the page is full screen, and unlock() or the end
+    // of full screen gives it back.
     const lock = (argument) => frame.runScriptInWindow(`(async () => {
       const turns = [];
       screen.orientation.onchange = () => turns.push(screen.orientation.type);
@@ -221,8 +222,11 @@ app.whenReady().then(async () => {
       ['desktop', "'landscape'", ['NotSupportedError,true', ...kDesktop]],
       ['no argument', '', ['TypeError,true', ...kDesktop]],
       ['unknown type', "'sideways'", ['TypeError,true', ...kDesktop]],
-      ['phone', () => contents.enableDeviceEmulation({ screenPosition: 'mobile',
-        screenSize: { width: 400, height: 800 } }), "'landscape'",
+      ['phone, not full screen', () => contents.enableDeviceEmulation({
+        screenPosition: 'mobile', screenSize: { width: 400, height: 800 } }),
+      "'landscape'", ['SecurityError,true', 'portrait-primary', 0, 400, 800]],
+      ['phone', () => frame.runScriptInWindow(
+        'document.body.requestFullscreen()', true), "'landscape'",
       ['resolved', 'landscape-primary', 90, 800, 400, 'landscape-primary']],
       ['phone, the same again', "'landscape'",
         ['resolved', 'landscape-primary', 90, 800, 400]],
@@ -230,12 +234,16 @@ app.whenReady().then(async () => {
         ['resolved', 'portrait-secondary', 180, 400, 800, 'portrait-secondary']],
       ['phone, unlocked', undefined,
         ['undefined', 'portrait-primary', 0, 400, 800, 'portrait-primary']],
+      ['phone, full screen left', async () => {
+        await frame.runScriptInWindow('screen.orientation.lock("landscape")', true);
+        await frame.runScriptInWindow('document.exitFullscreen()', true);
+      }, "'portrait'", ['SecurityError,true', 'portrait-primary', 0, 400, 800]],
       ['the emulation ended', () => contents.disableDeviceEmulation(), "'any'",
         ['NotSupportedError,true', ...kDesktop]],
     ];
     for (const [name, ...row] of locks) {
       if (typeof row[0] === 'function') {
-        row.shift()();
+        await row.shift()();
         await pause(50);
       }
       const [argument, seen] = row;

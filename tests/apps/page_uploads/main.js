@@ -3,7 +3,8 @@
 // open (the page waits for the server to have the first before it gives
 // the second), in chunked transfer coding; without `duplex` the fetch is a
 // TypeError; a stream that errors, or gives a chunk that is no
-// Uint8Array, fails the fetch and aborts the upload. Prints
+// Uint8Array, fails the fetch and aborts the upload; alike from the page
+// and from a dedicated worker. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const http = require('http');
 const { app, WebPageWindow } = require('vireo');
@@ -72,7 +73,8 @@ app.whenReady().then(async () => {
       contents.once('did-finish-load', resolve);
       contents.loadPage(`http://127.0.0.1:${port}/`, {});
     });
-    const results = await contents.mainFrame.runScriptInWindow(`(async () => {
+    // The same uploads from the page and from a dedicated worker.
+    const checks = `(async (tag, at) => {
       const bytes = (text) => new TextEncoder().encode(text);
       const outcome = (promise) => promise.then((r) => r.json(),
         (error) => error.name);
@@ -84,7 +86,8 @@ app.whenReady().then(async () => {
             controller.enqueue(bytes('first '));
             return;
           }
-          const seen = await (await fetch('/has?name=paced&count=1')).text();
+          const seen = await (await fetch(
+            at + '/has?name=' + tag + 'paced&count=1')).text();
           controller.enqueue(bytes('second after ' + seen));
           controller.close();
         },
@@ -92,7 +95,7 @@ app.whenReady().then(async () => {
       const failing = new ReadableStream({
         async pull(controller) {
           if (this.sent) {
-            await fetch('/has?name=failing&count=1');
+            await fetch(at + '/has?name=' + tag + 'failing&count=1');
             controller.error(new Error('broken'));
             return;
           }
@@ -104,7 +107,8 @@ app.whenReady().then(async () => {
         start(controller) { controller.enqueue('text, not bytes'); },
       });
       const post = (name, body, extra = { duplex: 'half' }) =>
-        fetch('/up?name=' + name, { method: 'POST', body, ...extra });
+        fetch(at + '/up?name=' + tag + name,
+          { method: 'POST', body, ...extra });
       return [
         await outcome(post('paced', paced)),
         await outcome(post('no duplex', new ReadableStream(), {})),
@@ -112,19 +116,34 @@ app.whenReady().then(async () => {
         await outcome(post('wrong chunk', wrongChunk)),
         await outcome(post('bytes', bytes('whole'))),
       ];
-    })()`);
-    expect('fetch results', results, ['first second after 1', 'TypeError',
-      'TypeError', 'TypeError', 'whole']);
-    const paced = uploads.paced || {};
-    expect('paced upload', [paced.chunks, paced.encoding, paced.ended],
-      [['first ', 'second after 1'], 'chunked', true]);
-    expect('no duplex sent nothing', uploads['no duplex'], undefined);
-    for (let i = 0; i < 200 && !(uploads.failing || {}).aborted; i++) {
-      await new Promise((resolve) => setTimeout(resolve, 10));
+    })`;
+    const at = `http://127.0.0.1:${port}`;
+    const results = await contents.mainFrame.runScriptInWindow(
+      `(${checks})('', '${at}')`);
+    const fromWorker = await contents.mainFrame.runScriptInWindow(`new Promise(
+      (resolve) => {
+        const worker = new Worker(URL.createObjectURL(new Blob([
+          '(' + ${JSON.stringify(checks)} + ")('worker ', '${at}')" +
+          '.then((results) => postMessage(results))'],
+          { type: 'text/javascript' })));
+        worker.onmessage = (event) => resolve(event.data);
+      })`);
+    for (const [tag, seen] of [['', results], ['worker ', fromWorker]]) {
+      expect(`${tag}fetch results`, seen, ['first second after 1',
+        'TypeError', 'TypeError', 'TypeError', 'whole']);
+      const paced = uploads[`${tag}paced`] || {};
+      expect(`${tag}paced upload`, [paced.chunks, paced.encoding,
+        paced.ended], [['first ', 'second after 1'], 'chunked', true]);
+      expect(`${tag}no duplex sent nothing`, uploads[`${tag}no duplex`],
+        undefined);
+      for (let i = 0; i < 200 && !(uploads[`${tag}failing`] || {}).aborted;
+        i++) {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+      const failing = uploads[`${tag}failing`] || {};
+      expect(`${tag}failing upload`, [failing.chunks, failing.ended,
+        failing.aborted], [['part'], false, true]);
     }
-    const failing = uploads.failing || {};
-    expect('failing upload', [failing.chunks, failing.ended, failing.aborted],
-      [['part'], false, true]);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

@@ -14,8 +14,9 @@ class WebContents;
 
 // Hands an event the embedder let through to the page of `contents`' main
 // frame: mouse events go to the element under their point in the page's
-// last layout, keys to its focused element. Nothing without a renderer
-// document.
+// last layout (inside an iframe of another renderer, to that frame's
+// document; see page_input_routing.h), keys to its focused element.
+// Nothing without a renderer document.
 void DeliverMouseEventToPage(WebContents* contents,
                              const blink::WebMouseEvent& event);
 // Whether the page was sent the key (it answers each key-down).

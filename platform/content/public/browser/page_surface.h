@@ -50,6 +50,11 @@ bool CopyPageFrame(RenderFrameHost* frame,
                    bool shared,
                    PageFrameCallback callback);
 
+// `pixels` (32-bit premultiplied) as a shared frame of the browser's own
+// (a popup's): a sealed region mapped read-only into `frame`, as
+// renderers' shared frames come. False when the system refuses one.
+bool MakeSharedPageFrame(const SkBitmap& pixels, PageFrame* frame);
+
 // Bytes of pixels that crossed from renderers in surface answers, in this
 // process so far (shared frames' regions not counted).
 uint64_t PageSurfaceBytesReceived();

@@ -19,7 +19,9 @@ std::unique_ptr<SimpleURLLoader> SimpleURLLoader::Create(
 
 SimpleURLLoader::SimpleURLLoader(std::unique_ptr<ResourceRequest> request,
                                  int32_t traffic_annotation)
-    : request_(std::move(request)), traffic_annotation_(traffic_annotation) {}
+    : request_(std::move(request)), traffic_annotation_(traffic_annotation) {
+  timing_.initial_url = request_->url;
+}
 
 SimpleURLLoader::~SimpleURLLoader() = default;
 
@@ -80,6 +82,7 @@ void SimpleURLLoader::Start(mojom::URLLoaderFactory* factory) {
   // Ids unique in the process let a factory's header client tell its
   // loads apart.
   static std::atomic<int32_t> next_request_id{1};
+  timing_.start = base::TimeTicks::Now();
   factory->CreateLoaderAndStart(loader_.BindNewPipeAndPassReceiver(),
                                 next_request_id++, factory_options_, *request_,
                                 client_receiver_.BindNewPipeAndPassRemote(),
@@ -100,6 +103,7 @@ void SimpleURLLoader::Start(mojom::URLLoaderFactory* factory) {
 void SimpleURLLoader::OnReceiveResponse(
     mojom::URLResponseHeadPtr head,
     mojo::ScopedDataPipeConsumerHandle body) {
+  timing_.response_start = base::TimeTicks::Now();
   head_ = std::move(head);
   body_pipe_ = std::move(body);
   base::WeakPtr<SimpleURLLoader> self = weak_factory_.GetWeakPtr();
@@ -191,6 +195,8 @@ void SimpleURLLoader::OnPieceTaken() {
 
 void SimpleURLLoader::OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                                         mojom::URLResponseHeadPtr head) {
+  timing_.last_redirect = base::TimeTicks::Now();
+  ++timing_.redirects;
   std::vector<std::string> removed;
   if (on_redirect_) {
     base::WeakPtr<SimpleURLLoader> self = weak_factory_.GetWeakPtr();
@@ -232,6 +238,9 @@ void SimpleURLLoader::OnComplete(
     const mojom::URLLoaderCompletionStatus& status) {
   completed_ = true;
   completion_error_ = status.error_code;
+  timing_.encoded_data_length = status.encoded_data_length;
+  timing_.encoded_body_length = status.encoded_body_length;
+  timing_.decoded_body_length = status.decoded_body_length;
   if (!head_ || status.error_code != net::OK) {
     body_done_ = true;
   }
@@ -247,6 +256,7 @@ void SimpleURLLoader::MaybeFinish() {
 
 void SimpleURLLoader::Finish(int error) {
   net_error_ = error;
+  timing_.end = base::TimeTicks::Now();
   body_watcher_.reset();
   loader_.reset();
   client_receiver_.reset();

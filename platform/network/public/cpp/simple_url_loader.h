@@ -9,6 +9,7 @@
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/time/time.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/mojo/core/simple_watcher.h"
@@ -92,6 +93,21 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
   const mojom::URLResponseHead* ResponseInfo() const { return head_.get(); }
   const GURL& GetFinalURL() const { return request_->url; }
 
+  // When the load's steps happened, and its sizes, as the page's timeline
+  // shows them; a step that did not happen is null.
+  struct Timing {
+    GURL initial_url;
+    base::TimeTicks start;
+    base::TimeTicks last_redirect;
+    base::TimeTicks response_start;
+    base::TimeTicks end;
+    int redirects = 0;
+    int64_t encoded_data_length = 0;
+    int64_t encoded_body_length = 0;
+    int64_t decoded_body_length = 0;
+  };
+  const Timing& timing() const { return timing_; }
+
   // mojom::URLLoaderClient:
   void OnReceiveResponse(mojom::URLResponseHeadPtr head,
                          mojo::ScopedDataPipeConsumerHandle body) override;
@@ -113,6 +129,7 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
   void Finish(int error);
 
   std::unique_ptr<ResourceRequest> request_;
+  Timing timing_;
   const int32_t traffic_annotation_;
   ResponseStartedCallback on_response_started_;
   OnRedirectCallback on_redirect_;

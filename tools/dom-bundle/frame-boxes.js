@@ -1,0 +1,37 @@
+// Where a document shows its iframes, for the browser: it sends a frame
+// in another renderer the mouse events at points inside its box, so the
+// box is the iframe's content area as laid out, in client coordinates.
+import { noteStyleChange } from './changes.js';
+
+const round = (value) => Math.round(Number(value) || 0);
+
+// Documents whose scrolls (their own or a container's) count as changes
+// that move their iframes.
+const scrollWatched = new WeakSet();
+
+// Per iframe, in tree order: "x y width height", or "" for one that
+// shows nowhere or lets the pointer through to the document.
+export function frameBoxes(document) {
+  if (!scrollWatched.has(document)) {
+    scrollWatched.add(document);
+    document.addEventListener('scroll', () => noteStyleChange(), true);
+  }
+  const view = document.defaultView;
+  return [...document.querySelectorAll('iframe')].map((frame) => {
+    if (!frame.isConnected) return '';
+    const style = view ? view.getComputedStyle(frame) : null;
+    if (style && (style.visibility === 'hidden' ||
+        style.pointerEvents === 'none' || style.display === 'none')) {
+      return '';
+    }
+    const box = frame.getBoundingClientRect();
+    if (!box.width || !box.height) return '';
+    const pad = (name) => (style ? parseFloat(style[name]) || 0 : 0);
+    const left = pad('paddingLeft');
+    const top = pad('paddingTop');
+    const width = Math.max(0, frame.clientWidth - left - pad('paddingRight'));
+    const height = Math.max(0, frame.clientHeight - top - pad('paddingBottom'));
+    return [box.left + frame.clientLeft + left, box.top + frame.clientTop + top,
+      width, height].map(round).join(' ');
+  });
+}
