@@ -2,7 +2,8 @@
 // server in a separate script-runtime process: 2,000 small requests one
 // after another and 32 at a time, and a 100 MiB download, through the net
 // module's URL loader against the same through Node's http client with
-// keep-alive. Prints each time and each ratio to its baseline.
+// keep-alive, and the serial requests against curl's (the floor). Prints
+// each time and each ratio to its baseline.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -59,13 +60,18 @@ int main(int /*argc*/, char** argv) {
       {"net-serial", "http-serial"},
       {"net-parallel", "http-parallel"},
       {"net-download", "http-download"},
+      {"net-serial", "curl-serial"},
   };
   for (const auto& [name, baseline] : pairs) {
     auto time = times.find(name);
     auto base = times.find(baseline);
     if (time != times.end() && base != times.end() && base->second > 0) {
-      printf("ratio %s / %s: %.2f\n", name.c_str(), baseline.c_str(),
-             time->second / base->second);
+      printf("ratio %s / %s: %.2f%s\n", name.c_str(), baseline.c_str(),
+             time->second / base->second,
+             baseline == "curl-serial" ? " (goal: within 1.50)" : "");
+    } else if (baseline == "curl-serial") {
+      printf("ratio %s / %s: not measured (curl did not run)\n", name.c_str(),
+             baseline.c_str());
     }
   }
   return 0;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "platform/gin/converter.h"
 #include "src/bridge/ipc_host_object_codec.h"
 #include "src/bridge/ipc_names.h"
 
@@ -275,12 +276,27 @@ v8::MaybeLocal<v8::Object> IpcValueDeserializer::ReadHostObject(
     return v8::ValueDeserializer::Delegate::ReadHostObject(isolate);
   }
   uint32_t kind = 0;
-  if (page_host_objects_ &&
-      *static_cast<const uint8_t*>(tag) == kIpcPageHostTag &&
+  if (*static_cast<const uint8_t*>(tag) == kIpcPageHostTag &&
       deserializer_.ReadUint32(&kind)) {
-    return blink::ReadHostRecord(isolate->GetCurrentContext(),
-                                 static_cast<blink::HostKind>(kind),
-                                 &deserializer_, &pending_);
+    if (page_host_objects_) {
+      return blink::ReadHostRecord(isolate->GetCurrentContext(),
+                                   static_cast<blink::HostKind>(kind),
+                                   &deserializer_, &pending_);
+    }
+    // Here (the main process) a page's blob or file arrives as its bytes
+    // and facts; its other platform objects have nothing to stand for them.
+    const auto host_kind = static_cast<blink::HostKind>(kind);
+    if (host_kind == blink::HostKind::kBlob ||
+        host_kind == blink::HostKind::kFile) {
+      return blink::ReadBlobRecordAsPlainObject(isolate->GetCurrentContext(),
+                                                host_kind, &deserializer_);
+    }
+    unrepresentable_ = true;
+    isolate->ThrowException(v8::Exception::Error(gin::StringToV8(
+        isolate,
+        "A page's CryptoKey, ImageBitmap or file handle cannot be received "
+        "here.")));
+    return {};
   }
   IpcHostObjectCodec* codec = GetIpcHostObjectCodec();
   if (codec && *static_cast<const uint8_t*>(tag) == kIpcNativeImageTag) {

@@ -104,6 +104,9 @@ class IpcValueDeserializer : public v8::ValueDeserializer::Delegate {
   // IpcValueSerializer::set_page_host_objects); one that does not read
   // there makes the whole value null.
   void set_page_host_objects(bool allowed) { page_host_objects_ = allowed; }
+  // Whether the value held a page's platform object that has no form
+  // here (see DeserializeFromIpc).
+  bool unrepresentable() const { return unrepresentable_; }
 
  private:
   // v8::ValueDeserializer::Delegate:
@@ -111,6 +114,7 @@ class IpcValueDeserializer : public v8::ValueDeserializer::Delegate {
 
   v8::Isolate* const isolate_;
   bool page_host_objects_ = false;
+  bool unrepresentable_ = false;
   std::vector<blink::PendingHostObject> pending_;
   v8::ValueDeserializer deserializer_;
 };

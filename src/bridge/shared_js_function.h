@@ -18,6 +18,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/gin/converter.h"
 #include "src/bridge/scoped_browser_locker.h"
+#include "src/bridge/script_call_batch.h"
 
 namespace vireo {
 
@@ -77,28 +78,17 @@ class IsolateBoundHandle {
   v8::Global<v8::Value> value_;
 };
 
-// Calls the held function with `args` converted to script values, the
-// function itself as receiver, in its creation context with a run-microtasks
-// scope; returns the converted result, or `R()` when nothing is held or the
-// call or the conversion fails. On the isolate's thread.
+namespace internal {
+
 template <typename R, typename... Args>
-R RunSharedJsFunction(v8::Isolate* isolate,
-                      const SharedJsFunction& function,
-                      Args... args) {
-  ScopedBrowserLocker locker(isolate);
-  v8::HandleScope handle_scope(isolate);
-  if (!function.HasFunction()) {
-    return R();
-  }
-  v8::Local<v8::Function> local = function.LocalFunction(isolate);
-  v8::Local<v8::Context> context = local->GetCreationContextChecked();
-  v8::MicrotasksScope microtasks(isolate, context->GetMicrotaskQueue(),
-                                 v8::MicrotasksScope::kRunMicrotasks);
-  v8::Context::Scope context_scope(context);
+R CallInContext(v8::Isolate* isolate,
+                v8::Local<v8::Context> context,
+                v8::Local<v8::Function> function,
+                Args... args) {
   v8::Local<v8::Value> argv[] = {gin::ConvertToV8(isolate, args)...,
                                  v8::Local<v8::Value>()};
   v8::MaybeLocal<v8::Value> result =
-      local->Call(context, local, sizeof...(Args), argv);
+      function->Call(context, function, sizeof...(Args), argv);
   if constexpr (std::is_void_v<R>) {
     return;
   } else {
@@ -109,6 +99,41 @@ R RunSharedJsFunction(v8::Isolate* isolate,
     }
     return converted;
   }
+}
+
+}  // namespace internal
+
+// Calls the held function with `args` converted to script values, the
+// function itself as receiver, in its creation context with a run-microtasks
+// scope (those of an open `ScriptCallBatch` when there is one); returns the
+// converted result, or `R()` when nothing is held or the call or the
+// conversion fails. On the isolate's thread.
+template <typename R, typename... Args>
+R RunSharedJsFunction(v8::Isolate* isolate,
+                      const SharedJsFunction& function,
+                      Args... args) {
+  if (ScriptCallBatch* batch = ScriptCallBatch::Current(isolate)) {
+    v8::HandleScope handle_scope(isolate);
+    if (!function.HasFunction()) {
+      return R();
+    }
+    v8::Local<v8::Function> local = function.LocalFunction(isolate);
+    v8::Local<v8::Context> context;
+    if (batch->EnterCreationContext(local, &context)) {
+      return internal::CallInContext<R>(isolate, context, local, args...);
+    }
+  }
+  ScopedBrowserLocker locker(isolate);
+  v8::HandleScope handle_scope(isolate);
+  if (!function.HasFunction()) {
+    return R();
+  }
+  v8::Local<v8::Function> local = function.LocalFunction(isolate);
+  v8::Local<v8::Context> context = local->GetCreationContextChecked();
+  v8::MicrotasksScope microtasks(isolate, context->GetMicrotaskQueue(),
+                                 v8::MicrotasksScope::kRunMicrotasks);
+  v8::Context::Scope context_scope(context);
+  return internal::CallInContext<R>(isolate, context, local, args...);
 }
 
 // A callback that runs the held function with its arguments; it keeps the

@@ -317,6 +317,24 @@ AppBrowserClient::CreateThrottlesForNavigation(
   return throttles;
 }
 
+bool AppBrowserClient::PlacesWindowWithOpener(
+    content::RenderFrameHost* opener,
+    content::WebContents* new_contents) {
+  content::WebContents* opener_contents =
+      content::WebContents::FromRenderFrameHost(opener);
+  if (!page_preferences_hooks_ || !opener_contents) {
+    return true;
+  }
+  const bool sub_frame = IsSubFrameProcess(opener->GetProcess()->GetID());
+  base::CommandLine opener_switches(base::CommandLine::NO_PROGRAM);
+  base::CommandLine window_switches(base::CommandLine::NO_PROGRAM);
+  page_preferences_hooks_->AppendCommandLineSwitches(
+      opener_contents, &opener_switches, sub_frame);
+  page_preferences_hooks_->AppendCommandLineSwitches(
+      new_contents, &window_switches, sub_frame);
+  return opener_switches.argv() == window_switches.argv();
+}
+
 bool AppBrowserClient::CanCreateWindow(content::RenderFrameHost* opener,
                                        const GURL& /*opener_url*/,
                                        const GURL& target_url,
@@ -466,6 +484,33 @@ std::optional<std::string> AppBrowserClient::InterceptNavigationResponse(
   return g_response_interceptor
              ? g_response_interceptor(navigation, mime_type, headers, body)
              : std::nullopt;
+}
+
+namespace {
+AppBrowserClient::ChildFrameUrlChooser g_child_frame_url_chooser = nullptr;
+AppBrowserClient::GuestMenuHandler g_guest_menu_handler = nullptr;
+}  // namespace
+
+// static
+void AppBrowserClient::SetGuestMenuHandler(GuestMenuHandler handler) {
+  g_guest_menu_handler = handler;
+}
+
+bool AppBrowserClient::HandleGuestFrameContextMenu(
+    content::RenderFrameHost* frame,
+    const content::ContextMenuParams& params) {
+  return g_guest_menu_handler && g_guest_menu_handler(frame, params);
+}
+
+// static
+void AppBrowserClient::SetChildFrameUrlChooser(ChildFrameUrlChooser chooser) {
+  g_child_frame_url_chooser = chooser;
+}
+
+GURL AppBrowserClient::ChildFrameUrlOverride(content::RenderFrameHost* parent,
+                                             const GURL& url) {
+  return g_child_frame_url_chooser ? g_child_frame_url_chooser(parent, url)
+                                   : GURL();
 }
 
 void AppBrowserClient::RenderProcessConnected(

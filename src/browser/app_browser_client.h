@@ -120,6 +120,16 @@ class AppBrowserClient : public content::ContentBrowserClient,
                                      const net::HttpResponseHeaders* headers,
                                      std::string* body);
   static void SetResponseInterceptor(ResponseInterceptor interceptor);
+  // Asked for each child frame a document makes (see
+  // `ChildFrameUrlOverride`).
+  using ChildFrameUrlChooser = GURL (*)(content::RenderFrameHost* parent,
+                                        const GURL& url);
+  static void SetChildFrameUrlChooser(ChildFrameUrlChooser chooser);
+  // Asked for each frame's menu request (see
+  // `HandleGuestFrameContextMenu`).
+  using GuestMenuHandler = bool (*)(content::RenderFrameHost* frame,
+                                    const content::ContextMenuParams& params);
+  static void SetGuestMenuHandler(GuestMenuHandler handler);
   // The binder of every frame's datalist suggestion driver.
   static void SetSuggestionDriverBinder(WebContentsHelperBinder binder);
 
@@ -232,6 +242,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
       const std::string& mime_type,
       const net::HttpResponseHeaders* headers,
       std::string* body) override;
+  GURL ChildFrameUrlOverride(content::RenderFrameHost* parent,
+                             const GURL& url) override;
+  bool HandleGuestFrameContextMenu(
+      content::RenderFrameHost* frame,
+      const content::ContextMenuParams& params) override;
   bool CanCreateWindow(content::RenderFrameHost* opener,
                        const GURL& opener_url,
                        const GURL& target_url,
@@ -242,6 +257,10 @@ class AppBrowserClient : public content::ContentBrowserClient,
                        bool user_gesture,
                        bool opener_suppressed,
                        bool* no_javascript_access) override;
+  // Only when the new window's renderer would run as the opener's does:
+  // the same sandbox choice and switches.
+  bool PlacesWindowWithOpener(content::RenderFrameHost* opener,
+                              content::WebContents* new_contents) override;
   // Hands the question to the delegate; without one the callback is dropped
   // and the load denied.
   void AllowCertificateError(

@@ -3,6 +3,7 @@
 #include <node.h>
 #include <v8-container.h>
 #include <v8-context.h>
+#include <v8-exception.h>
 #include <v8-primitive.h>
 
 #include <set>
@@ -364,8 +365,25 @@ bool EmitPortMessage(v8::Isolate* isolate,
   }
   v8::Local<v8::Context> context = wrapper->GetCreationContextChecked();
   v8::Context::Scope context_scope(context);
-  v8::Local<v8::Value> data = DeserializeFromIpc(isolate, payload);
+  v8::Local<v8::Value> data;
+  bool unrepresentable = false;
+  {
+    v8::TryCatch try_catch(isolate);
+    IpcValueDeserializer deserializer(isolate, payload);
+    data = deserializer.Deserialize();
+    unrepresentable = deserializer.unrepresentable();
+  }
   MessagePortList ports = PortTransfer::PortsToArray(isolate, &payload.ports);
+  // A page's key or bitmap has no form here: the port hears why instead
+  // of a message of null.
+  if (unrepresentable) {
+    v8::Local<v8::Value> error = v8::Exception::Error(gin::StringToV8(
+        isolate,
+        "A page's CryptoKey, ImageBitmap or file handle cannot be received "
+        "in the main process."));
+    EmitEventWithArgs(isolate, wrapper, names::kMessageErrorEvent, error);
+    return true;
+  }
   v8::Local<v8::Object> event = v8::Object::New(isolate);
   if (event
           ->CreateDataProperty(

@@ -22,6 +22,7 @@ inline constexpr char kPostMessageMethod[] = "postMessage";
 inline constexpr char kStartMethod[] = "start";
 inline constexpr char kCloseMethod[] = "close";
 inline constexpr char kMessageEvent[] = "message";
+inline constexpr char kMessageErrorEvent[] = "messageerror";
 inline constexpr char kCloseEvent[] = "close";
 // Keys of the message event's object.
 inline constexpr char kDataKey[] = "data";

@@ -375,13 +375,20 @@ function installMenuClass() {
 installMenuClass();
 // The page classes extend the window and view classes.
 const { BaseWindow } = process._linkedBinding('base_window');
-// A window message hook gets its two parameters as Buffers cut from the
-// block the window copied them to.
+// A window message hook gets its two parameters as Buffers of their own,
+// copied from the mailbox the window wrote them to.
 {
-  const { from: bufferFrom } = require('buffer').Buffer;
-  process._linkedBinding('base_window').setMessageHookCaller(
-      (hook, block, offset) =>
-        hook(bufferFrom(block, offset, 8), bufferFrom(block, offset + 8, 8)));
+  const { alloc: bufferAlloc } = require('buffer').Buffer;
+  const mailbox = new Uint8Array(16);
+  process._linkedBinding('base_window').setMessageHookCaller((hook) => {
+    const wparam = bufferAlloc(8);
+    const lparam = bufferAlloc(8);
+    for (let i = 0; i < 8; ++i) {
+      wparam[i] = mailbox[i];
+      lparam[i] = mailbox[i + 8];
+    }
+    hook(wparam, lparam);
+  }, mailbox);
 }
 const { View } = process._linkedBinding('view');
 const { WebPageWindow } = process._linkedBinding('web_window');

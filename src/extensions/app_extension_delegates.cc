@@ -1,5 +1,7 @@
 #include "src/extensions/app_extension_delegates.h"
 
+#include <v8.h>
+
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "platform/base/check.h"
 #include "platform/base/logging.h"
 #include "platform/base/strings/utf_string_conversions.h"
+#include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/extensions/browser/extension_system.h"
 #include "src/contents/web_contents_wrapper.h"
@@ -176,6 +179,31 @@ bool AppProcessManagerDelegate::DeferCreatingStartupBackgroundHosts(
 
 bool AppKioskDelegate::IsAutoLaunchedKioskApp(const std::string& /*id*/) const {
   return false;
+}
+
+bool AppViewerGuestDelegate::HandleContextMenu(
+    content::RenderFrameHost* frame,
+    const content::ContextMenuParams& params) const {
+  content::WebContents* contents =
+      content::WebContents::FromRenderFrameHost(frame);
+  while (contents && contents->GetOuterWebContents()) {
+    contents = contents->GetOuterWebContents();
+  }
+  if (WebContentsWrapper* wrapper =
+          contents ? WebContentsWrapper::FindFor(contents) : nullptr) {
+    wrapper->HandleContextMenu(frame, params);
+  }
+  return true;
+}
+
+void AppGuestViewManagerDelegate::OnGuestAdded(
+    content::WebContents* guest) const {
+  v8::Isolate* isolate = v8::Isolate::TryGetCurrent();
+  if (!guest || !isolate) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate);
+  WebContentsWrapper::GetOrCreateFor(isolate, guest);
 }
 
 }  // namespace vireo

@@ -15,8 +15,10 @@
 #include "platform/network/url/gurl.h"
 
 namespace content {
+struct ContextMenuParams;
+class RenderFrameHost;
 class WebContents;
-}
+}  // namespace content
 
 namespace vireo {
 
@@ -99,6 +101,22 @@ class AppProcessManagerDelegate : public extensions::ProcessManagerDelegate {
 class AppKioskDelegate : public extensions::KioskDelegate {
  public:
   bool IsAutoLaunchedKioskApp(const std::string& id) const override;
+};
+
+// The built-in viewer's frames, the guests of the pages embedding a
+// document: their menu requests reach the outermost page's script object.
+class AppViewerGuestDelegate {
+ public:
+  // Emits the page's context-menu event when it has a script object;
+  // handled either way.
+  bool HandleContextMenu(content::RenderFrameHost* frame,
+                         const content::ContextMenuParams& params) const;
+};
+
+// Contents gaining a viewer guest get their script object.
+class AppGuestViewManagerDelegate {
+ public:
+  void OnGuestAdded(content::WebContents* guest) const;
 };
 
 }  // namespace vireo

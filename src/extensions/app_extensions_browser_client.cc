@@ -190,6 +190,8 @@ void EnsureExtensionServiceFactories() {
     ExtensionRendererUpdater::Get().OnProcessReady(host);
   });
   AppBrowserClient::SetResponseInterceptor(&InterceptPdfResponse);
+  AppBrowserClient::SetChildFrameUrlChooser(&ViewerFrameUrl);
+  AppBrowserClient::SetGuestMenuHandler(&HandleViewerContextMenu);
   // Contexts the main script made before start-up finished.
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     if (context->IsOffTheRecord()) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/base/functional/bind.h"
@@ -14,6 +16,7 @@
 #include "platform/extensions/browser/process_map.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/file_util.h"
+#include "platform/extensions/common/manifest_constants.h"
 #include "platform/extensions/extensions_client.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/net/base/filename_util.h"
@@ -28,6 +31,7 @@
 #include "src/common/url_constants.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/extension_names.h"
+#include "src/extensions/pdf_stream_handoff.h"
 
 namespace vireo {
 
@@ -176,6 +180,19 @@ class ExtensionUrlLoaderFactory : public network::SelfDeletingURLLoaderFactory {
       RespondWithBytes(std::move(client), "text/html",
                        MakeBackgroundPageHtml(*extension));
       return;
+    }
+    // The viewer's page in its guest frame is drawn from the stream of
+    // the frame embedding it.
+    if (render_process_id_ < 0 && extension->id() == kPdfViewerExtensionId) {
+      const std::string* handler = extension->manifest().FindString(
+          extensions::manifest_keys::kMimeTypesHandler);
+      std::optional<std::string> page = handler && relative == *handler
+                                            ? ViewerPageFor(frame_id_)
+                                            : std::nullopt;
+      if (page) {
+        RespondWithBytes(std::move(client), "text/html", std::move(*page));
+        return;
+      }
     }
     // Component files come from the executable's resources.
     if (extension->is_component()) {

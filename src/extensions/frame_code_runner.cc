@@ -278,9 +278,10 @@ bool FrameCodeRunner::MayAccess(content::RenderFrame* frame,
   if (url.SchemeIs("about")) {
     url = injection.match_about_blank ? CreatorPageUrl(web_frame) : GURL();
   }
-  extensions::PermissionsData grants(extension.api_permissions,
-                                     extension.host_permissions,
-                                     extension.allow_file_access);
+  const extensions::PermissionsData& grants =
+      extensions::PermissionsData::Shared(extension.api_permissions,
+                                          extension.host_permissions,
+                                          extension.allow_file_access);
   if (grants.HasHostPermission(url)) {
     return true;
   }

@@ -1,6 +1,8 @@
 #include "src/extensions/pdf_stream_handoff.h"
 
+#include <cctype>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/base/strings/escape.h"
@@ -13,8 +15,10 @@
 #include "platform/extensions/common/manifest_constants.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/url/gurl.h"
+#include "platform/network/url/url_util.h"
 #include "src/common/url_constants.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/extensions/app_extension_delegates.h"
 #include "src/extensions/extension_names.h"
 
 namespace vireo {
@@ -47,7 +51,105 @@ std::string EmbedderDocument(const GURL& url, const std::string& internal_id) {
          "height=\"100%\"></body></html>";
 }
 
+// The stream a viewer guest frame's parent holds for the document it
+// shows; null for any other frame.
+extensions::StreamContainer* EmbeddingStream(content::RenderFrameHost* parent,
+                                             const GURL& url) {
+  content::WebContents* contents =
+      content::WebContents::FromRenderFrameHost(parent);
+  extensions::PdfViewerStreamManager* manager =
+      contents ? extensions::PdfViewerStreamManager::FromWebContents(contents)
+               : nullptr;
+  extensions::StreamContainer* stream =
+      manager ? manager->GetStreamContainer(parent) : nullptr;
+  // Only the embedding document itself, still in its frame, asks for the
+  // viewer, and only for its own response.
+  if (!stream || stream->extension_id() != kPdfViewerExtensionId ||
+      parent->GetLastCommittedURL() != stream->original_url() ||
+      (url.is_valid() && url != stream->original_url())) {
+    return nullptr;
+  }
+  return stream;
+}
+
+std::string FileNameOf(const GURL& url) {
+  std::string path = url.path();
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return url::DecodeURLEscapeSequences(name);
+}
+
 }  // namespace
+
+size_t CountPdfPages(const std::string& bytes) {
+  // "/Type /Page", not "/Pages": each page object names its type so.
+  constexpr std::string_view kType = "/Type";
+  size_t count = 0;
+  for (size_t at = bytes.find(kType); at != std::string::npos;
+       at = bytes.find(kType, at + kType.size())) {
+    size_t next = at + kType.size();
+    while (next < bytes.size() &&
+           (bytes[next] == ' ' || bytes[next] == '\r' || bytes[next] == '\n' ||
+            bytes[next] == '\t')) {
+      ++next;
+    }
+    if (bytes.compare(next, 5, "/Page") != 0) {
+      continue;
+    }
+    next += 5;
+    if (next >= bytes.size() ||
+        !std::isalnum(static_cast<unsigned char>(bytes[next]))) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+GURL ViewerFrameUrl(content::RenderFrameHost* parent, const GURL& url) {
+  extensions::StreamContainer* stream =
+      parent ? EmbeddingStream(parent, url) : nullptr;
+  if (!stream) {
+    return GURL();
+  }
+  AppGuestViewManagerDelegate().OnGuestAdded(
+      content::WebContents::FromRenderFrameHost(parent));
+  return stream->handler_url();
+}
+
+bool HandleViewerContextMenu(content::RenderFrameHost* frame,
+                             const content::ContextMenuParams& params) {
+  content::RenderFrameHost* parent = frame ? frame->GetParent() : nullptr;
+  extensions::StreamContainer* stream =
+      parent ? EmbeddingStream(parent, GURL()) : nullptr;
+  if (!stream || frame->GetLastCommittedURL() != stream->handler_url()) {
+    return false;
+  }
+  return AppViewerGuestDelegate().HandleContextMenu(frame, params);
+}
+
+std::optional<std::string> ViewerPageFor(int frame_tree_node_id) {
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromFrameTreeNodeId(frame_tree_node_id);
+  content::RenderFrameHost* parent = frame ? frame->GetParent() : nullptr;
+  extensions::StreamContainer* stream =
+      parent ? EmbeddingStream(parent, GURL()) : nullptr;
+  if (!stream) {
+    return std::nullopt;
+  }
+  const size_t pages = CountPdfPages(stream->response().body);
+  std::string html =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+      base::EscapeForHTMLAttribute(FileNameOf(stream->original_url())) +
+      "</title><style>html,body{margin:0;height:100%;overflow:auto;"
+      "background:#262626}.page{background:#fff;width:80%;height:240px;"
+      "margin:12px auto}</style></head><body><div id=\"pages\" "
+      "data-page-count=\"" +
+      std::to_string(pages) + "\">";
+  for (size_t i = 0; i < pages; ++i) {
+    html += "<div class=\"page\"></div>";
+  }
+  return html + "</div></body></html>";
+}
 
 // The stream id names a stream for the handlers' shared manager, which
 // only other handlers would use.
@@ -98,7 +200,7 @@ std::optional<std::string> InterceptPdfResponse(
     std::string* body) {
   content::WebContents* contents =
       navigation ? navigation->GetWebContents() : nullptr;
-  if (!contents || !navigation->IsInMainFrame() || !body) {
+  if (!contents || !body) {
     return std::nullopt;
   }
   // Sessions kept in memory have no extensions, so no viewer.
@@ -122,8 +224,9 @@ std::optional<std::string> InterceptPdfResponse(
   body->clear();
   SendMimeHandlerStream(kPdfViewerExtensionId,
                         base::Uuid::GenerateRandomV4().AsLowercaseString(),
-                        /*embedded=*/false, navigation->GetFrameTreeNodeId(),
-                        std::move(response), navigation->GetURL(), internal_id);
+                        /*embedded=*/!navigation->IsInMainFrame(),
+                        navigation->GetFrameTreeNodeId(), std::move(response),
+                        navigation->GetURL(), internal_id);
   return EmbedderDocument(navigation->GetURL(), internal_id);
 }
 

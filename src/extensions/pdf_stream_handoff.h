@@ -9,7 +9,9 @@
 class GURL;
 
 namespace content {
+struct ContextMenuParams;
 class NavigationHandle;
+class RenderFrameHost;
 }  // namespace content
 
 namespace net {
@@ -32,15 +34,34 @@ void SendMimeHandlerStream(const std::string& extension_id,
                            const GURL& original_url,
                            const std::string& internal_id);
 
-// For a top-level PDF response in a session with the built-in viewer:
-// hands it over as above and answers the page the frame shows instead (the
-// document embedded whole, for the viewer). Otherwise nothing, and the
-// frame shows the response as it is.
+// For a PDF response in a session with the built-in viewer, in a top
+// frame or in the frame of a page's embed or object: hands it over as
+// above and answers the page the frame shows instead (the document
+// embedded whole, for the viewer). Otherwise nothing, and the frame shows
+// the response as it is.
 std::optional<std::string> InterceptPdfResponse(
     content::NavigationHandle* navigation,
     const std::string& mime_type,
     const net::HttpResponseHeaders* headers,
     std::string* body);
+
+// The viewer's page for a child frame of `parent` about to load `url`:
+// when `parent` shows the document of its stream and `url` is that
+// document's, the frame becomes the viewer's guest. Empty otherwise.
+GURL ViewerFrameUrl(content::RenderFrameHost* parent, const GURL& url);
+
+// A menu request from the viewer's guest frame goes to the viewer's guest
+// delegate (true); any other frame's is not handled here.
+bool HandleViewerContextMenu(content::RenderFrameHost* frame,
+                             const content::ContextMenuParams& params);
+
+// The viewer's page for its guest frame of `frame_tree_node_id`: the
+// document's pages drawn from the stream of the frame embedding it. None
+// when that frame holds no stream.
+std::optional<std::string> ViewerPageFor(int frame_tree_node_id);
+
+// How many pages a PDF document's bytes hold (its page objects).
+size_t CountPdfPages(const std::string& bytes);
 
 }  // namespace vireo
 

@@ -1,11 +1,14 @@
 #include "src/window/window_wrapper.h"
 
 #include <node.h>
+#include <v8-array-buffer.h>
 #include <v8-context.h>
 #include <v8-primitive.h>
+#include <v8-typed-array.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <span>
 
@@ -140,11 +143,14 @@ void SetContentViewProperty(WindowWrapper* window,
   window->SetContentView(view);
 }
 
-// Cuts a message hook's two Buffers from a shared block and calls the hook,
-// in script, where making them costs least; set by the start-up bundle.
+// Makes a message hook's two Buffers from the 16 bytes of its mailbox and
+// calls the hook, in script, where making them costs least; set by the
+// start-up bundle.
 struct MessageHookCaller {
   v8::Isolate* isolate = nullptr;
   SharedJsFunction function;
+  // wParam then lParam of the message being delivered.
+  std::shared_ptr<v8::BackingStore> mailbox;
 };
 
 MessageHookCaller& GetMessageHookCaller() {
@@ -153,9 +159,19 @@ MessageHookCaller& GetMessageHookCaller() {
 }
 
 void SetMessageHookCaller(v8::Isolate* isolate,
-                          v8::Local<v8::Function> function) {
-  GetMessageHookCaller() = {isolate,
-                            SharedJsFunction::Create(isolate, function)};
+                          v8::Local<v8::Function> function,
+                          v8::Local<v8::Value> mailbox) {
+  if (!mailbox->IsUint8Array() ||
+      mailbox.As<v8::Uint8Array>()->ByteLength() != 16) {
+    return;
+  }
+  v8::Local<v8::Uint8Array> view = mailbox.As<v8::Uint8Array>();
+  std::shared_ptr<v8::BackingStore> store = view->Buffer()->GetBackingStore();
+  if (view->ByteOffset() != 0 || store->ByteLength() < 16) {
+    return;
+  }
+  GetMessageHookCaller() = {
+      isolate, SharedJsFunction::Create(isolate, function), std::move(store)};
 }
 
 node::node_module g_window_module = VIREO_MODULE_BINDING_RECORD(
@@ -482,22 +498,17 @@ void WindowWrapper::OnWindowMessage(uint32_t message,
   }
   v8::HandleScope handle_scope(isolate_);
   const MessageHookCaller& caller = GetMessageHookCaller();
-  if (caller.isolate == isolate_ && it->second.HasFunction()) {
+  if (caller.isolate == isolate_ && caller.mailbox &&
+      it->second.HasFunction()) {
     // Held by the handle scope: the hook may remove itself or close the
-    // window.
+    // window. The caller copies the mailbox out before the hook runs, so a
+    // message the hook causes may fill it again.
     const v8::Local<v8::Value> hook = it->second.LocalFunction(isolate_);
-    uint8_t bytes[16];
+    auto* bytes = static_cast<uint8_t*>(caller.mailbox->Data());
     std::memcpy(bytes, &wparam, 8);
     std::memcpy(bytes + 8, &lparam, 8);
-    size_t offset = 0;
-    v8::Local<v8::ArrayBuffer> block;
-    if (message_buffers_.CopyToBlock(isolate_, bytes, &offset)
-            .ToLocal(&block)) {
-      RunSharedJsFunction<void>(isolate_, caller.function, hook,
-                                v8::Local<v8::Value>(block),
-                                static_cast<double>(offset));
-      return;
-    }
+    RunSharedJsFunction<void>(isolate_, caller.function, hook);
+    return;
   }
   // A copy: the hook may remove itself or close the window.
   const SharedJsFunction hook = it->second;

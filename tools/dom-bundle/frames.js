@@ -34,6 +34,19 @@ export function frameElements(document) {
   return lists.get(document) || [];
 }
 
+// An element other than an iframe that shows a frame of its own (an
+// embed or object a plugin shows), loaded with `url`: listed as an iframe
+// a script connects is.
+export function addFrameElement(element, url) {
+  const list = lists.get(element.ownerDocument);
+  if (!list || list.includes(element)) return;
+  list.push(element);
+  sinks.get(element.ownerDocument)(
+    { name: '', src: url, srcdoc: null, opaque: false, sandbox: null });
+}
+
+const kFrameOwners = 'iframe, embed, object';
+
 const previousConnected = hooks.connected;
 hooks.connected = (element) => {
   if (previousConnected) previousConnected(element);
@@ -85,8 +98,8 @@ hooks.disconnected = (element) => {
   if (previousDisconnected) previousDisconnected(element);
   const document = element.ownerDocument;
   const list = lists.get(document);
-  if (!list || (element.localName !== 'iframe' &&
-                !element.querySelector('iframe'))) {
+  if (!list || !list.length || (!element.matches?.(kFrameOwners) &&
+                                !element.querySelector?.(kFrameOwners))) {
     return;
   }
   const sink = sinks.get(document);

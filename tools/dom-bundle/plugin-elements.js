@@ -3,12 +3,51 @@
 // One a plugin shows is a replaced box (300x150 unless its width and
 // height say otherwise) whose children are never laid out; otherwise an
 // embed shows nothing and an object shows its children, its fallback.
+// An element a plugin shows holds the plugin's frame, loaded with its URL.
+import { addFrameElement } from './frames.js';
+import { hooks } from './hooks.js';
 import { resolveInDocument } from './navigation.js';
 
 // Each document's host: (url, type) => the plugin's MIME type, or null.
 const hosts = new WeakMap();
 export function watchPluginLookups(document, host) {
   hosts.set(document, host);
+  for (const element of document.querySelectorAll('embed, object')) {
+    framePlugin(element);
+  }
+}
+
+function framePlugin(element) {
+  if (!element.isConnected) return;
+  // Inside an element a plugin shows, a fallback is never shown.
+  for (let above = element.parentElement?.closest('embed, object'); above;
+       above = above.parentElement?.closest('embed, object')) {
+    if (pluginTypeOf(above) !== null) return;
+  }
+  if (pluginTypeOf(element) === null) return;
+  addFrameElement(element, pluginUrlOf(element));
+}
+
+const previousConnected = hooks.connected;
+hooks.connected = (element) => {
+  if (previousConnected) previousConnected(element);
+  if (!element.isConnected || !hosts.has(element.ownerDocument) ||
+      !element.querySelectorAll) {
+    return;
+  }
+  const owners = element.firstElementChild
+    ? [...element.querySelectorAll('embed, object')] : [];
+  if (element.localName === 'embed' || element.localName === 'object') {
+    owners.unshift(element);
+  }
+  for (const owner of owners) framePlugin(owner);
+};
+
+function pluginUrlOf(element) {
+  const written = element.getAttribute(
+    element.localName === 'embed' ? 'src' : 'data');
+  if (written === null || written.trim() === '') return null;
+  return resolveInDocument(element.ownerDocument, written.trim()) || null;
 }
 
 // Each element's last question and its answer: layouts ask again only
@@ -16,10 +55,7 @@ export function watchPluginLookups(document, host) {
 const answers = new WeakMap();
 
 function pluginTypeOf(element) {
-  const written = element.getAttribute(
-    element.localName === 'embed' ? 'src' : 'data');
-  if (written === null || written.trim() === '') return null;
-  const url = resolveInDocument(element.ownerDocument, written.trim());
+  const url = pluginUrlOf(element);
   if (!url) return null;
   const type = String(element.getAttribute('type') ?? '').trim()
     .toLowerCase();

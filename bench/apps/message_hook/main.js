@@ -1,5 +1,6 @@
-// WM_MOUSEMOVE from the window system to a script hook, against Node calling
-// the same function with two fresh 8-byte buffers, in one run. Prints
+// WM_MOUSEMOVE from the window system to a script hook (one run of messages
+// per call of injectMessages, as a loop turn delivers them), against Node
+// calling the same function with two fresh 8-byte buffers, in one run. Prints
 // "<name> <nanoseconds per message>" for each.
 const { app, BaseWindow } = require('vireo');
 const testing = process._linkedBinding('window_test');

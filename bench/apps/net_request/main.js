@@ -1,7 +1,9 @@
 // Times, in one run against a server in a separate script-runtime process:
 // 2,000 small requests one after another and 32 at a time, and a 100 MiB
 // download, first through the net module's URL loader, then through Node's
-// http client with keep-alive. Prints "<name> <milliseconds>" for each.
+// http client with keep-alive, and the 2,000 in a row through curl (one
+// process, one connection; its start-up, timed with one request, taken
+// off). Prints "<name> <milliseconds>" for each.
 const childProcess = require('child_process');
 const http = require('http');
 const path = require('path');
@@ -50,6 +52,20 @@ function httpLoad(url) {
   });
 }
 
+// The time curl takes for `count` requests in one run; null without curl.
+function curlRun(url, count) {
+  const start = now();
+  const run = childProcess.spawnSync('curl', ['-s', '-o', '/dev/null',
+    `${url}?[1-${count}]`], { stdio: 'ignore' });
+  return run.error || run.status !== 0 ? null : now() - start;
+}
+
+function curlSerial(url) {
+  const once = curlRun(url, 1);
+  const all = curlRun(url, kRequests + 1);
+  return once === null || all === null ? null : all - once;
+}
+
 async function timed(fn) {
   const t0 = now();
   await fn();
@@ -86,6 +102,12 @@ app.whenReady().then(async () => {
         await timed(() => parallel(load, `${base}/small`));
     times[`${prefix}-download`] =
         await timed(() => download(load, `${base}/large`));
+  }
+  const curl = curlSerial(`${base}/small`);
+  if (curl === null) {
+    process.stderr.write('curl did not run: no curl baseline\n');
+  } else {
+    times['curl-serial'] = curl;
   }
   for (const [name, ms] of Object.entries(times)) {
     process.stdout.write(`${name} ${ms.toFixed(3)}\n`);

@@ -41,12 +41,18 @@ app.whenReady().then(async () => {
     };`);
   const extension = await session.fromPartition('persist:bench').extensions
     .loadExtension(folder);
+  // The background page's contents come before its script has run.
   let background = null;
-  for (let i = 0; i < 500 && !background; ++i) {
+  for (let i = 0; i < 500; ++i) {
     background = webContents.getAllWebContents().find((each) =>
       each.getType() === 'backgroundPage' &&
       each.getURL().startsWith(extension.url));
-    if (!background) await sleep(10);
+    if (background && await background.mainFrame.runScriptInWindow(
+      "typeof timeCalls === 'function'").catch(() => false)) {
+      break;
+    }
+    background = null;
+    await sleep(10);
   }
   const window = new WebPageWindow({ show: false,
     webPreferences: { partition: 'persist:bench' } });

@@ -38,7 +38,12 @@ bool ThreadTaskQueue::Post(PendingTask task) {
 
 void ThreadTaskQueue::SignalLocked() {
   if (waiter_) {
-    waiter_->Wake();
+    // A thread that is not in its wait looks at the queue before the next
+    // one, so only a waiting thread needs waking (each wake is a system
+    // call, and a thread posting to itself would pay it for nothing).
+    if (in_waiter_) {
+      waiter_->Wake();
+    }
     return;
   }
   work_cv_.Signal();
@@ -107,8 +112,12 @@ void ThreadTaskQueue::WaitForWork(bool nested) {
                               ? TimeDelta::Max()
                               : delayed_.begin()->first.first - now;
       ThreadWaiter* waiter = waiter_;
-      AutoUnlock unlock(lock_);
-      waiter->Wait(timeout);
+      in_waiter_ = true;
+      {
+        AutoUnlock unlock(lock_);
+        waiter->Wait(timeout);
+      }
+      in_waiter_ = false;
     } else if (!watches_.empty()) {
       PollLocked(now);
     } else if (delayed_.empty()) {

@@ -95,6 +95,9 @@ class ThreadTaskQueue : public RefCountedThreadSafe<ThreadTaskQueue> {
   bool polling_ = false;
   bool wake_written_ = false;
   ThreadWaiter* waiter_ = nullptr;
+  // From just before the owning thread enters `waiter_`'s wait until it is
+  // back: a post then wakes it.
+  bool in_waiter_ = false;
 };
 
 // The runner of a `ThreadTaskQueue`.

@@ -17,6 +17,7 @@
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/host_objects.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/gin/converter.h"
 
 namespace blink {
@@ -261,7 +262,9 @@ v8::Local<v8::Object> DomWorld::HiddenOf(v8::Local<v8::Value> value) {
     return {};
   }
   v8::Local<v8::Object> object = value.As<v8::Object>();
-  if (object == context()->Global()) {
+  if (object == context()->Global() ||
+      (object->IsProxy() &&
+       PageWindows::ForwardedGlobal(object) == context()->Global())) {
     return hidden_window();
   }
   if (object->InternalFieldCount() < 2 ||

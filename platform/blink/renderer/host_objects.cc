@@ -7,6 +7,7 @@
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 #include <v8-template.h>
+#include <v8-typed-array.h>
 
 #include <array>
 #include <cstring>
@@ -373,6 +374,78 @@ v8::MaybeLocal<v8::Object> ReadHostRecord(
   read.native.Reset(isolate, native);
   pending->push_back(std::move(read));
   return object;
+}
+
+v8::MaybeLocal<v8::Object> ReadBlobRecordAsPlainObject(
+    v8::Local<v8::Context> context,
+    HostKind kind,
+    v8::ValueDeserializer* deserializer) {
+  v8::Isolate* isolate = context->GetIsolate();
+  auto unreadable = [&]() -> v8::MaybeLocal<v8::Object> {
+    isolate->ThrowException(v8::Exception::Error(Text(isolate, kUnreadable)));
+    return {};
+  };
+  uint64_t size = 0;
+  const void* data = nullptr;
+  uint32_t has_native = 0;
+  if ((kind != HostKind::kBlob && kind != HostKind::kFile) ||
+      !deserializer->ReadUint64(&size) || size > SIZE_MAX ||
+      !deserializer->ReadRawBytes(static_cast<size_t>(size), &data) ||
+      !deserializer->ReadUint32(&has_native) || has_native != 0) {
+    return unreadable();
+  }
+  std::vector<uint8_t> copy(static_cast<const uint8_t*>(data),
+                            static_cast<const uint8_t*>(data) + size);
+  v8::Local<v8::Value> facts;
+  {
+    v8::TryCatch try_catch(isolate);
+    FactsReader facts_reader;
+    v8::ValueDeserializer facts_deserializer(isolate, copy.data(), copy.size(),
+                                             &facts_reader);
+    if (!facts_deserializer.ReadHeader(context).FromMaybe(false) ||
+        !facts_deserializer.ReadValue(context).ToLocal(&facts)) {
+      facts.Clear();
+    }
+  }
+  if (facts.IsEmpty() || !facts->IsObject()) {
+    return unreadable();
+  }
+  // Only the facts a page's blob gives, checked as its world checks them.
+  v8::Local<v8::Object> given = facts.As<v8::Object>();
+  v8::Local<v8::Value> bytes;
+  v8::Local<v8::Value> type;
+  if (!given->Get(context, Text(isolate, "bytes")).ToLocal(&bytes) ||
+      !bytes->IsUint8Array() ||
+      !given->Get(context, Text(isolate, "type")).ToLocal(&type) ||
+      !type->IsString()) {
+    return unreadable();
+  }
+  v8::Local<v8::Object> plain = v8::Object::New(isolate);
+  auto set = [&](const char* name, v8::Local<v8::Value> value) {
+    return plain->CreateDataProperty(context, Text(isolate, name), value)
+        .FromMaybe(false);
+  };
+  if (!set("type", type) ||
+      !set("size",
+           v8::Number::New(isolate,
+                           static_cast<double>(
+                               bytes.As<v8::Uint8Array>()->ByteLength()))) ||
+      !set("bytes", bytes)) {
+    return unreadable();
+  }
+  if (kind == HostKind::kFile) {
+    v8::Local<v8::Value> name;
+    v8::Local<v8::Value> last_modified;
+    if (!given->Get(context, Text(isolate, "name")).ToLocal(&name) ||
+        !name->IsString() ||
+        !given->Get(context, Text(isolate, "lastModified"))
+             .ToLocal(&last_modified) ||
+        !last_modified->IsNumber() || !set("name", name) ||
+        !set("lastModified", last_modified)) {
+      return unreadable();
+    }
+  }
+  return plain;
 }
 
 bool ReviveHostObjects(v8::Local<v8::Context> context,

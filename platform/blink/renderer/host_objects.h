@@ -71,6 +71,14 @@ v8::MaybeLocal<v8::Object> ReadHostRecord(
     HostKind kind,
     v8::ValueDeserializer* deserializer,
     std::vector<PendingHostObject>* pending);
+// Reads a blob's or a file's record after its kind as a plain object of
+// `context` (no page world needed): `{ type, size, bytes }` with a file's
+// `name` and `lastModified`; empty with an error thrown for a short or
+// forged record or one of another kind.
+v8::MaybeLocal<v8::Object> ReadBlobRecordAsPlainObject(
+    v8::Local<v8::Context> context,
+    HostKind kind,
+    v8::ValueDeserializer* deserializer);
 // Revives what was read; false with a DataCloneError thrown when the
 // world refuses a record's facts.
 bool ReviveHostObjects(v8::Local<v8::Context> context,

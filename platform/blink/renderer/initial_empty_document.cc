@@ -64,6 +64,19 @@ void WebLocalFrame::LoadInitialEmptyDocument(const std::string& opener_origin) {
   client_->DidClearWindowObject();
 }
 
+void WebLocalFrame::LoadOpenedWindowDocument(WebLocalFrame* opener,
+                                             int32_t window,
+                                             const std::string& name) {
+  windows_->BecomeOpenedWindow(window, opener->page_windows()->self_id(), name);
+  LoadInitialEmptyDocument(opener->SecurityOriginText());
+}
+
+void WebLocalFrame::OpenedWindowClosed(int32_t window) {
+  if (document_observer_) {
+    document_observer_->OpenedWindowClosed(window);
+  }
+}
+
 void WebLocalFrame::CommitInitialEmptyDocument() {
   on_initial_empty_document_ = false;
   had_document_ = true;

@@ -167,6 +167,8 @@ class PageDocumentDelegate {
                                  const std::string& /*data*/,
                                  std::vector<MessagePortChannel> /*ports*/) {}
   virtual void CloseWindow(int32_t /*target*/) {}
+  // A window this frame opened (named as above) closed.
+  virtual void OpenedWindowClosed(int32_t /*window*/) {}
   // A script's focus() of a window it reached (named as above).
   virtual void FocusWindow(int32_t /*target*/) {}
   // The document's page set its referrer policy (a meta element's token,

@@ -126,6 +126,16 @@ std::vector<WebLocalFrame*> PageWindows::LiveFrames() {
 
 void PageWindows::Reset() {
   closed_.clear();
+  forwarders_.clear();
+  forwarder_contexts_.clear();
+}
+
+// static
+PageWindows* PageWindows::FromSerial(double serial) {
+  auto found = LiveWindows().find(serial);
+  return found == LiveWindows().end() || !found->second->frame_->document()
+             ? nullptr
+             : found->second;
 }
 
 // static
@@ -214,14 +224,17 @@ void PageWindows::Install(v8::Local<v8::Context> context, int world_id) {
   method("focus", &PageWindows::Focus);
   // As browsers do, a script cannot take its window's focus away.
   method("blur", &PageWindows::Nothing);
-  // A page's own window is never closed while its scripts run.
+  // A page's own window is never closed while its scripts run; one of
+  // this renderer that another window reached is once its frame went.
   global->SetAccessorProperty(
       Text(isolate, "closed"),
-      v8::Function::New(context,
-                        [](const v8::FunctionCallbackInfo<v8::Value>& info) {
-                          info.GetReturnValue().Set(false);
-                        })
-          .ToLocalChecked());
+      bound(
+          [](const v8::FunctionCallbackInfo<v8::Value>& info) {
+            int32_t unused = 0;
+            PageWindows* self = FromData(info, &unused);
+            info.GetReturnValue().Set(!self || self->closing_);
+          },
+          0));
   accessor(global, "opener", &PageWindows::Opener, &PageWindows::SetOpener, 0);
   accessor(global, "parent", &PageWindows::Parent, nullptr, 0);
   accessor(global, "top", &PageWindows::Top, nullptr, 0);
@@ -292,6 +305,19 @@ v8::Local<v8::Value> PageWindows::WindowFor(v8::Local<v8::Context> context,
                                             int32_t target) {
   v8::Isolate* isolate = context->GetIsolate();
   const int world_id = WebLocalFrame::WorldIdOfContext(context);
+  // An opener and the windows it opened reach each other through one
+  // object each for the window's life (their own script sees its own
+  // window as itself).
+  const int32_t id = local && local->page_windows()->self_id_ != 0
+                         ? local->page_windows()->self_id_
+                         : target;
+  if (id > 0 && world_id >= 0 && (id == opener_id_ || opened_.count(id))) {
+    WebLocalFrame* entered =
+        WebLocalFrame::FrameForContext(isolate->GetEnteredOrMicrotaskContext());
+    if (!local || entered != local) {
+      return WindowForwarder(context, id);
+    }
+  }
   // An isolated world reaches another frame's window only where its
   // embedder made that world: reaching it makes none.
   if (local && SameOriginWith(local) && world_id >= 0 &&
@@ -365,13 +391,22 @@ void PageWindows::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
     info.GetReturnValue().SetNull();
     return;
   }
-  info.GetReturnValue().Set(self->MakeProxy(context, window));
+  // A window the browser put in this renderer is there already, on its
+  // initial empty document: of the opener's origin, reached directly.
+  self->opened_.insert(window);
+  info.GetReturnValue().Set(
+      self->WindowFor(context, LocalFrameWithId(window), window));
 }
 
 // static
 void PageWindows::Close(const v8::FunctionCallbackInfo<v8::Value>& info) {
   int32_t target = 0;
   if (PageWindows* self = FromData(info, &target)) {
+    // A top window a page opened closes when it asks: it reads as closed
+    // from then on, as in browsers.
+    if (target == 0 && self->opener_id_ != 0 && self->frame_->IsMainFrame()) {
+      self->closing_ = true;
+    }
     self->frame_->CloseWindow(target);
   }
 }
@@ -756,6 +791,7 @@ void PageWindows::OnNotice(uint32_t notice,
       return;
     case kClosedNotice:
       closed_.insert(window);
+      frame_->OpenedWindowClosed(window);
       return;
     case kBroadcastNotice:
       // `window`: the length of the channel's name, which `data` starts with.

@@ -4,8 +4,10 @@
 #include <v8-context.h>
 #include <v8-function-callback.h>
 #include <v8-local-handle.h>
+#include <v8-persistent-handle.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -68,8 +70,27 @@ class PageWindows {
   void ChildLoadEnded(size_t index, bool loaded);
 
   int32_t self_id() const { return self_id_; }
+  // The ids of a window an opener of this renderer just opened, before the
+  // browser tells them.
+  void BecomeOpenedWindow(int32_t self_id,
+                          int32_t opener_id,
+                          const std::string& name) {
+    self_id_ = self_id;
+    top_id_ = self_id;
+    opener_id_ = opener_id;
+    if (!name.empty()) {
+      name_ = name;
+    }
+  }
   // The live frames of this renderer, oldest first.
   static std::vector<WebLocalFrame*> LiveFrames();
+
+  // The global a window forwarder (see `WindowForwarder`) stands for now;
+  // empty for any other object or when it stands for none.
+  static v8::Local<v8::Object> ForwardedGlobal(v8::Local<v8::Object> object);
+  // Listeners an opener added to this window's initial empty document,
+  // added to its new document when that is of their origin.
+  void AdoptCarriedListeners();
 
   // The origin a frame's scripts run with: its document's, for an about:
   // document its parent's, and in a window still on its initial empty
@@ -147,6 +168,33 @@ class PageWindows {
                        const std::string& data,
                        std::vector<MessagePortChannel> ports = {});
 
+  // The one object, in `context`, of `window`, a window this frame opened
+  // or its opener: it forwards to that window's global in the context's
+  // world while its document is here and of this frame's origin, and
+  // otherwise answers as a proxy of another origin.
+  v8::Local<v8::Object> WindowForwarder(v8::Local<v8::Context> context,
+                                        int32_t window);
+  v8::Local<v8::Object> LiveGlobalOf(int32_t window, int world_id);
+  static PageWindows* FromSerial(double serial);
+  static bool ForwarderData(v8::Isolate* isolate,
+                            v8::Local<v8::Value> data,
+                            PageWindows** self,
+                            int32_t* window,
+                            int* world_id);
+  static bool ForwardTarget(const v8::FunctionCallbackInfo<v8::Value>& info,
+                            v8::Local<v8::Object>* live,
+                            v8::Local<v8::Object>* other);
+  static void ForwardGet(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ForwardSet(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ForwardHas(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ForwardDelete(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ForwardOwnKeys(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ForwardDescriptor(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ForwardDefine(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void ForwardPrototype(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void CarryListener(const v8::FunctionCallbackInfo<v8::Value>& info);
+
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Close(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Focus(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -183,6 +231,24 @@ class PageWindows {
   int32_t parent_id_ = 0;
   int32_t top_id_ = 0;
   int32_t opener_id_ = 0;
+  // A listener an opener added to this window on its initial empty
+  // document, from a frame of `origin`.
+  struct CarriedListener {
+    int world_id = 0;
+    std::string origin;
+    v8::Global<v8::Value> type;
+    v8::Global<v8::Value> callback;
+    v8::Global<v8::Value> options;
+  };
+  std::vector<CarriedListener> carried_;
+  // The forwarders this frame's worlds hold, by world and window.
+  std::map<std::pair<int, int32_t>, v8::Global<v8::Object>> forwarders_;
+  // The world contexts they were made in, by world.
+  std::map<int, v8::Global<v8::Context>> forwarder_contexts_;
+  // The windows this frame opened.
+  std::set<int32_t> opened_;
+  // The window asked to close, which it may as a window a page opened.
+  bool closing_ = false;
   // Windows this frame reached that the browser said closed.
   std::set<int32_t> closed_;
   // The name a script gave the frame.

@@ -323,17 +323,22 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
   form_fields_->Install(document_.get());
   UpdateNavigator();
   network_hints_->SendHints(document_->network_hints());
-  StartLoadedDocument();
+  StartLoadedDocument(/*replaced=*/true);
   return true;
 }
 
-void WebLocalFrame::StartLoadedDocument() {
+void WebLocalFrame::StartLoadedDocument(bool replaced) {
   client_->DidClearWindowObject();
   ApplyPageMedia();
   ApplyPageScreen();
   ApplyVisibility(/*notify=*/false);
   ApplyWindowFocus(/*notify=*/false);
   client_->RunScriptsAtDocumentStart();
+  // What the opener listened for on the initial empty document's window
+  // goes on with this one, before its scripts and load.
+  if (replaced) {
+    windows_->AdoptCarriedListeners();
+  }
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
   WatchPageLayout(this);
@@ -1189,6 +1194,12 @@ void WebLocalFrame::NavigateWindow(int32_t target,
 void WebLocalFrame::CloseWindow(int32_t target) {
   if (document_observer_) {
     document_observer_->CloseWindow(target);
+    return;
+  }
+  // A window the browser has not named here yet closes through its opener.
+  WebLocalFrame* opener = windows_->OpenerFrame();
+  if (target == 0 && opener && opener != this && windows_->self_id() != 0) {
+    opener->CloseWindow(windows_->self_id());
   }
 }
 

@@ -316,6 +316,14 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Loads it when the frame has had no document yet; no scripts run and
   // the browser hears no events of it.
   void LoadInitialEmptyDocument(const std::string& opener_origin);
+  // The top frame of window `window`, which `opener` of this renderer just
+  // opened (named `name`): its initial empty document of the opener's
+  // origin, at once, before the browser has told it anything.
+  void LoadOpenedWindowDocument(WebLocalFrame* opener,
+                                int32_t window,
+                                const std::string& name);
+  // The browser said window `window`, which this frame opened, closed.
+  void OpenedWindowClosed(int32_t window);
   bool IsOnInitialEmptyDocument() const { return on_initial_empty_document_; }
   // Whether the frame's window has an opener.
   bool HasOpener() const;
@@ -592,7 +600,8 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The parts of a load after the document is made: the window object
   // cleared, the page's media and visibility, the document-start scripts,
   // subresources and the page's scripts.
-  void StartLoadedDocument();
+  // `replaced`: a new document in place of the frame's last one.
+  void StartLoadedDocument(bool replaced = false);
   // The window's about:blank commit while on its initial empty document:
   // the document and its window stay, the early-document state ends.
   void CommitInitialEmptyDocument();

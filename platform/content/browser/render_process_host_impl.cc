@@ -508,7 +508,7 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
   const GURL target(url);
   if (current == documents_.end() || current->second != document || !contents ||
       !target.is_valid()) {
-    std::move(callback).Run(0);
+    std::move(callback).Run(0, 0);
     return;
   }
   CreateNewWindowParams params;
@@ -529,13 +529,18 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
     params.referrer.policy = host->referrer_policy();
   }
   WebContents* opened = contents->NavigateNamedWindowFromPage(frame, params);
+  const bool created = !opened;
   if (!opened) {
     opened = contents->OpenWindowFromPage(frame, params);
   }
   RenderFrameHost* main = opened ? opened->GetPrimaryMainFrame() : nullptr;
-  // The page reaches the new window only when it may be its opener.
-  std::move(callback).Run(
-      main && opened->opener_frame_id() != 0 ? main->GetFrameTreeNodeId() : 0);
+  // The page reaches the new window only when it may be its opener; a new
+  // one in this renderer is made there at once by the page.
+  const bool reachable = main && opened->opener_frame_id() != 0;
+  const bool here = reachable && created && main->GetProcess() == this &&
+                    !HasFrame(main->GetRoutingID());
+  std::move(callback).Run(reachable ? main->GetFrameTreeNodeId() : 0,
+                          here ? main->GetRoutingID() : 0);
 }
 
 RenderFrameHost* RenderProcessHostImpl::CurrentDocumentFrame(

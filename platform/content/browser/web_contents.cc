@@ -260,6 +260,13 @@ WebContents* WebContents::OpenWindowFromPage(
   if (IsWindowName(params.frame_name)) {
     new_contents->main_frame_name_ = params.frame_name;
   }
+  // A window its opener may reach lives in the opener's renderer, as one
+  // browsing-context group: its initial empty document is there at once
+  // for the opener's script. A guest's windows stay apart.
+  if (opener && new_contents->opener_frame_id() != 0 && !GetGuestDelegate() &&
+      client->PlacesWindowWithOpener(opener, new_contents)) {
+    new_contents->JoinOpenerProcess(opener);
+  }
   bool was_blocked = false;
   delegate_->AddNewContents(this, std::move(created), params.target_url,
                             params.disposition, params.bounds,
@@ -382,6 +389,11 @@ void WebContents::OnFindReply(int request_id,
 
 bool WebContents::OnContextMenu(RenderFrameHost* frame,
                                 const ContextMenuParams& params) {
+  ContentBrowserClient* client =
+      GetContentClient() ? GetContentClient()->browser() : nullptr;
+  if (client && client->HandleGuestFrameContextMenu(frame, params)) {
+    return true;
+  }
   return delegate_ && delegate_->HandleContextMenu(frame, params);
 }
 

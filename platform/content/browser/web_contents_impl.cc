@@ -1061,7 +1061,7 @@ RenderProcessHostImpl* WebContentsImpl::ProcessForSite(
     }
   }
   processes_.push_back(
-      std::make_unique<RenderProcessHostImpl>(browser_context_));
+      std::make_shared<RenderProcessHostImpl>(browser_context_));
   RenderProcessHostImpl* process = processes_.back().get();
   process->set_site(site);
   process->AddObserver(this);
@@ -1154,7 +1154,7 @@ void WebContentsImpl::DropUnusedProcesses() {
   std::vector<RenderFrameHost*> hosts = GetAllFrameHosts();
   RenderProcessHost* main = root_->current_frame_host()->GetProcess();
   std::erase_if(processes_,
-                [&](const std::unique_ptr<RenderProcessHostImpl>& process) {
+                [&](const std::shared_ptr<RenderProcessHostImpl>& process) {
                   if (process.get() == main) {
                     return false;
                   }
@@ -1885,9 +1885,8 @@ void WebContentsImpl::CommitNavigation(
     base::WeakPtr<NavigationRequest> request) {
   base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
   FrameTreeNode* node = request->node_;
-  if (node->IsMainFrame() && !request->same_document_ &&
-      request->net_error_code_ == net::OK && GetContentClient() &&
-      GetContentClient()->browser()) {
+  if (!request->same_document_ && request->net_error_code_ == net::OK &&
+      GetContentClient() && GetContentClient()->browser()) {
     // A handler may show the response in place of the frame.
     std::optional<std::string> shown =
         GetContentClient()->browser()->InterceptNavigationResponse(
@@ -2436,6 +2435,21 @@ void WebContentsImpl::OnDocumentChildFrame(
   node->current_ = CreateFrameHost(node, parent_host->process(),
                                    RenderFrameHost::LifecycleState::kActive);
   if (!self || !FindNode(id)) {
+    return;
+  }
+  // The embedder may show a page of its own there, loaded as it starts
+  // it: no initiator, no referrer.
+  const GURL own = GetContentClient() && GetContentClient()->browser()
+                       ? GetContentClient()->browser()->ChildFrameUrlOverride(
+                             parent_host, url)
+                       : GURL();
+  if (!self || !FindNode(id)) {
+    return;
+  }
+  if (own.is_valid()) {
+    LoadURLParams params(own);
+    params.frame_tree_node_id = id;
+    LoadURLWithParams(params);
     return;
   }
   LoadURLParams params(url.is_valid() ? url : GURL("about:blank"));

@@ -670,6 +670,7 @@ class WebContentsImpl
   // page, or one opened the other.
   bool IsRelatedTo(const WebContentsImpl* other) const;
   WebContents* FindRelatedWindowNamed(const std::string& name) override;
+  bool JoinOpenerProcess(RenderFrameHost* opener) override;
   // Joins or leaves the list of live contents.
   void Register();
   void Unregister();
@@ -836,7 +837,9 @@ class WebContentsImpl
   };
   std::deque<BeforeUnloadAsk> before_unload_asks_;
   // Declared before the tree: hosts go before their processes.
-  std::vector<std::unique_ptr<RenderProcessHostImpl>> processes_;
+  // Shared with related contents: a window a page opened may live in its
+  // opener's process.
+  std::vector<std::shared_ptr<RenderProcessHostImpl>> processes_;
   std::unique_ptr<FrameTreeNode> root_;
   // Hosts taken out of the page, until their posted deletion.
   std::vector<std::unique_ptr<RenderFrameHostImpl>> retired_hosts_;

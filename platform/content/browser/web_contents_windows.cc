@@ -4,6 +4,7 @@
 // sender may reach the target and what origin the target's document has,
 // whatever the renderer claims.
 
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -114,6 +115,54 @@ WebContents* WebContentsImpl::FindRelatedWindowNamed(const std::string& name) {
     }
   }
   return nullptr;
+}
+
+bool WebContentsImpl::JoinOpenerProcess(RenderFrameHost* opener) {
+  auto* opener_contents = opener ? static_cast<WebContentsImpl*>(
+                                       WebContents::FromRenderFrameHost(opener))
+                                 : nullptr;
+  RenderFrameHostImpl* opener_host =
+      opener_contents ? opener_contents->ActiveHost(opener) : nullptr;
+  RenderFrameHostImpl* current = root_->current_frame_host();
+  // Only a top frame that no renderer has heard of yet moves, and only
+  // next to an opener that may reach it.
+  if (!opener_host || opener_contents == this || !current ||
+      root_->navigation_ || current->GetLastCommittedURL().is_valid() ||
+      current->process()->HasFrame(current->GetRoutingID()) ||
+      current->process() == opener_host->process() ||
+      opener_contents->opener_frame_id() == root_->frame_tree_node_id() ||
+      opener_frame_id() != opener_host->GetFrameTreeNodeId()) {
+    return false;
+  }
+  // A page of an opaque origin (sandboxed, data:) opens an opaque window;
+  // it stays in a renderer of its own, as before.
+  if (EffectiveOriginOf(opener_host).opaque()) {
+    return false;
+  }
+  std::shared_ptr<RenderProcessHostImpl> process;
+  for (const auto& candidate : opener_contents->processes_) {
+    if (candidate.get() == opener_host->process()) {
+      process = candidate;
+    }
+  }
+  if (!process) {
+    return false;
+  }
+  base::WeakPtr<WebContentsImpl> self = weak_factory_.GetWeakPtr();
+  processes_.push_back(process);
+  process->AddObserver(this);
+  std::unique_ptr<RenderFrameHostImpl> old_host = std::move(root_->current_);
+  root_->current_ = CreateFrameHost(root_.get(), process.get(),
+                                    RenderFrameHost::LifecycleState::kActive);
+  for (WebContentsObserver& observer : observers()) {
+    observer.RenderFrameHostChanged(old_host.get(), root_->current_.get());
+  }
+  if (!self) {
+    return false;
+  }
+  RetireFrameHost(std::move(old_host));
+  DropUnusedProcesses();
+  return true;
 }
 
 void WebContentsImpl::SendFrameIds(RenderFrameHostImpl* host) {

@@ -206,8 +206,9 @@ constexpr FieldDefinition kOpenFields[] = {
 };
 constexpr StructDefinition kOpen{40, kOpenFields, 5};
 
-constexpr FieldDefinition kOpenReplyFields[] = {{8, FieldKind::kUint32}};
-constexpr StructDefinition kOpenReply{16, kOpenReplyFields, 1};
+constexpr FieldDefinition kOpenReplyFields[] = {{8, FieldKind::kUint32},
+                                                {12, FieldKind::kUint32}};
+constexpr StructDefinition kOpenReply{16, kOpenReplyFields, 2};
 
 constexpr FieldDefinition kGetCookieFields[] = {{8, FieldKind::kUint32},
                                                 {12, FieldKind::kUint32}};
@@ -317,11 +318,13 @@ mojo::Message OpenRequest(const mojo::EndpointClient& client,
 }
 
 void SendOpenReply(std::unique_ptr<mojo::MessageResponder> responder,
-                   int32_t window) {
+                   int32_t window,
+                   int32_t local_routing_id) {
   mojo::Message reply = responder->MakeReply();
   mojo::PayloadBuilder builder(&reply.payload());
   size_t params = builder.AllocateStruct(16);
   builder.Write<uint32_t>(params + 8, static_cast<uint32_t>(window));
+  builder.Write<uint32_t>(params + 12, static_cast<uint32_t>(local_routing_id));
   responder->Send(std::move(reply));
 }
 
@@ -920,7 +923,8 @@ bool FrameDocumentHost::OpenWindow(int32_t /*routing_id*/,
                                    const std::string& /*url*/,
                                    const std::string& /*name*/,
                                    const std::string& /*features*/,
-                                   int32_t* /*window*/) {
+                                   int32_t* /*window*/,
+                                   int32_t* /*local_routing_id*/) {
   return false;
 }
 
@@ -937,7 +941,8 @@ void FrameDocumentHost::Proxy_::OpenWindow(int32_t routing_id,
           [](OpenWindowCallback callback, mojo::Message* reply) {
             mojo::PayloadReader reader(reply->payload());
             std::move(callback).Run(
-                static_cast<int32_t>(reader.Read<uint32_t>(8)));
+                static_cast<int32_t>(reader.Read<uint32_t>(8)),
+                static_cast<int32_t>(reader.Read<uint32_t>(12)));
             return true;
           },
           std::move(callback)));
@@ -948,18 +953,20 @@ bool FrameDocumentHost::Proxy_::OpenWindow(int32_t routing_id,
                                            const std::string& url,
                                            const std::string& name,
                                            const std::string& features,
-                                           int32_t* window) {
+                                           int32_t* window,
+                                           int32_t* local_routing_id) {
   return client_->SendSync(
       OpenRequest(*client_,
                   mojo::kMessageExpectsResponse | mojo::kMessageIsSync,
                   routing_id, document, url, name, features),
       base::BindOnce(
-          [](int32_t* window, mojo::Message* reply) {
+          [](int32_t* window, int32_t* local_routing_id, mojo::Message* reply) {
             mojo::PayloadReader reader(reply->payload());
             *window = static_cast<int32_t>(reader.Read<uint32_t>(8));
+            *local_routing_id = static_cast<int32_t>(reader.Read<uint32_t>(12));
             return true;
           },
-          base::Unretained(window)));
+          base::Unretained(window), base::Unretained(local_routing_id)));
 }
 
 bool FrameDocumentHost::GetDocumentCookie(int32_t /*routing_id*/,

@@ -554,7 +554,8 @@ inline constexpr uint32_t kFrameDocumentEventCount = 37;
 //               uint32 document, bool has_value, string text,
 //               array<string> items)
 //   1 OpenWindow(int32 routing_id, uint32 document, string url,
-//                string name, string features) => (int32 window)
+//                string name, string features)
+//         => (int32 window, int32 local_routing_id)
 //   2 GetDocumentCookie(int32 routing_id, uint32 document)
 //         => (string cookie)
 //   3 SetDocumentCookie(int32 routing_id, uint32 document, string line)
@@ -570,7 +571,10 @@ inline constexpr uint32_t kFrameDocumentEventCount = 37;
 //                   int32 damage_width, int32 damage_height)
 //
 // `OpenWindow` blocks the page, as the script's call does: `window` is the
-// new window's id when the browser opened one the page may reach, else 0.
+// new window's id when the browser opened one the page may reach, else 0;
+// `local_routing_id` the routing id its top frame will have in the caller's
+// own renderer when the browser put it there (the caller makes that frame
+// at once, on its initial empty document), else 0.
 // The cookie calls block too, so that a cookie the page set goes with its
 // next request: the browser decides the document's URL and answers "" (and
 // stores nothing) for a document that has no cookies. `PostWindowMessage`
@@ -601,7 +605,8 @@ class FrameDocumentHost {
   static constexpr uint32_t kDidPaintFrameId =
       mojo::HashMethodId("content.mojom.FrameDocumentHost.DidPaintFrame");
 
-  using OpenWindowCallback = base::OnceCallback<void(int32_t window)>;
+  using OpenWindowCallback =
+      base::OnceCallback<void(int32_t window, int32_t local_routing_id)>;
   using GetDocumentCookieCallback =
       base::OnceCallback<void(const std::string& cookie)>;
   using SetDocumentCookieCallback = base::OnceClosure;
@@ -628,7 +633,8 @@ class FrameDocumentHost {
                           const std::string& url,
                           const std::string& name,
                           const std::string& features,
-                          int32_t* window);
+                          int32_t* window,
+                          int32_t* local_routing_id);
   // Answer "" and store nothing by default.
   virtual void GetDocumentCookie(int32_t /*routing_id*/,
                                  uint32_t /*document*/,
@@ -699,7 +705,8 @@ class FrameDocumentHost::Proxy_ : public FrameDocumentHost {
                   const std::string& url,
                   const std::string& name,
                   const std::string& features,
-                  int32_t* window) override;
+                  int32_t* window,
+                  int32_t* local_routing_id) override;
   bool GetDocumentCookie(int32_t routing_id,
                          uint32_t document,
                          std::string* cookie) override;

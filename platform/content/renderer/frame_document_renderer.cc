@@ -26,6 +26,7 @@
 #include "platform/blink/renderer/page_navigation.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_surface.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/content/public/common/web_preferences.h"
 #include "platform/content/public/renderer/content_renderer_client.h"
@@ -98,6 +99,9 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
     // An empty iframe's frame may be here already, on its initial document.
     if (parent) {
       render_frame_ = owner->TakeProvisionalChild(parent, index_in_parent);
+    } else if (parent_routing_id == 0) {
+      // So may a window its opener here just opened.
+      render_frame_ = owner->TakeOpenedWindow(routing_id);
     }
     if (render_frame_) {
       render_frame_->Adopt(routing_id, std::move(prefs));
@@ -223,9 +227,18 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                                const std::string& frame_name,
                                const std::string& features) override {
     // A new window of no name is what "_blank" asks for.
-    return owner_->OpenWindow(routing_id_, number_, url,
-                              frame_name == "_blank" ? "" : frame_name,
-                              features);
+    const std::string name = frame_name == "_blank" ? "" : frame_name;
+    int32_t local_routing_id = 0;
+    const int32_t window = owner_->OpenWindow(routing_id_, number_, url, name,
+                                              features, &local_routing_id);
+    if (window != 0 && local_routing_id != 0) {
+      owner_->MakeOpenedWindow(render_frame_.get(), local_routing_id, window,
+                               name);
+    }
+    return window;
+  }
+  void OpenedWindowClosed(int32_t window) override {
+    owner_->DropOpenedWindow(window);
   }
   void NavigateWindow(int32_t target,
                       const blink::PageNavigationRequest& request) override {
@@ -823,13 +836,50 @@ int32_t FrameDocumentRenderer::OpenWindow(int32_t routing_id,
                                           uint32_t document,
                                           const GURL& url,
                                           const std::string& name,
-                                          const std::string& features) {
+                                          const std::string& features,
+                                          int32_t* local_routing_id) {
   int32_t window = 0;
+  *local_routing_id = 0;
   if (!host_ || !host_->OpenWindow(routing_id, document, url.spec(), name,
-                                   features, &window)) {
+                                   features, &window, local_routing_id)) {
     return 0;
   }
   return window;
+}
+
+void FrameDocumentRenderer::MakeOpenedWindow(RenderFrameImpl* opener,
+                                             int32_t routing_id,
+                                             int32_t window,
+                                             const std::string& name) {
+  if (frames_.count(routing_id) || opened_windows_.count(routing_id)) {
+    return;
+  }
+  std::unique_ptr<RenderFrameImpl> frame =
+      RenderFrameImpl::CreateProvisional(nullptr, routing_id);
+  frame->GetWebFrame()->LoadOpenedWindowDocument(opener->GetWebFrame(), window,
+                                                 name);
+  opened_windows_[routing_id] = std::move(frame);
+}
+
+std::unique_ptr<RenderFrameImpl> FrameDocumentRenderer::TakeOpenedWindow(
+    int32_t routing_id) {
+  auto found = opened_windows_.find(routing_id);
+  if (found == opened_windows_.end()) {
+    return nullptr;
+  }
+  std::unique_ptr<RenderFrameImpl> frame = std::move(found->second);
+  opened_windows_.erase(found);
+  return frame;
+}
+
+void FrameDocumentRenderer::DropOpenedWindow(int32_t window) {
+  for (auto it = opened_windows_.begin(); it != opened_windows_.end(); ++it) {
+    if (it->second->GetWebFrame()->page_windows()->self_id() == window) {
+      std::unique_ptr<RenderFrameImpl> gone = std::move(it->second);
+      opened_windows_.erase(it);
+      return;
+    }
+  }
 }
 
 std::string FrameDocumentRenderer::GetDocumentCookie(int32_t routing_id,
@@ -891,6 +941,9 @@ void FrameDocumentRenderer::UpdatePageState(
 }
 
 void FrameDocumentRenderer::DeleteFrame(int32_t routing_id) {
+  // An opened window whose first document went to another renderer goes
+  // from here with its initial empty document.
+  TakeOpenedWindow(routing_id).reset();
   DeleteFrameAndChildren(routing_id);
 }
 

@@ -220,7 +220,18 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                      uint32_t document,
                      const GURL& url,
                      const std::string& name,
-                     const std::string& features);
+                     const std::string& features,
+                     int32_t* local_routing_id);
+  // A window `opener` opened that the browser put in this renderer: its
+  // top frame made at once on its initial empty document, until the
+  // browser's `CreateFrame` of `routing_id` adopts it.
+  void MakeOpenedWindow(RenderFrameImpl* opener,
+                        int32_t routing_id,
+                        int32_t window,
+                        const std::string& name);
+  std::unique_ptr<RenderFrameImpl> TakeOpenedWindow(int32_t routing_id);
+  // The browser said the window `window` closed before adopting it.
+  void DropOpenedWindow(int32_t window);
 
   // `document.cookie` through the browser, waiting for its answer.
   std::string GetDocumentCookie(int32_t routing_id, uint32_t document);
@@ -257,6 +268,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   // Child frames the browser has not named yet (after `frames_`: they go
   // before their parents).
   std::vector<std::unique_ptr<RenderFrameImpl>> provisional_frames_;
+  // Top frames of opened windows the browser has not named yet, by the
+  // routing id it will give them.
+  std::map<int32_t, std::unique_ptr<RenderFrameImpl>> opened_windows_;
   // The frames in preferred-size mode, with the size they reported last.
   std::map<int32_t, std::pair<int32_t, int32_t>> preferred_sizes_;
   // The last frames painted for each frame's streams of frames.

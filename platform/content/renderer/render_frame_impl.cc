@@ -92,9 +92,10 @@ std::unique_ptr<RenderFrameImpl> RenderFrameImpl::CreateWithRemoteParent(
 
 // static
 std::unique_ptr<RenderFrameImpl> RenderFrameImpl::CreateProvisional(
-    RenderFrameImpl* parent) {
+    RenderFrameImpl* parent,
+    int routing_id) {
   std::unique_ptr<RenderFrameImpl> frame(new RenderFrameImpl(
-      parent, ParentKind::kLocalOrNone, /*routing_id=*/0, WebPreferences()));
+      parent, ParentKind::kLocalOrNone, routing_id, WebPreferences()));
   frame->provisional_ = true;
   return frame;
 }
@@ -199,7 +200,7 @@ bool RenderFrameImpl::LoadDocument(const GURL& url,
 mojo::AssociatedInterfaceChannel*
 RenderFrameImpl::GetRemoteAssociatedInterfaces() {
   // A frame the browser has not named asks it for nothing.
-  if (provisional_) {
+  if (provisional_ && routing_id_ == 0) {
     return nullptr;
   }
   ChildThread* thread = ChildThread::Get();

@@ -33,8 +33,11 @@ class RenderFrameImpl : public RenderFrame, public blink::WebLocalFrameClient {
   // A child frame made here before the browser names it, so its initial
   // empty document is there at once; its client hears nothing until
   // `Adopt` gives it the browser's routing id and preferences.
+  // An opened window's top frame knows its `routing_id` from the start,
+  // and may ask the browser for its interfaces in that name.
   static std::unique_ptr<RenderFrameImpl> CreateProvisional(
-      RenderFrameImpl* parent);
+      RenderFrameImpl* parent,
+      int routing_id = 0);
   void Adopt(int routing_id, WebPreferences prefs);
   bool is_provisional() const { return provisional_; }
   // Releases the frame's contexts, then tells every observer.

@@ -143,8 +143,8 @@ bool ExtensionFunctionDispatcher::CanSend(
     // scripts run in, as the browser knows the frame's document.
     return false;
   }
-  PermissionsData permissions(found->api_permissions(),
-                              found->host_permissions(), allow_file_access);
+  const PermissionsData& permissions = PermissionsData::Shared(
+      found->api_permissions(), found->host_permissions(), allow_file_access);
   FeatureSubject subject{found->id(), found->manifest_version(),
                          found->is_component(), &permissions};
   if (!FeatureProvider::GetAPIFeatures().IsAvailable(request.name, subject,

@@ -44,14 +44,15 @@ PdfViewerStreamManager* PdfViewerStreamManager::GetOrCreateForWebContents(
     content::WebContents* contents) {
   PdfViewerStreamManager* manager = FromWebContents(contents);
   if (!manager) {
-    auto made = std::make_unique<PdfViewerStreamManager>();
+    auto made = std::make_unique<PdfViewerStreamManager>(contents);
     manager = made.get();
     contents->SetUserData(&kManagerKey, std::move(made));
   }
   return manager;
 }
 
-PdfViewerStreamManager::PdfViewerStreamManager() = default;
+PdfViewerStreamManager::PdfViewerStreamManager(content::WebContents* contents)
+    : content::WebContentsObserver(contents) {}
 PdfViewerStreamManager::~PdfViewerStreamManager() = default;
 
 void PdfViewerStreamManager::AddStreamContainer(
@@ -76,6 +77,10 @@ StreamContainer* PdfViewerStreamManager::GetStreamContainer(
   }
   auto found = containers_.find(embedder->GetFrameTreeNodeId());
   return found == containers_.end() ? nullptr : found->second.get();
+}
+
+void PdfViewerStreamManager::FrameDeleted(int frame_tree_node_id) {
+  RemoveStreamContainer(frame_tree_node_id);
 }
 
 void PdfViewerStreamManager::RemoveStreamContainer(int frame_tree_node_id) {

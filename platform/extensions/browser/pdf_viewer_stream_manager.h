@@ -7,6 +7,7 @@
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/supports_user_data.h"
+#include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/network/url/gurl.h"
 
 namespace content {
@@ -69,14 +70,15 @@ class StreamContainer {
 
 // The viewer streams of one web contents, by the frame embedding each.
 // Made when a contents first gets one; goes with the contents. UI thread.
-class PdfViewerStreamManager : public base::SupportsUserData::Data {
+class PdfViewerStreamManager : public base::SupportsUserData::Data,
+                               public content::WebContentsObserver {
  public:
   static PdfViewerStreamManager* FromWebContents(
       content::WebContents* contents);
   static PdfViewerStreamManager* GetOrCreateForWebContents(
       content::WebContents* contents);
 
-  PdfViewerStreamManager();
+  explicit PdfViewerStreamManager(content::WebContents* contents);
   PdfViewerStreamManager(const PdfViewerStreamManager&) = delete;
   PdfViewerStreamManager& operator=(const PdfViewerStreamManager&) = delete;
   ~PdfViewerStreamManager() override;
@@ -100,6 +102,9 @@ class PdfViewerStreamManager : public base::SupportsUserData::Data {
   void SetPluginCanSave(content::RenderFrameHost* embedder, bool can_save);
 
  private:
+  // A frame that left the page takes its stream along.
+  void FrameDeleted(int frame_tree_node_id) override;
+
   std::map<int, std::unique_ptr<StreamContainer>> containers_;
   std::map<int, std::string> internal_ids_;
 };

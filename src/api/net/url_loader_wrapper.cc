@@ -16,6 +16,7 @@
 #include "platform/network/net/url_request/redirect_util.h"
 #include "platform/network/url/origin.h"
 #include "src/api/net/net_converters.h"
+#include "src/bridge/binding_names.h"
 #include "src/bridge/converters/basic_converters.h"
 #include "src/bridge/converters/network_converters.h"
 #include "src/bridge/event_object.h"
@@ -193,6 +194,10 @@ void UrlLoaderWrapper::OnResponseStarted(
     const GURL& final_url,
     const network::mojom::URLResponseHead& head) {
   v8::HandleScope scope(isolate_);
+  // The head's script form costs more than the rest of a small request.
+  if (!HasListeners(names::kResponseStartedEvent)) {
+    return;
+  }
   Emit(names::kResponseStartedEvent, final_url.spec(),
        ConvertResponseHeadToV8(isolate_, head));
 }
@@ -247,12 +252,18 @@ void UrlLoaderWrapper::OnRedirect(const GURL& url_before_redirect,
 
 void UrlLoaderWrapper::OnUploadProgress(uint64_t position, uint64_t total) {
   v8::HandleScope scope(isolate_);
+  if (!HasListeners(names::kUploadProgressEvent)) {
+    return;
+  }
   Emit(names::kUploadProgressEvent, static_cast<double>(position),
        static_cast<double>(total));
 }
 
 void UrlLoaderWrapper::OnDownloadProgress(uint64_t current) {
   v8::HandleScope scope(isolate_);
+  if (!HasListeners(names::kDownloadProgressEvent)) {
+    return;
+  }
   Emit(names::kDownloadProgressEvent, static_cast<double>(current));
 }
 
@@ -386,6 +397,35 @@ void UrlLoaderWrapper::Finish() {
   own_factory_.reset();
   self_pin_.Reset();
   body_pin_.Reset();
+}
+
+bool UrlLoaderWrapper::HasListeners(const char* name) {
+  if (self_pin_.IsEmpty()) {
+    return false;
+  }
+  v8::Local<v8::Object> object = self_pin_.Get(isolate_);
+  v8::Local<v8::Context> context = object->GetCreationContextChecked();
+  v8::Context::Scope context_scope(context);
+  // Read without a callback scope: the count runs no script of the app's.
+  // A count that cannot be read leaves the event to be emitted.
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> count_function;
+  if (!object
+           ->Get(context,
+                 gin::StringToSymbol(isolate_, kListenerCountMethodName))
+           .ToLocal(&count_function) ||
+      !count_function->IsFunction()) {
+    return true;
+  }
+  v8::Local<v8::Value> args[] = {gin::StringToSymbol(isolate_, name)};
+  v8::Local<v8::Value> count;
+  if (!count_function.As<v8::Function>()
+           ->Call(context, object, 1, args)
+           .ToLocal(&count) ||
+      !count->IsNumber()) {
+    return true;
+  }
+  return count.As<v8::Number>()->Value() > 0;
 }
 
 template <typename... Args>

@@ -123,6 +123,9 @@ class UrlLoaderWrapper
   // Drops the engine loader and both pins.
   void Finish();
 
+  // Whether the script object has listeners of `name` (true when that
+  // cannot be read); events whose arguments cost much are left out without.
+  bool HasListeners(const char* name);
   // Emits `name` with a fresh event object before `args`; whether a
   // listener prevented the event (false when the script object is gone).
   template <typename... Args>

@@ -78,8 +78,9 @@ bool IsPlainRelative(const std::string& file) {
   return true;
 }
 
-extensions::PermissionsData GrantsOf(const extensions::Extension* extension) {
-  return extensions::PermissionsData(
+const extensions::PermissionsData& GrantsOf(
+    const extensions::Extension* extension) {
+  return extensions::PermissionsData::Shared(
       extension ? extension->api_permissions() : std::vector<std::string>(),
       extension ? extension->host_permissions() : std::vector<std::string>(),
       extension &&

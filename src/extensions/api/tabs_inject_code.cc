@@ -73,10 +73,11 @@ bool TabsInjectCodeHandler::CanInjectIntoPage(std::string* error) {
     return true;
   }
   const extensions::Extension* caller = extension();
-  extensions::PermissionsData grants(
-      caller ? caller->api_permissions() : std::vector<std::string>(),
-      caller ? caller->host_permissions() : std::vector<std::string>(),
-      caller && (caller->creation_flags() & extensions::kAllowFileAccess));
+  const extensions::PermissionsData& grants =
+      extensions::PermissionsData::Shared(
+          caller ? caller->api_permissions() : std::vector<std::string>(),
+          caller ? caller->host_permissions() : std::vector<std::string>(),
+          caller && (caller->creation_flags() & extensions::kAllowFileAccess));
   if (grants.CanAccessPage(url, tab_id_, error)) {
     return true;
   }

@@ -9,6 +9,7 @@
 #include "platform/win/taskbar_list3.h"
 #include "platform/win/window_world.h"
 #include "src/bridge/module_binding.h"
+#include "src/bridge/script_call_batch.h"
 #include "src/bridge/script_dictionary.h"
 #include "src/window/window_wrapper.h"
 
@@ -125,6 +126,8 @@ bool InjectMessages(v8::Isolate* isolate,
   if (!hwnd) {
     return false;
   }
+  // One turn's messages: the hooks' calls share one batch.
+  ScriptCallBatch batch(isolate);
   for (int32_t i = 0; i < count; ++i) {
     win::InjectMessageForTesting(hwnd, message, 0, static_cast<LPARAM>(lparam));
   }

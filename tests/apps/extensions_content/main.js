@@ -261,8 +261,79 @@ async function pluginElements(port) {
   }
 }
 
+// A PDF's embed or object holds the viewer's guest frame, showing the
+// document's pages from the element's own response; the page reaches the
+// embedding document (its own origin) but not the viewer's.
+async function embeddedViewer(port) {
+  // The viewer frames of a window, each with its embedder's file name and
+  // what it shows.
+  async function viewersOf(window, count) {
+    const viewers = await until(() => {
+      const found = window.webContents.mainFrame.framesInSubtree.filter(
+        (frame) => frame.url.startsWith('vireo-extensions://'));
+      return found.length === count ? found : null;
+    }) || [];
+    const shown = [];
+    for (const viewer of viewers) {
+      shown.push([viewer.parent.url.split('/').pop(), JSON.parse(
+        await until(() => viewer.runScriptInWindow(`(() => {
+          const pages = document.getElementById('pages');
+          const page = document.querySelector('.page');
+          return pages && JSON.stringify([document.title,
+            Number(pages.dataset.pageCount),
+            page.getBoundingClientRect().height,
+            getComputedStyle(page).backgroundColor]);
+        })()`)) || 'null')]);
+    }
+    return { viewers, shown };
+  }
+  const white = 'rgb(255, 255, 255)';
+  const top = await open(`http://127.0.0.1:${port}/doc.pdf`);
+  expect('a PDF window shows the viewer with its pages',
+    (await viewersOf(top, 1)).shown, [['doc.pdf', ['doc.pdf', 3, 240, white]]]);
+  top.close();
+
+  const window = await open(`http://127.0.0.1:${port}/plugins`);
+  const { viewers, shown } = await viewersOf(window, 3);
+  expect('each PDF element shows the viewer with its pages', shown, [
+    ['doc.pdf', ['doc.pdf', 3, 240, white]],
+    ['doc.PDF', ['doc.PDF', 3, 240, white]],
+    ['doc.pdf', ['doc.pdf', 3, 240, white]]]);
+  const main = window.webContents.mainFrame;
+  expect('the page reaches the embedding document, not the viewer\'s',
+    [JSON.parse(await main.runScriptInWindow(`JSON.stringify([window.length,
+        window[0].document.querySelector('embed').getAttribute('type'),
+        window[0].length, typeof window[0][0].document])`)),
+      viewers.map((viewer) => viewer.processId !== main.processId)],
+    [[3, 'application/pdf', 1, 'undefined'], [true, true, true]]);
+  await main.runScriptInWindow(`const added = document.createElement('embed');
+    added.setAttribute('src', 'doc.pdf');
+    document.body.append(added);`);
+  expect('an embed a script connects shows the viewer too',
+    (await viewersOf(window, 4)).shown.length, 4);
+  window.close();
+  const bare = await open(`http://127.0.0.1:${port}/plugins`,
+    { partition: 'plugins-in-memory' });
+  expect('no viewer frames without the viewer', [
+    bare.webContents.mainFrame.framesInSubtree.length,
+    await bare.webContents.mainFrame.runScriptInWindow('window.length')],
+  [1, 0]);
+  bare.close();
+}
+
+// Three pages as their objects name them.
+const kPdf = '%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n' +
+  '2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >> endobj\n' +
+  [3, 4, 5].map((n) => `${n} 0 obj << /Type /Page /Parent 2 0 R ` +
+    '/MediaBox [0 0 612 792] >> endobj\n').join('') + '%%EOF\n';
+
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
+    if (req.url === '/doc.pdf' || req.url === '/files/doc.PDF') {
+      res.setHeader('Content-Type', 'application/pdf');
+      res.end(kPdf);
+      return;
+    }
     res.setHeader('Content-Type', 'text/html');
     if (req.url === '/plugins') {
       res.end('<!doctype html><body>' +
@@ -296,6 +367,7 @@ app.whenReady().then(async () => {
       await filePages(extensions);
       await backgroundCalls(extensions);
       await pluginElements(server.address().port);
+      await embeddedViewer(server.address().port);
     }
   } catch (error) {
     failures.push(`threw: ${error.stack}`);

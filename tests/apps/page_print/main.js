@@ -180,6 +180,17 @@ async function pagePrintChecks(contents) {
   expect('page print job', job && [job.printer, job.options.copies,
     job.document.toString('latin1', 0, 5), pageCount(job.document)],
   ['second', '1', '%PDF-', 3]);
+  // A window the page just opened and wrote prints at once, as web code
+  // expects.
+  contents.once('did-create-window', (event, child) => { popup = child; });
+  let popup = null;
+  await contents.mainFrame.runScriptInWindow(`{
+    const w = window.open('');
+    w.document.write('<h1>Print me</h1>'); w.document.close(); w.print(); }`);
+  const [written] = await nextJobs();
+  expect('opened window print job', written && [written.printer,
+    pageCount(written.document)], ['second', 1]);
+  if (popup) popup.close();
   controls.setDialogAnswer(undefined);
 }
 

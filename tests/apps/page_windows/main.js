@@ -67,8 +67,7 @@ async function openerChecks() {
   expect('opener checks', results.checks, {
     'denied answers null': true,
     'allowed answers a proxy': true,
-    'proxy members': 'blur,close,closed,focus,frames,length,location,postMessage,self,window',
-    'proxy has no document': true,
+    'same-origin window reached': 'about:blank',
     'proxy not closed': true,
     'noopener answers null': true,
     'functions do not clone': 'DataCloneError',
@@ -82,8 +81,8 @@ async function openerChecks() {
   const popupResults = await poll(popup,
     'window.done ? window.results : null');
   expect('popup', popupResults, {
-    messages: [['pong', 'file://', 'function'],
-      [{ after: [1, 2], bytes: [9, 8] }, 'file://', 'function']],
+    messages: [['pong', 'file://', true],
+      [{ after: [1, 2], bytes: [9, 8] }, 'file://', true]],
     hasOpener: true,
     openerClosed: false,
   });
@@ -96,6 +95,8 @@ async function openerChecks() {
     'setTimeout(() => window.close()); 1');
   await popupClosed;
   expect('proxy closed', await poll(contents, 'window.popup.closed'), true);
+  // The window reads closed from its close() on; its page goes after.
+  for (let i = 0; i < 400 && !popup.isDestroyed(); i++) await sleep(10);
   expect('script-closed page is gone', popup.isDestroyed(), true);
   // A window no script opened stays when its page asks to close.
   await sleep(50);

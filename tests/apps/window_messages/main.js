@@ -83,6 +83,25 @@ const checks = {
     assert.strictEqual(seen[1][0].readBigInt64LE(0), 7n);
     window.close();
   },
+
+  async 'a run of messages reaches its hook in order, past a hook that throws'() {
+    const window = new BaseWindow({ show: false });
+    const seen = [];
+    window.hookWindowMessage(WM_MOUSEMOVE, (w, l) => {
+      const n = seen.filter((entry) => entry.startsWith('hook')).length + 1;
+      seen.push(`hook${n}:${l.readInt32LE(0)}`);
+      Promise.resolve().then(() => seen.push(`then${n}`));
+      if (n === 1) throw new Error('the first hook fails');
+    });
+    // The failure reaches whoever delivered the run; the rest still came.
+    assert.throws(() => testing.injectMessages(window, WM_MOUSEMOVE, 5, 3),
+                  /the first hook fails/);
+    // Promise callbacks wait for the end of the run, as after any call.
+    assert.deepStrictEqual(seen, ['hook1:5', 'hook2:5', 'hook3:5']);
+    await null;
+    assert.deepStrictEqual(seen.slice(3), ['then1', 'then2', 'then3']);
+    window.close();
+  },
 };
 
 app.whenReady().then(async () => {

@@ -84,6 +84,17 @@ ContentBrowserClient::CreateThrottlesForNavigation(
   return {};
 }
 
+bool ContentBrowserClient::HandleGuestFrameContextMenu(
+    RenderFrameHost* /*frame*/,
+    const ContextMenuParams& /*params*/) {
+  return false;
+}
+
+GURL ContentBrowserClient::ChildFrameUrlOverride(RenderFrameHost* /*parent*/,
+                                                 const GURL& /*url*/) {
+  return GURL();
+}
+
 std::optional<std::string> ContentBrowserClient::InterceptNavigationResponse(
     NavigationHandle* /*navigation*/,
     const std::string& /*mime_type*/,

@@ -53,6 +53,7 @@ class BrowserMainParts;
 class NavigationHandle;
 class NavigationThrottle;
 class RenderFrameHost;
+struct ContextMenuParams;
 class RenderProcessHost;
 class SiteInstance;
 struct ServiceWorkerVersionInfo;
@@ -155,7 +156,19 @@ class ContentBrowserClient {
   virtual std::vector<std::unique_ptr<NavigationThrottle>>
   CreateThrottlesForNavigation(NavigationHandle* navigation);
 
-  // A main-frame response of `mime_type` about to commit: the embedder may
+  // A menu request from `frame`: the embedder may answer it for a guest
+  // frame of its own (true: handled) before the contents' delegate hears
+  // of it. Not handled by default.
+  virtual bool HandleGuestFrameContextMenu(RenderFrameHost* frame,
+                                           const ContextMenuParams& params);
+
+  // A child frame `parent` makes for one of its elements, to load `url`:
+  // the embedder may load a page of its own there instead, started by the
+  // browser (a plugin's page for the document `parent` shows). Empty by
+  // default: the frame loads `url`.
+  virtual GURL ChildFrameUrlOverride(RenderFrameHost* parent, const GURL& url);
+
+  // A response of `mime_type` about to commit in any frame: the embedder may
   // take it (its `headers`, none for local files, and its `body`) to show
   // it some other way, answering the document the frame commits instead.
   // Nothing by default: the frame shows the response.
@@ -178,6 +191,14 @@ class ContentBrowserClient {
                                bool user_gesture,
                                bool opener_suppressed,
                                bool* no_javascript_access);
+
+  // Whether `new_contents`, a window the page in `opener` opened and may
+  // reach, can live in the opener's renderer process: its preferences ask
+  // for no other kind of renderer. Yes by default.
+  virtual bool PlacesWindowWithOpener(RenderFrameHost* /*opener*/,
+                                      WebContents* /*new_contents*/) {
+    return true;
+  }
 
   // A page's load met a server certificate that did not verify. Running
   // `callback` with CONTINUE lets the load go on; destroying it unrun

@@ -318,6 +318,9 @@ class WebContents : public base::SupportsUserData {
   }
   // A window of this one's (its opener, or one it opened) whose page has
   // that name; null when none.
+  // Moves the page's top frame, which has shown nothing yet, into the
+  // renderer process of `opener`; false when it stays where it is.
+  virtual bool JoinOpenerProcess(RenderFrameHost* /*opener*/) { return false; }
   virtual WebContents* FindRelatedWindowNamed(const std::string& /*name*/) {
     return nullptr;
   }

@@ -1,6 +1,12 @@
 #include "platform/extensions/common/permissions/permissions_data.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
 #include "platform/base/logging.h"
+#include "platform/base/no_destructor.h"
 #include "platform/extensions/common/extension.h"
 #include "platform/extensions/common/permissions/permissions_registry.h"
 #include "platform/network/url/gurl.h"
@@ -60,6 +66,29 @@ PermissionsData::PermissionsData(
 }
 
 PermissionsData::~PermissionsData() = default;
+
+// static
+const PermissionsData& PermissionsData::Shared(
+    const std::vector<std::string>& api_permissions,
+    const std::vector<std::string>& host_permissions,
+    bool allow_file_access) {
+  using Key =
+      std::tuple<std::vector<std::string>, std::vector<std::string>, bool>;
+  static base::NoDestructor<std::map<Key, std::unique_ptr<PermissionsData>>>
+      parsed;
+  static base::NoDestructor<std::mutex> lock;
+  std::lock_guard<std::mutex> hold(*lock);
+  Key key{api_permissions, host_permissions, allow_file_access};
+  auto found = parsed->find(key);
+  if (found == parsed->end()) {
+    found = parsed
+                ->emplace(std::move(key), std::make_unique<PermissionsData>(
+                                              api_permissions, host_permissions,
+                                              allow_file_access))
+                .first;
+  }
+  return *found->second;
+}
 
 bool PermissionsData::HasAPIPermission(int id) const {
   return api_permissions_.count(id) > 0;

@@ -32,6 +32,13 @@ class PermissionsData {
   PermissionsData& operator=(const PermissionsData&) = delete;
   ~PermissionsData();
 
+  // The grants of these lists, parsed once per process and kept: for the
+  // checks every call makes. Never granted tab permissions.
+  static const PermissionsData& Shared(
+      const std::vector<std::string>& api_permissions,
+      const std::vector<std::string>& host_permissions,
+      bool allow_file_access);
+
   bool HasAPIPermission(int id) const;
   bool HasAPIPermission(std::string_view name) const;
   // `id` granted for one tab, or for all.

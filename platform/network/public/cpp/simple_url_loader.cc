@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/base/functional/bind.h"
+#include "platform/base/location.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/network/net/base/net_errors.h"
 #include "platform/network/net/url_request/redirect_util.h"
 
@@ -138,7 +140,9 @@ void SimpleURLLoader::OnReceiveResponse(
             }
           },
           weak_factory_.GetWeakPtr()));
-  body_watcher_->ArmOrNotify();
+  // What came with the head is read at once, in the head's task; the
+  // watcher waits for the rest.
+  OnBodyReadable();
 }
 
 void SimpleURLLoader::OnBodyReadable() {
@@ -149,7 +153,10 @@ void SimpleURLLoader::OnBodyReadable() {
     mojo::MojoResult result = body_pipe_.ReadData(buffer, &size);
     if (result == mojo::MOJO_RESULT_OK) {
       piece.append(buffer, size);
-      if (consumer_) {
+      // A consumer gets what the pipe holds now as one piece, up to what
+      // a full pipe holds, and with it the end of the body when that came
+      // too.
+      if (consumer_ && piece.size() >= kMaxStreamPieceBytes) {
         break;
       }
       continue;
@@ -187,7 +194,11 @@ void SimpleURLLoader::OnPieceTaken() {
   piece_in_consumer_ = false;
   if (body_done_) {
     body_watcher_.reset();
-    MaybeFinish();
+    // In a task of its own, as when the watcher tells of the end: the
+    // consumer hears of completion after the call that took the piece.
+    base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(&SimpleURLLoader::MaybeFinish,
+                                  weak_factory_.GetWeakPtr()));
     return;
   }
   body_watcher_->ArmOrNotify();

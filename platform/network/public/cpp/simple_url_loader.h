@@ -12,6 +12,7 @@
 #include "platform/base/time/time.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
+#include "platform/mojo/core/data_pipe.h"
 #include "platform/mojo/core/simple_watcher.h"
 #include "platform/network/public/mojom/url_loader.h"
 
@@ -119,6 +120,10 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
   void OnComplete(const mojom::URLLoaderCompletionStatus& status) override;
 
  private:
+  // The most bytes one piece hands a stream consumer: what a full body
+  // pipe holds.
+  static constexpr size_t kMaxStreamPieceBytes = mojo::kDefaultDataPipeCapacity;
+
   SimpleURLLoader(std::unique_ptr<ResourceRequest> request,
                   int32_t traffic_annotation);
 

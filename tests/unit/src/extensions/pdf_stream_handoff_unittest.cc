@@ -10,6 +10,7 @@
 #include "platform/base/files/scoped_temp_dir.h"
 #include "platform/base/json/json_reader.h"
 #include "platform/content/public/browser/browser_context.h"
+#include "platform/content/public/browser/context_menu_params.h"
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
@@ -28,6 +29,7 @@
 #include "src/common/url_constants.h"
 #include "src/contents/web_contents_wrapper.h"
 #include "src/extensions/api/pdf_viewer_private_api.h"
+#include "src/extensions/app_extension_delegates.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/node/node_test_environment.h"
 
@@ -245,6 +247,68 @@ TEST_F(PdfStreamHandoffTest, TheViewerGetsTheResponseHeaders) {
     EXPECT_NE(headers.find(line), std::string::npos) << line << headers;
   }
   EXPECT_EQ(stream->response().body, "%PDF-1.7");
+}
+
+// Only a frame showing its own PDF's stream gets the viewer for a child
+// frame, and only for that document's URL.
+TEST_F(PdfStreamHandoffTest, TheViewerFrameIsOnlyForTheEmbeddingDocument) {
+  extensions::ExtensionRegistry::Get(&context_)->AddEnabled(viewer_);
+  Open(/*wrapped=*/true);
+  const GURL url = FileUrl("doc.pdf");
+  Load(url);
+  content::RenderFrameHost* main = contents_->GetPrimaryMainFrame();
+  ASSERT_TRUE(MainStream());
+  EXPECT_EQ(ViewerFrameUrl(main, url), MainStream()->handler_url());
+  EXPECT_FALSE(ViewerFrameUrl(main, FileUrl("page.html")).is_valid());
+  EXPECT_FALSE(ViewerFrameUrl(nullptr, url).is_valid());
+  // A top frame has no embedder to draw the pages from.
+  EXPECT_FALSE(ViewerPageFor(main->GetFrameTreeNodeId()));
+
+  Load(FileUrl("page.html"));
+  EXPECT_FALSE(
+      ViewerFrameUrl(contents_->GetPrimaryMainFrame(), url).is_valid());
+}
+
+// The viewer's menu requests reach the page's script object when it has
+// one, and count as handled either way.
+TEST_F(PdfStreamHandoffTest, ViewerMenusReachThePagesScriptObject) {
+  content::ContextMenuParams params;
+  params.x = 7;
+  for (bool wrapped : {false, true}) {
+    Open(wrapped);
+    if (wrapped) {
+      env_.RunScript(
+          "globalThis.menus = [];"
+          "contents.on('context-menu', (event, p) => menus.push(p.x));");
+    }
+    EXPECT_TRUE(AppViewerGuestDelegate().HandleContextMenu(
+        contents_->GetPrimaryMainFrame(), params));
+    if (wrapped) {
+      EXPECT_TRUE(
+          env_.RunScript("menus.length === 1 && menus[0] === 7")->IsTrue());
+    }
+    contents_.reset();
+  }
+  // A frame that is no viewer's is not the viewer's to answer.
+  Open(/*wrapped=*/false);
+  EXPECT_FALSE(
+      HandleViewerContextMenu(contents_->GetPrimaryMainFrame(), params));
+}
+
+TEST(PdfPageCountTest, CountsPageObjectsOnly) {
+  struct Case {
+    const char* bytes;
+    size_t pages;
+  } cases[] = {
+      {"", 0},
+      {"<< /Type /Pages /Count 2 >>", 0},
+      {"<< /Type /Page >> << /Type/Page>> << /Type\n/Page\n>>", 3},
+      {"<< /Type /PageLabel >> << /Type /Page", 1},
+      {"/Type", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountPdfPages(c.bytes), c.pages) << c.bytes;
+  }
 }
 
 }  // namespace

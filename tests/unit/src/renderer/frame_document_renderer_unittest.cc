@@ -62,7 +62,7 @@ class RecordingHost : public mojom::FrameDocumentHost {
                   const std::string&,
                   const std::string&,
                   OpenWindowCallback callback) override {
-    std::move(callback).Run(0);
+    std::move(callback).Run(0, 0);
   }
 
   std::vector<std::string> log;

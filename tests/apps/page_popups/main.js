@@ -1,0 +1,164 @@
+// Windows a page opens with an opener live in the opener's renderer: their
+// initial empty document is there at once, same-origin pages loaded in them
+// stay reachable, and another origin leaves only the proxy. Prints
+// "FAILED <name>: <why>" for each check that does not hold, then exits 1.
+const http = require('http');
+const { app, WebPageWindow } = require('vireo');
+app.on('window-all-closed', () => {});
+
+const failures = [];
+const expect = (name, actual, expected) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
+};
+const finish = () => {
+  for (const failure of failures) console.log(`FAILED ${failure}`);
+  if (!failures.length) console.log('all checks passed');
+  process.exit(failures.length ? 1 : 0);
+};
+setTimeout(() => {
+  failures.push('timed out');
+  finish();
+}, 60000).unref();
+
+const pages = {
+  '/opener.html': '<!doctype html><title>opener</title><body>opener',
+  '/other.html': '<!doctype html><title>other</title><body><p id=p>other</p>' +
+    '<script>function twice(x) { return 2 * x; } var loaded = 0;' +
+    'addEventListener("load", () => { loaded += 1; });</script>',
+  '/far.html': '<!doctype html><title>far</title><body>far' +
+    '<script>addEventListener("message", (e) => e.source.postMessage(' +
+    '"far got " + e.data, "*"));</script>',
+};
+const server = http.createServer((request, response) => {
+  const body = pages[new URL(request.url, 'http://x').pathname];
+  response.writeHead(body ? 200 : 404, { 'content-type': 'text/html' });
+  response.end(body ?? 'missing');
+});
+
+app.whenReady().then(async () => {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  const origin = `http://127.0.0.1:${port}`;
+  const far = `http://localhost:${port}`;
+  const opener = new WebPageWindow({ show: false });
+  const contents = opener.webContents;
+  await new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage(`${origin}/opener.html`, {});
+  });
+  const created = [];
+  let deny = false;
+  contents.on('will-create-new-window', (event) => {
+    if (deny) event.preventDefault();
+  });
+  contents.on('did-create-window', (event, child) => created.push(child));
+  const run = (script) => contents.mainFrame.runScriptInWindow(script);
+  // Polls `script` in the opener until it answers true.
+  const until = (script) => run(`new Promise((resolve) => {
+    let left = 500;
+    const check = () => { let ok = false; try { ok = (${script}); }
+      catch (e) {} if (ok || !--left) resolve(!!ok); else setTimeout(check, 10); };
+    check(); })`);
+
+  // Each row runs in the opener and answers a value; `then` (optional)
+  // runs after `wait` holds.
+  const rows = [
+    ['written document reads back at once', `
+      const w = window.open('');
+      w.document.write('<h1>Print me</h1>'); w.document.close();
+      window.w1 = w;
+      [w.document.querySelector('h1').textContent, w.opener === window,
+       w.location.href, w.origin, w.document.readyState]`,
+    ['Print me', true, 'about:blank', origin, 'complete']],
+    ['about:blank body append, kept by its commit', `
+      const w = window.open('about:blank');
+      const p = w.document.createElement('p'); p.textContent = 'added';
+      w.document.body.append(p);
+      window.w2 = w; [w.document.body.textContent, w.name]`,
+    ['added', ''], 'w2.document.body.textContent === "added" && ' +
+      'w2.document.hasFocus !== undefined',
+    'w2.document.body.textContent'],
+    ['same-origin page loads and is reachable', `
+      window.w3 = window.open('/other.html', 'other'); w3.opener === window`,
+    true, 'w3.document.title === "other" && w3.loaded === 1',
+    '[w3.twice(21), w3.document.getElementById("p").textContent, ' +
+      'w3.location.pathname, w3.name]'],
+    ['another origin leaves only the proxy', `
+      window.w4 = window.open('${far}/far.html'); true`, true,
+    'w4.document === undefined && !w4.closed', `new Promise((resolve) => {
+      addEventListener('message', (e) => resolve([e.data, e.origin,
+        e.source === w4, typeof w4.document, typeof w4.postMessage,
+        Object.getOwnPropertyNames(w4).sort().join()]), { once: true });
+      w4.postMessage('hi', '*'); })`],
+    ['the opener listens for the load of a page it opened', `
+      window.heard = [];
+      const w = window.open('/other.html', 'carried'); window.w5 = w;
+      w.addEventListener('load', () => heard.push(w.document.title)); true`,
+    true, 'heard.length === 1', '[heard, w5.loaded]'],
+    ['a written document of an opaque opener is its own', `
+      const frame = document.createElement('iframe');
+      frame.src = 'data:text/html,<script>const w = window.open("");' +
+        'parent.postMessage([w === null, typeof w.document], "*")<' +
+        '/script>';
+      window.opaque = new Promise((resolve) => addEventListener('message',
+        (e) => resolve(e.data), { once: true }));
+      document.body.append(frame); true`, true, 'true', 'opaque'],
+    ['noopener answers null', `window.open('/other.html', '', 'noopener')`,
+      null],
+  ];
+  const expected = {
+    'about:blank body append, kept by its commit': 'added',
+    'same-origin page loads and is reachable': [42, 'other', '/other.html',
+      'other'],
+    'another origin leaves only the proxy': ['far got hi', far, true,
+      'undefined', 'function',
+      'blur,close,closed,focus,frames,length,location,postMessage,self,window'],
+    'the opener listens for the load of a page it opened': [['other'], 1],
+    'a written document of an opaque opener is its own': [false, 'undefined'],
+  };
+  for (const [name, script, answer, wait, then] of rows) {
+    const before = created.length;
+    let got;
+    try { got = await run(`{ ${script} }`); } catch (e) { got = `threw ${e.message}`; }
+    expect(name, got, answer);
+    if (wait) {
+      if (!(await until(wait))) failures.push(`${name}: never ${wait}`);
+      try { got = await run(then); } catch (e) { got = `threw ${e.message}`; }
+      expect(`${name} (after)`, got, expected[name]);
+    }
+    expect(`${name}: did-create-window`, created.length, before + 1);
+  }
+
+  // Preferences that need another kind of renderer keep the window in
+  // one of its own, reached as another origin's.
+  contents.setPreferencesForNewWindows({ nodeIntegration: true,
+    contextIsolation: false });
+  expect('a Node window stays apart', await run(`{
+    const w = window.open('/other.html', 'node');
+    window.w6 = w; [w !== null, typeof w.document] }`), [true, 'undefined']);
+  const node = created[created.length - 1];
+  for (let i = 0; i < 500; ++i) {
+    const state = await node.mainFrame.runScriptInWindow('document.URL')
+      .catch(() => '');
+    if (state.endsWith('/other.html')) break;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  expect('its own renderer and preferences', [
+    node.getProcessId() !== contents.getProcessId(),
+    await node.mainFrame.runScriptInWindow('typeof require')],
+  [true, 'function']);
+
+  // The handler denies: no window, null.
+  deny = true;
+  expect('denied', await run(`window.open('/other.html')`), null);
+  deny = false;
+
+  // close() from the opener: `closed` turns true, the window goes.
+  expect('close', await run(`w1.close(); w3.close(); w4.close(); w6.close(); true`), true);
+  expect('closed', await until('w1.closed && w3.closed && w4.closed && w6.closed'), true);
+
+  server.close();
+  finish();
+});
