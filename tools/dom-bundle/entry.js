@@ -235,6 +235,7 @@ function describe(document) {
       name: attribute(frame, 'name'),
       src: attribute(frame, 'src'),
       srcdoc: frame.hasAttribute('srcdoc') ? attribute(frame, 'srcdoc') : null,
+      sandbox: frame.hasAttribute('sandbox') ? attribute(frame, 'sandbox') : null,
     })),
     icons: links
       .map((link) => ({
