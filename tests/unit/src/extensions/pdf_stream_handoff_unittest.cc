@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -270,12 +271,22 @@ TEST_F(PdfStreamHandoffTest, TheViewerFrameIsOnlyForTheEmbeddingDocument) {
 }
 
 // The viewer's menu requests reach the page's script object when it has
-// one, and count as handled either way.
+// one, and count as handled either way; messaging sees a tab only there.
 TEST_F(PdfStreamHandoffTest, ViewerMenusReachThePagesScriptObject) {
   content::ContextMenuParams params;
   params.x = 7;
   for (bool wrapped : {false, true}) {
     Open(wrapped);
+    std::optional<base::Value::Dict> tab =
+        AppMessagingDelegate().GetTabInfo(contents_.get());
+    ASSERT_EQ(tab.has_value(), wrapped);
+    if (tab) {
+      EXPECT_EQ(tab->FindInt("id"), tab_id_);
+      // Untitled: an empty title.
+      const std::string* title = tab->FindString("title");
+      ASSERT_TRUE(title);
+      EXPECT_EQ(*title, "");
+    }
     if (wrapped) {
       env_.RunScript(
           "globalThis.menus = [];"
