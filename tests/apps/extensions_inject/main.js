@@ -190,6 +190,11 @@ async function scripting(extensions, port) {
     { target: { tabId: ${nohost.contents.id} }, func: () => 1 })`),
     'error: Cannot access contents of the page. Extension manifest must ' +
     'request permission to access the respective host.');
+  // Its zoom is refused as such, before the settings are judged.
+  expect('another extension\'s page is not zoomed', await call(`
+    vireo.tabs.setZoomSettings(${nohost.contents.id},
+      { mode: 'manual', scope: 'per-origin' })`),
+  'error: Cannot access a page of another extension.');
   other.destroy();
   window.destroy();
   extensions.removeExtension(nohost.extension.id);
