@@ -71,6 +71,7 @@ bool IsDockSide(std::string_view state) {
 }
 
 DevToolsFrontEndHost::ItemInFolderShower g_item_in_folder_shower = nullptr;
+DevToolsFrontEndHost::ExtensionLister g_extension_lister = nullptr;
 
 }  // namespace
 
@@ -101,6 +102,24 @@ std::string DevToolsFrontEndHost::FrontEndUrl() {
 // static
 void DevToolsFrontEndHost::SetItemInFolderShower(ItemInFolderShower shower) {
   g_item_in_folder_shower = shower;
+}
+
+// static
+void DevToolsFrontEndHost::SetExtensionLister(ExtensionLister lister) {
+  g_extension_lister = lister;
+}
+
+void DevToolsFrontEndHost::PushExtensionsToFrontEnd() {
+  content::WebContents* inspected = GetWebContents();
+  if (!g_extension_lister || !inspected) {
+    return;
+  }
+  // The extension scheme is web-safe: the front end's process may already
+  // request every extension's pages, and the inspected page gets no grant.
+  base::Value::List arguments;
+  arguments.Append(
+      base::Value(g_extension_lister(inspected->GetBrowserContext())));
+  CallClientFunction(names::kAddExtensions, std::move(arguments));
 }
 
 std::unique_ptr<content::WebContents>
@@ -345,6 +364,7 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
       loaded_ = true;
       Attach();
       PlaceFrontEnd(activate_on_load_);
+      PushExtensionsToFrontEnd();
       if (delegate_) {
         delegate_->HandleFrontEndOpened();
       }

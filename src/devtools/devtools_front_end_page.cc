@@ -134,6 +134,11 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
       this.calls.push('setInspectedTabId');
       this.inspectedTabId = id;
     },
+    extensions: [],
+    addExtensions(list) {
+      this.calls.push('addExtensions');
+      this.extensions.push(...list);
+    },
   };
   async function evaluate(expression, sessionId) {
     const answer = await send('Runtime.evaluate',

@@ -66,6 +66,18 @@ static_assert(kMessageChunkBytes == 33554432);
 inline constexpr char kEmbedderMessageAck[] = "embedderMessageAck";
 inline constexpr char kSetInspectedTabId[] = "setInspectedTabId";
 static_assert(std::string_view(kSetInspectedTabId).size() == 17);
+// The front end's list of extensions with a developer-tools page, and the
+// keys of each entry.
+inline constexpr char kAddExtensions[] = "addExtensions";
+inline constexpr char kExtensionStartPageKey[] = "startPage";
+inline constexpr char kExtensionNameKey[] = "name";
+inline constexpr char kExtensionExposeExperimentalKey[] =
+    "exposeExperimentalAPIs";
+inline constexpr char kExtensionFileAccessKey[] = "allowFileAccess";
+static_assert(std::string_view(kExtensionStartPageKey).size() == 9);
+static_assert(std::string_view(kExtensionNameKey).size() == 4);
+static_assert(std::string_view(kExtensionExposeExperimentalKey).size() == 22);
+static_assert(std::string_view(kExtensionFileAccessKey).size() == 15);
 inline constexpr char kLoadCompletedMessage[] = "loadCompleted";
 inline constexpr char kDispatchProtocolMessage[] = "dispatchProtocolMessage";
 inline constexpr char kCloseWindowMessage[] = "closeWindow";
