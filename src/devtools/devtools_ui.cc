@@ -59,8 +59,7 @@ std::optional<std::string> DevToolsUi::BundledResourceName(
                                         kBundledPrefix)) {
     return std::nullopt;
   }
-  const GURL base(std::string(kBaseScheme) + kBaseSeparator +
-                  kBaseHostAndPath);
+  const GURL base(std::string(kBaseScheme) + kBaseSeparator + kBaseHostAndPath);
   const GURL resolved = base.Resolve(path.substr(kBundledPrefix.size()));
   std::string name = resolved.is_valid() ? resolved.path() : std::string();
   if (!name.empty() && name.front() == '/') {
