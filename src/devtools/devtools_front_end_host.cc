@@ -96,7 +96,7 @@ DevToolsFrontEndHost::~DevToolsFrontEndHost() {
 
 // static
 std::string DevToolsFrontEndHost::FrontEndUrl() {
-  return "data:text/html;base64," + base::Base64Encode(kDevToolsFrontEndPage);
+  return std::string(names::kFrontEndOrigin) + "/" + names::kFrontEndHtmlFile;
 }
 
 // static
@@ -259,7 +259,9 @@ void DevToolsFrontEndHost::RunInFrontEnd(const std::string& script) {
 bool DevToolsFrontEndHost::FrontEndIsOurs() const {
   content::RenderFrameHost* frame =
       front_end_ ? front_end_->GetPrimaryMainFrame() : nullptr;
-  return frame && frame->GetLastCommittedURL().spec() == FrontEndUrl();
+  // Our built-in page's origin: no page of another origin speaks for it.
+  return frame &&
+         frame->GetLastCommittedOrigin().Serialize() == names::kFrontEndOrigin;
 }
 
 void DevToolsFrontEndHost::HandleProtocolMessage(

@@ -50,6 +50,12 @@ inline constexpr char kResultMember[] = "result";
 inline constexpr char kErrorMember[] = "error";
 inline constexpr char kErrorTextMember[] = "message";
 
+// The front end's built-in page: its scheme and host, and its files under
+// the bundled prefix.
+inline constexpr char kFrontEndOrigin[] = "devtools://devtools";
+inline constexpr char kFrontEndHtmlFile[] = "bundled/devtools_app.html";
+inline constexpr char kFrontEndScriptFile[] = "bundled/devtools_app.js";
+
 // The front end: its client object, the binding's line prefix and the
 // embedder messages it sends.
 inline constexpr char kClientObject[] = "DevToolsAPI";
