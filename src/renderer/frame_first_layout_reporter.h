@@ -12,8 +12,7 @@ class FrameFirstLayoutReporter : public content::RenderFrameObserver {
  public:
   explicit FrameFirstLayoutReporter(content::RenderFrame* render_frame);
   FrameFirstLayoutReporter(const FrameFirstLayoutReporter&) = delete;
-  FrameFirstLayoutReporter& operator=(const FrameFirstLayoutReporter&) =
-      delete;
+  FrameFirstLayoutReporter& operator=(const FrameFirstLayoutReporter&) = delete;
 
   // content::RenderFrameObserver:
   void DidFinishDocumentLoad() override;
