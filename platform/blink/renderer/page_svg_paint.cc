@@ -18,6 +18,7 @@
 
 #include "platform/blink/renderer/page_box_effects.h"
 #include "platform/blink/renderer/page_box_layout.h"
+#include "platform/blink/renderer/page_box_transforms.h"
 
 namespace blink {
 
@@ -122,11 +123,12 @@ class ClippingElement : public BoxLayoutElement<Base> {
       : BoxLayoutElement<Base>(document), flush_(std::move(flush)) {}
 
   // Shadows under the box, its outline over it, and its own paint at its
-  // opacity.
+  // opacity, all through its transform.
   void draw(litehtml::uint_ptr hdc,
             int x,
             int y,
             const litehtml::position* clip) override {
+    Transformed transformed(this, hdc, x, y);
     if (this->m_visibility != litehtml::visibility_visible) {
       Base::draw(hdc, x, y, clip);
       return;
@@ -153,6 +155,9 @@ class ClippingElement : public BoxLayoutElement<Base> {
                      const litehtml::position* clip,
                      litehtml::draw_flag flag,
                      int zindex) override {
+    // The content moves with the box (positioned descendants with it where
+    // the box is their stacking context).
+    Transformed transformed(this, hdc, x, y);
     int scroll_x = 0;
     int scroll_y = 0;
     const char* scroll = this->get_attr(kLayoutScrollAttribute);
@@ -176,6 +181,35 @@ class ClippingElement : public BoxLayoutElement<Base> {
   }
 
  private:
+  // The box's transform on the paint for as long as it lives.
+  class Transformed {
+   public:
+    Transformed(ClippingElement* box, litehtml::uint_ptr hdc, int x, int y)
+        : box_(box), cr_(reinterpret_cast<cairo_t*>(hdc)) {
+      cairo_matrix_t matrix;
+      if (!TransformOf(*box, x, y, &matrix)) {
+        return;
+      }
+      box_->flush_(cr_);
+      cairo_save(cr_);
+      cairo_transform(cr_, &matrix);
+      applied_ = true;
+    }
+    ~Transformed() {
+      if (applied_) {
+        box_->flush_(cr_);
+        cairo_restore(cr_);
+      }
+    }
+    Transformed(const Transformed&) = delete;
+    Transformed& operator=(const Transformed&) = delete;
+
+   private:
+    ClippingElement* box_;
+    cairo_t* cr_;
+    bool applied_ = false;
+  };
+
   void ClippedChildren(litehtml::uint_ptr hdc,
                        int x,
                        int y,

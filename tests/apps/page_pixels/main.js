@@ -173,6 +173,29 @@ async function effectChecks() {
   window.destroy();
 }
 
+// Transformed boxes: painted, measured and hit where they show; their
+// offsets stay as laid out.
+async function transformChecks() {
+  const window = await openPage('transforms.html');
+  const contents = window.webContents;
+  const image = await contents.capturePage();
+  expect('transformed pixels', colours(image, [[110, 30], [10, 10], [220, 45],
+    [202, 2], [355, 5], [305, 5]]), ['0xFFFF0000', '0xFFFFFFFF', '0xFF0000FF',
+    '0xFFFFFFFF', '0xFF00FF00', '0xFFFFFFFF']);
+  expect('transformed geometry',
+    await contents.mainFrame.runScriptInWindow('geometry()'), {
+      c: [350, 0, 20, 20], hits: ['t', '', 'r', '', 'c', ''],
+      r: [191.72, -8.28, 56.57, 56.57], t: [100, 20, 40, 40],
+      untransformed: [0, 0, 40, 40] });
+  contents.sendInputEvent({ type: 'mouseDown', x: 110, y: 30, button: 'left',
+    clickCount: 1 });
+  contents.sendInputEvent({ type: 'mouseUp', x: 110, y: 30, button: 'left',
+    clickCount: 1 });
+  expect('a click where the box shows',
+    await contents.mainFrame.runScriptInWindow('window.log'), ['click t']);
+  window.destroy();
+}
+
 async function imageChecks() {
   const window = await openPage('image.html');
   const image = await window.webContents.capturePage();
@@ -309,7 +332,7 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
-    effectChecks,
+    effectChecks, transformChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks,

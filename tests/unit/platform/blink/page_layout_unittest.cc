@@ -121,6 +121,62 @@ TEST(PageLayoutTest, PaintsBoxesWhereTheLayoutPutsThem) {
   }
 }
 
+TEST(PageLayoutTest, TransformsMoveBoxesAndTheirContent) {
+  auto box = [](const std::string& style) {
+    return Page("body{margin:0} #b{width:20px;height:20px;background:red;" +
+                    style + "} #c{width:10px;height:10px;background:blue}",
+                "<div id=b><div id=c></div></div>");
+  };
+  const PixelCase cases[] = {
+      {"translate moves the box and its child",
+       box("transform:translate(30px,10px)"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {35, 15, kBlue}, {45, 25, kRed}, {55, 15, kWhite}}},
+      {"a percentage is of the border box",
+       box("transform:translateX(100%)"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {25, 5, kBlue}, {35, 15, kRed}}},
+      {"scale about a given origin",
+       box("transform:scale(2);transform-origin:0 0"),
+       {0, 0, 100, 100},
+       1,
+       {{15, 15, kBlue}, {30, 30, kRed}, {39, 5, kRed}, {41, 5, kWhite}}},
+      {"rotate about the centre",
+       Page("body{margin:0} #b{margin:40px;width:40px;height:40px;"
+            "background:red;transform:rotate(45deg)}",
+            "<div id=b></div>"),
+       {0, 0, 200, 200},
+       1,
+       {{42, 42, kWhite}, {60, 34, kRed}, {86, 60, kRed}, {90, 60, kWhite}}},
+      {"a list applies right to left",
+       box("transform:translateX(40px) scale(0.5)"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {47, 7, kBlue}, {53, 13, kRed}, {56, 5, kWhite}}},
+      {"matrix and the individual properties",
+       box("transform:matrix(1,0,0,1,30,0);translate:0 20px"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 25, kWhite}, {35, 25, kBlue}, {45, 35, kRed}}},
+      {"an invalid list paints untransformed",
+       box("transform:translate(30px) bogus(1)"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kBlue}, {35, 5, kWhite}}},
+  };
+  for (const PixelCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    PageLayout layout;
+    layout.Lay(test.markup, 800, 600);
+    SkBitmap bitmap = Painted(layout, test.region, test.scale);
+    for (const auto& [x, y, colour] : test.pixels) {
+      EXPECT_EQ(bitmap.getColor32(x, y), colour) << x << "," << y;
+    }
+  }
+}
+
 TEST(PageLayoutTest, TransparentBackgroundStaysClearBesideBoxes) {
   PageLayout layout;
   layout.Lay(Page("html{background:transparent} body{margin:0}"
