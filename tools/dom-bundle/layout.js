@@ -11,7 +11,8 @@ import {
 } from './state-pseudos.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
 import {
-  editingMarkup, kFieldTextAttribute, kFieldTextRule, kSpellingAttribute,
+  editingMarkup, kFieldTextAttribute, kPlaceholderAttribute,
+  kSpellingAttribute,
 } from './spelling-marks.js';
 import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
@@ -219,6 +220,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
       if (attribute.name === kLayoutIndexAttribute ||
           attribute.name === kStateAttribute ||
           attribute.name === kFieldTextAttribute ||
+          attribute.name === kPlaceholderAttribute ||
           attribute.name === kSpellingAttribute ||
           attribute.name === kDrawingAttribute ||
           attribute.name === kScrollAttribute) {
@@ -275,7 +277,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
   if (important) out.push(styleElement(important, null));
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
-  if (editing.usesFieldText) out.unshift(`<style>${kFieldTextRule}</style>`);
+  if (editing.rules) out.unshift(`<style>${editing.rules}</style>`);
   // The page's loaded font faces, first of all, for the host to map the
   // sheets' family names to.
   syncRuleFaces(document);

@@ -30,8 +30,8 @@ std::vector<std::string> Words(const std::string& text) {
     } else if (c == ')') {
       --depth;
     }
-    if (depth == 0 && (std::isspace(static_cast<unsigned char>(c)) ||
-                       c == ',')) {
+    if (depth == 0 &&
+        (std::isspace(static_cast<unsigned char>(c)) || c == ',')) {
       if (!word.empty()) {
         words.push_back(word);
       }
@@ -250,7 +250,8 @@ bool TransformOf(const litehtml::element& element,
           static_cast<double>(pos.height + element.padding_top() +
                               element.padding_bottom() + element.border_top() +
                               element.border_bottom())};
-  const double left = x + pos.x - element.padding_left() - element.border_left();
+  const double left =
+      x + pos.x - element.padding_left() - element.border_left();
   const double top = y + pos.y - element.padding_top() - element.border_top();
   std::vector<std::string> origin = Words(Style(element, "transform-origin"));
   // A lone vertical keyword, or a pair given vertical first.
@@ -262,8 +263,8 @@ bool TransformOf(const litehtml::element& element,
     }
   }
   const double ox =
-      left + (origin.empty() ? box.width / 2
-                             : OriginPart(box, origin[0], box.width));
+      left +
+      (origin.empty() ? box.width / 2 : OriginPart(box, origin[0], box.width));
   const double oy =
       top + (origin.size() < 2 ? box.height / 2
                                : OriginPart(box, origin[1], box.height));

@@ -19,6 +19,7 @@
 #include "platform/blink/renderer/page_box_effects.h"
 #include "platform/blink/renderer/page_box_layout.h"
 #include "platform/blink/renderer/page_box_transforms.h"
+#include "platform/blink/renderer/page_text_overflow.h"
 
 namespace blink {
 
@@ -141,6 +142,7 @@ class ClippingElement : public BoxLayoutElement<Base> {
       cairo_push_group(cr);
     }
     Base::draw(hdc, x, y, clip);
+    PaintInsetShadows(cr, *this, x, y);
     if (opacity < 1) {
       flush_(cr);
       cairo_pop_group_to_source(cr);
@@ -239,6 +241,16 @@ class ClippingElement : public BoxLayoutElement<Base> {
                     box.width + padding.left + padding.right,
                     box.height + padding.top + padding.bottom);
     cairo_clip(cr);
+    // A line cut short ends in an ellipsis.
+    TextEllipsis ellipsis;
+    const bool ellipsed = !scrolled && flag == litehtml::draw_inlines &&
+                          EllipsisOf(*this, x, y, &ellipsis);
+    if (ellipsed) {
+      cairo_rectangle(cr, x + box.x - padding.left, y + box.y - padding.top,
+                      ellipsis.cut - (x + box.x - padding.left),
+                      box.height + padding.top + padding.bottom);
+      cairo_clip(cr);
+    }
     litehtml::position moved;
     if (clip) {
       moved = *clip;
@@ -249,6 +261,11 @@ class ClippingElement : public BoxLayoutElement<Base> {
                         clip ? &moved : nullptr, flag, zindex);
     flush_(cr);
     cairo_restore(cr);
+    if (ellipsed) {
+      this->get_document()->container()->draw_text(
+          hdc, "\xE2\x80\xA6", ellipsis.font, ellipsis.color, ellipsis.at);
+      flush_(cr);
+    }
     if (fixed.empty()) {
       return;
     }

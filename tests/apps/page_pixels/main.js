@@ -166,6 +166,8 @@ async function effectChecks() {
     ['shadow', [22, 50], [255, 0, 0]],
     ['past the shadow', [30, 50], [255, 255, 255]],
     ['outline', [59, 50], [0, 0, 255]],
+    ['inset shadow', [122, 50], [0, 0, 255]],
+    ['inside the inset shadow', [130, 50], [255, 255, 255]],
   ];
   for (const [name, point, rgb] of kPoints) {
     expect(name, near(point, rgb), true);
@@ -193,6 +195,27 @@ async function transformChecks() {
     clickCount: 1 });
   expect('a click where the box shows',
     await contents.mainFrame.runScriptInWindow('window.log'), ['click t']);
+  window.destroy();
+}
+
+// An empty field shows its placeholder in grey; a value replaces it.
+async function placeholderChecks() {
+  const window = await openPage('placeholder.html');
+  const contents = window.webContents;
+  // The darkest pixel of the band of a field: grey, black or none (white).
+  const darkest = (image, top) => {
+    let least = 255;
+    for (let y = top; y < top + 30; y++) {
+      for (let x = 0; x < 150; x++) least = Math.min(least, pixel(image, x, y) & 255);
+    }
+    return least === 255 ? 'none' : (least > 60 ? 'grey' : 'black');
+  };
+  let image = await contents.capturePage();
+  expect('placeholders', [0, 40, 80].map((top) => darkest(image, top)),
+    ['grey', 'black', 'grey']);
+  await contents.mainFrame.runScriptInWindow('fill()');
+  image = await contents.capturePage();
+  expect('a value replaces the placeholder', darkest(image, 0), 'black');
   window.destroy();
 }
 
@@ -332,7 +355,7 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
-    effectChecks, transformChecks,
+    effectChecks, transformChecks, placeholderChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks,

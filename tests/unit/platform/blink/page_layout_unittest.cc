@@ -109,6 +109,22 @@ TEST(PageLayoutTest, PaintsBoxesWhereTheLayoutPutsThem) {
        {0, 0, 100, 100},
        1,
        {{5, 5, kRed}, {25, 5, kBlue}, {5, 25, kWhite}}},
+      {"inset shadows inside the padding box, after the offsets",
+       Page("body{margin:0} div{width:40px;height:40px;background:white;"
+            "border:2px solid red} #a{box-shadow:inset 5px 5px 0 blue}"
+            "#b{box-shadow:inset 0 0 0 4px blue, 2px 0 0 red}",
+            "<div id=a></div><div id=b></div>"),
+       {0, 0, 100, 100},
+       1,
+       {{1, 20, kRed},
+        {4, 20, kBlue},
+        {20, 4, kBlue},
+        {20, 20, kWhite},
+        {40, 40, kWhite},
+        {4, 64, kBlue},
+        {40, 64, kBlue},
+        {20, 64, kWhite},
+        {45, 64, kRed}}},
   };
   for (const PixelCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -174,6 +190,57 @@ TEST(PageLayoutTest, TransformsMoveBoxesAndTheirContent) {
     for (const auto& [x, y, colour] : test.pixels) {
       EXPECT_EQ(bitmap.getColor32(x, y), colour) << x << "," << y;
     }
+  }
+}
+
+// Whether any pixel of the rectangle [x0, x1) x [y0, y1) is not white.
+bool Inked(const SkBitmap& bitmap, int x0, int x1, int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (bitmap.getColor32(x, y) != kWhite) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(PageLayoutTest, OverflowingLinesEndInAnEllipsis) {
+  auto line = [](const std::string& style) {
+    return Page(
+        "body{margin:0} div{width:50px;overflow:hidden;"
+        "white-space:nowrap;font-size:20px;line-height:30px;" +
+            style + "}",
+        "<div>WWWWWWWWWW</div>");
+  };
+  const struct {
+    const char* name;
+    std::string markup;
+    // Ink in the top half of the line's last 10 pixels (the glyphs run on
+    // there), low in its middle (an ellipsis sits there, after the first
+    // glyph), below its box.
+    bool top_right, low_right, below;
+  } cases[] = {
+      {"clipped", line(""), true, true, false},
+      {"an ellipsis", line("text-overflow:ellipsis"), false, true, false},
+      {"no ellipsis while it fits",
+       Page("body{margin:0} div{width:200px;overflow:hidden;font-size:20px;"
+            "text-overflow:ellipsis;line-height:30px}",
+            "<div>W</div>"),
+       false, false, false},
+      {"an ellipsis needs hidden overflow",
+       line("text-overflow:ellipsis;overflow:visible"), true, true, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    PageLayout layout;
+    layout.Lay(test.markup, 800, 600);
+    SkBitmap bitmap = Painted(layout, {0, 0, 100, 60}, 1);
+    EXPECT_EQ(Inked(bitmap, 40, 50, 0, 15), test.top_right);
+    EXPECT_EQ(Inked(bitmap, 22, 40, 15, 30), test.low_right);
+    EXPECT_EQ(Inked(bitmap, 0, 100, 31, 60), test.below);
+    // Something of the line shows at its start, whatever its end.
+    EXPECT_TRUE(Inked(bitmap, 0, 20, 0, 30));
   }
 }
 
