@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/blink/renderer/page_box_effects.h"
+#include "platform/blink/renderer/page_box_filters.h"
 #include "platform/blink/renderer/page_box_layout.h"
 #include "platform/blink/renderer/page_box_transforms.h"
 #include "platform/blink/renderer/page_text_overflow.h"
@@ -130,6 +131,7 @@ class ClippingElement : public BoxLayoutElement<Base> {
             int y,
             const litehtml::position* clip) override {
     Transformed transformed(this, hdc, x, y);
+    Filtered filtered(this, hdc);
     if (this->m_visibility != litehtml::visibility_visible) {
       Base::draw(hdc, x, y, clip);
       return;
@@ -160,6 +162,7 @@ class ClippingElement : public BoxLayoutElement<Base> {
     // The content moves with the box (positioned descendants with it where
     // the box is their stacking context).
     Transformed transformed(this, hdc, x, y);
+    Filtered filtered(this, hdc);
     int scroll_x = 0;
     int scroll_y = 0;
     const char* scroll = this->get_attr(kLayoutScrollAttribute);
@@ -209,6 +212,49 @@ class ClippingElement : public BoxLayoutElement<Base> {
    private:
     ClippingElement* box_;
     cairo_t* cr_;
+    bool applied_ = false;
+  };
+
+  // The box's filter over what it paints for as long as it lives: the
+  // paint goes to a group whose pixels are filtered at the end.
+  class Filtered {
+   public:
+    Filtered(ClippingElement* box, litehtml::uint_ptr hdc)
+        : box_(box), cr_(reinterpret_cast<cairo_t*>(hdc)) {
+      if (!BoxFilter::Of(*box, &filter_)) {
+        return;
+      }
+      box_->flush_(cr_);
+      cairo_push_group(cr_);
+      applied_ = true;
+    }
+    ~Filtered() {
+      if (!applied_) {
+        return;
+      }
+      box_->flush_(cr_);
+      cairo_pattern_t* group = cairo_pop_group(cr_);
+      cairo_surface_t* surface = nullptr;
+      if (cairo_pattern_get_surface(group, &surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_t* image = cairo_surface_map_to_image(surface, nullptr);
+        cairo_matrix_t device;
+        cairo_get_matrix(cr_, &device);
+        if (cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
+          filter_.Apply(image, device);
+        }
+        cairo_surface_unmap_image(surface, image);
+      }
+      cairo_set_source(cr_, group);
+      cairo_paint(cr_);
+      cairo_pattern_destroy(group);
+    }
+    Filtered(const Filtered&) = delete;
+    Filtered& operator=(const Filtered&) = delete;
+
+   private:
+    ClippingElement* box_;
+    cairo_t* cr_;
+    BoxFilter filter_;
     bool applied_ = false;
   };
 

@@ -96,8 +96,8 @@ bool EllipsisOf(litehtml::element& box, int x, int y, TextEllipsis* out) {
   }
   // A run that does not start within the room leaves the cut where the
   // runs before it end.
-  out->cut = room > 0 ? left_of(run) + width
-                       : std::max(x + pos.x, right - ellipsis);
+  out->cut =
+      room > 0 ? left_of(run) + width : std::max(x + pos.x, right - ellipsis);
   out->font = font;
   out->color = run.text->get_color("color", true, litehtml::web_color(0, 0, 0));
   out->at = run.placement;

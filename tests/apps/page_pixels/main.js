@@ -219,6 +219,27 @@ async function placeholderChecks() {
   window.destroy();
 }
 
+// Filters on boxes' pixels, within a few levels of their channels.
+async function filterChecks() {
+  const window = await openPage('filters.html');
+  const image = await window.webContents.capturePage();
+  const near = (point, rgb, within) => {
+    const value = pixel(image, ...point);
+    const channels = [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+    return channels.every((c, i) => Math.abs(c - rgb[i]) <= within);
+  };
+  const kPoints = [
+    ['grayscale', [10, 10], [54, 54, 54], 4],
+    ['invert then brightness', [50, 10], [0, 128, 128], 4],
+    ['drop shadow', [105, 10], [0, 0, 255], 4],
+    ['blur past the box', [138, 10], [255, 176, 176], 45],
+  ];
+  for (const [name, point, rgb, within] of kPoints) {
+    expect(name, near(point, rgb, within), true);
+  }
+  window.destroy();
+}
+
 async function imageChecks() {
   const window = await openPage('image.html');
   const image = await window.webContents.capturePage();
@@ -355,7 +376,7 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
-    effectChecks, transformChecks, placeholderChecks,
+    effectChecks, transformChecks, placeholderChecks, filterChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks,

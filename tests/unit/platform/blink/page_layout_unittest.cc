@@ -193,6 +193,83 @@ TEST(PageLayoutTest, TransformsMoveBoxesAndTheirContent) {
   }
 }
 
+TEST(PageLayoutTest, FiltersChangeTheBoxesPixels) {
+  // A red box with a blue child in its top left quarter, on white.
+  auto filtered = [](const std::string& filter) {
+    return Page(
+        "body{margin:0} #b{margin:20px;width:20px;height:20px;"
+        "background:red;filter:" +
+            filter + "} #c{width:10px;height:10px;background:blue}",
+        "<div id=b><div id=c></div></div>");
+  };
+  const struct {
+    const char* name;
+    std::string markup;
+    int x, y;
+    int rgb[3];
+    int within;
+  } cases[] = {
+      {"grayscale", filtered("grayscale(1)"), 35, 35, {54, 54, 54}, 3},
+      {"grayscale reaches the child",
+       filtered("grayscale(100%)"),
+       25,
+       25,
+       {18, 18, 18},
+       3},
+      {"half a grayscale", filtered("grayscale(.5)"), 35, 35, {155, 27, 27}, 3},
+      {"invert", filtered("invert(1)"), 35, 35, {0, 255, 255}, 3},
+      {"brightness", filtered("brightness(0.5)"), 35, 35, {128, 0, 0}, 3},
+      {"contrast", filtered("contrast(0)"), 35, 35, {128, 128, 128}, 3},
+      {"sepia", filtered("sepia(1)"), 35, 35, {100, 89, 69}, 3},
+      {"saturate", filtered("saturate(0)"), 35, 35, {54, 54, 54}, 3},
+      {"hue-rotate", filtered("hue-rotate(120deg)"), 35, 35, {0, 113, 0}, 3},
+      {"opacity", filtered("opacity(50%)"), 35, 35, {255, 128, 128}, 3},
+      {"a list in order",
+       filtered("grayscale(1) invert(1)"),
+       35,
+       35,
+       {201, 201, 201},
+       3},
+      {"blur spreads past the box",
+       filtered("blur(4px)"),
+       18,
+       35,
+       {255, 176, 176},
+       45},
+      {"drop-shadow beside the box",
+       filtered("drop-shadow(10px 0 0 lime)"),
+       45,
+       35,
+       {0, 255, 0},
+       3},
+      {"the box over its shadow",
+       filtered("drop-shadow(10px 0 0 lime)"),
+       35,
+       35,
+       {255, 0, 0},
+       3},
+      {"an invalid list filters nothing",
+       filtered("grayscale(1) bogus(2)"),
+       35,
+       35,
+       {255, 0, 0},
+       0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    PageLayout layout;
+    layout.Lay(test.markup, 800, 600);
+    SkBitmap bitmap = Painted(layout, {0, 0, 100, 100}, 1);
+    const uint32_t pixel = bitmap.getColor32(test.x, test.y);
+    const int got[3] = {static_cast<int>((pixel >> 16) & 255),
+                        static_cast<int>((pixel >> 8) & 255),
+                        static_cast<int>(pixel & 255)};
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(got[c], test.rgb[c], test.within) << "channel " << c;
+    }
+  }
+}
+
 // Whether any pixel of the rectangle [x0, x1) x [y0, y1) is not white.
 bool Inked(const SkBitmap& bitmap, int x0, int x1, int y0, int y1) {
   for (int y = y0; y < y1; ++y) {
