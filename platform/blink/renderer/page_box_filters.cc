@@ -132,8 +132,8 @@ void Blur(cairo_surface_t* image, double sigma) {
   if (sigma < 0.5) {
     return;
   }
-  const int radius = std::max(
-      1, static_cast<int>(sigma * 3 * std::sqrt(2 * M_PI) / 8 + 0.5));
+  const int radius =
+      std::max(1, static_cast<int>(sigma * 3 * std::sqrt(2 * M_PI) / 8 + 0.5));
   uint8_t* data = cairo_image_surface_get_data(image);
   const int width = cairo_image_surface_get_width(image);
   const int height = cairo_image_surface_get_height(image);
@@ -162,7 +162,8 @@ bool BoxFilter::Of(const litehtml::element& box, BoxFilter* out) {
     while (!arg.empty() && std::isspace(static_cast<unsigned char>(arg[0]))) {
       arg.erase(0, 1);
     }
-    while (!arg.empty() && std::isspace(static_cast<unsigned char>(arg.back()))) {
+    while (!arg.empty() &&
+           std::isspace(static_cast<unsigned char>(arg.back()))) {
       arg.pop_back();
     }
     Step step{};
@@ -195,12 +196,10 @@ bool BoxFilter::Of(const litehtml::element& box, BoxFilter* out) {
       step.kind = Step::kColour;
       Rows(step.matrix, m);
     } else if (name == "saturate") {
-      const double m[3][3] = {{0.213 + 0.787 * a, 0.715 - 0.715 * a,
-                               0.072 - 0.072 * a},
-                              {0.213 - 0.213 * a, 0.715 + 0.285 * a,
-                               0.072 - 0.072 * a},
-                              {0.213 - 0.213 * a, 0.715 - 0.715 * a,
-                               0.072 + 0.928 * a}};
+      const double m[3][3] = {
+          {0.213 + 0.787 * a, 0.715 - 0.715 * a, 0.072 - 0.072 * a},
+          {0.213 - 0.213 * a, 0.715 + 0.285 * a, 0.072 - 0.072 * a},
+          {0.213 - 0.213 * a, 0.715 - 0.715 * a, 0.072 + 0.928 * a}};
       step.kind = Step::kColour;
       Rows(step.matrix, m);
     } else if (name == "hue-rotate") {
@@ -230,11 +229,9 @@ bool BoxFilter::Of(const litehtml::element& box, BoxFilter* out) {
            0.072 + c * 0.928 + n * 0.072}};
       step.kind = Step::kColour;
       Rows(step.matrix, m);
-    } else if (name == "invert" || name == "brightness" ||
-               name == "contrast") {
+    } else if (name == "invert" || name == "brightness" || name == "contrast") {
       // Each channel alone: x * scale + offset.
-      const double scale =
-          name == "invert" ? 1 - 2 * a : a;
+      const double scale = name == "invert" ? 1 - 2 * a : a;
       const double offset =
           name == "invert" ? a : (name == "contrast" ? 0.5 - 0.5 * a : 0);
       const double m[3][3] = {{scale, 0, 0}, {0, scale, 0}, {0, 0, scale}};
@@ -284,6 +281,19 @@ bool BoxFilter::Of(const litehtml::element& box, BoxFilter* out) {
   return true;
 }
 
+double BoxFilter::Reach() const {
+  double reach = 0;
+  for (const Step& step : steps_) {
+    if (step.kind == Step::kBlur) {
+      reach += 3 * step.amount;
+    } else if (step.kind == Step::kShadow) {
+      reach +=
+          1.5 * step.amount + std::max(std::abs(step.dx), std::abs(step.dy));
+    }
+  }
+  return reach;
+}
+
 void BoxFilter::Apply(cairo_surface_t* image,
                       const cairo_matrix_t& device) const {
   cairo_surface_flush(image);
@@ -326,7 +336,8 @@ void BoxFilter::Apply(cairo_surface_t* image,
       cairo_surface_t* copy =
           cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
       cairo_t* cr = cairo_create(copy);
-      cairo_set_source_surface(cr, shadow, device.xx * step.dx + device.xy * step.dy,
+      cairo_set_source_surface(cr, shadow,
+                               device.xx * step.dx + device.xy * step.dy,
                                device.yx * step.dx + device.yy * step.dy);
       cairo_paint(cr);
       cairo_set_source_surface(cr, image, 0, 0);

@@ -20,6 +20,9 @@ class BoxFilter {
   // matrix `device` (the paint's scale reaches blurs and offsets).
   void Apply(cairo_surface_t* image, const cairo_matrix_t& device) const;
 
+  // How far past what the box paints the filter reaches (blurs, shadows).
+  double Reach() const;
+
  private:
   struct Step {
     enum Kind { kColour, kOpacity, kBlur, kShadow } kind;

@@ -131,7 +131,7 @@ class ClippingElement : public BoxLayoutElement<Base> {
             int y,
             const litehtml::position* clip) override {
     Transformed transformed(this, hdc, x, y);
-    Filtered filtered(this, hdc);
+    Filtered filtered(this, hdc, x, y);
     if (this->m_visibility != litehtml::visibility_visible) {
       Base::draw(hdc, x, y, clip);
       return;
@@ -162,7 +162,7 @@ class ClippingElement : public BoxLayoutElement<Base> {
     // The content moves with the box (positioned descendants with it where
     // the box is their stacking context).
     Transformed transformed(this, hdc, x, y);
-    Filtered filtered(this, hdc);
+    Filtered filtered(this, hdc, x, y);
     int scroll_x = 0;
     int scroll_y = 0;
     const char* scroll = this->get_attr(kLayoutScrollAttribute);
@@ -219,12 +219,26 @@ class ClippingElement : public BoxLayoutElement<Base> {
   // paint goes to a group whose pixels are filtered at the end.
   class Filtered {
    public:
-    Filtered(ClippingElement* box, litehtml::uint_ptr hdc)
+    Filtered(ClippingElement* box, litehtml::uint_ptr hdc, int x, int y)
         : box_(box), cr_(reinterpret_cast<cairo_t*>(hdc)) {
       if (!BoxFilter::Of(*box, &filter_)) {
         return;
       }
       box_->flush_(cr_);
+      // The group covers what the box and its content paint, and what the
+      // filter spreads them to, rather than the whole view.
+      const litehtml::position& pos = box->m_pos;
+      litehtml::position area(
+          x + pos.x - box->m_padding.left - box->m_borders.left,
+          y + pos.y - box->m_padding.top - box->m_borders.top,
+          pos.width + box->m_padding.width() + box->m_borders.width(),
+          pos.height + box->m_padding.height() + box->m_borders.height());
+      box->get_redraw_box(area, x, y);
+      const double reach = filter_.Reach() + 2;
+      cairo_save(cr_);
+      cairo_rectangle(cr_, area.x - reach, area.y - reach,
+                      area.width + 2 * reach, area.height + 2 * reach);
+      cairo_clip(cr_);
       cairo_push_group(cr_);
       applied_ = true;
     }
@@ -247,6 +261,7 @@ class ClippingElement : public BoxLayoutElement<Base> {
       cairo_set_source(cr_, group);
       cairo_paint(cr_);
       cairo_pattern_destroy(group);
+      cairo_restore(cr_);
     }
     Filtered(const Filtered&) = delete;
     Filtered& operator=(const Filtered&) = delete;

@@ -248,6 +248,15 @@ TEST(PageLayoutTest, FiltersChangeTheBoxesPixels) {
        35,
        {255, 0, 0},
        3},
+      {"content past the box is filtered too",
+       Page("body{margin:0} #b{margin:20px;width:20px;height:20px;"
+            "filter:grayscale(1)} #c{margin-left:30px;width:10px;"
+            "height:10px;background:blue}",
+            "<div id=b><div id=c></div></div>"),
+       55,
+       25,
+       {18, 18, 18},
+       3},
       {"an invalid list filters nothing",
        filtered("grayscale(1) bogus(2)"),
        35,
