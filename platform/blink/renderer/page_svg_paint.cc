@@ -407,7 +407,8 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
     return std::make_shared<BoxLayoutElement<litehtml::el_body>>(document);
   }
   if (name == "a") {
-    return std::make_shared<BoxLayoutElement<litehtml::el_anchor>>(document);
+    return std::make_shared<ClippingElement<litehtml::el_anchor>>(
+        document, std::move(flush));
   }
   if (name == "p") {
     return std::make_shared<ClippingElement<litehtml::el_para>>(

@@ -176,6 +176,13 @@ TEST(PageLayoutTest, TransformsMoveBoxesAndTheirContent) {
        {0, 0, 100, 100},
        1,
        {{5, 25, kWhite}, {35, 25, kBlue}, {45, 35, kRed}}},
+      {"a link as a block",
+       Page("body{margin:0} a{display:block;width:20px;height:20px;"
+            "background:red;transform:translateY(30px)}",
+            "<a href=x></a>"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {5, 35, kRed}}},
       {"an invalid list paints untransformed",
        box("transform:translate(30px) bogus(1)"),
        {0, 0, 100, 100},
