@@ -362,7 +362,11 @@ export function boxOf(element) {
   const layout = element && element.isConnected &&
     layoutOf(element.ownerDocument);
   if (!layout || !layout.boxes) return null;
-  const index = layout.elements.indexOf(element);
+  // Element to index, made once per layout (hit tests ask for many).
+  if (!layout.indexes) {
+    layout.indexes = new Map(layout.elements.map((node, i) => [node, i]));
+  }
+  const index = layout.indexes.has(element) ? layout.indexes.get(element) : -1;
   const at = index * kNumbers;
   if (index < 0 || at + kNumbers > layout.boxes.length ||
       layout.boxes[at + 2] < 0) {

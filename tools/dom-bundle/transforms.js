@@ -163,4 +163,4 @@ export function boxTransform(style, x, y, width, height) {
 // Whether a page's markup (with its sheets) may transform any box: a quick
 // test before asking each box's style.
 export const mayTransform = (markup) =>
-  /transform|translate|rotate|scale/i.test(markup);
+  /(?<![-\w])(transform|translate|rotate|scale)\s*:/i.test(markup);
