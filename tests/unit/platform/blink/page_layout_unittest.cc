@@ -183,6 +183,15 @@ TEST(PageLayoutTest, TransformsMoveBoxesAndTheirContent) {
        {0, 0, 100, 100},
        1,
        {{5, 5, kWhite}, {5, 35, kRed}}},
+      {"positioned descendants move with the box",
+       Page("body{margin:0} #b{width:20px;height:20px;"
+            "transform:translateX(50px)} #c{position:absolute;left:10px;top:0;"
+            "width:10px;height:10px;background:blue;z-index:1}"
+            "#d{position:relative;width:10px;height:10px;background:red}",
+            "<div id=b><div id=c></div><div id=d></div></div>"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {15, 5, kWhite}, {55, 5, kRed}, {65, 5, kBlue}}},
       {"an invalid list paints untransformed",
        box("transform:translate(30px) bogus(1)"),
        {0, 0, 100, 100},
