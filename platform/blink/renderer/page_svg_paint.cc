@@ -161,8 +161,8 @@ class ClippingElement : public BoxLayoutElement<Base> {
                      const litehtml::position* clip,
                      litehtml::draw_flag flag,
                      int zindex) override {
-    // The content moves with the box (positioned descendants with it where
-    // the box is their stacking context).
+    // The content moves with the box: every pass of the paint, positioned
+    // descendants' too, reaches them through here.
     Transformed transformed(this, hdc, x, y);
     Filtered filtered(this, hdc, x, y);
     int scroll_x = 0;
