@@ -84,14 +84,20 @@ const rewrites = [
   },
   {
     // Every insertion, removal and text change reaches the mutation
-    // observers; the page document hears of them there too (the title).
+    // observers of mutation-records.js, which stands in for the library's
+    // module; the page document hears of them there too (the title).
     file: /linkedom[\\/]esm[\\/]interface[\\/]mutation-observer\.js$/,
-    from: 'export const moCallback = (element, parentNode) => {',
-    to:
-      'export const moCallback = (element, parentNode) => {\n' +
-      '  if (vireoHooks.slots) vireoHooks.slots(element, parentNode);\n' +
-      '  if (vireoHooks.mutated) vireoHooks.mutated(element, parentNode);',
-    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+    replacement: 'export { moCallback, attributeChangedCallback, ' +
+      'MutationObserverClass } from ' +
+      `${JSON.stringify(join(here, 'mutation-records.js'))};\n`,
+  },
+  {
+    // New data is a character-data mutation with its old value.
+    file: /linkedom[\\/]esm[\\/]interface[\\/]character-data\.js$/,
+    from: '    this[VALUE] = String(value);\n    moCallback(this, this.parentNode);',
+    to: '    const vireoOld = this[VALUE];\n    this[VALUE] = String(value);\n' +
+      '    vireoCharacterData(this, vireoOld);',
+    prelude: `import { characterDataChanged as vireoCharacterData } from ${JSON.stringify(join(here, 'mutation-records.js'))};\n`,
   },
   {
     // A customized built-in definition serves only elements of the local
@@ -191,8 +197,10 @@ const rewrites = [
     file: /linkedom[\\/]esm[\\/]mixin[\\/]child-node\.js$/,
     from: 'export const remove = (prev, current, next) => {',
     to: 'export const remove = (prev, current, next) => {\n' +
-      '  if (vireoHooks.removing && current.parentNode) vireoHooks.removing(current);',
-    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n`,
+      '  if (vireoHooks.removing && current.parentNode) vireoHooks.removing(current);\n' +
+      '  if (current.parentNode) vireoNoteRemoval(current);',
+    prelude: `import { hooks as vireoHooks } from ${JSON.stringify(join(here, 'hooks.js'))};\n` +
+      `import { noteRemoval as vireoNoteRemoval } from ${JSON.stringify(join(here, 'mutation-records.js'))};\n`,
   },
   {
     // The parser's tokenizer runs natively where the host gives it (see
@@ -246,6 +254,10 @@ const lazyParts = {
     });
     for (const rewrite of rewrites) {
       b.onLoad({ filter: rewrite.file }, async (args) => {
+        if (rewrite.replacement) {
+          rewrite.applied = true;
+          return { contents: rewrite.replacement, loader: 'js' };
+        }
         let text = await readFile(args.path, 'utf8');
         const froms = [rewrite.from].flat();
         const tos = [rewrite.to].flat();

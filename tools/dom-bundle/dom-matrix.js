@@ -3,6 +3,7 @@
 // are a 4x4 matrix in column order, m11 m12 m13 m14 m21 ... m44, as the
 // matrix library keeps them.
 import { mat4 } from 'gl-matrix';
+import { transformListValues } from './transform-list.js';
 
 const kNames = ['m11', 'm12', 'm13', 'm14', 'm21', 'm22', 'm23', 'm24',
   'm31', 'm32', 'm33', 'm34', 'm41', 'm42', 'm43', 'm44'];
@@ -41,10 +42,7 @@ function valuesOfInit(init) {
 
 function valuesOfArgument(init) {
   if (init === undefined) return [identity(), true];
-  if (typeof init === 'string') {
-    throw new TypeError("Failed to construct 'DOMMatrix': a transform list " +
-      'is not supported here.');
-  }
+  if (typeof init === 'string') return transformListValues(init);
   if (init && typeof init === 'object' && typeof init.length === 'number' &&
       !(init instanceof DOMMatrixReadOnly)) {
     const list = Array.from(init, Number);

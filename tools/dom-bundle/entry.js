@@ -48,6 +48,7 @@ import {
 } from './font-faces.js';
 import './element-geometry.js';
 import './legacy-dom.js';
+import './element-names.js';
 import { watchTextLayout } from './text-geometry.js';
 import { watchEditingCommands } from './exec-command.js';
 import { watchPluginLookups } from './plugin-elements.js';

@@ -5,6 +5,7 @@
 import { KeyboardEvent, WheelEvent } from './window.js';
 import { elementAtPoint, scrollDocumentTo, scrollOffset } from './layout.js';
 import { editFocused, insertIntoField, isTextField } from './editing.js';
+import { activateByKeyDown, activateByKeyUp } from './key-activation.js';
 import { editingHostOf, insertIntoHost, placeCaret } from './editable.js';
 import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
@@ -92,6 +93,8 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
     if (allowed && kind === 'keydown' && hooks.keyDefault) {
       hooks.keyDefault(document, String(key || ''));
     }
+    if (allowed && kind === 'keydown') activateByKeyDown(focused, String(key || ''));
+    if (allowed && kind === 'keyup') activateByKeyUp(focused, String(key || ''));
     return allowed;
   }
   if (kind === 'char') {

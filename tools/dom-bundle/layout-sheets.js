@@ -18,6 +18,7 @@ import {
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
 import { plainRuleColors } from './css-colors.js';
+import { engineLonghands } from './layout-longhands.js';
 
 const kMaxImportDepth = 16;
 
@@ -108,8 +109,8 @@ export class SheetFlattener {
   // A rule's text with what the engine cannot read resolved: math
   // functions, colour forms and gradients.
   math(text) {
-    return plainRuleColors(hasMath(text) ?
-      resolveMath(text, this.context.math()) : text);
+    return engineLonghands(plainRuleColors(hasMath(text) ?
+      resolveMath(text, this.context.math()) : text));
   }
 
   // A style rule's text ([normal, important]: a layered rule's important

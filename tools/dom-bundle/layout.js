@@ -24,6 +24,7 @@ import {
 } from './transforms.js';
 import { mediaEnvironment, substitutedStyleOf } from './style.js';
 import { plainColors } from './css-colors.js';
+import { engineLonghands } from './layout-longhands.js';
 import { hooks } from './hooks.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
@@ -164,10 +165,10 @@ function sheetUsesVariables(sheet, depth = 0) {
   return uses;
 }
 
-const substitutedText = (entries) =>
+const substitutedText = (entries) => engineLonghands(
   entries.filter(([, value]) => value !== undefined && value !== null &&
     value !== '').map(([name, value]) =>
-    `${name}:${plainColors(value)} !important`).join(';');
+    `${name}:${plainColors(value)} !important`).join(';'));
 
 // Answers the markup to lay `document` out with; to `paint` it, with each
 // drawing's document and each scrolled container's offsets too. The
@@ -233,7 +234,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
         value = resolveMath(value, { ...flattener.context.math(),
           fontSize: style ? parseFloat(style.fontSize) : NaN });
       }
-      if (attribute.name === 'style') value = plainColors(value);
+      if (attribute.name === 'style') value = engineLonghands(plainColors(value));
       if (attribute.name === 'style' && added) {
         value += ';' + added;
         styled = true;

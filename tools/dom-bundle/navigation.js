@@ -164,6 +164,10 @@ function navigateToFragment(state, href, replace) {
   }
   state.serialized = '';
   state.cached = undefined;
+  // The entry changed: popstate at once (hash routers listen to it), then
+  // hashchange in a task.
+  fireAtWindow(state.document,
+    new classes.PopStateEvent('popstate', { state: null }));
   if (old !== href) queueHashChange(state, old, href);
 }
 
@@ -330,8 +334,8 @@ function refuseInterfaces(value, seen = new Set()) {
 
 // The host's word that the frame's history moved inside this document
 // (back, forward, or the main script's load of a fragment): the URL and
-// state change, popstate fires for a history step, hashchange when the
-// fragment changed.
+// state change, popstate fires (for a fragment load too, as for the
+// page's own), hashchange when the fragment changed.
 export function sameDocumentCommitted(document, href, serialized, traversal,
   index, length) {
   const state = stateOf(document);
@@ -342,7 +346,7 @@ export function sameDocumentCommitted(document, href, serialized, traversal,
   state.length = length;
   state.serialized = String(serialized || '');
   state.cached = undefined;
-  if (traversal) {
+  if (traversal || old !== state.url) {
     fireAtWindow(document,
       new classes.PopStateEvent('popstate', { state: new History(document).state }));
   }

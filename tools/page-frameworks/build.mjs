@@ -24,6 +24,17 @@ const copies = {
   'jquery.js': 'jquery/dist/jquery.min.js',
   'alpine.js': 'alpinejs/dist/cdn.min.js',
   'htmx.js': 'htmx.org/dist/htmx.min.js',
+  // Over the page's window.Vue.
+  'vue-router.js': 'vue-router/dist/vue-router.global.prod.js',
+  'pinia.js': 'pinia/dist/pinia.iife.prod.js',
+  'sortable.js': 'sortablejs/Sortable.min.js',
+  'quill.js': 'quill/dist/quill.js',
+  'quill.css': 'quill/dist/quill.snow.css',
+  'dayjs.js': 'dayjs/dayjs.min.js',
+  'dayjs-de.js': 'dayjs/locale/de.js',
+  'dayjs-relative.js': 'dayjs/plugin/relativeTime.js',
+  'bootstrap.js': 'bootstrap/dist/js/bootstrap.bundle.min.js',
+  'bootstrap.css': 'bootstrap/dist/css/bootstrap.min.css',
 };
 for (const [name, file] of Object.entries(copies)) {
   copyFileSync(join(here, 'node_modules', file), join(out, name));
@@ -34,6 +45,13 @@ const bundles = {
     import * as ReactDOMClient from 'react-dom/client';
     window.React = React;
     window.ReactDOMClient = ReactDOMClient;`,
+  // React with its router and a store, sharing the one React.
+  'react-app.js': `import * as React from 'react';
+    import * as ReactDOM from 'react-dom';
+    import * as ReactDOMClient from 'react-dom/client';
+    import * as ReactRouter from 'react-router';
+    import * as Redux from 'redux';
+    Object.assign(window, { React, ReactDOM, ReactDOMClient, ReactRouter, Redux });`,
   'preact.js': `import * as preact from 'preact';
     import * as hooks from 'preact/hooks';
     window.preact = preact;

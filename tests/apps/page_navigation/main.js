@@ -176,8 +176,8 @@ async function main() {
     invalid`), 1);
 
   // History: pushState and fragments move inside the document and reach
-  // the main script as in-page navigations; back and forward fire
-  // popstate and hashchange with the entries' state.
+  // the main script as in-page navigations; a fragment navigation, back
+  // and forward fire popstate and hashchange with the entries' state.
   seen.length = 0;
   const size = contents.getHistorySize();
   expect('history length', await run('history.length'), size);
@@ -195,7 +195,8 @@ async function main() {
   contents.navForward();
   await until('forward', () => contents.getURL() === base + 'pushed?x=1');
   expect('popstate', await valueOf(run, 'popstate',
-    'window.events.length >= 5 ? window.events : undefined'), [
+    'window.events.length >= 6 ? window.events : undefined'), [
+    'popstate null /pushed#frag',
     'hashchange frag',
     'popstate {"n":1} /pushed',
     'hashchange ',
@@ -246,8 +247,8 @@ async function main() {
   // The main script's load of a fragment stays in the document too.
   contents.loadPage(page + '#main', {});
   expect('main script fragment', await valueOf(run, 'main script fragment',
-    'window.events.length ? [location.hash, ...window.events] : undefined'),
-  ['#main', 'hashchange main']);
+    'window.events.length >= 2 ? [location.hash, ...window.events] : undefined'),
+  ['#main', 'popstate null /page.html#main', 'hashchange main']);
   await run(`addEventListener('beforeunload', (event) => {
     if (!window.letGo) event.preventDefault();
   })`);

@@ -1,6 +1,9 @@
 // Stock builds of libraries through the real executable: Alpine's x-for
 // over a template, htmx swapping in a fetched fragment (it evaluates XPath
-// at load) and CodeMirror measuring and editing its text.
+// at load), CodeMirror measuring and editing its text, and application
+// patterns driven by the browser's input: history and hash routing with
+// stores, a validated form with a portal, a positioned dropdown and
+// tooltip, a dragged sortable list, a rich-text editor and dates.
 
 #include <gtest/gtest.h>
 
