@@ -471,21 +471,81 @@ export function setDrawingHit(hit) {
 // The matrix the transforms of `element` and its ancestors move its box
 // by in the document (their boxes as laid out); null for none. `memo`
 // keeps the answers of one query.
-function screenMatrix(element, memo = new Map()) {
+function screenMatrix(element, memo = new Map(),
+  layout = element && layoutOf(element.ownerDocument)) {
   if (!element || element.nodeType !== 1) return null;
   if (memo.has(element)) return memo.get(element);
-  const layout = layoutOf(element.ownerDocument);
   let m = null;
   if (layout && layout.boxes && mayTransform(layout.markup)) {
-    const outer = screenMatrix(element.parentElement, memo);
-    const view = element.ownerDocument.defaultView;
-    const style = view ? view.getComputedStyle(element) : null;
-    const box = style && style.display !== 'inline' ? boxOf(element) : null;
-    const own = box ? boxTransform(style, box[0], box[1], box[2], box[3]) : null;
+    const outer = screenMatrix(element.parentElement, memo, layout);
+    // Only a box a transform may reach has its style asked.
+    let own = null;
+    if (transformCandidates(element.ownerDocument, layout).has(element)) {
+      const view = element.ownerDocument.defaultView;
+      const style = view ? view.getComputedStyle(element) : null;
+      const box = style && style.display !== 'inline' ? boxOf(element) : null;
+      own = box ? boxTransform(style, box[0], box[1], box[2], box[3]) : null;
+    }
     m = outer && own ? multiply(outer, own) : (outer || own);
   }
   memo.set(element, m);
   return m;
+}
+
+// The elements a transform may move, once per layout: those a rule with a
+// transform matches, those whose style attribute names one, and those
+// animations run on.
+const kTransformDeclaration = /(?<![-\w])(transform|translate|rotate|scale)\s*:/i;
+function transformCandidates(document, layout) {
+  if (layout.transformCandidates) return layout.transformCandidates;
+  const found = new Set();
+  const selectors = [];
+  const visit = (rules, depth) => {
+    if (!rules || depth > 16) return;
+    for (const rule of rules) {
+      if (rule.styleSheet) visit(safeRules(rule.styleSheet), depth + 1);
+      if (rule.selectorText !== undefined && rule.style &&
+          kTransformDeclaration.test(rule.style.cssText)) {
+        selectors.push(rule.selectorText);
+      }
+      if (rule.cssRules) visit(rule.cssRules, depth + 1);
+    }
+  };
+  for (const owner of document.querySelectorAll('style, link')) {
+    if (owner.sheet) visit(safeRules(owner.sheet), 0);
+  }
+  for (const sheet of adoptedSheetsOf(document)) visit(safeRules(sheet), 0);
+  for (const selector of selectors) {
+    try {
+      for (const element of document.querySelectorAll(selector)) {
+        found.add(element);
+      }
+    } catch {
+      // A selector the document library cannot match (a pseudo-element's):
+      // the rule moves no element box.
+    }
+  }
+  for (const element of document.querySelectorAll('[style]')) {
+    if (kTransformDeclaration.test(element.getAttribute('style'))) {
+      found.add(element);
+    }
+  }
+  if (typeof document.getAnimations === 'function') {
+    for (const animation of document.getAnimations()) {
+      const target = animation.effect && animation.effect.target;
+      if (target) found.add(target);
+    }
+  }
+  layout.transformCandidates = found;
+  return found;
+}
+
+function safeRules(sheet) {
+  try {
+    return sheet.cssRules;
+  } catch {
+    return null;
+  }
 }
 
 // The client rect of `element`'s border box: the bounding rect of its
@@ -531,7 +591,7 @@ export function elementAtPoint(document, x, y) {
     // A transformed box is hit where the inverse of its transforms takes
     // the point into its laid-out box.
     let [px, py] = [x, y];
-    const m = memo && screenMatrix(element, memo);
+    const m = memo && screenMatrix(element, memo, layout);
     if (m) {
       const inverse = invert(m);
       if (!inverse) continue;

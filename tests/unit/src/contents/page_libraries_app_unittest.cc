@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/support/app_checks.h"
 
 namespace vireo {
@@ -14,6 +16,8 @@ namespace {
 
 TEST(PageLibrariesAppTest, LibrariesOfTemplatesXPathAndTextGeometryRun) {
   test::ChildOptions options;
+  // Nineteen libraries' pages, one after another.
+  options.timeout = std::chrono::seconds(90);
   // Made from the pinned packages at build time.
   options.env["VIREO_PAGE_FRAMEWORKS_DIR"] =
       test::BuildDir() + "/gen/tests/page_frameworks";
