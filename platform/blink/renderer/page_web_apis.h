@@ -4,12 +4,23 @@
 #include <v8-context.h>
 #include <v8-local-handle.h>
 
+#include <cstdint>
+#include <string>
+
 namespace blink {
 
 // StaticRange, AnimationEvent, TransitionEvent, the MessagePort and
 // IdleDeadline interfaces, crossOriginIsolated, a shadow root's mode,
 // XMLDocument and navigator.locks in a world of a frame.
 void InstallPageWebApis(v8::Local<v8::Context> context);
+
+class WebLocalFrame;
+
+// Hands the browser's answer to web-lock request `id` to the world of
+// `frame` that asked.
+void DeliverWebLock(WebLocalFrame* frame,
+                    uint32_t id,
+                    const std::string& answer);
 
 }  // namespace blink
 
