@@ -4,13 +4,16 @@
 #include <v8-function.h>
 #include <v8-primitive.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/message_port.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/web_local_frame.h"
+#include "platform/blink/renderer/worker_thread.h"
 
 // The script, placed by the assembler from its file.
 extern "C" const char vireo_page_web_apis_script_start[];
@@ -48,12 +51,20 @@ v8::Local<v8::Private> LockDeliverKey(v8::Isolate* isolate) {
   return v8::Private::ForApi(isolate, Text(isolate, "vireo.webLockDeliver"));
 }
 
+// A dedicated worker's scope, whose owner frame asks the browser for it.
+WorkerGlobalScope* DedicatedScopeOf(v8::Local<v8::Context> context) {
+  WorkerGlobalScope* scope = WorkerGlobalScope::From(context);
+  return scope && scope->kind() == ExecutionContextKind::kDedicatedWorker
+             ? scope
+             : nullptr;
+}
+
 // browserLocks(): whether the world's locks are the browser's (a frame's
-// world), else the world keeps its own.
+// world or a dedicated worker), else the scope keeps its own.
 void BrowserLocks(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  info.GetReturnValue().Set(
-      WebLocalFrame::FrameForContext(info.GetIsolate()->GetCurrentContext()) !=
-      nullptr);
+  v8::Local<v8::Context> context = info.GetIsolate()->GetCurrentContext();
+  info.GetReturnValue().Set(WebLocalFrame::FrameForContext(context) ||
+                            DedicatedScopeOf(context));
 }
 
 // lockSend(id, ...items): sends a request, release (id given) or query to
@@ -61,10 +72,12 @@ void BrowserLocks(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // when the frame has no document now.
 void LockSend(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  static uint32_t last_id = 0;
-  WebLocalFrame* frame =
-      WebLocalFrame::FrameForContext(isolate->GetCurrentContext());
-  if (!frame || info.Length() < 2 || !info[0]->IsUint32()) {
+  // Ids are the renderer's, across its page and worker threads.
+  static std::atomic<uint32_t> last_id{0};
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  WebLocalFrame* frame = WebLocalFrame::FrameForContext(context);
+  WorkerGlobalScope* scope = frame ? nullptr : DedicatedScopeOf(context);
+  if ((!frame && !scope) || info.Length() < 2 || !info[0]->IsUint32()) {
     info.GetReturnValue().Set(0);
     return;
   }
@@ -76,35 +89,50 @@ void LockSend(const v8::FunctionCallbackInfo<v8::Value>& info) {
   for (int i = 1; i < info.Length(); ++i) {
     items.push_back(Utf8Of(isolate, info[i]));
   }
+  if (scope) {
+    scope->PostWebLock(id, std::move(items));
+    info.GetReturnValue().Set(id);
+    return;
+  }
   info.GetReturnValue().Set(frame->AskBrowserWebLock(id, items) ? id : 0);
 }
 
 }  // namespace
 
+bool DeliverWebLockInContext(v8::Local<v8::Context> context,
+                             uint32_t id,
+                             const std::string& answer) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Value> deliver;
+  if (!context->Global()
+           ->GetPrivate(context, LockDeliverKey(isolate))
+           .ToLocal(&deliver) ||
+      !deliver->IsFunction()) {
+    return false;
+  }
+  v8::Local<v8::Value> argv[] = {v8::Integer::NewFromUnsigned(isolate, id),
+                                 Text(isolate, answer)};
+  v8::Local<v8::Value> taken;
+  return deliver.As<v8::Function>()
+             ->Call(context, v8::Undefined(isolate), 2, argv)
+             .ToLocal(&taken) &&
+         taken->IsTrue();
+}
+
 void DeliverWebLock(WebLocalFrame* frame,
                     uint32_t id,
                     const std::string& answer) {
-  v8::Isolate* isolate = frame->isolate();
-  v8::HandleScope handle_scope(isolate);
+  v8::HandleScope handle_scope(frame->isolate());
   for (v8::Local<v8::Context> context : frame->WorldContexts()) {
-    v8::Context::Scope context_scope(context);
-    v8::TryCatch try_catch(isolate);
-    v8::Local<v8::Value> deliver;
-    if (!context->Global()
-             ->GetPrivate(context, LockDeliverKey(isolate))
-             .ToLocal(&deliver) ||
-        !deliver->IsFunction()) {
-      continue;
-    }
-    v8::Local<v8::Value> argv[] = {v8::Integer::NewFromUnsigned(isolate, id),
-                                   Text(isolate, answer)};
-    v8::Local<v8::Value> taken;
-    if (deliver.As<v8::Function>()
-            ->Call(context, v8::Undefined(isolate), 2, argv)
-            .ToLocal(&taken) &&
-        taken->IsTrue()) {
+    if (DeliverWebLockInContext(context, id, answer)) {
       return;
     }
+  }
+  if (DedicatedWorkerRegistry* workers = frame->dedicated_workers()) {
+    workers->DeliverWebLock(id, answer);
   }
 }
 

@@ -21,6 +21,10 @@ class WebLocalFrame;
 void DeliverWebLock(WebLocalFrame* frame,
                     uint32_t id,
                     const std::string& answer);
+// The same for one world or worker scope; false when it did not ask.
+bool DeliverWebLockInContext(v8::Local<v8::Context> context,
+                             uint32_t id,
+                             const std::string& answer);
 
 }  // namespace blink
 

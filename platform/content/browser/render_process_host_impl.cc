@@ -691,6 +691,7 @@ void RenderProcessHostImpl::OnDedicatedWorkerReport(
   }
   if (!started) {
     DedicatedWorkerTargets::OnEnded(frame, static_cast<int>(worker_id));
+    ForgetWebLocksOfWorker(id_, routing_id, static_cast<int>(worker_id));
     return;
   }
   // A worker starts in the frame's current document.

@@ -1,5 +1,7 @@
 #include "platform/content/browser/web_locks.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <list>
 #include <utility>
@@ -26,6 +28,7 @@ struct Request {
   int routing_id = 0;
   uint32_t document = 0;
   uint32_t id = 0;
+  int worker = 0;  // the frame's dedicated worker that asked; 0: the document
   std::string name;
   bool shared = false;
   bool held = false;
@@ -96,7 +99,8 @@ void Forget(Predicate gone) {
 std::string ClientIdOf(const Request& request) {
   return std::to_string(request.process_id) + "-" +
          std::to_string(request.routing_id) + "-" +
-         std::to_string(request.document);
+         std::to_string(request.document) +
+         (request.worker ? "-w" + std::to_string(request.worker) : "");
 }
 
 std::string Query(BrowserContext* session, const std::string& origin) {
@@ -167,6 +171,9 @@ void OnWebLockEvent(RenderFrameHost* frame,
     Tell(request, "refused");
     return;
   }
+  if (items.size() > 4) {
+    request.worker = std::max(0, std::atoi(items[4].c_str()));
+  }
   request.name = items[1];
   request.shared = items[2] == "shared";
   const std::string& flag = items[3];
@@ -207,6 +214,13 @@ void OnWebLockEvent(RenderFrameHost* frame,
 void ForgetWebLocksOfFrame(int process_id, int routing_id) {
   Forget([&](const Request& r) {
     return r.process_id == process_id && r.routing_id == routing_id;
+  });
+}
+
+void ForgetWebLocksOfWorker(int process_id, int routing_id, int worker) {
+  Forget([&](const Request& r) {
+    return r.process_id == process_id && r.routing_id == routing_id &&
+           r.worker == worker;
   });
 }
 

@@ -15,8 +15,9 @@ class RenderFrameHost;
 // current document, `document` being that document's number. The origin
 // is the one the browser committed for the frame, never the renderer's
 // word. `items`: "request", the name, "exclusive" or "shared", then
-// "ifAvailable" or "steal" or ""; "release" (a held or waiting request
-// ends); "query". Answers go back as web-lock window notices.
+// "ifAvailable" or "steal" or "", then the id of the frame's dedicated
+// worker that asks (none for the document); "release" (a held or waiting
+// request ends); "query". Answers go back as web-lock window notices.
 void OnWebLockEvent(RenderFrameHost* frame,
                     uint32_t document,
                     uint32_t id,
@@ -26,6 +27,8 @@ void OnWebLockEvent(RenderFrameHost* frame,
 // requests end and what waited for them is granted.
 void ForgetWebLocksOfFrame(int process_id, int routing_id);
 void ForgetWebLocksOfProcess(int process_id);
+// A frame's dedicated worker ended: its requests end.
+void ForgetWebLocksOfWorker(int process_id, int routing_id, int worker);
 
 }  // namespace content
 

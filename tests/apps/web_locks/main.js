@@ -34,9 +34,20 @@ const page = `<!doctype html><script>
     return [of(held), of(pending)];
   };
 </script><p>locks</p>`;
+// The worker holds 'w' until told to let it go, or asks for it.
+const worker = `let letIt;
+onmessage = async ({ data }) => {
+  if (data === 'hold') navigator.locks.request('w', (lock) => {
+    postMessage('held ' + lock.mode);
+    return new Promise((resolve) => { letIt = resolve; });
+  });
+  if (data === 'let') letIt();
+  if (data === 'ask') navigator.locks.request('w', (lock) => postMessage('got ' + lock.mode));
+};`;
 const server = http.createServer((request, response) => {
-  response.writeHead(200, { 'Content-Type': 'text/html' });
-  response.end(page);
+  const script = request.url === '/worker.js';
+  response.writeHead(200, { 'Content-Type': script ? 'text/javascript' : 'text/html' });
+  response.end(script ? worker : page);
 });
 
 const open = async (url) => {
@@ -112,6 +123,27 @@ app.whenReady().then(async () => {
           return p.catch((e) => e.name)`, 'AbortError'],
         [a, "return state('z')", [[`exclusive ${clients[0]}`], []]],
         [a, "let('z'); return 1", 1],
+      ]],
+      ['a worker and a page', [
+        [a, `window.heard = [];
+          window.worker = new Worker('/worker.js');
+          worker.onmessage = ({ data }) => heard.push(data);
+          worker.postMessage('hold'); return 1`, 1],
+        [a, 'return heard', ['held exclusive']],
+        [b, "ask('w'); return 1", 1],
+        [b, "const [held, pending] = await state('w'); return [held[0].split('-').length, pending.length]", [4, 1]],
+        [b, "return outcome['w granted'] ?? 'waiting'", 'waiting'],
+        [a, "worker.postMessage('let'); return 1", 1],
+        [b, "return outcome['w granted']", 'exclusive'],
+        [a, "worker.postMessage('ask'); return 1", 1],
+        [a, 'return heard', ['held exclusive']],
+        [b, "let('w'); delete outcome['w granted']; return 1", 1],
+        [a, 'return heard', ['held exclusive', 'got exclusive']],
+        [a, "heard.length = 0; worker.postMessage('hold'); return 1", 1],
+        [b, "ask('w'); return 1", 1],
+        [a, 'worker.terminate(); return heard', ['held exclusive']],
+        [b, "return outcome['w granted']", 'exclusive'],
+        [b, "let('w'); return 1", 1],
       ]],
       ['another origin is not blocked', [
         [a, "return hold('o')", 'exclusive'],

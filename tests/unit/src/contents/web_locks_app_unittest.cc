@@ -1,6 +1,7 @@
 // Web locks through the real executable: an origin's windows in different
-// renderers share them through the browser, which lets them go when a
-// holder's window closes or its renderer dies.
+// renderers and their workers share them through the browser, which lets
+// them go when a holder's window closes, its worker ends or its renderer
+// dies.
 
 #include <gtest/gtest.h>
 
