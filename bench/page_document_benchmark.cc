@@ -828,6 +828,9 @@ int main(int argc, char** argv) {
   v8::V8::SetFlagsFromString("--no-expose-gc");
   v8::V8::SetFlagsFromString(vireo::kIsolateHostV8Flags.data(),
                              vireo::kIsolateHostV8Flags.size());
+  // The DOM library's cache is made for a renderer's page engine, which
+  // starts before Node.js turns on its import attributes.
+  v8::V8::SetFlagsFromString("--no-harmony-import-attributes");
   static content::ContentClient* const content_client =
       new content::ContentClient;
   content::SetContentClient(content_client);

@@ -51,6 +51,7 @@
 #include "src/net/relaunch_helper_main.h"
 #include "src/net/remote_debugging_server.h"
 #include "src/renderer/renderer_client.h"
+#include "src/renderer/renderer_memory.h"
 #include "src/renderer/sandboxed_renderer_client.h"
 #include "src/win/toast/toast_notification.h"
 #if defined(VIREO_TESTING)
@@ -139,6 +140,9 @@ void AppMainDelegate::PreSandboxStartup() {
   ApplyUserDataDirSwitch(*command_line);
   crash_reporter::InitializeCrashKeys();
 
+  if (process_type == ::switches::kRendererProcess) {
+    LimitRendererMallocArenas();
+  }
   if (process_type == ::switches::kRendererProcess ||
       process_type == ::switches::kUtilityProcess) {
     LoadLocaleResources(command_line->GetSwitchValueASCII(::switches::kLang));

@@ -84,13 +84,21 @@ v8::Isolate* IsolateHost::SpawnIsolate(uv_loop_t* loop) {
   return isolate;
 }
 
-IsolateHost::IsolateHost(uv_loop_t* loop, bool wasm_streaming)
+IsolateHost::IsolateHost(uv_loop_t* loop,
+                         bool wasm_streaming,
+                         size_t max_young_generation_bytes)
     : wasm_streaming_(wasm_streaming) {
   CHECK(loop);
   CHECK(!g_main_isolate) << "an isolate host already exists";
   v8::Isolate* isolate = SpawnIsolate(loop);
 
   v8::Isolate::CreateParams params = gin::IsolateHolder::DefaultCreateParams();
+  if (max_young_generation_bytes != 0 &&
+      max_young_generation_bytes <
+          params.constraints.max_young_generation_size_in_bytes()) {
+    params.constraints.set_max_young_generation_size_in_bytes(
+        max_young_generation_bytes);
+  }
   young_generation_limit_ =
       params.constraints.max_young_generation_size_in_bytes();
   params.array_buffer_allocator = array_buffer_allocator();

@@ -44,9 +44,13 @@ class IsolateHost {
   // owned, it must outlive this host. `wasm_streaming` asks for Node's
   // streaming WebAssembly compilation; Node.js 18 offers no public hook for
   // it, so the host only keeps the request for the environment's set-up.
-  // Stops the process with a fatal check while another host exists: the
-  // caller destroys the old host first.
-  IsolateHost(uv_loop_t* loop, bool wasm_streaming);
+  // `max_young_generation_bytes`, when not 0, caps the isolate's young
+  // generation below the machine-sized default. Stops the process with a
+  // fatal check while another host exists: the caller destroys the old host
+  // first.
+  IsolateHost(uv_loop_t* loop,
+              bool wasm_streaming,
+              size_t max_young_generation_bytes = 0);
   IsolateHost(const IsolateHost&) = delete;
   IsolateHost& operator=(const IsolateHost&) = delete;
   // Exits the context and the isolate and disposes the isolate;

@@ -38,6 +38,7 @@
 #include "src/renderer/print_render_frame_helper_delegate.h"
 #include "src/renderer/realm_ipc_object.h"
 #include "src/renderer/realm_message_service.h"
+#include "src/renderer/renderer_memory.h"
 #include "src/renderer/renderer_names.h"
 #include "src/renderer/renderer_schemes.h"
 #include "src/renderer/suggestion_agent.h"
@@ -140,8 +141,9 @@ void CommonRendererClient::RenderThreadStarted() {
   spellchecker_->BindTo(content::ChildThread::Get()->channel());
   // The page engine's isolate is the process's one isolate: Node.js later
   // starts on the same platform.
-  isolate_host_ = std::make_unique<IsolateHost>(uv_default_loop(),
-                                                /*wasm_streaming=*/false);
+  isolate_host_ =
+      std::make_unique<IsolateHost>(uv_default_loop(), /*wasm_streaming=*/false,
+                                    kRendererYoungGenerationBytes);
   isolate_host_->InstallMicrotaskCheckpoint();
   blink::SetMainThreadIsolate(isolate_host_->isolate());
   // Workers make their isolates on the same platform.
@@ -178,6 +180,8 @@ void CommonRendererClient::RunScriptsAtDocumentIdle(
   if (extensions_renderer_client_) {
     extensions_renderer_client_->RunScriptsAtDocumentIdle(render_frame);
   }
+  // The load's parse and scripts leave most of the heap's pages free.
+  TrimRendererHeapSoon();
 }
 
 v8::Isolate* CommonRendererClient::GetDocumentIsolate() {

@@ -2,8 +2,12 @@
 // the same libnode (and so the same V8) the executable links, and writes
 // them as a C++ source that embeds the caches and names them.
 //
-//   vireo_code_cache OUTPUT.cc SYMBOL
+//   vireo_code_cache [--before-node] OUTPUT.cc SYMBOL
 //       (script NAME FILE WARM_UP | function NAME FILE PARAMETERS)...
+//
+// --before-node makes the caches under the flags of a process in which
+// Node.js has not started (a renderer's page engine): Node's start turns on
+// V8 flags of its own, and V8 refuses a cache made under other flags.
 //
 // PARAMETERS are the function's parameter names joined by commas. WARM_UP
 // is a script run after a plain script (or "-" for none): the cache then
@@ -174,10 +178,15 @@ bool WriteIfChanged(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   argv = uv_setup_args(argc, argv);
+  const bool before_node = argc > 1 && std::string(argv[1]) == "--before-node";
+  if (before_node) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
     std::fprintf(
         stderr,
-        "usage: %s OUTPUT.cc SYMBOL "
+        "usage: %s [--before-node] OUTPUT.cc SYMBOL "
         "(script NAME FILE WARM_UP | function NAME FILE PARAMETERS)...\n",
         argv[0]);
     return 2;
@@ -208,14 +217,17 @@ int main(int argc, char** argv) {
   // Node's process start sets V8's flags as the runtime's does; the isolate
   // host's own flags follow. A cache made under other flags is one V8
   // refuses at load.
-  std::vector<std::string> args = {argv[0]};
-  std::unique_ptr<node::InitializationResult> result =
-      node::InitializeOncePerProcess(
-          args, {node::ProcessInitializationFlags::kNoInitializeV8,
-                 node::ProcessInitializationFlags::kNoInitializeNodeV8Platform,
-                 node::ProcessInitializationFlags::kNoDefaultSignalHandling});
-  if (result->early_return()) {
-    return result->exit_code();
+  if (!before_node) {
+    std::vector<std::string> args = {argv[0]};
+    std::unique_ptr<node::InitializationResult> result =
+        node::InitializeOncePerProcess(
+            args,
+            {node::ProcessInitializationFlags::kNoInitializeV8,
+             node::ProcessInitializationFlags::kNoInitializeNodeV8Platform,
+             node::ProcessInitializationFlags::kNoDefaultSignalHandling});
+    if (result->early_return()) {
+      return result->exit_code();
+    }
   }
   const std::string flags(vireo::kIsolateHostV8Flags);
   v8::V8::SetFlagsFromString(flags.c_str(), flags.size());
@@ -266,7 +278,9 @@ int main(int argc, char** argv) {
   isolate->Dispose();
   v8::V8::Dispose();
   v8::V8::DisposePlatform();
-  node::TearDownOncePerProcess();
+  if (!before_node) {
+    node::TearDownOncePerProcess();
+  }
   if (status != 0) {
     return status;
   }

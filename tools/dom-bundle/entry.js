@@ -56,6 +56,7 @@ import { runResizeSteps, setScreen } from './screen.js';
 import { setDocumentFullscreen } from './orientation-lock.js';
 import { frameBoxes } from './frame-boxes.js';
 import { cursorAt } from './cursor.js';
+import { runAnimationFrame, watchAnimationFrames } from './animations.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import { accessibilityTree } from './accessibility-tree.js';
 import {
@@ -234,6 +235,7 @@ function describe(document) {
       name: attribute(frame, 'name'),
       src: attribute(frame, 'src'),
       srcdoc: frame.hasAttribute('srcdoc') ? attribute(frame, 'srcdoc') : null,
+      sandbox: frame.hasAttribute('sandbox') ? attribute(frame, 'sandbox') : null,
     })),
     icons: links
       .map((link) => ({
@@ -329,6 +331,8 @@ globalThis.vireoPageDocument = Object.freeze({
   setViewport,
   setScreen,
   runResizeSteps,
+  runAnimationFrame,
+  watchAnimationFrames,
   watchResources,
   watchChanges,
   layoutMarkup,

@@ -20,6 +20,7 @@ import { SheetFlattener, sizeContainers } from './layout-sheets.js';
 import { hasMath, resolveMath } from './css-math.js';
 import { mediaEnvironment, substitutedStyleOf } from './style.js';
 import { plainColors } from './css-colors.js';
+import { hooks } from './hooks.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -169,6 +170,8 @@ const substitutedText = (entries) =>
 // sheets' @container rules are resolved against `laidOutAs` (a layout of
 // the document), the current layout when painting, else dropped.
 export function layoutMarkup(document, paint = false, laidOutAs = null) {
+  // Styles first: a layout sees the transitions its changes start.
+  if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
   const elements = [];
   const out = [];
@@ -203,6 +206,11 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
     if (plugin && plugin.rule) hints.push(plugin.rule);
     const canvas = name === 'canvas';
     const substituted = usesVariables ? substitutedStyleOf(node) : null;
+    // Animated values over the element's own declarations.
+    const animated = hooks.animatedDeclarations
+      ? plainColors(hooks.animatedDeclarations(node)) : '';
+    const added = [substituted ? substitutedText(substituted) : '', animated]
+      .filter(Boolean).join(';');
     let styled = false;
     for (const attribute of node.attributes) {
       if (attribute.name === kLayoutIndexAttribute ||
@@ -221,15 +229,13 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
           fontSize: style ? parseFloat(style.fontSize) : NaN });
       }
       if (attribute.name === 'style') value = plainColors(value);
-      if (attribute.name === 'style' && substituted) {
-        value += ';' + substitutedText(substituted);
+      if (attribute.name === 'style' && added) {
+        value += ';' + added;
         styled = true;
       }
       out.push(` ${attribute.name}="${escapeAttribute(value)}"`);
     }
-    if (substituted && !styled) {
-      out.push(` style="${escapeAttribute(substitutedText(substituted))}"`);
-    }
+    if (added && !styled) out.push(` style="${escapeAttribute(added)}"`);
     for (const [attribute, value] of editing.attributes(node)) {
       out.push(` ${attribute}="${escapeAttribute(value)}"`);
     }

@@ -26,6 +26,7 @@ import {
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
 import { colorChannels } from './css-colors.js';
+import { expandAnimationDeclaration } from './animation-values.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -37,6 +38,12 @@ let generation = 0;
 // which the declaration lists read from them depend on.
 let cssomGeneration = 0;
 const bump = () => { generation++; };
+// Whether any declaration read so far, or any style attribute set, is of
+// a transition or an animation.
+let animationsDeclared = false;
+// Moves on as animated values move on: computed styles are made again
+// over the same rules.
+let animationEpoch = 0;
 // Declarations the cascade parses values in, which style nothing: their
 // changes move no generation on.
 const scratchDeclarations = new WeakSet();
@@ -51,6 +58,9 @@ const bumpCssom = () => {
 };
 hooks.changed = (element, name) => {
   bump();
+  if (name === 'style' && !animationsDeclared) {
+    noteAnimationText(element.getAttribute('style') ?? '');
+  }
   if (element && (name === null || name === 'href' || name === 'rel' ||
       name === 'src')) {
     reportResources(element);
@@ -60,13 +70,15 @@ hooks.changed = (element, name) => {
 for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
   cssom.CSSGroupingRule, cssom.MediaList]) {
   for (const name of ['setProperty', 'removeProperty', 'insertRule',
-    'deleteRule', 'replaceSync', 'appendMedium', 'deleteMedium', 'addRule',
-    'removeRule']) {
+    'deleteRule', 'replaceSync', 'replace', 'appendMedium', 'deleteMedium',
+    'addRule', 'removeRule']) {
     const descriptor = Object.getOwnPropertyDescriptor(Class.prototype, name);
     if (!descriptor || typeof descriptor.value !== 'function') continue;
     const method = descriptor.value;
     descriptor.value = function (...args) {
-      if (!scratchDeclarations.has(this)) bumpCssom();
+      if (scratchDeclarations.has(this)) return method.apply(this, args);
+      bumpCssom();
+      if (typeof args[0] === 'string') noteAnimationText(args.join(' '));
       return method.apply(this, args);
     };
     Object.defineProperty(Class.prototype, name, descriptor);
@@ -77,7 +89,10 @@ for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
     if (!descriptor || !descriptor.set) continue;
     const set = descriptor.set;
     descriptor.set = function (value) {
-      if (!scratchDeclarations.has(this)) bumpCssom();
+      if (!scratchDeclarations.has(this)) {
+        bumpCssom();
+        noteAnimationText(String(value));
+      }
       set.call(this, value);
     };
     Object.defineProperty(Class.prototype, name, descriptor);
@@ -124,7 +139,15 @@ function isStylesheetLink(element) {
     !!element.getAttribute('href') && isCssType(element);
 }
 
+// Notes text that may declare a transition or an animation.
+function noteAnimationText(text) {
+  if (!animationsDeclared && /transition|animation/i.test(text)) {
+    animationsDeclared = true;
+  }
+}
+
 function newSheet(text, element, href) {
+  noteAnimationText(String(text));
   const sheet = cssom.parse(String(text));
   sheet._ownerNode = element;
   sheet._href = href ?? null;
@@ -453,11 +476,20 @@ function declarationsOf(style) {
   const list = [];
   for (let i = 0; i < style.length; i++) {
     const name = style.item(i);
-    list.push({
-      name,
-      value: style.getPropertyValue(name),
-      important: style.getPropertyPriority(name) === 'important',
-    });
+    const value = style.getPropertyValue(name);
+    const important = style.getPropertyPriority(name) === 'important';
+    // The library keeps these shorthands whole: their longhands here.
+    const animating = /^(transition|animation)/.test(name);
+    if (animating) animationsDeclared = true;
+    const longhands = animating && !value.includes('var(')
+      ? expandAnimationDeclaration(name, value) : null;
+    if (longhands) {
+      for (const [longhand, longValue] of longhands) {
+        list.push({ name: longhand, value: longValue, important });
+      }
+      continue;
+    }
+    list.push({ name, value, important });
   }
   declarationLists.set(style, { generation: cssomGeneration, list });
   return list;
@@ -539,7 +571,13 @@ const kIndex = Symbol('styleIndex');
 
 function ruleIndex(document, env) {
   const known = document[kIndex];
-  if (known && known.generation === generation) return known;
+  if (known && known.generation === generation) {
+    if (known.epoch !== animationEpoch) {
+      known.epoch = animationEpoch;
+      known.computed = new WeakMap();
+    }
+    return known;
+  }
   const entries = [];
   const unlayered = { layer: '', layers: null, containers: [] };
   collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0,
@@ -556,22 +594,33 @@ function ruleIndex(document, env) {
   for (const entry of entries) {
     entry.layer = entry.layer ? ranks.get(entry.layer) : Infinity;
   }
-  const index = { generation, byId: new Map(), byClass: new Map(),
-    byTag: new Map(), any: [], computed: new WeakMap() };
+  const newBuckets = () => ({ byId: new Map(), byClass: new Map(),
+    byTag: new Map(), any: [] });
+  const index = { generation, epoch: animationEpoch, ...newBuckets(),
+    computed: new WeakMap(), animates: false,
+    // The rules that declare transitions or animations, alone.
+    animating: newBuckets() };
+  const put = (buckets, item) => {
+    const [kind, key] = item.selector.key;
+    const map = kind === 'id' ? buckets.byId
+      : kind === 'class' ? buckets.byClass
+        : kind === 'tag' ? buckets.byTag : null;
+    if (!map) {
+      buckets.any.push(item);
+      return;
+    }
+    const bucket = map.get(key);
+    if (bucket) bucket.push(item);
+    else map.set(key, [item]);
+  };
   for (const entry of entries) {
+    const animating = entry.declarations.some(({ name }) =>
+      /^(transition|animation)(-|$)/.test(name));
+    if (animating) index.animates = true;
     for (const selector of entry.selectors) {
       const item = { selector, entry };
-      const [kind, key] = selector.key;
-      const map = kind === 'id' ? index.byId
-        : kind === 'class' ? index.byClass
-          : kind === 'tag' ? index.byTag : null;
-      if (!map) {
-        index.any.push(item);
-        continue;
-      }
-      const bucket = map.get(key);
-      if (bucket) bucket.push(item);
-      else map.set(key, [item]);
+      put(index, item);
+      if (animating) put(index.animating, item);
     }
   }
   document[kIndex] = index;
@@ -1174,9 +1223,13 @@ function computeStyle(element, index, env, pseudo) {
     if (value.includes('var(')) {
       substitutedNames ??= new Set();
       const substituted = resolveVariables(value, (n) => custom.get(n));
+      const animating = substituted !== null &&
+        /^(transition|animation)/.test(name);
       if (substituted !== null && cssom.CSSStyleDeclaration &&
-          expandShorthandNeeded(name)) {
-        const longhands = expandShorthand(name, substituted);
+          (animating || expandShorthandNeeded(name))) {
+        const longhands = animating
+          ? expandAnimationDeclaration(name, substituted)
+          : expandShorthand(name, substituted);
         if (longhands) {
           for (const [longhand, longValue] of longhands) {
             const current = winners.get(longhand);
@@ -1249,6 +1302,25 @@ function computeStyle(element, index, env, pseudo) {
   blockify(own, parent, element === root);
   const record = new StyleRecord(parent, own, custom, color);
   record.substituted = substitutedNames;
+  // Running animations over the element's own values.
+  const animated = !pseudo && hooks.animatedValues
+    ? hooks.animatedValues(element, (name) => record.get(name),
+      (name, given) => {
+        const value = given.includes('var(')
+          ? resolveVariables(given, (n) => custom.get(n)) ?? given : given;
+        return kColorProperties.has(name) || name === 'color'
+          ? computeColor(value, color)
+          : memoComputeValue(name, value, context, color);
+      })
+    : null;
+  if (animated) {
+    record.base = new Map();
+    for (const [name, value] of animated) {
+      record.base.set(name, own.get(name));
+      own.set(name, value);
+    }
+    if (animated.has('color')) record.color = animated.get('color');
+  }
   if (!pseudo) index.computed.set(element, record);
   return record;
 }
@@ -1290,6 +1362,22 @@ class StyleRecord {
     this.custom = custom;
     this.color = color;
     this.list = null;
+    // The values animations replaced, by name (undefined for none).
+    this.base = null;
+  }
+
+  // The value without the element's own animations.
+  baseValue(name) {
+    if (!this.base || !this.base.has(name)) {
+      const own = this.own.get(name);
+      return own !== undefined || name.startsWith('--') ? own ?? this.get(name)
+        : kInherited.has(name) && this.parent ? this.parent.get(name)
+          : initialValue(name, this);
+    }
+    const value = this.base.get(name);
+    if (value !== undefined) return value;
+    return kInherited.has(name) && this.parent ? this.parent.get(name)
+      : initialValue(name, this);
   }
 
   get(name) {
@@ -1429,7 +1517,7 @@ const computedStyleTraps = {
     if (key.startsWith('--')) return target.getPropertyValue(key);
     const name = propertyNameOf(key);
     if (name && (target[kValues].has(name) || name in kBoxShorthands ||
-        name in kJoinedShorthands ||
+        name in kJoinedShorthands || name in kListShorthands ||
         name === 'overflow')) {
       return target.getPropertyValue(name);
     }
@@ -1486,11 +1574,18 @@ const kBoxShorthands = {
 const kJoinedShorthands = {
   flex: ['flex-grow', 'flex-shrink', 'flex-basis'],
   outline: ['outline-color', 'outline-style', 'outline-width'],
-  transition: ['transition-property', 'transition-duration',
-    'transition-timing-function', 'transition-delay'],
   'text-decoration': ['text-decoration-line', 'text-decoration-style',
     'text-decoration-color'],
   'overscroll-behavior': ['overscroll-behavior-x', 'overscroll-behavior-y'],
+};
+
+// Shorthands of comma-separated lists, item by item.
+const kListShorthands = {
+  transition: ['transition-property', 'transition-duration',
+    'transition-timing-function', 'transition-delay'],
+  animation: ['animation-duration', 'animation-timing-function',
+    'animation-delay', 'animation-iteration-count', 'animation-direction',
+    'animation-fill-mode', 'animation-play-state', 'animation-name'],
 };
 
 function shorthandValue(values, name) {
@@ -1508,6 +1603,14 @@ function shorthandValue(values, name) {
     const x = values.get('overflow-x');
     const y = values.get('overflow-y');
     return x === y ? x ?? '' : `${x} ${y}`;
+  }
+  const lists = kListShorthands[name];
+  if (lists) {
+    // One item per transition or animation, each its longhands' values.
+    const split = lists.map((part) => String(values.get(part) ?? '').split(/,\s*(?![^(]*\))/));
+    const count = Math.max(...split.map((list) => list.length));
+    return Array.from({ length: count }, (_, i) =>
+      split.map((list) => list[i % list.length]).join(' ')).join(', ');
   }
   const parts = kJoinedShorthands[name];
   if (parts) {
@@ -1592,6 +1695,7 @@ export function installWindowStyle(Window) {
           return new ComputedStyle(new StyleRecord(null, new Map(), new Map(),
             'rgb(0, 0, 0)'));
         }
+        if (hooks.styleUpdate) hooks.styleUpdate(document, element);
         const env = envOf(document.defaultView || this);
         const index = ruleIndex(document, env);
         return new ComputedStyle(computeStyle(element, index, env, pseudoName),
@@ -1753,6 +1857,7 @@ function reportResources(element) {
 export function setStyleSheet(target, text, url) {
   bumpCssom();
   if (target instanceof cssom.CSSImportRule) {
+    noteAnimationText(String(text));
     const sheet = cssom.parse(String(text));
     sheet._initImportedSheet(target, target.parentStyleSheet, String(url));
     target._styleSheet = sheet;
@@ -1817,4 +1922,108 @@ export function declaredStyleOf(element) {
   if (!element.isConnected || !view) return null;
   const env = envOf(view);
   return computeStyle(element, ruleIndex(document, env), env, null).own;
+}
+
+// ---------------------------------------------------------------------------
+// What animations.js reads.
+
+// The generation of the document's rules and attributes (see above).
+export const styleGeneration = () => generation;
+
+// Whether any rule or inline style read so far declared a transition or
+// an animation: until then no change can start one.
+export const anyAnimationDeclared = () => animationsDeclared;
+
+// A parsed document's style attributes may declare some.
+export function noteDocumentAnimations(document) {
+  if (!animationsDeclared && document.querySelector(
+    '[style*="transition"], [style*="animation"]')) {
+    animationsDeclared = true;
+  }
+}
+
+// Animated values moved on: computed styles are made again.
+export function restyleAnimated() {
+  animationEpoch++;
+}
+
+// The style record of `element` (its computed values, with `baseValue`
+// for the values under its animations); null outside a document with a
+// window.
+export function styleRecordOf(element) {
+  const document = element && element.ownerDocument;
+  const view = document && document.defaultView;
+  if (!element.isConnected || !view) return null;
+  const env = envOf(view);
+  return computeStyle(element, ruleIndex(document, env), env, null);
+}
+
+// Whether `document`'s rules or inline styles declare transitions or
+// animations.
+export function documentMayAnimate(document) {
+  const view = document && document.defaultView;
+  if (!view) return false;
+  const index = ruleIndex(document, envOf(view));
+  if (index.animates) return true;
+  // Inline styles are looked through once any declared an animation.
+  if (!animationsDeclared) return false;
+  if (index.inlineAnimates === undefined) {
+    index.inlineAnimates = !!document.querySelector(
+      '[style*="transition"], [style*="animation"]');
+  }
+  return index.inlineAnimates;
+}
+
+function findKeyframes(rules, name, env, depth) {
+  let found = null;
+  for (const rule of rules) {
+    if (rule instanceof cssom.CSSKeyframesRule) {
+      if (rule.name === name) found = rule;
+    } else if (rule instanceof cssom.CSSImportRule) {
+      if (rule._styleSheet && depth < kMaxImportDepth &&
+          evaluateMedia(rule.media.mediaText, env)) {
+        found = findKeyframes(rule._styleSheet.cssRules, name, env, depth + 1) ?? found;
+      }
+    } else if (rule instanceof cssom.CSSMediaRule) {
+      if (evaluateMedia(rule.media.mediaText, env)) {
+        found = findKeyframes(rule.cssRules, name, env, depth) ?? found;
+      }
+    } else if (rule instanceof cssom.CSSSupportsRule) {
+      if (supportsCondition(rule.conditionText)) {
+        found = findKeyframes(rule.cssRules, name, env, depth) ?? found;
+      }
+    } else if (rule instanceof cssom.CSSLayerBlockRule) {
+      found = findKeyframes(rule.cssRules, name, env, depth) ?? found;
+    }
+  }
+  return found;
+}
+
+// Whether a rule of `element`'s document that declares a transition or an
+// animation matches it, or its inline style names one (its computed style
+// can have one only then).
+export function mayDeclareAnimation(element) {
+  const inline = element.getAttribute('style');
+  if (inline && /transition|animation/i.test(inline)) return true;
+  const view = element.ownerDocument && element.ownerDocument.defaultView;
+  if (!view) return false;
+  const index = ruleIndex(element.ownerDocument, envOf(view));
+  if (!index.animates) return false;
+  for (const { selector } of candidatesOf(index.animating, element)) {
+    if (selector.match(element)) return true;
+  }
+  return false;
+}
+
+// The last @keyframes rule of `name` in `document`'s sheets; null.
+export function documentKeyframes(document, name) {
+  const view = document.defaultView;
+  if (!view) return null;
+  const env = envOf(view);
+  let found = null;
+  for (const sheet of [...documentSheets(document), ...adoptedSheetsOf(document)]) {
+    if (sheet.disabled || !evaluateMedia(sheet.media.mediaText, env)) continue;
+    found = findKeyframes(sheet.cssRules, name, env, 0) ?? found;
+  }
+  return found;
 }

@@ -41,6 +41,9 @@ import { documentInterfaces } from './document-members.js';
 import { svgInterfaces } from './svg.js';
 import { matrixInterfaces } from './dom-matrix.js';
 import { fontInterfaces, makeFontFace } from './font-faces.js';
+import {
+  animationInterfaces, installAnimations, makeAnimation,
+} from './animations.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -124,7 +127,9 @@ const kCommonHandlers = ['onabort', 'onblur', 'onchange', 'onclick',
   'onlostpointercapture', 'onmouseenter', 'onmouseleave', 'onauxclick',
   'ondrag', 'ondragend', 'ondragenter', 'ondragleave', 'ondragover',
   'ondragstart', 'ondrop', 'oncopy', 'oncut', 'onpaste',
-  'onanimationend', 'onanimationstart', 'ontransitionend'];
+  'onanimationend', 'onanimationstart', 'ontransitionend',
+  'onanimationiteration', 'onanimationcancel', 'ontransitionrun',
+  'ontransitionstart', 'ontransitioncancel'];
 const kWindowHandlers = ['onbeforeunload', 'onhashchange', 'onmessage',
   'onoffline', 'ononline', 'onpagehide', 'onpageshow', 'onpopstate',
   'onrejectionhandled', 'onstorage', 'onunhandledrejection', 'onunload'];
@@ -554,6 +559,11 @@ const sample = new dom.DOMParser().parseFromString(
   '<html><body><div class="a" data-x="1" style="color:red"></div></body></html>',
   'text/html');
 const sampleElement = sample.querySelector('div');
+// A token list reads as its value, as `${element.classList}` expects.
+Object.defineProperty(sampleElement.classList.constructor.prototype,
+  'toString', {
+    value() { return this.value; }, configurable: true, writable: true,
+  });
 
 const entries = [
   ['EventTarget', EventTarget, kConstructible],
@@ -607,7 +617,7 @@ const entries = [
   ['NodeList', dom.NodeList, 0],
   ['HTMLCollection', HTMLCollection, 0],
   ['NamedNodeMap', sampleElement.attributes.constructor, 0],
-  ['DOMTokenList', sampleElement.classList.constructor, 0],
+  ['DOMTokenList', sampleElement.classList.constructor, kStringifier],
   ['DOMStringMap', Object.getPrototypeOf(sampleElement.dataset).constructor,
     kNamed],
   ['CSSStyleDeclaration',
@@ -643,6 +653,8 @@ for (const entry of entries) {
 entries.push(...editingInterfaces, ...documentInterfaces);
 entries.push(...matrixInterfaces, ...svgInterfaces);
 entries.push(...fontInterfaces);
+entries.push(...animationInterfaces);
+installAnimations(dom.Element, dom.Document);
 // The library makes its own class only for the tags that registered one;
 // every other tag of a known class gets it too (div, p, h1, td, ...).
 {
@@ -752,6 +764,8 @@ export function construct(window, index, args) {
       return document.createRange();
     case 'FontFace':
       return makeFontFace(document, args);
+    case 'Animation':
+      return makeAnimation(document, args);
     case 'MutationObserver': {
       if (typeof args[0] !== 'function') {
         throw new TypeError("Failed to construct 'MutationObserver': " +

@@ -60,6 +60,7 @@ void AnimationFrames::Install(v8::Local<v8::Context> context) {
 }
 
 void AnimationFrames::ClearAll() {
+  document_step_wanted_ = false;
   frames_.clear();
   observer_steps_.clear();
   idles_.clear();
@@ -67,9 +68,20 @@ void AnimationFrames::ClearAll() {
 
 void AnimationFrames::SetHidden(bool hidden) {
   hidden_ = hidden;
-  if (!hidden_ && (!frames_.empty() || !observer_steps_.empty())) {
+  if (!hidden_ &&
+      (document_step_wanted_ || !frames_.empty() || !observer_steps_.empty())) {
     ScheduleFrame();
   }
+}
+
+void AnimationFrames::SetDocumentStep(
+    base::RepeatingCallback<void(double)> step) {
+  document_step_ = std::move(step);
+}
+
+void AnimationFrames::RequestDocumentStep() {
+  document_step_wanted_ = true;
+  ScheduleFrame();
 }
 
 void AnimationFrames::SetRefreshRate(double hertz) {
@@ -204,7 +216,8 @@ void AnimationFrames::ScheduleFrame() {
 
 void AnimationFrames::RunFrame() {
   frame_scheduled_ = false;
-  if (hidden_ || (frames_.empty() && observer_steps_.empty())) {
+  if (hidden_ ||
+      (!document_step_wanted_ && frames_.empty() && observer_steps_.empty())) {
     return;
   }
   // The callbacks requested until now; those they request wait for the
@@ -219,6 +232,15 @@ void AnimationFrames::RunFrame() {
       isolate_,
       (next_frame_ - base::TimeTicks()).InMillisecondsF() - clock_.Run());
   base::WeakPtr<AnimationFrames> alive = weak_factory_.GetWeakPtr();
+  // The document's animations first, so that the callbacks see their
+  // styles and events of this frame.
+  if (document_step_wanted_ && document_step_) {
+    document_step_wanted_ = false;
+    document_step_.Run(time.As<v8::Number>()->Value());
+    if (!alive) {
+      return;
+    }
+  }
   for (int id : ids) {
     auto found = frames_.find(id);
     if (found == frames_.end()) {
@@ -241,7 +263,7 @@ void AnimationFrames::RunFrame() {
       return;
     }
   }
-  if (!frames_.empty() || !observer_steps_.empty()) {
+  if (document_step_wanted_ || !frames_.empty() || !observer_steps_.empty()) {
     ScheduleFrame();
   }
   if (!idles_.empty()) {

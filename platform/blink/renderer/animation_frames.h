@@ -48,6 +48,12 @@ class AnimationFrames {
   // Frames per second; a rate that is not positive keeps the default.
   void SetRefreshRate(double hertz);
 
+  // The document's own step of a frame (its animations' update), run
+  // before the frame's callbacks with the frame's time, when asked for.
+  void SetDocumentStep(base::RepeatingCallback<void(double)> step);
+  // Asks the next frame to run the document's step once.
+  void RequestDocumentStep();
+
   // Asks the next frame to call the function argument once, after its
   // animation-frame callbacks: the layout observers' step.
   static void RequestObserverStep(
@@ -88,6 +94,8 @@ class AnimationFrames {
   double refresh_rate_ = kDefaultRefreshRate;
   bool hidden_ = false;
   bool frame_scheduled_ = false;
+  base::RepeatingCallback<void(double)> document_step_;
+  bool document_step_wanted_ = false;
   bool idle_scheduled_ = false;
   // Frames fall on whole intervals from here.
   const base::TimeTicks frame_origin_ = base::TimeTicks::Now();

@@ -288,6 +288,12 @@ v8::Local<v8::FunctionTemplate> DocumentRealm::InterfaceTemplate(int index) {
       isolate_, &DomWorld::Construct,
       v8::External::New(isolate_, record.constructor.get()));
   world_template->SetClassName(gin::StringToV8(isolate_, record.name));
+  // What Object.prototype.toString names its objects by, as libraries that
+  // tell plain objects from host objects read it.
+  world_template->PrototypeTemplate()->Set(
+      v8::Symbol::GetToStringTag(isolate_),
+      gin::StringToV8(isolate_, record.name),
+      static_cast<v8::PropertyAttribute>(v8::ReadOnly | v8::DontEnum));
   world_template->InstanceTemplate()->SetInternalFieldCount(2);
   if (record.parent >= 0) {
     world_template->Inherit(InterfaceTemplate(record.parent));

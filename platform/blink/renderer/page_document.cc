@@ -14,6 +14,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/public/common/frame/sandbox_flags.h"
 #include "platform/blink/renderer/document_realm.h"
 
 namespace blink {
@@ -422,12 +423,21 @@ bool PageDocument::ReadFacts(const std::string& json) {
     if (srcdoc != frame.end() && srcdoc->is_string()) {
       child_frames_.push_back({text(frame, "name"), GURL("about:srcdoc"),
                                srcdoc->get<std::string>()});
-      continue;
+    } else {
+      child_frames_.push_back(
+          {text(frame, "name"),
+           src.empty() ? GURL("about:blank") : ResolvePageUrl(base_url_, src),
+           std::nullopt});
     }
-    child_frames_.push_back(
-        {text(frame, "name"),
-         src.empty() ? GURL("about:blank") : ResolvePageUrl(base_url_, src),
-         std::nullopt});
+    // A parsed frame is sandboxed from its first document, as a connected
+    // one is.
+    const auto sandbox = frame.find("sandbox");
+    if (sandbox != frame.end() && sandbox->is_string()) {
+      ChildFrame& made = child_frames_.back();
+      made.sandbox = sandbox->get<std::string>();
+      made.opaque_origin = IsSandboxed(ParseWebSandboxPolicy(*made.sandbox),
+                                       WebSandboxFlags::kOrigin);
+    }
   }
   for (const nlohmann::json& icon : facts.value("icons", nlohmann::json())) {
     GURL icon_url = ResolvePageUrl(base_url_, text(icon, "href"));

@@ -19,6 +19,7 @@
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_performance_timeline.h"
+#include "platform/blink/renderer/page_svg_paint.h"
 #include "platform/blink/renderer/subresource_integrity.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
@@ -261,6 +262,9 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
   } else if (fetch.kind == Kind::kImage) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
     SkBitmap image = gfx::DecodeImage({bytes, body->size()});
+    if (!image.getPixels()) {
+      image = RasterizeSvgImage({bytes, body->size()});
+    }
     // Bytes no decoder reads are a broken image: its element hears
     // "error", as for a failed load.
     if (!image.getPixels()) {

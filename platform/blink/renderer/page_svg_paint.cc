@@ -9,6 +9,8 @@
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -308,6 +310,54 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
 
 bool IsScrolledElement(const litehtml::element& element) {
   return element.get_attr(kLayoutScrollAttribute) != nullptr;
+}
+
+SkBitmap RasterizeSvgImage(std::span<const uint8_t> bytes) {
+  SkBitmap bitmap;
+  // Only a document whose text names an svg element is tried.
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
+                              std::min<size_t>(bytes.size(), 4096));
+  if (text.find("<svg") == std::string_view::npos) {
+    return bitmap;
+  }
+  RsvgHandle* handle = ParsedDrawings::Parse(
+      std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!handle) {
+    return bitmap;
+  }
+  double width = 0;
+  double height = 0;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    gboolean has_width = false;
+    gboolean has_height = false;
+    gboolean has_viewbox = false;
+    RsvgLength w;
+    RsvgLength h;
+    RsvgRectangle viewbox;
+    rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &w, &has_height,
+                                         &h, &has_viewbox, &viewbox);
+    width = has_viewbox ? viewbox.width : 300;
+    height = has_viewbox ? viewbox.height : 150;
+  }
+  // Kept to what a page may reasonably show; a huge size is no image.
+  constexpr double kMaxSide = 8192;
+  const int w = static_cast<int>(std::ceil(width));
+  const int h = static_cast<int>(std::ceil(height));
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide ||
+      !bitmap.tryAllocN32Pixels(w, h)) {
+    g_object_unref(handle);
+    return SkBitmap();
+  }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(bitmap.getPixels()), CAIRO_FORMAT_ARGB32, w,
+      h, static_cast<int>(bitmap.rowBytes()));
+  cairo_t* cr = cairo_create(surface);
+  const bool drawn = Render(handle, cr, 0, 0, w, h);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  g_object_unref(handle);
+  return drawn ? bitmap : SkBitmap();
 }
 
 bool DrawSvgDrawing(cairo_t* cr,

@@ -6,7 +6,10 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+
+#include "platform/skia/sk_bitmap.h"
 
 typedef struct _cairo cairo_t;
 
@@ -45,6 +48,11 @@ bool DrawSvgDrawing(cairo_t* cr,
                     double y,
                     double width,
                     double height);
+
+// An SVG document's pixels as an image shows them: at its intrinsic size
+// (its width and height, else its viewBox's, else 300 x 150), nothing it
+// names loaded. Empty for bytes that are no SVG document.
+SkBitmap RasterizeSvgImage(std::span<const uint8_t> bytes);
 
 // (drawing) -> whether the SVG document `drawing` paints its pixel at
 // (0, 0) (at least half covered); the document's own tests of shapes by

@@ -1,7 +1,6 @@
 // Interfaces web code reaches for that the window lacked: StaticRange,
-// the animation and transition events, MessagePort as an interface,
-// IdleDeadline, crossOriginIsolated, a shadow root's mode, XMLDocument and
-// navigator.locks. Runs once in each world, over that world's classes.
+// MessagePort as an interface, IdleDeadline, crossOriginIsolated, a shadow
+// root's mode, XMLDocument and navigator.locks. Runs once in each world, over that world's classes.
 (function(natives) {
   'use strict';
   const global = globalThis;
@@ -63,46 +62,6 @@
     });
     tag(StaticRange, 'StaticRange');
     define('StaticRange', StaticRange);
-  }
-
-  // The events of CSS animations and transitions.
-  if (typeof Event === 'function') {
-    const made = (name, fields) => {
-      const values = new WeakMap();
-      const Class = class extends Event {
-        constructor(type, init = {}) {
-          if (arguments.length < 1) {
-            throw new TypeError(`Failed to construct '${name}': ` +
-              '1 argument required, but only 0 present.');
-          }
-          super(type, init);
-          const own = {};
-          for (const [field, fallback] of fields) {
-            own[field] = init && init[field] !== undefined ?
-              (typeof fallback === 'number' ? Number(init[field]) :
-                String(init[field])) : fallback;
-          }
-          values.set(this, own);
-        }
-      };
-      Object.defineProperty(Class, 'name', { value: name });
-      for (const [field] of fields) {
-        Object.defineProperty(Class.prototype, field, {
-          get() {
-            const own = values.get(this);
-            if (!own) throw new TypeError('Illegal invocation');
-            return own[field];
-          },
-          configurable: true, enumerable: true,
-        });
-      }
-      tag(Class, name);
-      define(name, Class);
-    };
-    made('AnimationEvent', [['animationName', ''], ['elapsedTime', 0],
-      ['pseudoElement', '']]);
-    made('TransitionEvent', [['propertyName', ''], ['elapsedTime', 0],
-      ['pseudoElement', '']]);
   }
 
   // The ports a MessageChannel makes, as an interface.

@@ -32,11 +32,11 @@
 #include "platform/blink/renderer/canvas_2d.h"
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/devtools_agent.h"
+#include "platform/blink/renderer/document_animations.h"
 #include "platform/blink/renderer/document_facts.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/document_script_runner.h"
 #include "platform/blink/renderer/dom_world.h"
-#include "platform/blink/renderer/element_animations.h"
 #include "platform/blink/renderer/es_builtins.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/file_system_access.h"
@@ -342,6 +342,7 @@ void WebLocalFrame::StartLoadedDocument(bool replaced) {
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
   WatchPageLayout(this);
+  WatchDocumentAnimations(this);
   WatchWebFonts(this);
   WatchEditingCommands(this);
   WatchPluginLookups(this);
@@ -601,7 +602,6 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallEditingCommands(context);
   InstallAdoptedSheets(context);
   InstallSubtleCrypto(context);
-  InstallElementAnimations(context);
   InstallCanvas2d(context);
 }
 

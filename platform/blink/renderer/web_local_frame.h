@@ -398,6 +398,8 @@ class WebLocalFrame : public PageDocumentDelegate {
     return true;
   }
   PageDocument* document() const { return document_.get(); }
+  // The frame's animation-frame and idle-callback records; never null.
+  AnimationFrames* animation_frames() const { return animation_frames_.get(); }
   // The document's location, history and default actions.
   PageNavigation* navigation() const { return navigation_.get(); }
   PageFileChooser* file_chooser() const { return file_chooser_.get(); }

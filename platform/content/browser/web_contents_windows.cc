@@ -240,7 +240,7 @@ void WebContentsImpl::PostWindowMessageFromPage(
     return;
   }
   RenderFrameHostImpl* receiver = node->current_frame_host();
-  if (!receiver || !SandboxAllowsNavigating(sender, node, contents == this)) {
+  if (!receiver) {
     return;
   }
   FrameTreeNode::PendingWindowMessage message;
@@ -327,7 +327,7 @@ void WebContentsImpl::NavigateWindowFromPage(RenderFrameHost* frame,
     return;
   }
   RenderFrameHostImpl* receiver = node->current_frame_host();
-  if (!receiver) {
+  if (!receiver || !SandboxAllowsNavigating(sender, node, contents == this)) {
     return;
   }
   // As a renderer lets its own frames navigate each other: a window of

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/base/functional/bind.h"
+#include "platform/blink/renderer/page_document_bundle.h"
 #include "platform/blink/test/page_document_test_controls.h"
 #include "platform/content/public/child/child_thread.h"
 #include "src/bridge/isolate_host.h"
@@ -93,6 +94,15 @@ void PageDocumentTestRendererClient::DeliverMessage(
     blink::PageDocumentTestControls(document_.get())
         .LogToConsole(static_cast<blink::ConsoleMessageLevel>(text[0] - '0'),
                       text.substr(1), 1);
+    return;
+  }
+  if (channel == "compile-kind") {
+    // How the process compiled the DOM library for its first document.
+    using Kind = blink::PageDocumentBundle::CompileKind;
+    const Kind kind = blink::PageDocumentBundle::Get().last_compile_kind();
+    Report(kind == Kind::kFromCache       ? "compiled from cache"
+           : kind == Kind::kCacheRejected ? "cache rejected"
+                                          : "compiled from source");
     return;
   }
   if (channel == "crash") {

@@ -46,6 +46,14 @@ const pages = {
     <iframe sandbox="allow-scripts allow-same-origin allow-popups"
             src="/probe.html"></iframe>`,
   '/csp.html': probe,
+  '/post.html': `<!doctype html><script>
+    parent.postMessage({ from: origin }, '*');</script>`,
+  '/parsed.html': `<!doctype html><script>
+    window.heard = [];
+    addEventListener('message', (e) => heard.push([e.data.from, e.origin]));
+    </script><body><iframe sandbox="allow-scripts" src="/post.html"></iframe>
+    <iframe sandbox="allow-scripts allow-same-origin" src="/post.html">
+    </iframe>`,
 };
 const hits = [];
 const serve = (request, response) => {
@@ -164,6 +172,25 @@ app.whenReady().then(async () => {
     } catch (error) {
       failures.push(`${name}: threw ${error.message}`);
     }
+  }
+
+  // Parsed iframes are sandboxed from their first document, and a
+  // sandboxed frame's messages still reach its parent.
+  {
+    const parsed = await open();
+    await new Promise((resolve) => {
+      parsed.webContents.once('did-finish-load', resolve);
+      parsed.webContents.loadPage(`${origin}/parsed.html`, {});
+    });
+    await sleep(300);
+    const [first, second] = parsed.webContents.mainFrame.frames;
+    expect('parsed sandboxed frames: their origins',
+      [first && first.origin, second && second.origin], ['null', A]);
+    const heard = await parsed.webContents.mainFrame.runScriptInWindow(
+      'window.heard.sort()');
+    expect('parsed sandboxed frames: their messages', heard,
+      [[A, A], ['null', 'null']]);
+    parsed.destroy();
   }
 
   // A javascript: URL of the frame's own link runs only with allow-scripts.

@@ -34,6 +34,20 @@ async function main() {
   });
   const results = (await resultsOf(window.webContents)) || {};
 
+  // Host objects name their interface to Object.prototype.toString, as
+  // libraries telling plain objects from them read; token lists read as
+  // their value.
+  const tags = await window.webContents.mainFrame.runScriptInWindow(`(() => {
+    const tag = (value) => Object.prototype.toString.call(value).slice(8, -1);
+    const div = document.createElement('div');
+    div.className = 'a b';
+    return [tag(window), tag(document), tag(div), tag(div.classList),
+      tag(div.style), tag(document.querySelectorAll('p')), tag(new Event('x')),
+      String(div.classList), \`\${div.classList}\`];
+  })()`);
+  expect('host object tags', tags, ['Window', 'HTMLDocument', 'HTMLDivElement',
+    'DOMTokenList', 'CSSStyleDeclaration', 'NodeList', 'Event', 'a b', 'a b']);
+
   // Font faces a script makes load their sources and join the set; bytes
   // that are no font fail.
   const faces = await window.webContents.mainFrame.runScriptInWindow(`(async () => {

@@ -173,6 +173,19 @@ async function effectChecks() {
   window.destroy();
 }
 
+// SVG documents as images, at their size or their viewBox's, an escaped
+// '#' in a data URL kept as data.
+async function svgImageChecks() {
+  const window = await openPage('svg-image.html');
+  const sizes = await window.webContents.mainFrame.runScriptInWindow(
+    '[...document.images].map((i) => [i.naturalWidth, i.naturalHeight])');
+  expect('svg image sizes', sizes, [[40, 40], [20, 10]]);
+  const image = await window.webContents.capturePage();
+  expect('svg images', colours(image, [[20, 20], [50, 30]]),
+    ['0xFFFF0000', '0xFF0000FF']);
+  window.destroy();
+}
+
 async function imageChecks() {
   const window = await openPage('image.html');
   const image = await window.webContents.capturePage();
@@ -309,7 +322,7 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
-    effectChecks,
+    effectChecks, svgImageChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks,

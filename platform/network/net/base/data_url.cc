@@ -43,10 +43,12 @@ bool DataURL::Parse(const GURL& url,
     return false;
   }
   std::string_view header = rest.substr(0, comma);
-  std::string payload = url::DecodeURLEscapeSequences(rest.substr(comma + 1));
-  if (size_t hash = payload.find('#'); hash != std::string::npos) {
-    payload.resize(hash);
+  // The fragment ends at the URL's own '#': an escaped one (%23) is data.
+  std::string_view body = rest.substr(comma + 1);
+  if (size_t hash = body.find('#'); hash != std::string_view::npos) {
+    body = body.substr(0, hash);
   }
+  std::string payload = url::DecodeURLEscapeSequences(body);
   const bool base64 = header.ends_with(";base64");
   if (base64) {
     header.remove_suffix(7);

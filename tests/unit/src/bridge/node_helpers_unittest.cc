@@ -18,7 +18,6 @@
 #include "platform/base/test/task_environment.h"
 #include "platform/base/threading/platform_thread.h"
 #include "platform/base/values.h"
-#include "platform/blink/renderer/page_document_bundle.h"
 #include "platform/gin/converter.h"
 #include "platform/gin/embedded_code_cache.h"
 #include "src/bridge/bundle_code_cache.h"
@@ -161,20 +160,9 @@ TEST(RunBootstrapFunctionTest, TheBuildsCodeCachesFitTheRuntimesV8) {
   }
 }
 
-// The DOM library's cache, made after a first parse, fits as well.
-TEST(RunBootstrapFunctionTest, TheDomLibrarysCodeCacheFitsTheRuntimesV8) {
-  IsolateHostForTesting host;
-  v8::Isolate* isolate = host.isolate();
-  v8::HandleScope handle_scope(isolate);
-  blink::PageDocumentBundle& bundle = blink::PageDocumentBundle::Get();
-  ASSERT_GT(bundle.code_cache_size(), 0u);
-  v8::Local<v8::Context> context =
-      blink::PageDocumentBundle::NewContext(isolate);
-  v8::Context::Scope context_scope(context);
-  EXPECT_FALSE(bundle.Compile(context).IsEmpty());
-  EXPECT_EQ(bundle.last_compile_kind(),
-            blink::PageDocumentBundle::CompileKind::kFromCache);
-}
+// The DOM library's cache is made for a renderer's page engine, which
+// starts before Node.js (and its flags): PageDocumentChildProcessTest checks
+// it in a real renderer.
 
 // A cache V8 refuses, or one that fails its checksum: the bundle compiles
 // from source and runs as before.

@@ -86,6 +86,16 @@ TEST_F(PageDocumentChildProcessTest, ReportsDocumentEventsInOrder) {
   EXPECT_TRUE(recorder_.WaitFor("navigate file:///site/next.html 1"));
 }
 
+// A renderer's page engine starts before Node.js does, under V8 flags of
+// its own: the build's cache of the DOM library is made under the same ones,
+// so V8 takes it instead of compiling the library from source.
+TEST_F(PageDocumentChildProcessTest, TheDomLibraryCompilesFromTheBuildsCache) {
+  Send("load", "file:///site/index.html\n<!doctype html><title>T</title>");
+  ASSERT_TRUE(recorder_.WaitFor("load"));
+  Send("compile-kind", "");
+  EXPECT_TRUE(recorder_.WaitFor("compiled from cache"));
+}
+
 TEST_F(PageDocumentChildProcessTest, ACrashingPageEndsTheRendererBySignal) {
   Send("crash", "");
   base::RunLoop run_loop;
