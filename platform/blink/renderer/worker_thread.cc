@@ -965,6 +965,8 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
     PageData::InstallInWorker(context, &params_.data_owner,
                               v8::Local<v8::Function>());
     InstallWorkerCacheStorage(context, this, &CacheCallback);
+    // Its channels reach its origin's through the browser.
+    InstallWorkerBroadcastChannel(context);
   }
 }
 
