@@ -2,6 +2,17 @@
 // front end (a page's agent host, the browser, the front end's renderer),
 // against a round trip of the same bytes over a socket pair to a forked
 // echo child, in one run.
+//
+// Where a run's ~1 s goes (perf, one 64 MiB answer): ~550 ms in the page's
+// renderer, nearly all in V8's inspector (the value copied to 16-bit text,
+// encoded, sent) and in faulting in and unmapping fresh memory for each
+// large buffer; ~200 ms in the browser (read, cut into two pieces, written
+// on); ~350 ms in the front end's renderer (read, made into strings,
+// joined, parsed). With the allocator's transparent huge pages switched on
+// for the whole tree (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, not done by
+// the runtime: ~2% more PSS for ten plain windows, and compaction stalls on
+// a fragmented machine) the same run takes ~420 ms, ~600 ms with it in the
+// renderers alone.
 
 #include <benchmark/benchmark.h>
 #include <libgen.h>

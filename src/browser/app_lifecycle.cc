@@ -13,15 +13,19 @@
 #include "platform/base/win/windows_version.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/user_data_path_key.h"
+#include "platform/network/net/ssl/client_cert_store.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "src/browser/app_window_list.h"
 #include "src/browser/executable_version_info.h"
 #include "src/common/application_info.h"
+#include "src/common/build_flags.h"
 #include "src/common/product_strings.h"
 
 namespace vireo {
 namespace {
+
+constexpr char kClientCertificatesFolder[] = "Client Certificates";
 
 void PostToCurrentThread(base::OnceClosure closure) {
   base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
@@ -150,6 +154,11 @@ void AppLifecycle::MarkReady(base::Value::Dict launch_info) {
       // becoming ready; whoever writes there reports it.
       (void)base::CreateDirectory(user_data);
       content::SetUserDataPathKey(content::DIR_USER_DATA);
+      // The identities the user installed answer servers' certificate
+      // requests; their keys are encrypted where cookies are.
+      net::ClientCertStore::GetInstance()->SetUserFolder(
+          user_data.Append(kClientCertificatesFolder),
+          BuildFlagEncryptsCookies());
     }
   }
   ready_ = true;

@@ -42,6 +42,7 @@
 #include "src/browser/locale_resources.h"
 #include "src/browser/quit_signal_watcher.h"
 #include "src/common/process_logging.h"
+#include "src/devtools/devtools_ui.h"
 #include "src/extensions/api/app_extension_functions.h"
 #include "src/extensions/app_extensions_browser_client.h"
 #include "src/extensions/app_extensions_client.h"
@@ -239,6 +240,11 @@ int AppMainParts::PreMainMessageLoopRun() {
       base::BindRepeating([](content::WebUI* web_ui)
                               -> std::unique_ptr<content::WebUIController> {
         return std::make_unique<AccessibilityUi>(web_ui);
+      }));
+  AppWebUiControllerFactory::GetInstance()->SetDevToolsUiMaker(
+      base::BindRepeating([](content::WebUI* web_ui)
+                              -> std::unique_ptr<content::WebUIController> {
+        return std::make_unique<DevToolsUi>(web_ui);
       }));
   content::WebUIControllerFactory::RegisterFactory(
       AppWebUiControllerFactory::GetInstance());

@@ -28,7 +28,10 @@ AppWebUiControllerFactory::CreateWebUIControllerForURL(content::WebUI* web_ui,
       accessibility_maker_) {
     return accessibility_maker_.Run(web_ui);
   }
-  // The front end is served as a page of its own, not here.
+  if (url.SchemeIs(kDevToolsScheme) && url.host() == kDevToolsHost &&
+      devtools_maker_) {
+    return devtools_maker_.Run(web_ui);
+  }
   return nullptr;
 }
 

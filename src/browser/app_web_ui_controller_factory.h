@@ -25,6 +25,9 @@ class AppWebUiControllerFactory : public content::WebUIControllerFactory {
   void SetAccessibilityUiMaker(ControllerMaker maker) {
     accessibility_maker_ = std::move(maker);
   }
+  void SetDevToolsUiMaker(ControllerMaker maker) {
+    devtools_maker_ = std::move(maker);
+  }
 
   AppWebUiControllerFactory(const AppWebUiControllerFactory&) = delete;
   AppWebUiControllerFactory& operator=(const AppWebUiControllerFactory&) =
@@ -44,6 +47,7 @@ class AppWebUiControllerFactory : public content::WebUIControllerFactory {
   ~AppWebUiControllerFactory() override = default;
 
   ControllerMaker accessibility_maker_;
+  ControllerMaker devtools_maker_;
 };
 
 }  // namespace vireo

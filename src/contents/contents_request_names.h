@@ -96,6 +96,9 @@ inline constexpr char kInputEvent[] = "input-event";
 inline constexpr char kPreferredSizeChangedEvent[] = "preferred-size-changed";
 static_assert(std::string_view(kInputEvent).size() == 11 &&
               std::string_view(kPreferredSizeChangedEvent).size() == 22);
+// Once per main-frame document, when its renderer has it laid out: (event).
+inline constexpr char kPageLaidOutEvent[] = "page-laid-out";
+static_assert(std::string_view(kPageLaidOutEvent).size() == 13);
 
 // The host's prompt: (event, details, answer). The details name the frame,
 // the prompt's kind (by its code: 1 confirm, 2 choose, any other input),

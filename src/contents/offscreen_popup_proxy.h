@@ -25,7 +25,13 @@ class OffscreenPopupProxy {
   void DetachView() { view_ = nullptr; }
   void SetBounds(const gfx::Rect& bounds) { bounds_ = bounds; }
   const gfx::Rect& bounds() const { return bounds_; }
+  // Only a bitmap of the bounds' size is kept (and drawn); another stays
+  // unseen, the last one in its place.
   void StoreBitmap(const SkBitmap& bitmap) {
+    if (bitmap.width() != bounds_.width() ||
+        bitmap.height() != bounds_.height()) {
+      return;
+    }
     bitmap_ = bitmap;
     ++bitmaps_stored_;
   }

@@ -111,9 +111,11 @@ void OffscreenRenderView::OnBeginFrame() {
     return;
   }
   // Every texture of the pool is out: frames wait for one to come back.
-  if (use_shared_texture_ && textures_out_ >= kTexturePoolSize) {
+  const auto free_slot = std::find(slots_out_.begin(), slots_out_.end(), false);
+  if (use_shared_texture_ && free_slot == slots_out_.end()) {
     return;
   }
+  frame_slot_ = use_shared_texture_ ? free_slot - slots_out_.begin() : 0;
   const gfx::Size view = contents_->GetViewportSize();
   if (view.IsEmpty()) {
     // No window to size the page: frames of no pixels.
@@ -158,6 +160,7 @@ void OffscreenRenderView::OnBeginFrame() {
       ui_runner, weak, request));
   frame_pending_ = content::CopyPageFrame(
       frame, output, factor, damage_key_, use_shared_texture_,
+      static_cast<uint32_t>(frame_slot_),
       base::BindOnce(
           [](scoped_refptr<base::SingleThreadTaskRunner> ui_runner,
              base::WeakPtr<OffscreenRenderView> weak, uint64_t request,
@@ -248,10 +251,12 @@ void OffscreenRenderView::OnSharedFrame(const content::PageFrame& page_frame) {
   for (size_t i = 0; i < texture.shared_texture_handle.size(); ++i) {
     texture.shared_texture_handle[i] = static_cast<uint8_t>(handle >> (8 * i));
   }
-  ++textures_out_;
+  // Out until released: its region is not painted again before.
+  slots_out_[frame_slot_] = true;
   texture.release_holder = std::make_unique<SharedFrameHolder>(
-      page_frame.bitmap, base::BindOnce(&OffscreenRenderView::OnTextureReleased,
-                                        weak_factory_.GetWeakPtr()));
+      page_frame.bitmap,
+      base::BindOnce(&OffscreenRenderView::OnTextureReleased,
+                     weak_factory_.GetWeakPtr(), frame_slot_));
   // No update rectangle: the content rectangle changed.
   const gfx::Rect damage =
       page_frame.damage.IsEmpty() ? content : page_frame.damage;
@@ -312,8 +317,8 @@ void OffscreenRenderView::SendPopupTextures() {
   }
 }
 
-void OffscreenRenderView::OnTextureReleased() {
-  textures_out_ = std::max(0, textures_out_ - 1);
+void OffscreenRenderView::OnTextureReleased(size_t slot) {
+  slots_out_[slot] = false;
 }
 
 bool OffscreenRenderView::PopupsChanged() {

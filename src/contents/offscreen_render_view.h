@@ -1,6 +1,8 @@
 #ifndef SRC_CONTENTS_OFFSCREEN_RENDER_VIEW_H_
 #define SRC_CONTENTS_OFFSCREEN_RENDER_VIEW_H_
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +27,9 @@ namespace vireo {
 // the whole frame after a resize, a navigation or a restart), to one paint
 // callback. With shared textures each changed frame comes whole in shared
 // memory and reaches the callback as a texture (an empty bitmap beside
-// it), never copied; at most four unreleased textures are out at once.
+// it), never copied. The regions are a pool of four, each painted again
+// only once the texture in it was released: at most four unreleased
+// textures are out at once.
 // UI thread.
 class OffscreenRenderView {
  public:
@@ -71,14 +75,17 @@ class OffscreenRenderView {
   void AddPopupProxy(OffscreenPopupProxy* proxy);
   bool use_shared_texture() const { return use_shared_texture_; }
   // Textures handed out and not yet given back.
-  int textures_out() const { return textures_out_; }
+  int textures_out() const {
+    return static_cast<int>(
+        std::count(slots_out_.begin(), slots_out_.end(), true));
+  }
 
  private:
   void RestartBeginFrames();
   void ScheduleBeginFrame();
   void OnFrameReceived(const content::PageFrame& frame);
   void OnSharedFrame(const content::PageFrame& frame);
-  void OnTextureReleased();
+  void OnTextureReleased(size_t slot);
   void Compose(const gfx::Rect& damage);
   // True when a popup came, went, moved or painted since the last frame.
   bool PopupsChanged();
@@ -97,7 +104,11 @@ class OffscreenRenderView {
   base::WeakPtr<content::WebContents> contents_;
   PaintCallback paint_callback_;
   const bool use_shared_texture_;
-  int textures_out_ = 0;
+  // The pool's regions whose texture is out; a frame is painted into one
+  // that is not.
+  std::array<bool, kTexturePoolSize> slots_out_ = {};
+  // The region the frame on its way is painted into.
+  size_t frame_slot_ = 0;
   int64_t textures_sent_ = 0;
   int32_t frame_rate_ = kDefaultFrameRate;
   int64_t frame_period_ = kMicrosecondsPerSecond / kDefaultFrameRate;

@@ -61,6 +61,16 @@ WebContentsHelperHost::WebContentsHelperHost(
 
 WebContentsHelperHost::~WebContentsHelperHost() = default;
 
+void WebContentsHelperHost::NotifyFirstLayout() {
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id_, routing_id_);
+  content::WebContents* contents =
+      frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
+  if (WebContentsWrapper* wrapper = WebContentsWrapper::FindFor(contents)) {
+    wrapper->EmitIfMainFrame(frame);
+  }
+}
+
 void WebContentsHelperHost::ApplyTransientZoom(double level) {
   // A renderer's word is checked: only a finite level is taken.
   if (!std::isfinite(level)) {

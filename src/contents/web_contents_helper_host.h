@@ -33,7 +33,7 @@ class WebContentsHelperHost : public mojom::WebContentsHelperIpc {
   ~WebContentsHelperHost() override;
 
   // mojom::WebContentsHelperIpc:
-  void NotifyFirstLayout() override {}
+  void NotifyFirstLayout() override;
   void ApplyTransientZoom(double level) override;
   void SyncQuery(mojom::HelperPermissionKind kind,
                  const mojom::FrameToken& token,

@@ -87,4 +87,10 @@ void WebContentsWrapper::UpdatePreferredSize(content::WebContents* source,
   EmitWithArgs(requests::kPreferredSizeChangedEvent, values);
 }
 
+void WebContentsWrapper::EmitIfMainFrame(content::RenderFrameHost* frame) {
+  if (frame && web_contents_ && frame == web_contents_->GetPrimaryMainFrame()) {
+    EmitWithArgs(requests::kPageLaidOutEvent, {});
+  }
+}
+
 }  // namespace vireo

@@ -1225,7 +1225,10 @@ void WebContentsWrapper::WebContentsCreated(
           : ScriptDictionary(isolate_,
                              pending_child_preferences_.Get(isolate_));
   pending_child_preferences_.Reset();
-  new WebPreferencesHolder(new_contents, preferences);
+  auto* holder = new WebPreferencesHolder(new_contents, preferences);
+  // A window that paints offscreen paints as its opener does.
+  holder->set_opener_shared_texture(offscreen_view_ &&
+                                    offscreen_view_->use_shared_texture());
 }
 
 void WebContentsWrapper::SetPendingChildWindowPreferences(

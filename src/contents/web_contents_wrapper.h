@@ -204,6 +204,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   }
   // A zoom change the browser forwards to this contents.
   void ForwardZoom(double level);
+  // A renderer laid out `frame`'s first document: heard only of the
+  // contents' main frame.
+  void EmitIfMainFrame(content::RenderFrameHost* frame);
   bool IsHtmlFullScreen() const { return html_full_screen_; }
   // Enters or leaves HTML full screen, the owner window with it when there
   // is one; the embedder follows, and guests leave with their embedder.

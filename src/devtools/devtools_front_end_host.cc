@@ -71,6 +71,7 @@ bool IsDockSide(std::string_view state) {
 }
 
 DevToolsFrontEndHost::ItemInFolderShower g_item_in_folder_shower = nullptr;
+DevToolsFrontEndHost::ExtensionLister g_extension_lister = nullptr;
 
 }  // namespace
 
@@ -95,12 +96,30 @@ DevToolsFrontEndHost::~DevToolsFrontEndHost() {
 
 // static
 std::string DevToolsFrontEndHost::FrontEndUrl() {
-  return "data:text/html;base64," + base::Base64Encode(kDevToolsFrontEndPage);
+  return std::string(names::kFrontEndOrigin) + "/" + names::kFrontEndHtmlFile;
 }
 
 // static
 void DevToolsFrontEndHost::SetItemInFolderShower(ItemInFolderShower shower) {
   g_item_in_folder_shower = shower;
+}
+
+// static
+void DevToolsFrontEndHost::SetExtensionLister(ExtensionLister lister) {
+  g_extension_lister = lister;
+}
+
+void DevToolsFrontEndHost::PushExtensionsToFrontEnd() {
+  content::WebContents* inspected = GetWebContents();
+  if (!g_extension_lister || !inspected) {
+    return;
+  }
+  // The extension scheme is web-safe: the front end's process may already
+  // request every extension's pages, and the inspected page gets no grant.
+  base::Value::List arguments;
+  arguments.Append(
+      base::Value(g_extension_lister(inspected->GetBrowserContext())));
+  CallClientFunction(names::kAddExtensions, std::move(arguments));
 }
 
 std::unique_ptr<content::WebContents>
@@ -240,7 +259,9 @@ void DevToolsFrontEndHost::RunInFrontEnd(const std::string& script) {
 bool DevToolsFrontEndHost::FrontEndIsOurs() const {
   content::RenderFrameHost* frame =
       front_end_ ? front_end_->GetPrimaryMainFrame() : nullptr;
-  return frame && frame->GetLastCommittedURL().spec() == FrontEndUrl();
+  // Our built-in page's origin: no page of another origin speaks for it.
+  return frame &&
+         frame->GetLastCommittedOrigin().Serialize() == names::kFrontEndOrigin;
 }
 
 void DevToolsFrontEndHost::HandleProtocolMessage(
@@ -345,6 +366,7 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
       loaded_ = true;
       Attach();
       PlaceFrontEnd(activate_on_load_);
+      PushExtensionsToFrontEnd();
       if (delegate_) {
         delegate_->HandleFrontEndOpened();
       }

@@ -21,6 +21,7 @@
 class PrefService;
 
 namespace content {
+class BrowserContext;
 class DevToolsAgentHost;
 class RenderFrameHost;
 class WebContents;
@@ -179,6 +180,12 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   using ItemInFolderShower = void (*)(const base::FilePath& path);
   static void SetItemInFolderShower(ItemInFolderShower shower);
 
+  // The front end's entries for the extensions of `context` that name a
+  // developer-tools page; the extension system hands it in at start-up.
+  // Without it the front end hears of none.
+  using ExtensionLister = base::Value::List (*)(content::BrowserContext*);
+  static void SetExtensionLister(ExtensionLister lister);
+
   // The answer of one embedder message; none for no result.
   using Reply = base::OnceCallback<void(base::Value)>;
   // Loads `url` for the front end: the body as stream writes under
@@ -269,6 +276,7 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   bool loaded_ = false;
   bool shown_ = false;
   bool activate_on_load_ = true;
+  void PushExtensionsToFrontEnd();
   // Scripts of extension origins, under the origin and "/".
   std::map<std::string, std::string, std::less<>> extension_scripts_;
   // Sorted by address.

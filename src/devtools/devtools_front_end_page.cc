@@ -7,11 +7,13 @@ namespace vireo {
 // workers (in the child sessions the page's auto-attach gives). Its only way
 // out is the embedder binding: a console line with the binding's prefix, which
 // the host reads from this page alone.
-const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
+const char kDevToolsFrontEndHtml[] = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Developer Tools</title></head>
 <body><div id="log"></div><input id="prompt">
-<script>
-(() => {
+<script src="devtools_app.js"></script></body></html>
+)HTML";
+
+const char kDevToolsFrontEndScript[] = R"JS((() => {
   'use strict';
   const PREFIX = '\u0001embedder:';
   let nextEmbedderId = 1;
@@ -134,6 +136,11 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
       this.calls.push('setInspectedTabId');
       this.inspectedTabId = id;
     },
+    extensions: [],
+    addExtensions(list) {
+      this.calls.push('addExtensions');
+      this.extensions.push(...list);
+    },
   };
   async function evaluate(expression, sessionId) {
     const answer = await send('Runtime.evaluate',
@@ -179,7 +186,6 @@ const char kDevToolsFrontEndPage[] = R"HTML(<!doctype html>
   send('Target.setAutoAttach',
        {autoAttach: true, waitForDebuggerOnStart: false, flatten: true});
 })();
-</script></body></html>
-)HTML";
+)JS";
 
 }  // namespace vireo

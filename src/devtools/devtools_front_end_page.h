@@ -3,8 +3,10 @@
 
 namespace vireo {
 
-// The front end's page: HTML with its script inline.
-extern const char kDevToolsFrontEndPage[];
+// The front end's page and its script, served under the tools' bundled
+// prefix.
+extern const char kDevToolsFrontEndHtml[];
+extern const char kDevToolsFrontEndScript[];
 
 }  // namespace vireo
 

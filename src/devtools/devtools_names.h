@@ -50,6 +50,12 @@ inline constexpr char kResultMember[] = "result";
 inline constexpr char kErrorMember[] = "error";
 inline constexpr char kErrorTextMember[] = "message";
 
+// The front end's built-in page: its scheme and host, and its files under
+// the bundled prefix.
+inline constexpr char kFrontEndOrigin[] = "devtools://devtools";
+inline constexpr char kFrontEndHtmlFile[] = "bundled/devtools_app.html";
+inline constexpr char kFrontEndScriptFile[] = "bundled/devtools_app.js";
+
 // The front end: its client object, the binding's line prefix and the
 // embedder messages it sends.
 inline constexpr char kClientObject[] = "DevToolsAPI";
@@ -66,6 +72,18 @@ static_assert(kMessageChunkBytes == 33554432);
 inline constexpr char kEmbedderMessageAck[] = "embedderMessageAck";
 inline constexpr char kSetInspectedTabId[] = "setInspectedTabId";
 static_assert(std::string_view(kSetInspectedTabId).size() == 17);
+// The front end's list of extensions with a developer-tools page, and the
+// keys of each entry.
+inline constexpr char kAddExtensions[] = "addExtensions";
+inline constexpr char kExtensionStartPageKey[] = "startPage";
+inline constexpr char kExtensionNameKey[] = "name";
+inline constexpr char kExtensionExposeExperimentalKey[] =
+    "exposeExperimentalAPIs";
+inline constexpr char kExtensionFileAccessKey[] = "allowFileAccess";
+static_assert(std::string_view(kExtensionStartPageKey).size() == 9);
+static_assert(std::string_view(kExtensionNameKey).size() == 4);
+static_assert(std::string_view(kExtensionExposeExperimentalKey).size() == 22);
+static_assert(std::string_view(kExtensionFileAccessKey).size() == 15);
 inline constexpr char kLoadCompletedMessage[] = "loadCompleted";
 inline constexpr char kDispatchProtocolMessage[] = "dispatchProtocolMessage";
 inline constexpr char kCloseWindowMessage[] = "closeWindow";

@@ -221,6 +221,15 @@ void WebPreferencesHolder::ResetToDefaults() {
   image_animation_policy_ = content::ImageAnimationPolicy::kAllowed;
 }
 
+bool WebPreferencesHolder::offscreen_shared_texture() const {
+  if (offscreen_shared_texture_ || opener_shared_texture_) {
+    return true;
+  }
+  const WebPreferencesHolder* embedder = FromWebContents(embedder_.get());
+  return embedder && embedder->offscreen() &&
+         embedder->offscreen_shared_texture();
+}
+
 void WebPreferencesHolder::Merge(const ScriptDictionary& options) {
   ResetToDefaults();
   ReadOptions(options);

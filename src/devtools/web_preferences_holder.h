@@ -68,8 +68,14 @@ class WebPreferencesHolder : public base::SupportsUserData::Data {
 
   content::WebContents* web_contents() const { return web_contents_; }
   bool offscreen() const { return offscreen_; }
-  // Offscreen frames as shared textures (`offscreen: {useSharedTexture}`).
-  bool offscreen_shared_texture() const { return offscreen_shared_texture_; }
+  // Offscreen frames as shared textures (`offscreen: {useSharedTexture}`),
+  // also for a window opened by a page whose frames are, and a guest of an
+  // offscreen page whose frames are.
+  bool offscreen_shared_texture() const;
+  // The page that opened this one paints shared textures.
+  void set_opener_shared_texture(bool shared) {
+    opener_shared_texture_ = shared;
+  }
   bool keeps_window_out_of_full_screen() const {
     return keep_window_out_of_full_screen_;
   }
@@ -133,6 +139,7 @@ class WebPreferencesHolder : public base::SupportsUserData::Data {
   bool allow_running_insecure_content_;
   bool offscreen_;
   bool offscreen_shared_texture_ = false;
+  bool opener_shared_texture_ = false;
   base::WeakPtr<content::WebContents> embedder_;
   bool navigate_on_drag_drop_;
   content::AutoplayPolicy autoplay_policy_;

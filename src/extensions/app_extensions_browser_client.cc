@@ -8,10 +8,14 @@
 #include "platform/content/public/browser/browser_thread.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/extensions/browser/event_router.h"
+#include "platform/extensions/browser/extension_registry.h"
 #include "platform/extensions/browser/extension_system.h"
+#include "platform/extensions/common/permissions/permissions_data.h"
 #include "src/browser/app_browser_client.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/app_lifecycle.h"
+#include "src/devtools/devtools_front_end_host.h"
+#include "src/devtools/devtools_names.h"
 #include "src/extensions/app_extension_delegates.h"
 #include "src/extensions/app_extension_system.h"
 #include "src/extensions/app_extension_web_contents_observer.h"
@@ -28,6 +32,37 @@ namespace {
 
 AppBrowserContext* AsAppContext(content::BrowserContext* context) {
   return static_cast<AppBrowserContext*>(context);
+}
+
+// The front end's entry for each enabled extension of `context` that names
+// a developer-tools page.
+base::Value::List DevToolsPageEntries(content::BrowserContext* context) {
+  base::Value::List entries;
+  extensions::ExtensionRegistry* registry =
+      extensions::ExtensionRegistry::Get(context);
+  if (!registry) {
+    return entries;
+  }
+  for (const auto& [id, extension] : registry->enabled_extensions()) {
+    if (extension->devtools_page().empty()) {
+      continue;
+    }
+    const bool file_access =
+        extension->creation_flags() & extensions::kAllowFileAccess;
+    const extensions::PermissionsData& grants =
+        extensions::PermissionsData::Shared(extension->api_permissions(),
+                                            extension->host_permissions(),
+                                            file_access);
+    base::Value::Dict entry;
+    entry.Set(devtools_names::kExtensionStartPageKey,
+              extension->GetResourceURL(extension->devtools_page()).spec());
+    entry.Set(devtools_names::kExtensionNameKey, extension->name());
+    entry.Set(devtools_names::kExtensionExposeExperimentalKey,
+              grants.HasAPIPermission(extensions::kScriptingPermissionId));
+    entry.Set(devtools_names::kExtensionFileAccessKey, file_access);
+    entries.Append(std::move(entry));
+  }
+  return entries;
 }
 
 }  // namespace
@@ -192,6 +227,7 @@ void EnsureExtensionServiceFactories() {
   AppBrowserClient::SetResponseInterceptor(&InterceptPdfResponse);
   AppBrowserClient::SetChildFrameUrlChooser(&ViewerFrameUrl);
   AppBrowserClient::SetGuestMenuHandler(&HandleViewerContextMenu);
+  DevToolsFrontEndHost::SetExtensionLister(&DevToolsPageEntries);
   // Contexts the main script made before start-up finished.
   for (AppBrowserContext* context : AppBrowserContext::ListAll()) {
     if (context->IsOffTheRecord()) {

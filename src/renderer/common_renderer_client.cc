@@ -31,6 +31,7 @@
 #include "src/browser/browser_names.h"
 #include "src/common/mojom/interface_names.h"
 #include "src/renderer/frame_content_settings_client.h"
+#include "src/renderer/frame_first_layout_reporter.h"
 #include "src/renderer/frame_message_service.h"
 #include "src/renderer/frame_plugin_lookup_client.h"
 #include "src/renderer/frame_spelling_link.h"
@@ -194,6 +195,7 @@ void CommonRendererClient::RenderFrameCreated(
   new RendererSuggestionAgent(render_frame);
   new FrameContentSettingsClient(render_frame);
   new FramePluginLookupClient(render_frame);
+  new FrameFirstLayoutReporter(render_frame);
   if (blink::WebLocalFrame* frame = render_frame->GetWebFrame()) {
     frame->print_request()->SetDelegate(
         std::make_unique<PrintRenderFrameHelperDelegate>());

@@ -11,13 +11,17 @@ import {
 } from './state-pseudos.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
 import {
-  editingMarkup, kFieldTextAttribute, kFieldTextRule, kSpellingAttribute,
+  editingMarkup, kFieldTextAttribute, kPlaceholderAttribute,
+  kSpellingAttribute,
 } from './spelling-marks.js';
 import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 import { pluginLayout } from './plugin-elements.js';
 import { SheetFlattener, sizeContainers } from './layout-sheets.js';
 import { hasMath, resolveMath } from './css-math.js';
+import {
+  apply, boxTransform, invert, mayTransform, multiply,
+} from './transforms.js';
 import { mediaEnvironment, substitutedStyleOf } from './style.js';
 import { plainColors } from './css-colors.js';
 import { hooks } from './hooks.js';
@@ -216,6 +220,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
       if (attribute.name === kLayoutIndexAttribute ||
           attribute.name === kStateAttribute ||
           attribute.name === kFieldTextAttribute ||
+          attribute.name === kPlaceholderAttribute ||
           attribute.name === kSpellingAttribute ||
           attribute.name === kDrawingAttribute ||
           attribute.name === kScrollAttribute) {
@@ -272,7 +277,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
   if (important) out.push(styleElement(important, null));
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
-  if (editing.usesFieldText) out.unshift(`<style>${kFieldTextRule}</style>`);
+  if (editing.rules) out.unshift(`<style>${editing.rules}</style>`);
   // The page's loaded font faces, first of all, for the host to map the
   // sheets' family names to.
   syncRuleFaces(document);
@@ -357,7 +362,11 @@ export function boxOf(element) {
   const layout = element && element.isConnected &&
     layoutOf(element.ownerDocument);
   if (!layout || !layout.boxes) return null;
-  const index = layout.elements.indexOf(element);
+  // Element to index, made once per layout (hit tests ask for many).
+  if (!layout.indexes) {
+    layout.indexes = new Map(layout.elements.map((node, i) => [node, i]));
+  }
+  const index = layout.indexes.has(element) ? layout.indexes.get(element) : -1;
   const at = index * kNumbers;
   if (index < 0 || at + kNumbers > layout.boxes.length ||
       layout.boxes[at + 2] < 0) {
@@ -458,6 +467,44 @@ export function setDrawingHit(hit) {
   drawingHit = hit;
 }
 
+// The matrix the transforms of `element` and its ancestors move its box
+// by in the document (their boxes as laid out); null for none. `memo`
+// keeps the answers of one query.
+function screenMatrix(element, memo = new Map()) {
+  if (!element || element.nodeType !== 1) return null;
+  if (memo.has(element)) return memo.get(element);
+  const layout = layoutOf(element.ownerDocument);
+  let m = null;
+  if (layout && layout.boxes && mayTransform(layout.markup)) {
+    const outer = screenMatrix(element.parentElement, memo);
+    const view = element.ownerDocument.defaultView;
+    const style = view ? view.getComputedStyle(element) : null;
+    const box = style && style.display !== 'inline' ? boxOf(element) : null;
+    const own = box ? boxTransform(style, box[0], box[1], box[2], box[3]) : null;
+    m = outer && own ? multiply(outer, own) : (outer || own);
+  }
+  memo.set(element, m);
+  return m;
+}
+
+// The client rect of `element`'s border box: the bounding rect of its
+// transformed corners when transforms move it.
+function clientRectOf(element, box) {
+  const [x, y] = scrollOffset(element.ownerDocument);
+  const [dx, dy] = ancestorScroll(element);
+  const m = screenMatrix(element);
+  if (!m) return rect(box[0] - x - dx, box[1] - y - dy, box[2], box[3]);
+  const corners = [[box[0], box[1]], [box[0] + box[2], box[1]],
+    [box[0], box[1] + box[3]], [box[0] + box[2], box[1] + box[3]]]
+    .map(([cx, cy]) => apply(m, cx, cy));
+  const xs = corners.map((c) => c[0]);
+  const ys = corners.map((c) => c[1]);
+  const left = Math.min(...xs);
+  const top = Math.min(...ys);
+  return rect(left - x - dx, top - y - dy, Math.max(...xs) - left,
+    Math.max(...ys) - top);
+}
+
 // The element the last layout of `document` has under (x, y): the one
 // painted on top there — positioned boxes (by z-index) over the flow, then
 // the last in tree order — skipping boxes that take no pointer events or
@@ -474,13 +521,25 @@ export function elementAtPoint(document, x, y) {
   const styleOf = (element) => (view ? view.getComputedStyle(element) : null);
   let best = null;
   let bestLayer = null;
+  const memo = mayTransform(layout.markup) ? new Map() : null;
   for (let index = layout.elements.length - 1; index >= 0; index--) {
     const at = index * kNumbers;
     if (at + kNumbers > b.length || b[at + 2] < 0) continue;
     const element = layout.elements[index];
     const [dx, dy] = ancestorScroll(element);
-    if (!(x >= b[at] - dx && y >= b[at + 1] - dy &&
-        x < b[at] - dx + b[at + 2] && y < b[at + 1] - dy + b[at + 3]) ||
+    // A transformed box is hit where the inverse of its transforms takes
+    // the point into its laid-out box.
+    let [px, py] = [x, y];
+    const m = memo && screenMatrix(element, memo);
+    if (m) {
+      const inverse = invert(m);
+      if (!inverse) continue;
+      [px, py] = apply(inverse, x + dx, y + dy);
+      px -= dx;
+      py -= dy;
+    }
+    if (!(px >= b[at] - dx && py >= b[at + 1] - dy &&
+        px < b[at] - dx + b[at + 2] && py < b[at + 1] - dy + b[at + 3]) ||
         clippedByScroll(element, x, y)) {
       continue;
     }
@@ -526,10 +585,7 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
   Object.defineProperty(Element.prototype, 'getBoundingClientRect', {
     value: function getBoundingClientRect() {
       const box = boxOf(this);
-      if (!box) return rect(0, 0, 0, 0);
-      const [x, y] = scrollOffset(this.ownerDocument);
-      const [dx, dy] = ancestorScroll(this);
-      return rect(box[0] - x - dx, box[1] - y - dy, box[2], box[3]);
+      return box ? clientRectOf(this, box) : rect(0, 0, 0, 0);
     },
     writable: true,
     configurable: true,
@@ -537,10 +593,7 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
   Object.defineProperty(Element.prototype, 'getClientRects', {
     value: function getClientRects() {
       const box = boxOf(this);
-      if (!box) return [];
-      const [x, y] = scrollOffset(this.ownerDocument);
-      const [dx, dy] = ancestorScroll(this);
-      return [rect(box[0] - x - dx, box[1] - y - dy, box[2], box[3])];
+      return box ? [clientRectOf(this, box)] : [];
     },
     writable: true,
     configurable: true,

@@ -10,6 +10,11 @@ export const kSpellingAttribute = 'vireo-spelling';
 // A text input shows its text as its content; before the page's sheets.
 export const kFieldTextRule = `input[${kFieldTextAttribute}]::before{` +
   `content:attr(${kFieldTextAttribute});white-space:pre}`;
+// An empty field shows its placeholder in grey.
+export const kPlaceholderAttribute = 'vireo-placeholder';
+const kPlaceholderRule = `input[${kPlaceholderAttribute}]::before,` +
+  `textarea[${kPlaceholderAttribute}]::before{` +
+  `content:attr(${kPlaceholderAttribute});white-space:pre;color:#757575}`;
 
 function attributeOf(element, name) {
   const value = element.getAttribute(name);
@@ -159,11 +164,24 @@ function markedElements(document) {
   return out;
 }
 
+// The placeholder an empty text field or text area shows, on one line;
+// null when it shows its value.
+function placeholderOf(element) {
+  const name = element.localName;
+  if (!(name === 'textarea' || (name === 'input' && isTextField(element)))) {
+    return null;
+  }
+  const placeholder = element.getAttribute('placeholder');
+  if (!placeholder || String(element.value ?? '')) return null;
+  return placeholder.replace(/[\r\n]+/g, ' ');
+}
+
 // Per document layout: (element) => the attributes of ours it gets, and
 // the text a text area shows (its value, not its markup's text).
 export function editingMarkup(document) {
   const marked = markedElements(document);
   let fieldText = false;
+  let placeholders = false;
   return {
     attributes(element) {
       const out = [];
@@ -175,6 +193,11 @@ export function editingMarkup(document) {
             isPassword(element) ? '\u2022'.repeat(value.length) : value]);
         }
       }
+      const placeholder = placeholderOf(element);
+      if (placeholder) {
+        placeholders = true;
+        out.push([kPlaceholderAttribute, placeholder]);
+      }
       const ranges = marked.get(element);
       if (ranges) out.push([kSpellingAttribute, ranges.join(' ')]);
       return out;
@@ -184,5 +207,10 @@ export function editingMarkup(document) {
         ? String(element.value ?? '') : null;
     },
     get usesFieldText() { return fieldText; },
+    // The rules the markup needs before the page's sheets.
+    get rules() {
+      return (fieldText ? kFieldTextRule : '') +
+        (placeholders ? kPlaceholderRule : '');
+    },
   };
 }

@@ -121,36 +121,63 @@ void SetColor(cairo_t* cr, const litehtml::web_color& color, double alpha) {
 
 }  // namespace
 
-void PaintBoxShadows(cairo_t* cr, const litehtml::element& box, int x, int y) {
+namespace {
+
+struct Shadow {
+  double x, y, blur, spread;
+  litehtml::web_color color;
+  bool inset;
+};
+
+// The box's shadows, the first (painted on top) last.
+std::vector<Shadow> ShadowsOf(const litehtml::element& box) {
+  std::vector<Shadow> out;
   const std::string text = Style(box, "box-shadow");
   if (text.empty() || text == "none") {
-    return;
+    return out;
   }
-  const BorderBox border = BorderBoxOf(box, x, y);
-  std::vector<std::string> shadows = Split(text, ',');
-  // The first shadow is painted on top: paint the last first.
-  std::reverse(shadows.begin(), shadows.end());
-  for (const std::string& shadow : shadows) {
+  for (const std::string& shadow : Split(text, ',')) {
     std::vector<int> lengths;
-    litehtml::web_color color(0, 0, 0, 255);
-    bool inset = false;
+    Shadow parsed{0, 0, 0, 0, litehtml::web_color(0, 0, 0, 255), false};
     for (const std::string& word : Split(shadow, ' ')) {
       int px = 0;
       if (word == "inset") {
-        inset = true;
+        parsed.inset = true;
       } else if (LengthOf(box, word, &px)) {
         lengths.push_back(px);
       } else {
-        ColorOf(box, word, &color);
+        ColorOf(box, word, &parsed.color);
       }
     }
-    if (inset || lengths.size() < 2 || color.alpha == 0) {
+    if (lengths.size() < 2 || parsed.color.alpha == 0) {
       continue;
     }
-    const double blur = lengths.size() > 2 ? std::max(0, lengths[2]) : 0;
-    const double spread = lengths.size() > 3 ? lengths[3] : 0;
-    const double sx = border.x + lengths[0] - spread;
-    const double sy = border.y + lengths[1] - spread;
+    parsed.x = lengths[0];
+    parsed.y = lengths[1];
+    parsed.blur = lengths.size() > 2 ? std::max(0, lengths[2]) : 0;
+    parsed.spread = lengths.size() > 3 ? lengths[3] : 0;
+    out.push_back(parsed);
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+void PaintBoxShadows(cairo_t* cr, const litehtml::element& box, int x, int y) {
+  const std::vector<Shadow> shadows = ShadowsOf(box);
+  if (shadows.empty()) {
+    return;
+  }
+  const BorderBox border = BorderBoxOf(box, x, y);
+  for (const Shadow& shadow : shadows) {
+    if (shadow.inset) {
+      continue;
+    }
+    const double blur = shadow.blur;
+    const double spread = shadow.spread;
+    const double sx = border.x + shadow.x - spread;
+    const double sy = border.y + shadow.y - spread;
     const double sw = border.width + 2 * spread;
     const double sh = border.height + 2 * spread;
     cairo_save(cr);
@@ -163,7 +190,7 @@ void PaintBoxShadows(cairo_t* cr, const litehtml::element& box, int x, int y) {
     cairo_clip(cr);
     if (blur <= 0) {
       RoundedRect(cr, sx, sy, sw, sh, border.radius + spread);
-      SetColor(cr, color, 1);
+      SetColor(cr, shadow.color, 1);
       cairo_fill(cr);
     } else {
       // A blur as layers fading out across its width.
@@ -172,9 +199,57 @@ void PaintBoxShadows(cairo_t* cr, const litehtml::element& box, int x, int y) {
         const double grow = blur * (i - steps / 2.0) / steps;
         RoundedRect(cr, sx - grow, sy - grow, sw + 2 * grow, sh + 2 * grow,
                     border.radius + spread + std::max(0.0, grow));
-        SetColor(cr, color, 1.0 / steps);
+        SetColor(cr, shadow.color, 1.0 / steps);
         cairo_fill(cr);
       }
+    }
+    cairo_restore(cr);
+  }
+}
+
+void PaintInsetShadows(cairo_t* cr,
+                       const litehtml::element& box,
+                       int x,
+                       int y) {
+  const std::vector<Shadow> shadows = ShadowsOf(box);
+  if (shadows.empty()) {
+    return;
+  }
+  const BorderBox border = BorderBoxOf(box, x, y);
+  // Inside the padding box.
+  const double px = border.x + box.border_left();
+  const double py = border.y + box.border_top();
+  const double pw = border.width - box.border_left() - box.border_right();
+  const double ph = border.height - box.border_top() - box.border_bottom();
+  const double radius = std::max(
+      0.0, border.radius - std::max(box.border_left(), box.border_top()));
+  if (pw <= 0 || ph <= 0) {
+    return;
+  }
+  for (const Shadow& shadow : shadows) {
+    if (!shadow.inset) {
+      continue;
+    }
+    cairo_save(cr);
+    RoundedRect(cr, px, py, pw, ph, radius);
+    cairo_clip(cr);
+    // The padding box less the hole the shadow leaves: the hole is the
+    // padding box moved by the offsets and shrunk by the spread.
+    const double hx = px + shadow.x + shadow.spread;
+    const double hy = py + shadow.y + shadow.spread;
+    const double hw = pw - 2 * shadow.spread;
+    const double hh = ph - 2 * shadow.spread;
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    const double blur = shadow.blur;
+    const int steps = blur <= 0 ? 1 : std::clamp(static_cast<int>(blur), 2, 12);
+    for (int i = 0; i < steps; ++i) {
+      // A blur as holes growing into the shadow, each a layer's alpha.
+      const double shrink = blur <= 0 ? 0 : blur * (i - steps / 2.0) / steps;
+      cairo_rectangle(cr, px - 1, py - 1, pw + 2, ph + 2);
+      RoundedRect(cr, hx - shrink, hy - shrink, hw + 2 * shrink,
+                  hh + 2 * shrink, std::max(0.0, radius - shadow.spread));
+      SetColor(cr, shadow.color, 1.0 / steps);
+      cairo_fill(cr);
     }
     cairo_restore(cr);
   }

@@ -11,6 +11,8 @@ namespace blink {
 // style: its outer `box-shadow`s (under the box) and its `outline` (over
 // it), around its border box at (x, y) of `cr`.
 void PaintBoxShadows(cairo_t* cr, const litehtml::element& box, int x, int y);
+// Its inset `box-shadow`s, inside its padding box over its background.
+void PaintInsetShadows(cairo_t* cr, const litehtml::element& box, int x, int y);
 void PaintOutline(cairo_t* cr, const litehtml::element& box, int x, int y);
 
 // The box's `opacity` (1 when it sets none).

@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "platform/blink/renderer/page_box_effects.h"
+#include "platform/blink/renderer/page_box_filters.h"
 #include "platform/blink/renderer/page_box_layout.h"
+#include "platform/blink/renderer/page_box_transforms.h"
+#include "platform/blink/renderer/page_text_overflow.h"
 
 namespace blink {
 
@@ -124,11 +127,13 @@ class ClippingElement : public BoxLayoutElement<Base> {
       : BoxLayoutElement<Base>(document), flush_(std::move(flush)) {}
 
   // Shadows under the box, its outline over it, and its own paint at its
-  // opacity.
+  // opacity, all through its transform.
   void draw(litehtml::uint_ptr hdc,
             int x,
             int y,
             const litehtml::position* clip) override {
+    Transformed transformed(this, hdc, x, y);
+    Filtered filtered(this, hdc, x, y);
     if (this->m_visibility != litehtml::visibility_visible) {
       Base::draw(hdc, x, y, clip);
       return;
@@ -141,6 +146,7 @@ class ClippingElement : public BoxLayoutElement<Base> {
       cairo_push_group(cr);
     }
     Base::draw(hdc, x, y, clip);
+    PaintInsetShadows(cr, *this, x, y);
     if (opacity < 1) {
       flush_(cr);
       cairo_pop_group_to_source(cr);
@@ -155,6 +161,10 @@ class ClippingElement : public BoxLayoutElement<Base> {
                      const litehtml::position* clip,
                      litehtml::draw_flag flag,
                      int zindex) override {
+    // The content moves with the box: every pass of the paint, positioned
+    // descendants' too, reaches them through here.
+    Transformed transformed(this, hdc, x, y);
+    Filtered filtered(this, hdc, x, y);
     int scroll_x = 0;
     int scroll_y = 0;
     const char* scroll = this->get_attr(kLayoutScrollAttribute);
@@ -178,6 +188,93 @@ class ClippingElement : public BoxLayoutElement<Base> {
   }
 
  private:
+  // The box's transform on the paint for as long as it lives.
+  class Transformed {
+   public:
+    Transformed(ClippingElement* box, litehtml::uint_ptr hdc, int x, int y)
+        : box_(box), cr_(reinterpret_cast<cairo_t*>(hdc)) {
+      cairo_matrix_t matrix;
+      if (!TransformOf(*box, x, y, &matrix)) {
+        return;
+      }
+      box_->flush_(cr_);
+      cairo_save(cr_);
+      cairo_transform(cr_, &matrix);
+      applied_ = true;
+    }
+    ~Transformed() {
+      if (applied_) {
+        box_->flush_(cr_);
+        cairo_restore(cr_);
+      }
+    }
+    Transformed(const Transformed&) = delete;
+    Transformed& operator=(const Transformed&) = delete;
+
+   private:
+    ClippingElement* box_;
+    cairo_t* cr_;
+    bool applied_ = false;
+  };
+
+  // The box's filter over what it paints for as long as it lives: the
+  // paint goes to a group whose pixels are filtered at the end.
+  class Filtered {
+   public:
+    Filtered(ClippingElement* box, litehtml::uint_ptr hdc, int x, int y)
+        : box_(box), cr_(reinterpret_cast<cairo_t*>(hdc)) {
+      if (!BoxFilter::Of(*box, &filter_)) {
+        return;
+      }
+      box_->flush_(cr_);
+      // The group covers what the box and its content paint, and what the
+      // filter spreads them to, rather than the whole view.
+      const litehtml::position& pos = box->m_pos;
+      litehtml::position area(
+          x + pos.x - box->m_padding.left - box->m_borders.left,
+          y + pos.y - box->m_padding.top - box->m_borders.top,
+          pos.width + box->m_padding.width() + box->m_borders.width(),
+          pos.height + box->m_padding.height() + box->m_borders.height());
+      box->get_redraw_box(area, x, y);
+      const double reach = filter_.Reach() + 2;
+      cairo_save(cr_);
+      cairo_rectangle(cr_, area.x - reach, area.y - reach,
+                      area.width + 2 * reach, area.height + 2 * reach);
+      cairo_clip(cr_);
+      cairo_push_group(cr_);
+      applied_ = true;
+    }
+    ~Filtered() {
+      if (!applied_) {
+        return;
+      }
+      box_->flush_(cr_);
+      cairo_pattern_t* group = cairo_pop_group(cr_);
+      cairo_surface_t* surface = nullptr;
+      if (cairo_pattern_get_surface(group, &surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_t* image = cairo_surface_map_to_image(surface, nullptr);
+        cairo_matrix_t device;
+        cairo_get_matrix(cr_, &device);
+        if (cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
+          filter_.Apply(image, device);
+        }
+        cairo_surface_unmap_image(surface, image);
+      }
+      cairo_set_source(cr_, group);
+      cairo_paint(cr_);
+      cairo_pattern_destroy(group);
+      cairo_restore(cr_);
+    }
+    Filtered(const Filtered&) = delete;
+    Filtered& operator=(const Filtered&) = delete;
+
+   private:
+    ClippingElement* box_;
+    cairo_t* cr_;
+    BoxFilter filter_;
+    bool applied_ = false;
+  };
+
   void ClippedChildren(litehtml::uint_ptr hdc,
                        int x,
                        int y,
@@ -207,6 +304,16 @@ class ClippingElement : public BoxLayoutElement<Base> {
                     box.width + padding.left + padding.right,
                     box.height + padding.top + padding.bottom);
     cairo_clip(cr);
+    // A line cut short ends in an ellipsis.
+    TextEllipsis ellipsis;
+    const bool ellipsed = !scrolled && flag == litehtml::draw_inlines &&
+                          EllipsisOf(*this, x, y, &ellipsis);
+    if (ellipsed) {
+      cairo_rectangle(cr, x + box.x - padding.left, y + box.y - padding.top,
+                      ellipsis.cut - (x + box.x - padding.left),
+                      box.height + padding.top + padding.bottom);
+      cairo_clip(cr);
+    }
     litehtml::position moved;
     if (clip) {
       moved = *clip;
@@ -217,6 +324,11 @@ class ClippingElement : public BoxLayoutElement<Base> {
                         clip ? &moved : nullptr, flag, zindex);
     flush_(cr);
     cairo_restore(cr);
+    if (ellipsed) {
+      this->get_document()->container()->draw_text(
+          hdc, "\xE2\x80\xA6", ellipsis.font, ellipsis.color, ellipsis.at);
+      flush_(cr);
+    }
     if (fixed.empty()) {
       return;
     }
@@ -295,7 +407,8 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
     return std::make_shared<BoxLayoutElement<litehtml::el_body>>(document);
   }
   if (name == "a") {
-    return std::make_shared<BoxLayoutElement<litehtml::el_anchor>>(document);
+    return std::make_shared<ClippingElement<litehtml::el_anchor>>(
+        document, std::move(flush));
   }
   if (name == "p") {
     return std::make_shared<ClippingElement<litehtml::el_para>>(

@@ -25,6 +25,31 @@
 
 namespace content {
 
+// What keeps a shared frame's pixels: the read-only mapping and the
+// region's descriptor, both let go with the last bitmap over them and the
+// frame host's hold on a reused region.
+struct SharedFrameMemory {
+  SharedFrameMemory(void* memory,
+                    size_t size,
+                    mojo::PlatformHandle handle,
+                    dev_t device,
+                    ino_t inode)
+      : memory(memory),
+        size(size),
+        handle(std::move(handle)),
+        device(device),
+        inode(inode) {}
+  ~SharedFrameMemory() { munmap(memory, size); }
+  SharedFrameMemory(const SharedFrameMemory&) = delete;
+  SharedFrameMemory& operator=(const SharedFrameMemory&) = delete;
+
+  void* memory;
+  size_t size;
+  mojo::PlatformHandle handle;
+  dev_t device;
+  ino_t inode;
+};
+
 namespace {
 
 constexpr char kBadFrameRegion[] =
@@ -35,53 +60,60 @@ std::atomic<uint64_t> g_bytes_received{0};
 // Streams whose last frame is held per frame host, as the renderer keeps.
 constexpr size_t kMaxHeldFrames = 4;
 
-// What keeps a shared frame's pixels: the read-only mapping and the
-// region's descriptor, both let go with the last bitmap over them.
-struct SharedFrameMemory {
-  void* memory;
-  size_t size;
-  mojo::PlatformHandle handle;
-};
-
-void ReleaseSharedFrame(void* /*bytes*/, void* context) {
-  std::unique_ptr<SharedFrameMemory> memory(
-      static_cast<SharedFrameMemory*>(context));
-  munmap(memory->memory, memory->size);
-}
-
-// `region`'s first `bytes` bytes mapped read-only into `frame`, of
-// `size` pixels; false when the region may shrink (a mapping could then
-// fault) or change (the frame would not stay as painted), or holds fewer
-// bytes.
-bool MapSharedFrame(mojo::SharedMemoryRegion region,
-                    const gfx::Size& size,
-                    PageFrame* frame) {
-  const size_t bytes = size_t{4} * size.width() * size.height();
+// `region`'s first `bytes` bytes mapped read-only; null when the region
+// may shrink (a mapping could then fault) or be written (a frame would not
+// stay as painted: only a mapping its painter made before sealing it may
+// write), or holds fewer bytes.
+std::shared_ptr<SharedFrameMemory> MapSharedRegion(
+    mojo::SharedMemoryRegion region,
+    size_t bytes) {
   if (!region.is_valid() || bytes == 0) {
-    return false;
+    return nullptr;
   }
   const int fd = region.handle().fd();
   struct stat info {};
   const int seals = fcntl(fd, F_GET_SEALS);
-  if (seals < 0 || !(seals & F_SEAL_SHRINK) || !(seals & F_SEAL_WRITE) ||
+  if (seals < 0 || !(seals & F_SEAL_SHRINK) ||
+      !(seals & (F_SEAL_WRITE | F_SEAL_FUTURE_WRITE)) ||
       fstat(fd, &info) != 0 || static_cast<uint64_t>(info.st_size) < bytes) {
-    return false;
+    return nullptr;
   }
   void* memory = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
-    return false;
+    return nullptr;
   }
-  frame->shared_handle = fd;
-  auto* owner = new SharedFrameMemory{memory, bytes, region.TakeHandle()};
+  return std::make_shared<SharedFrameMemory>(memory, bytes, region.TakeHandle(),
+                                             info.st_dev, info.st_ino);
+}
+
+void ReleaseSharedFrame(void* /*bytes*/, void* context) {
+  delete static_cast<std::shared_ptr<SharedFrameMemory>*>(context);
+}
+
+// `memory` as `frame`'s pixels, of `size`; the mapping lives while they do.
+bool InstallSharedFrame(std::shared_ptr<SharedFrameMemory> memory,
+                        const gfx::Size& size,
+                        PageFrame* frame) {
+  const int fd = memory->handle.fd();
+  void* pixels = memory->memory;
+  auto* owner = new std::shared_ptr<SharedFrameMemory>(std::move(memory));
   // Read-only: the bitmap's pixels are never written here.
   if (!frame->bitmap.installPixels(
           SkImageInfo::MakeN32Premul(size.width(), size.height()),
-          static_cast<uint8_t*>(memory), size_t{4} * size.width(),
+          static_cast<uint8_t*>(pixels), size_t{4} * size.width(),
           &ReleaseSharedFrame, owner)) {
-    frame->shared_handle = -1;
     return false;
   }
+  frame->shared_handle = fd;
   return true;
+}
+
+bool MapSharedFrame(mojo::SharedMemoryRegion region,
+                    const gfx::Size& size,
+                    PageFrame* frame) {
+  std::shared_ptr<SharedFrameMemory> memory = MapSharedRegion(
+      std::move(region), size_t{4} * size.width() * size.height());
+  return memory && InstallSharedFrame(std::move(memory), size, frame);
 }
 
 }  // namespace
@@ -132,7 +164,7 @@ bool CopyPageSurface(RenderFrameHost* frame,
   return host &&
          host->CopyPageSurface(
              region, output, zoom, 0,
-             /*shared=*/false,
+             /*shared=*/false, /*slot=*/0,
              base::BindOnce(
                  [](PageSurfaceCallback callback, const PageFrame& frame) {
                    std::move(callback).Run(frame.bitmap);
@@ -145,11 +177,12 @@ bool CopyPageFrame(RenderFrameHost* frame,
                    double zoom,
                    uint32_t damage_key,
                    bool shared,
+                   uint32_t slot,
                    PageFrameCallback callback) {
   auto* host = dynamic_cast<RenderFrameHostImpl*>(frame);
-  return host && damage_key != 0 &&
+  return host && damage_key != 0 && slot < kSharedFrameSlots &&
          host->CopyPageSurface(gfx::Rect(), output, zoom, damage_key, shared,
-                               std::move(callback));
+                               slot, std::move(callback));
 }
 
 bool RenderFrameHostImpl::CopyPageSurface(const gfx::Rect& region,
@@ -157,6 +190,7 @@ bool RenderFrameHostImpl::CopyPageSurface(const gfx::Rect& region,
                                           double zoom,
                                           uint32_t damage_key,
                                           bool shared,
+                                          uint32_t slot,
                                           PageFrameCallback callback) {
   if (!IsRenderFrameLive() || !(zoom > 0) || output.width() < 0 ||
       output.height() < 0) {
@@ -182,15 +216,18 @@ bool RenderFrameHostImpl::CopyPageSurface(const gfx::Rect& region,
   if (!process_->CopyPageSurface(
           GetRoutingID(), request, region, output,
           static_cast<uint32_t>(std::lround(zoom * 1000)), background,
-          damage_key, held, shared ? mojom::kSurfaceShared : 0)) {
+          damage_key, held,
+          shared ? mojom::kSurfaceShared | slot << mojom::kSurfaceSlotShift
+                 : 0)) {
     return false;
   }
-  surface_callbacks_[request] = {std::move(callback), output, damage_key};
+  surface_callbacks_[request] = {std::move(callback), output, damage_key, slot};
   return true;
 }
 
 void RenderFrameHostImpl::FailPageSurfaces() {
   held_frames_.clear();
+  shared_regions_.clear();
   for (auto& [request, callback] : std::exchange(tree_callbacks_, {})) {
     base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
         FROM_HERE, base::BindOnce(std::move(callback), std::nullopt));
@@ -316,9 +353,23 @@ void RenderFrameHostImpl::OnPageFrameRegion(uint32_t request,
   // numbers alone.
   PageFrame frame;
   const gfx::Size asked = waiting.output;
+  const size_t bytes = size_t{4} * asked.width() * asked.height();
+  std::shared_ptr<SharedFrameMemory>& kept =
+      shared_regions_[{waiting.damage_key, waiting.slot}];
+  // The slot's region painted again: the mapping and descriptor held here
+  // name it still; the copy of its descriptor that came goes.
+  struct stat info {};
+  const bool same = kept && kept->size == bytes && region.is_valid() &&
+                    fstat(region.handle().fd(), &info) == 0 &&
+                    info.st_dev == kept->device && info.st_ino == kept->inode;
+  if (!same && width == static_cast<uint32_t>(asked.width()) &&
+      height == static_cast<uint32_t>(asked.height())) {
+    kept = MapSharedRegion(std::move(region), bytes);
+  }
   if (width != static_cast<uint32_t>(asked.width()) ||
-      height != static_cast<uint32_t>(asked.height()) ||
-      !MapSharedFrame(std::move(region), asked, &frame)) {
+      height != static_cast<uint32_t>(asked.height()) || !kept ||
+      !InstallSharedFrame(kept, asked, &frame)) {
+    shared_regions_.erase({waiting.damage_key, waiting.slot});
     std::move(waiting.callback).Run(PageFrame());
     mojo::ReportBadMessage(kBadFrameRegion);
     return;

@@ -56,6 +56,8 @@ namespace content {
 class FrameTreeNode;
 class NavigationRequest;
 class WebContentsImpl;
+// A shared frame region mapped read-only here (render_frame_host_surface.cc).
+struct SharedFrameMemory;
 
 // One host of a frame of a contents, with a routing id unique in its
 // process and a frame token unique among all frames.
@@ -123,6 +125,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
                        double zoom,
                        uint32_t damage_key,
                        bool shared,
+                       uint32_t slot,
                        PageFrameCallback callback);
 
   void set_visibility_state(PageVisibilityState state) {
@@ -324,8 +327,13 @@ class RenderFrameHostImpl : public RenderFrameHost {
     PageFrameCallback callback;
     gfx::Size output;
     uint32_t damage_key = 0;
+    uint32_t slot = 0;
   };
   std::map<uint32_t, SurfaceRequest> surface_callbacks_;
+  // Shared streams' regions as mapped here, by stream and slot, so that a
+  // region the renderer paints again is neither mapped nor named anew.
+  std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<SharedFrameMemory>>
+      shared_regions_;
   // The last frame of each stream as this browser holds it, which the
   // renderer's changed parts patch.
   struct HeldFrame {

@@ -136,7 +136,7 @@ class WebUIURLLoaderFactory : public network::SelfDeletingURLLoaderFactory {
       path.erase(0, 1);
     }
     const std::string mime_type =
-        path.empty() ? "text/html" : WebUIDataSource::GetMimeType(path);
+        path.empty() ? "text/html" : source->GetMimeTypeOf(path);
     source->StartDataRequest(
         path, base::BindOnce(&Respond, std::move(client), mime_type,
                              source->GetContentSecurityPolicy()));

@@ -235,7 +235,8 @@ class FrameDocumentCommitter {
   // the stream's frame the browser holds (0: none): when it is the
   // stream's last, only the changed part's pixels cross. With
   // `kSurfaceShared` in `flags` a changed frame comes whole in shared
-  // memory, with `FrameDocumentHost::DidPaintFrame`.
+  // memory, with `FrameDocumentHost::DidPaintFrame`, in the region of the
+  // slot the flags name.
   // Ignored by default.
   virtual void CopyPageSurface(int32_t /*routing_id*/,
                                uint32_t /*request*/,
@@ -306,6 +307,10 @@ inline constexpr uint32_t kDocumentHistoryStepCount = 4;
 inline constexpr uint32_t kPageMediaDark = 1;
 // `CopyPageSurface` flags.
 inline constexpr uint32_t kSurfaceShared = 1;
+// A shared stream's frame goes into the region of the slot above this
+// shift, one the browser holds no frame of; below `kSurfaceSlots`.
+inline constexpr uint32_t kSurfaceSlotShift = 8;
+inline constexpr uint32_t kSurfaceSlots = 16;
 // The screen emulated is a phone's.
 inline constexpr uint32_t kPageMediaMobile = 2;
 

@@ -595,7 +595,8 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
     const gfx::Rect damage =
         frame_histories_[routing_id].Damage(damage_key, bitmap);
     if (!damage.IsEmpty()) {
-      SendSharedFrame(routing_id, request, bitmap, damage);
+      SendSharedFrame(routing_id, request, damage_key,
+                      flags >> mojom::kSurfaceSlotShift, bitmap, damage);
       return;
     }
     // Unchanged: nothing crosses.
@@ -964,6 +965,7 @@ void FrameDocumentRenderer::DeleteFrameAndChildren(int32_t routing_id) {
   }
   parents_.erase(routing_id);
   frame_histories_.erase(routing_id);
+  shared_regions_.erase(routing_id);
   focused_frames_.erase(routing_id);
   selected_frames_.erase(routing_id);
   waiting_interfaces_.erase(routing_id);

@@ -29,6 +29,9 @@ namespace content {
 // Lives on the renderer's main thread while its channel to the browser does.
 class EmbeddedWorkerDispatcher;
 class RenderFrameImpl;
+// A shared stream's region, mapped for writing in this process only
+// (frame_document_frames.cc).
+struct RendererFrameRegion;
 
 class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
  public:
@@ -192,12 +195,15 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   // unless the page prevented it, the menu's details for the browser.
   void OpenContextMenu(int32_t routing_id, int32_t x, int32_t y);
 
-  // A changed frame of a shared stream, whole, in a sealed region of its
-  // own (frame_document_frames.cc).
+  // A changed frame of a shared stream, whole, in the stream's region
+  // `slot`, reused once the browser gave it back (frame_document_frames.cc).
   void SendSharedFrame(int32_t routing_id,
                        uint32_t request,
+                       uint32_t damage_key,
+                       uint32_t slot,
                        const SkBitmap& frame,
                        const gfx::Rect& damage);
+
   void Report(int32_t routing_id,
               uint32_t document,
               mojom::FrameDocumentEvent event,
@@ -275,6 +281,11 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   std::map<int32_t, std::pair<int32_t, int32_t>> preferred_sizes_;
   // The last frames painted for each frame's streams of frames.
   std::map<int32_t, blink::PageFrameHistory> frame_histories_;
+  // Each frame's shared streams' regions, by stream and slot.
+  std::map<int32_t,
+           std::map<std::pair<uint32_t, uint32_t>,
+                    std::shared_ptr<RendererFrameRegion>>>
+      shared_regions_;
   // The frames whose iframes' boxes the browser hears of, with the
   // document and the boxes reported last.
   std::map<int32_t, std::pair<uint32_t, std::vector<std::string>>> frame_boxes_;

@@ -349,6 +349,32 @@ async function givenFrontEnd() {
   for (const item of [target, late]) item.destroy();
 }
 
+// The laid-out event comes once per main-frame document, never for its
+// iframes' documents, whichever renderer has them.
+async function laidOut() {
+  const window = new WebPageWindow({ show: false });
+  const contents = window.webContents;
+  const heard = [];
+  contents.on('page-laid-out', (...args) => heard.push(args.length));
+  const framed = 'file://' + path.join(__dirname, 'pages', 'framed.html');
+  const loadUrl = (url) => new Promise((resolve) => {
+    contents.once('did-stop-loading', resolve);
+    contents.loadPage(url, {});
+  });
+  await loadUrl(framed);
+  await tick(200);
+  const frames = contents.mainFrame.frames.length;
+  await contents.mainFrame.runScriptInWindow(
+    "document.getElementById('same').srcdoc = '<p>again</p>'; 0");
+  await tick(200);
+  const afterFrames = heard.length;
+  await loadUrl(page);
+  await tick(100);
+  expect('laid out per main-frame document',
+    [frames, afterFrames, heard], [2, 1, [1, 1]]);
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false });
   await load(window.webContents);
@@ -367,6 +393,7 @@ app.whenReady().then(async () => {
   await tabFocus();
   await windows();
   await givenFrontEnd();
+  await laidOut();
   for (const failure of failures) console.log(`FAILED ${failure}`);
   console.log(failures.length ? 'some failed' : 'all passed');
   app.exit(failures.length ? 1 : 0);

@@ -575,11 +575,37 @@ async function workers(window) {
   controls.clearWorkerTargets();
 }
 
+// The front end is the tools' built-in page, its script one of its files;
+// the inspected page can neither read them nor go there.
+async function builtInPage(window) {
+  const contents = window.webContents;
+  const opened = once(contents, 'devtools-opened');
+  contents.openDevTools();
+  await opened;
+  const front = contents.devToolsWebContents;
+  expect('served from its own scheme', front.getURL(),
+    'devtools://devtools/bundled/devtools_app.html');
+  expect('its script from its own files', await inFrontEnd(contents,
+    '[document.scripts[0].src, typeof DevToolsAPI.dispatchMessage]'),
+  ['devtools://devtools/bundled/devtools_app.js', 'function']);
+  const file = 'devtools://devtools/bundled/devtools_app.js';
+  expect('the page cannot read it', await contents.mainFrame.runScriptInWindow(
+    `fetch('${file}').then(() => 'fetched', (e) => e.name)`), 'TypeError');
+  await contents.mainFrame.runScriptInWindow(
+    `location.href = '${file.replace('.js', '.html')}'; 1`);
+  await tick(300);
+  expect('the page cannot go there', contents.getURL(), pageUrl);
+  const closed = once(contents, 'devtools-closed');
+  contents.closeDevTools();
+  await closed;
+}
+
 app.whenReady().then(async () => {
   try {
     const window = await newPage();
     await services(window);
     await workers(window);
+    await builtInPage(window);
     await openAndClose(window);
     await titles(window);
     await noWindow();

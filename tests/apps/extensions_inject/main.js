@@ -190,6 +190,11 @@ async function scripting(extensions, port) {
     { target: { tabId: ${nohost.contents.id} }, func: () => 1 })`),
     'error: Cannot access contents of the page. Extension manifest must ' +
     'request permission to access the respective host.');
+  // Its zoom is refused as such, before the settings are judged.
+  expect('another extension\'s page is not zoomed', await call(`
+    vireo.tabs.setZoomSettings(${nohost.contents.id},
+      { mode: 'manual', scope: 'per-origin' })`),
+  'error: Cannot access a page of another extension.');
   other.destroy();
   window.destroy();
   extensions.removeExtension(nohost.extension.id);
@@ -299,6 +304,31 @@ async function tabs(extensions, port) {
     vireo.tabs.executeScript(${tab}, { code: '2', runAt: 'document_end' },
       done('end'));
   })`), ['end', 'idle']);
+
+  // Query, mute and navigation, as the main script sees them.
+  // Each tab of the session once, by ascending id; a url only where the
+  // host is granted (the background page's is not); none of another session.
+  const stranger = await open(`http://127.0.0.1:${port}/page`, 'persist:other');
+  const listed = await call(`new Promise((resolve) => vireo.tabs.query({},
+    (list) => resolve(list.map((t) => [t.id, t.url || null]))))`);
+  const ids = listed.map(([id]) => id);
+  expect('query lists the session\'s tabs in id order', [
+    ids.every((id, i) => i === 0 || ids[i - 1] < id),
+    listed.find(([id]) => id === tab),
+    listed.filter(([, url]) => url === null).length,
+    ids.includes(stranger.webContents.id)],
+  [true, [tab, window.webContents.getURL()], 1, false]);
+  stranger.destroy();
+  expect('muted through update', [await call(`new Promise((resolve) =>
+    vireo.tabs.update(${tab}, { muted: true },
+      (record) => resolve(record.mutedInfo.muted)))`),
+  window.webContents.isAudioMuted()], [true, true]);
+  const navigated = new Promise((resolve) => window.webContents.once(
+    'did-start-navigation', (event, url) => resolve(url)));
+  expect('update without a callback answers nothing', await call(
+    `vireo.tabs.update(${tab}, { url: 'page.html' })`), null);
+  expect('a relative url opens the extension\'s page', await navigated,
+    extension.url + 'page.html');
   window.destroy();
   extensions.removeExtension(extension.id);
 }

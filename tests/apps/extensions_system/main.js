@@ -2,7 +2,8 @@
 // folders this script writes (errors, warnings, events, lookups, removal),
 // the background page in a renderer of its own, and the extension scheme's
 // files: the extension reads its own, a page of another origin only the
-// web-accessible ones, and nobody a path above the folder. Prints
+// web-accessible ones, and nobody a path above the folder; an open front
+// end lists the extensions with a developer-tools page. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const fs = require('fs');
 const http = require('http');
@@ -195,6 +196,45 @@ async function backgroundAndFiles(extensions, port) {
     await until(() => contents.isDestroyed()), true);
 }
 
+// The developer tools of a page list its session's extensions that name a
+// developer-tools page, in id order, with their flags.
+async function frontEndList(extensions, port) {
+  const loaded = [];
+  for (const [name, manifest, options] of [
+    ['tools-scripting', { devtools_page: 'panel.html',
+      permissions: ['scripting'] }, { allowFileAccess: true }],
+    ['tools-plain', { devtools_page: '/panel.html' }, {}],
+    ['no-tools', {}, {}],
+  ]) {
+    const dir = folder(name, { ...base, name, ...manifest },
+      { 'panel.html': '<!doctype html>' });
+    loaded.push(await extensions.loadExtension(dir, options));
+  }
+  const window = new WebPageWindow({ show: false,
+    webPreferences: { partition: 'persist:extensions' } });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(`http://127.0.0.1:${port}/page`, {});
+  });
+  const contents = window.webContents;
+  const opened = new Promise((resolve) =>
+    contents.once('devtools-opened', resolve));
+  contents.openDevTools();
+  await opened;
+  const listed = await contents.devToolsWebContents.mainFrame
+    .runScriptInWindow('DevToolsAPI.extensions');
+  // Keys as the front end receives them, in byte order.
+  const entry = ({ id, name }, experimental, fileAccess) => ({
+    allowFileAccess: fileAccess, exposeExperimentalAPIs: experimental, name,
+    startPage: `vireo-extensions://${id}/panel.html` });
+  const expected = [entry(loaded[0], true, true), entry(loaded[1], false,
+    false)].sort((a, b) => (a.startPage < b.startPage ? -1 : 1));
+  expect('front end lists the developer-tools pages', listed, expected);
+  contents.closeDevTools();
+  window.destroy();
+  for (const extension of loaded) extensions.removeExtension(extension.id);
+}
+
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
     res.setHeader('Content-Type', 'text/html');
@@ -209,6 +249,7 @@ app.whenReady().then(async () => {
     await loadErrors(extensions);
     await loadAndEvents(extensions);
     await backgroundAndFiles(extensions, server.address().port);
+    await frontEndList(extensions, server.address().port);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

@@ -9,6 +9,7 @@ const traceEvents = require('trace_events');
 const tracing = traceEvents.createTracing({ categories: ['node.async_hooks'] });
 tracing.enable();
 console.log(`main: ${traceEvents.getEnabledCategories()}`);
+console.log(`node: ${process.versions.node} ${process.versions.v8}`);
 
 // Async hooks are on (the tracing category turns them on), and windows made
 // inside promise reactions must not upset Node's async bookkeeping.

@@ -9,7 +9,7 @@ const fs = require('fs');
 const path = require('path');
 const v8 = require('v8');
 const vm = require('vm');
-const { app, clipboard, WebPageWindow } = require('vireo');
+const { app, clipboard, webContents, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -436,6 +436,27 @@ async function textureChecks() {
   await sleep(200);
   expect('a release frees one', textures.length, 5);
 
+  // The pool's regions: each unreleased one its own, never painted again;
+  // a released one painted again, under the same descriptor, still sealed.
+  const region = ({ texture }) => {
+    const handle = Number(
+      texture.textureInfo.sharedTextureHandle.readBigUInt64LE(0));
+    return [handle, fs.fstatSync(handle).ino];
+  };
+  const out = textures.slice(1, 5).map(region);
+  textures[1].texture.release();
+  for (let i = 0; i < 150 && textures.length < 6; i++) await sleep(20);
+  await sleep(200);
+  const reused = textures.length === 6 ? region(textures[5]) : null;
+  let rewritten = 'written';
+  try {
+    fs.writeSync(reused[0], Buffer.alloc(4), 0, 4, 0);
+  } catch (error) {
+    rewritten = error.code;
+  }
+  expect('regions of the pool', [new Set(out.map(([, ino]) => ino)).size,
+    textures.length, reused, rewritten], [4, 6, out[0], 'EPERM']);
+
   // Collected unreleased: given back, with one warning.
   const warnings = [];
   process.on('warning', (warning) => warnings.push(warning.name));
@@ -450,6 +471,43 @@ async function textureChecks() {
   [true, 1]);
   contents.off('paint', listener);
   for (const { texture } of textures) texture.release();
+  window.destroy();
+}
+
+// Windows a texture page opens and guests of it paint textures too, each
+// to its own object.
+async function openedTextureChecks() {
+  const window = openTextures();
+  const contents = window.webContents;
+  await load(contents, 'box.html');
+  const textureOf = (target) => new Promise((resolve) => {
+    const listener = (event) => {
+      if (!event.texture) return;
+      target.off('paint', listener);
+      const info = event.texture.textureInfo;
+      event.texture.release();
+      resolve([target.getType(), info.widgetType, info.codedSize]);
+    };
+    target.on('paint', listener);
+  });
+  contents.setPreferencesForNewWindows({ offscreen: true });
+  const created = new Promise((resolve) =>
+    contents.once('did-create-window', (event, child) => resolve(child)));
+  contents.mainFrame.runScriptInWindow(
+    "window.open('box.html', 'child', 'width=120,height=80'); true");
+  const child = await created;
+  const childTexture = textureOf(child);
+  const guest = new webContents.WebContents({ webPreferences: {
+    type: 'webview', embedder: contents } });
+  const guestTexture = textureOf(guest);
+  await load(guest, 'box.html');
+  const [opened, drawn] = await Promise.all([childTexture, guestTexture]);
+  expect('an opened window\'s textures', opened,
+    ['offscreen', 'frame', { width: 120, height: 80 }]);
+  expect('a guest\'s textures', [drawn[0], drawn[1], drawn[2].width > 0],
+    ['webview', 'frame', true]);
+  child.destroy();
+  guest.destroy();
   window.destroy();
 }
 
@@ -473,7 +531,8 @@ async function shortRegionChecks() {
 
 app.whenReady().then(async () => {
   const all = process.env.VIREO_TEST_SHORT_FRAME_REGION ? [shortRegionChecks]
-    : [paintChecks, partialChecks, textureChecks, transparentChecks,
+    : [paintChecks, partialChecks, textureChecks, openedTextureChecks,
+      transparentChecks,
       onScreenChecks, subscriptionChecks, editingChecks, editableChecks];
   for (const checks of all) {
     try {

@@ -166,9 +166,76 @@ async function effectChecks() {
     ['shadow', [22, 50], [255, 0, 0]],
     ['past the shadow', [30, 50], [255, 255, 255]],
     ['outline', [59, 50], [0, 0, 255]],
+    ['inset shadow', [122, 50], [0, 0, 255]],
+    ['inside the inset shadow', [130, 50], [255, 255, 255]],
   ];
   for (const [name, point, rgb] of kPoints) {
     expect(name, near(point, rgb), true);
+  }
+  window.destroy();
+}
+
+// Transformed boxes: painted, measured and hit where they show; their
+// offsets stay as laid out.
+async function transformChecks() {
+  const window = await openPage('transforms.html');
+  const contents = window.webContents;
+  const image = await contents.capturePage();
+  expect('transformed pixels', colours(image, [[110, 30], [10, 10], [220, 45],
+    [202, 2], [355, 5], [305, 5]]), ['0xFFFF0000', '0xFFFFFFFF', '0xFF0000FF',
+    '0xFFFFFFFF', '0xFF00FF00', '0xFFFFFFFF']);
+  expect('transformed geometry',
+    await contents.mainFrame.runScriptInWindow('geometry()'), {
+      c: [350, 0, 20, 20], hits: ['t', '', 'r', '', 'c', ''],
+      r: [191.72, -8.28, 56.57, 56.57], t: [100, 20, 40, 40],
+      untransformed: [0, 0, 40, 40] });
+  contents.sendInputEvent({ type: 'mouseDown', x: 110, y: 30, button: 'left',
+    clickCount: 1 });
+  contents.sendInputEvent({ type: 'mouseUp', x: 110, y: 30, button: 'left',
+    clickCount: 1 });
+  expect('a click where the box shows',
+    await contents.mainFrame.runScriptInWindow('window.log'), ['click t']);
+  window.destroy();
+}
+
+// An empty field shows its placeholder in grey; a value replaces it.
+async function placeholderChecks() {
+  const window = await openPage('placeholder.html');
+  const contents = window.webContents;
+  // The darkest pixel of the band of a field: grey, black or none (white).
+  const darkest = (image, top) => {
+    let least = 255;
+    for (let y = top; y < top + 30; y++) {
+      for (let x = 0; x < 150; x++) least = Math.min(least, pixel(image, x, y) & 255);
+    }
+    return least === 255 ? 'none' : (least > 60 ? 'grey' : 'black');
+  };
+  let image = await contents.capturePage();
+  expect('placeholders', [0, 40, 80].map((top) => darkest(image, top)),
+    ['grey', 'black', 'grey']);
+  await contents.mainFrame.runScriptInWindow('fill()');
+  image = await contents.capturePage();
+  expect('a value replaces the placeholder', darkest(image, 0), 'black');
+  window.destroy();
+}
+
+// Filters on boxes' pixels, within a few levels of their channels.
+async function filterChecks() {
+  const window = await openPage('filters.html');
+  const image = await window.webContents.capturePage();
+  const near = (point, rgb, within) => {
+    const value = pixel(image, ...point);
+    const channels = [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+    return channels.every((c, i) => Math.abs(c - rgb[i]) <= within);
+  };
+  const kPoints = [
+    ['grayscale', [10, 10], [54, 54, 54], 4],
+    ['invert then brightness', [50, 10], [0, 128, 128], 4],
+    ['drop shadow', [105, 10], [0, 0, 255], 4],
+    ['blur past the box', [138, 10], [255, 176, 176], 45],
+  ];
+  for (const [name, point, rgb, within] of kPoints) {
+    expect(name, near(point, rgb, within), true);
   }
   window.destroy();
 }
@@ -322,7 +389,8 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
-    effectChecks, svgImageChecks,
+    effectChecks, transformChecks, placeholderChecks, filterChecks,
+    svgImageChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks,

@@ -272,6 +272,13 @@ const checks = {
     expect('policy', contents.getWebRTCIPHandlingPolicy(),
            'disable_non_proxied_udp');
     expect('policy syncs', syncs() - policy, 1);
+    // The image-animation policy: each known text tells the contents, an
+    // unknown one nothing.
+    const animation = syncs();
+    for (const text of ['noAnimation', 'sometimes', 'animateOnce']) {
+      contents.setImageAnimationPolicy(text);
+    }
+    expect('animation policies sync', syncs() - animation, 2);
 
     expect('not muted', contents.isAudioMuted(), false);
     contents.setAudioMuted(true);

@@ -56,7 +56,7 @@ const checks = {
     const events = record(contents);
     await load(contents, pageUrl('titled.html'));
     assert.strictEqual(events.map((e) => e[0].length).join(','),
-                       '17,20,27,26,18,12,18,9,20,21,15,16');
+                       '17,20,27,26,18,12,18,13,9,20,21,15,16');
     const title = events.find((e) => e[0] === 'page-title-updated');
     assert.deepStrictEqual(title.slice(1), ['Served by a renderer', true]);
     assert.strictEqual(window.getTitle(), 'Served by a renderer');

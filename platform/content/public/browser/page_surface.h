@@ -22,7 +22,8 @@ struct PageFrame {
   SkBitmap bitmap;
   gfx::Rect damage;
   // A shared frame's pixels are its region's, mapped read-only; the
-  // region's descriptor, open while `bitmap`'s pixels live (else -1).
+  // region's descriptor, open while `bitmap`'s pixels live (else -1), the
+  // same for each frame of a reused region.
   int shared_handle = -1;
 };
 using PageFrameCallback = base::OnceCallback<void(const PageFrame&)>;
@@ -43,11 +44,16 @@ bool CopyPageSurface(RenderFrameHost* frame,
 // Only the changed part of a frame crosses once the browser holds the
 // stream's last. A `shared` stream's changed frames cross whole in shared
 // memory, mapped read-only, never copied; an unchanged one comes empty.
+// Each comes in the stream's region `slot` (below `kSharedFrameSlots`),
+// the same region as the slot's earlier frames while the size stays: the
+// caller names a slot none of whose frames is still in use.
+inline constexpr uint32_t kSharedFrameSlots = 16;
 bool CopyPageFrame(RenderFrameHost* frame,
                    const gfx::Size& output,
                    double zoom,
                    uint32_t damage_key,
                    bool shared,
+                   uint32_t slot,
                    PageFrameCallback callback);
 
 // `pixels` (32-bit premultiplied) as a shared frame of the browser's own

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/functional/callback.h"
 #include "platform/base/values.h"
@@ -36,6 +37,8 @@ class WebUIDataSource {
   using HandleRequestCallback =
       base::RepeatingCallback<void(const std::string& path,
                                    GotDataCallback callback)>;
+  using MimeTypeCallback =
+      base::RepeatingCallback<std::string(std::string_view path)>;
 
   struct ResourcePath {
     const char* path;
@@ -74,6 +77,14 @@ class WebUIDataSource {
   // Requests `should_handle` accepts go to `handle`, before the resources.
   void SetRequestFilter(ShouldHandleRequestCallback should_handle,
                         HandleRequestCallback handle);
+  // The source's own MIME types in place of `GetMimeType`'s.
+  void SetMimeTypeGetter(MimeTypeCallback getter) {
+    mime_type_getter_ = std::move(getter);
+  }
+  // The MIME type this source serves `path` with.
+  std::string GetMimeTypeOf(std::string_view path) const {
+    return mime_type_getter_ ? mime_type_getter_.Run(path) : GetMimeType(path);
+  }
   void OverrideContentSecurityPolicy(CspDirective directive,
                                      std::string_view policy);
   // The page's content-security-policy header: the directives set, in the
@@ -100,6 +111,7 @@ class WebUIDataSource {
   std::optional<int> default_resource_;
   ShouldHandleRequestCallback should_handle_;
   HandleRequestCallback handle_;
+  MimeTypeCallback mime_type_getter_;
   std::map<int, std::string> policies_;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/no_destructor.h"
@@ -16,15 +17,23 @@
 namespace net {
 
 // The user's client identities (certificate and private key) that a server's
-// certificate request may be answered with. A release build has none; test
-// controls add them and may hold their keys back until released. Lives on
-// the UI thread.
+// certificate request may be answered with: those the user installed in the
+// user folder, then any test controls added (tests may also hold keys back
+// until released). Lives on the UI thread.
 class ClientCertStore {
  public:
   static ClientCertStore* GetInstance();
 
   ClientCertStore(const ClientCertStore&) = delete;
   ClientCertStore& operator=(const ClientCertStore&) = delete;
+
+  // The folder of the identities the user installed: files named "*.p12",
+  // each a PKCS #12 without a password, of mode 0600 and the user's own, read
+  // in name order. With `keys_encrypted`, each file is instead that PKCS #12
+  // (DER or base64 text) encrypted with the user's safe-storage key, and a
+  // file in the clear is refused. Read at each request, so an identity
+  // installed while the application runs is offered at once. Empty: none.
+  void SetUserFolder(const base::FilePath& folder, bool keys_encrypted);
 
   using ClientCertListCallback =
       base::OnceCallback<void(ClientCertIdentityList)>;
@@ -64,9 +73,12 @@ class ClientCertStore {
   ClientCertStore();
   ~ClientCertStore();
 
+  std::vector<Entry> ReadUserFolder() const;
   void AcquireKey(scoped_refptr<SSLPrivateKey> key,
                   ClientCertIdentity::PrivateKeyCallback callback);
 
+  base::FilePath user_folder_;
+  bool user_keys_encrypted_ = false;
   std::vector<Entry> entries_;
   bool hold_keys_ = false;
   std::vector<HeldKey> held_keys_;

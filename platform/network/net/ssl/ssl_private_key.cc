@@ -38,22 +38,27 @@ scoped_refptr<SSLPrivateKey> SSLPrivateKey::CreateFromPem(
   if (!key) {
     return nullptr;
   }
+  scoped_refptr<SSLPrivateKey> made = CreateFromKey(key);
+  EVP_PKEY_free(key);
+  return made;
+}
+
+// static
+scoped_refptr<SSLPrivateKey> SSLPrivateKey::CreateFromKey(const EVP_PKEY* key) {
   std::vector<uint8_t> der;
   PKCS8_PRIV_KEY_INFO* info = EVP_PKEY2PKCS8(key);
   unsigned char* bytes = nullptr;
   const int length = info ? i2d_PKCS8_PRIV_KEY_INFO(info, &bytes) : -1;
   if (length > 0) {
     der.assign(bytes, bytes + length);
-    OPENSSL_free(bytes);
+    OPENSSL_clear_free(bytes, length);
   }
   PKCS8_PRIV_KEY_INFO_free(info);
-  std::vector<uint16_t> preferences = PreferencesFor(key);
-  EVP_PKEY_free(key);
   if (der.empty()) {
     return nullptr;
   }
   return scoped_refptr<SSLPrivateKey>(
-      new SSLPrivateKey(std::move(der), std::move(preferences)));
+      new SSLPrivateKey(std::move(der), PreferencesFor(key)));
 }
 
 SSLPrivateKey::SSLPrivateKey(std::vector<uint8_t> pkcs8_der,

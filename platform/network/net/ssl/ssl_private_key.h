@@ -9,6 +9,8 @@
 #include "platform/base/memory/ref_counted.h"
 #include "platform/base/memory/scoped_refptr.h"
 
+typedef struct evp_pkey_st EVP_PKEY;
+
 namespace net {
 
 // The private key of a client identity, as the TLS handshake that signs with
@@ -17,6 +19,8 @@ class SSLPrivateKey : public base::RefCountedThreadSafe<SSLPrivateKey> {
  public:
   // Null when `pem` holds no private key OpenSSL reads.
   static scoped_refptr<SSLPrivateKey> CreateFromPem(std::string_view pem);
+  // Null when `key` has no PKCS #8 form. Does not take `key`.
+  static scoped_refptr<SSLPrivateKey> CreateFromKey(const EVP_PKEY* key);
 
   const std::vector<uint8_t>& pkcs8_der() const { return pkcs8_der_; }
   // Who holds the key; the stand-in's keys are all in memory.

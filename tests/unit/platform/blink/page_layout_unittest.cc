@@ -109,6 +109,22 @@ TEST(PageLayoutTest, PaintsBoxesWhereTheLayoutPutsThem) {
        {0, 0, 100, 100},
        1,
        {{5, 5, kRed}, {25, 5, kBlue}, {5, 25, kWhite}}},
+      {"inset shadows inside the padding box, after the offsets",
+       Page("body{margin:0} div{width:40px;height:40px;background:white;"
+            "border:2px solid red} #a{box-shadow:inset 5px 5px 0 blue}"
+            "#b{box-shadow:inset 0 0 0 4px blue, 2px 0 0 red}",
+            "<div id=a></div><div id=b></div>"),
+       {0, 0, 100, 100},
+       1,
+       {{1, 20, kRed},
+        {4, 20, kBlue},
+        {20, 4, kBlue},
+        {20, 20, kWhite},
+        {40, 40, kWhite},
+        {4, 64, kBlue},
+        {40, 64, kBlue},
+        {20, 64, kWhite},
+        {45, 64, kRed}}},
   };
   for (const PixelCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -118,6 +134,215 @@ TEST(PageLayoutTest, PaintsBoxesWhereTheLayoutPutsThem) {
     for (const auto& [x, y, colour] : test.pixels) {
       EXPECT_EQ(bitmap.getColor32(x, y), colour) << x << "," << y;
     }
+  }
+}
+
+TEST(PageLayoutTest, TransformsMoveBoxesAndTheirContent) {
+  auto box = [](const std::string& style) {
+    return Page("body{margin:0} #b{width:20px;height:20px;background:red;" +
+                    style + "} #c{width:10px;height:10px;background:blue}",
+                "<div id=b><div id=c></div></div>");
+  };
+  const PixelCase cases[] = {
+      {"translate moves the box and its child",
+       box("transform:translate(30px,10px)"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {35, 15, kBlue}, {45, 25, kRed}, {55, 15, kWhite}}},
+      {"a percentage is of the border box",
+       box("transform:translateX(100%)"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {25, 5, kBlue}, {35, 15, kRed}}},
+      {"scale about a given origin",
+       box("transform:scale(2);transform-origin:0 0"),
+       {0, 0, 100, 100},
+       1,
+       {{15, 15, kBlue}, {30, 30, kRed}, {39, 5, kRed}, {41, 5, kWhite}}},
+      {"rotate about the centre",
+       Page("body{margin:0} #b{margin:40px;width:40px;height:40px;"
+            "background:red;transform:rotate(45deg)}",
+            "<div id=b></div>"),
+       {0, 0, 200, 200},
+       1,
+       {{42, 42, kWhite}, {60, 34, kRed}, {86, 60, kRed}, {90, 60, kWhite}}},
+      {"a list applies right to left",
+       box("transform:translateX(40px) scale(0.5)"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {47, 7, kBlue}, {53, 13, kRed}, {56, 5, kWhite}}},
+      {"matrix and the individual properties",
+       box("transform:matrix(1,0,0,1,30,0);translate:0 20px"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 25, kWhite}, {35, 25, kBlue}, {45, 35, kRed}}},
+      {"a link as a block",
+       Page("body{margin:0} a{display:block;width:20px;height:20px;"
+            "background:red;transform:translateY(30px)}",
+            "<a href=x></a>"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {5, 35, kRed}}},
+      {"positioned descendants move with the box",
+       Page("body{margin:0} #b{width:20px;height:20px;"
+            "transform:translateX(50px)} #c{position:absolute;left:10px;top:0;"
+            "width:10px;height:10px;background:blue;z-index:1}"
+            "#d{position:relative;width:10px;height:10px;background:red}",
+            "<div id=b><div id=c></div><div id=d></div></div>"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kWhite}, {15, 5, kWhite}, {55, 5, kRed}, {65, 5, kBlue}}},
+      {"an invalid list paints untransformed",
+       box("transform:translate(30px) bogus(1)"),
+       {0, 0, 100, 100},
+       1,
+       {{5, 5, kBlue}, {35, 5, kWhite}}},
+  };
+  for (const PixelCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    PageLayout layout;
+    layout.Lay(test.markup, 800, 600);
+    SkBitmap bitmap = Painted(layout, test.region, test.scale);
+    for (const auto& [x, y, colour] : test.pixels) {
+      EXPECT_EQ(bitmap.getColor32(x, y), colour) << x << "," << y;
+    }
+  }
+}
+
+TEST(PageLayoutTest, FiltersChangeTheBoxesPixels) {
+  // A red box with a blue child in its top left quarter, on white.
+  auto filtered = [](const std::string& filter) {
+    return Page(
+        "body{margin:0} #b{margin:20px;width:20px;height:20px;"
+        "background:red;filter:" +
+            filter + "} #c{width:10px;height:10px;background:blue}",
+        "<div id=b><div id=c></div></div>");
+  };
+  const struct {
+    const char* name;
+    std::string markup;
+    int x, y;
+    int rgb[3];
+    int within;
+  } cases[] = {
+      {"grayscale", filtered("grayscale(1)"), 35, 35, {54, 54, 54}, 3},
+      {"grayscale reaches the child",
+       filtered("grayscale(100%)"),
+       25,
+       25,
+       {18, 18, 18},
+       3},
+      {"half a grayscale", filtered("grayscale(.5)"), 35, 35, {155, 27, 27}, 3},
+      {"invert", filtered("invert(1)"), 35, 35, {0, 255, 255}, 3},
+      {"brightness", filtered("brightness(0.5)"), 35, 35, {128, 0, 0}, 3},
+      {"contrast", filtered("contrast(0)"), 35, 35, {128, 128, 128}, 3},
+      {"sepia", filtered("sepia(1)"), 35, 35, {100, 89, 69}, 3},
+      {"saturate", filtered("saturate(0)"), 35, 35, {54, 54, 54}, 3},
+      {"hue-rotate", filtered("hue-rotate(120deg)"), 35, 35, {0, 113, 0}, 3},
+      {"opacity", filtered("opacity(50%)"), 35, 35, {255, 128, 128}, 3},
+      {"a list in order",
+       filtered("grayscale(1) invert(1)"),
+       35,
+       35,
+       {201, 201, 201},
+       3},
+      {"blur spreads past the box",
+       filtered("blur(4px)"),
+       18,
+       35,
+       {255, 176, 176},
+       45},
+      {"drop-shadow beside the box",
+       filtered("drop-shadow(10px 0 0 lime)"),
+       45,
+       35,
+       {0, 255, 0},
+       3},
+      {"the box over its shadow",
+       filtered("drop-shadow(10px 0 0 lime)"),
+       35,
+       35,
+       {255, 0, 0},
+       3},
+      {"content past the box is filtered too",
+       Page("body{margin:0} #b{margin:20px;width:20px;height:20px;"
+            "filter:grayscale(1)} #c{margin-left:30px;width:10px;"
+            "height:10px;background:blue}",
+            "<div id=b><div id=c></div></div>"),
+       55,
+       25,
+       {18, 18, 18},
+       3},
+      {"an invalid list filters nothing",
+       filtered("grayscale(1) bogus(2)"),
+       35,
+       35,
+       {255, 0, 0},
+       0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    PageLayout layout;
+    layout.Lay(test.markup, 800, 600);
+    SkBitmap bitmap = Painted(layout, {0, 0, 100, 100}, 1);
+    const uint32_t pixel = bitmap.getColor32(test.x, test.y);
+    const int got[3] = {static_cast<int>((pixel >> 16) & 255),
+                        static_cast<int>((pixel >> 8) & 255),
+                        static_cast<int>(pixel & 255)};
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(got[c], test.rgb[c], test.within) << "channel " << c;
+    }
+  }
+}
+
+// Whether any pixel of the rectangle [x0, x1) x [y0, y1) is not white.
+bool Inked(const SkBitmap& bitmap, int x0, int x1, int y0, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (bitmap.getColor32(x, y) != kWhite) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(PageLayoutTest, OverflowingLinesEndInAnEllipsis) {
+  auto line = [](const std::string& style) {
+    return Page(
+        "body{margin:0} div{width:50px;overflow:hidden;"
+        "white-space:nowrap;font-size:20px;line-height:30px;" +
+            style + "}",
+        "<div>WWWWWWWWWW</div>");
+  };
+  const struct {
+    const char* name;
+    std::string markup;
+    // Ink in the top half of the line's last 10 pixels (the glyphs run on
+    // there), low in its middle (an ellipsis sits there, after the first
+    // glyph), below its box.
+    bool top_right, low_right, below;
+  } cases[] = {
+      {"clipped", line(""), true, true, false},
+      {"an ellipsis", line("text-overflow:ellipsis"), false, true, false},
+      {"no ellipsis while it fits",
+       Page("body{margin:0} div{width:200px;overflow:hidden;font-size:20px;"
+            "text-overflow:ellipsis;line-height:30px}",
+            "<div>W</div>"),
+       false, false, false},
+      {"an ellipsis needs hidden overflow",
+       line("text-overflow:ellipsis;overflow:visible"), true, true, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    PageLayout layout;
+    layout.Lay(test.markup, 800, 600);
+    SkBitmap bitmap = Painted(layout, {0, 0, 100, 60}, 1);
+    EXPECT_EQ(Inked(bitmap, 40, 50, 0, 15), test.top_right);
+    EXPECT_EQ(Inked(bitmap, 22, 40, 15, 30), test.low_right);
+    EXPECT_EQ(Inked(bitmap, 0, 100, 31, 60), test.below);
+    // Something of the line shows at its start, whatever its end.
+    EXPECT_TRUE(Inked(bitmap, 0, 20, 0, 30));
   }
 }
 

@@ -25,11 +25,22 @@ TEST(NodeTracingAppTest, TraceEventsReachNodesTraceFile) {
       options);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
+  // The second line gives the main script's Node and V8 versions.
+  const size_t node_line = result.out.find("node: ");
+  ASSERT_NE(node_line, std::string::npos) << result.out;
+  const size_t node_end = result.out.find('\n', node_line);
+  const std::string versions =
+      result.out.substr(node_line + 6, node_end - node_line - 6);
+  const std::string node_version = versions.substr(0, versions.find(' '));
+  const std::string v8_version = versions.substr(versions.find(' ') + 1);
   EXPECT_EQ(result.out,
             "main: node.async_hooks\n"
-            "page: v8\n"
-            "worker: ERR_TRACE_EVENTS_UNAVAILABLE\n"
-            "store: 1\n")
+            "node: " +
+                versions +
+                "\n"
+                "page: v8\n"
+                "worker: ERR_TRACE_EVENTS_UNAVAILABLE\n"
+                "store: 1\n")
       << result.err;
 
   std::ifstream file(folder + "/node_trace.1.log");
@@ -40,6 +51,16 @@ TEST(NodeTracingAppTest, TraceEventsReachNodesTraceFile) {
   EXPECT_EQ(trace.rfind("{\"traceEvents\":[", 0), 0u) << trace.substr(0, 80);
   EXPECT_NE(trace.find("\"cat\":\"node,node.async_hooks\""), std::string::npos);
   EXPECT_EQ(trace.substr(trace.find_last_not_of("\n ") - 1, 2), "]}");
+  // The process metadata agrees with what the script sees.
+  for (const std::string& piece :
+       {std::string("\"cat\":\"__metadata\",\"name\":\"version\""),
+        "\"args\":{\"node\":\"" + node_version + "\"}",
+        std::string("\"name\":\"thread_name\""),
+        std::string("\"args\":{\"name\":\"JavaScriptMainThread\"}"),
+        "\"versions\":{\"node\":\"" + node_version + "\",\"v8\":\"" +
+            v8_version + "\""}) {
+    EXPECT_NE(trace.find(piece), std::string::npos) << piece;
+  }
 }
 
 }  // namespace

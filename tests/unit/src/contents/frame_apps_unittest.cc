@@ -38,7 +38,11 @@ TEST(FrameAppsTest, ThePagesExampleTalksToItsPage) {
         "2 + 3 = 5; the main script answered \"no clock here (what time is "
         "it?)\"\n",
         "the page heard: hello from the main script\n",
-        "the page doubled 21: 42\n"}) {
+        "the page doubled 21: 42\n",
+        // The tools' console: the page's line, the typed expression and
+        // its answer.
+        "tools log: a line from the page\n", "tools input: document.title\n",
+        "tools result: A page that talks\n"}) {
     EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
   }
 }

@@ -92,5 +92,25 @@ TEST_F(OffscreenRenderViewTest, InvalidateDeliversOnceEvenWhileStopped) {
   EXPECT_EQ(paints_.size(), 1u);
 }
 
+TEST(OffscreenPopupProxyTest, KeepsOnlyBitmapsOfItsBoundsSize) {
+  OffscreenPopupProxy proxy(nullptr);
+  proxy.SetBounds(gfx::Rect(10, 10, 30, 20));
+  SkBitmap fits;
+  ASSERT_TRUE(fits.tryAllocN32Pixels(30, 20));
+  proxy.StoreBitmap(fits);
+  for (const gfx::Size& size :
+       {gfx::Size(20, 30), gfx::Size(31, 20), gfx::Size(30, 19), gfx::Size()}) {
+    SkBitmap other;
+    if (!size.IsEmpty()) {
+      ASSERT_TRUE(other.tryAllocN32Pixels(size.width(), size.height()));
+    }
+    proxy.StoreBitmap(other);
+    EXPECT_EQ(proxy.bitmaps_stored(), 1)
+        << size.width() << "x" << size.height();
+    EXPECT_EQ(proxy.bitmap().width(), 30);
+    EXPECT_EQ(proxy.bitmap().height(), 20);
+  }
+}
+
 }  // namespace
 }  // namespace vireo

@@ -12,10 +12,12 @@
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/browser/devtools_agent_host.h"
 #include "platform/content/public/browser/devtools_agent_host_client.h"
+#include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
+#include "platform/ui/gfx/geometry/size.h"
 #include "src/bridge/binding_names.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/contents/contents_names.h"
@@ -464,6 +466,17 @@ TEST_F(WebContentsSurfaceTest, TheDebuggerSettlesWhatComesBack) {
             "c6 ! Debugger detached before it answered\n"
             "detach target closed");
   EXPECT_EQ(Run("contents.debugger.isAttached()"), "false");
+}
+
+// The fixture's wrapper adopted a contents someone else made: whoever made
+// it emulates it, whatever this object asks.
+TEST_F(WebContentsSurfaceTest, AnAdoptedContentsKeepsItsView) {
+  ASSERT_NE(contents_->GetPrimaryMainFrame(), nullptr);
+  ASSERT_NE(contents_->GetPrimaryMainFrame()->GetView(), nullptr);
+  const gfx::Size before = contents_->GetPageMediaSize();
+  Run("contents.enableDeviceEmulation({ screenPosition: 'mobile', "
+      "viewSize: { width: 320, height: 200 } })");
+  EXPECT_EQ(contents_->GetPageMediaSize(), before);
 }
 
 }  // namespace

@@ -22,6 +22,25 @@
 namespace vireo {
 namespace {
 
+// The front end's frame, keeping each client call: the method and, per
+// value, its text or its JSON.
+class JournalFrame : public content::TestRenderFrameHost {
+ public:
+  using TestRenderFrameHost::TestRenderFrameHost;
+  void ExecuteJavaScriptMethod(const std::u16string& /*object_name*/,
+                               const std::u16string& method_name,
+                               base::Value::List arguments,
+                               JavaScriptResultCallback /*callback*/) override {
+    std::vector<std::string> call{base::UTF16ToUTF8(method_name)};
+    for (const base::Value& value : arguments) {
+      call.push_back(value.is_string() ? value.GetString()
+                                       : value.DebugString());
+    }
+    calls.push_back(std::move(call));
+  }
+  std::vector<std::vector<std::string>> calls;
+};
+
 class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
  public:
   content::WebContents* MakeFrontEndContents() override {
@@ -42,7 +61,7 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   }
 
   content::MockRenderProcessHost process{7};
-  content::TestRenderFrameHost frame{&process, 1};
+  JournalFrame frame{&process, 1};
   std::unique_ptr<content::TestWebContents> contents;
   int made = 0;
   int opened = 0;
@@ -198,6 +217,53 @@ TEST_F(DevToolsFrontEndHostTest, PlacesThePageTitlesTheWindowAndPicksColours) {
   Embed(R"({"id":9,"method":"setEyeDropperActive","params":["yes"]})");
   Embed(R"({"id":10,"method":"setEyeDropperActive","params":[false]})");
   EXPECT_EQ(delegate_.pickers, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DevToolsFrontEndHostTest, RelaysWholeOrInPiecesCutOnCharacters) {
+  constexpr size_t kPiece = devtools_names::kMessageChunkBytes;
+  // Nothing reaches a front end that has not loaded.
+  host_->ShowDevTools(/*activate=*/false);
+  host_->HandleProtocolMessage(nullptr, "{}");
+  EXPECT_TRUE(delegate_.frame.calls.empty());
+  Loaded();
+  // The sizes of the calls' texts, by method, for messages of each size.
+  struct Case {
+    std::string message;
+    std::vector<std::vector<std::string>> calls;
+  };
+  const std::string euro = "\xE2\x82\xAC";
+  // A three-byte character across the cut goes whole into the second.
+  const std::string across = std::string(kPiece - 1, 'x') + euro + "yz";
+  const Case cases[] = {
+      {std::string(kPiece - 1, 'a'),
+       {{"dispatchMessage", std::to_string(kPiece - 1)}}},
+      {std::string(kPiece, 'b'),
+       {{"dispatchMessageChunk", std::to_string(kPiece), "33554432"}}},
+      {std::string(kPiece + 1, 'c'),
+       {{"dispatchMessageChunk", std::to_string(kPiece), "33554433"},
+        {"dispatchMessageChunk", "1", "0"}}},
+      {across,
+       {{"dispatchMessageChunk", std::to_string(kPiece - 1),
+         std::to_string(across.size())},
+        {"dispatchMessageChunk", "5", "0"}}},
+  };
+  for (const Case& c : cases) {
+    delegate_.frame.calls.clear();
+    host_->HandleProtocolMessage(nullptr, c.message);
+    std::vector<std::vector<std::string>> sized;
+    std::string joined;
+    for (const std::vector<std::string>& call : delegate_.frame.calls) {
+      if (call[0] == "embedderMessageAck") {
+        continue;
+      }
+      std::vector<std::string> entry = call;
+      joined += call[1];
+      entry[1] = std::to_string(call[1].size());
+      sized.push_back(entry);
+    }
+    EXPECT_EQ(sized, c.calls) << c.message.size();
+    EXPECT_EQ(joined, c.message);
+  }
 }
 
 }  // namespace

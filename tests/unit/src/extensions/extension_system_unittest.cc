@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/base/files/file_util.h"
 #include "platform/base/files/scoped_temp_dir.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/logging.h"
 #include "platform/base/path_service.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/strings/string_number_conversions.h"
@@ -76,6 +78,21 @@ class ExtensionSystemTest : public testing::Test {
     return dir;
   }
 
+  // The lines logged while `run` runs.
+  static std::vector<std::string> LoggedBy(const std::function<void()>& run) {
+    static std::vector<std::string>* lines = nullptr;
+    std::vector<std::string> logged;
+    lines = &logged;
+    logging::LogSink previous =
+        logging::SetLogSink([](logging::LogSeverity, const std::string& line) {
+          lines->push_back(line);
+        });
+    run();
+    logging::SetLogSink(previous);
+    lines = nullptr;
+    return logged;
+  }
+
   AppBrowserContext* Persistent() {
     return AppBrowserContext::ForPartition("ext", false, {});
   }
@@ -124,9 +141,18 @@ TEST_F(ExtensionSystemTest, LoaderResultTexts) {
   base::FilePath unknown =
       Folder("unknown", R"({"manifest_version": 3, "name": "u", "version": "1",
                     "first": 1, "second": 2})");
-  result = AppExtensionLoader::LoadUnpacked(unknown, 32);
+  std::vector<std::string> logged =
+      LoggedBy([&] { result = AppExtensionLoader::LoadUnpacked(unknown, 32); });
   ASSERT_TRUE(result.first);
   EXPECT_EQ(result.second, "");
+  // Unknown keys are logged, one line each, never answered.
+  ASSERT_EQ(logged.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string line =
+        names::kWarningPrefix + unknown.value() + names::kLogSeparator +
+        extensions::FormatUnknownKeyWarning(i == 0 ? "first" : "second");
+    EXPECT_NE(logged[i].find(line), std::string::npos) << logged[i];
+  }
 
   base::FilePath worker =
       Folder("worker", R"({"manifest_version": 3, "name": "w", "version": "1",
@@ -181,7 +207,10 @@ TEST_F(ExtensionSystemTest, PersistentContextsGetASystemWithTheViewer) {
 
 TEST_F(ExtensionSystemTest, BadViewerManifestStillReadies) {
   extensions::SetViewerManifestTextForTesting("[1,");
-  AppBrowserContext* context = Persistent();
+  AppBrowserContext* context = nullptr;
+  std::vector<std::string> logged = LoggedBy([&] { context = Persistent(); });
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find(names::kViewerManifestInvalid), std::string::npos);
   AppExtensionSystem* system = AppExtensionSystem::Get(context);
   ASSERT_TRUE(system);
   EXPECT_TRUE(system->is_ready());
@@ -246,6 +275,30 @@ TEST_F(ExtensionSystemTest, LoadRegistersRecordsTimeAndRemoves) {
                                                "loaded other", "ready other",
                                                "unloaded good"}));
   registry->RemoveObserver(&recorder);
+
+  // Loads in flight answer in the order their file work was posted.
+  std::vector<std::string> answers;
+  base::RunLoop run_loop;
+  const char* kNames[] = {"third", "fourth", "fifth"};
+  for (const char* name : kNames) {
+    system->LoadExtension(
+        Folder(name, std::string(R"({"manifest_version": 3, "version": "1",
+            "name": ")") +
+                         name + "\"}"),
+        extensions::kFollowSymlinksAnywhere,
+        base::BindOnce(
+            [](std::vector<std::string>* out, base::OnceClosure done,
+               scoped_refptr<const extensions::Extension> extension,
+               std::string) {
+              out->push_back(extension ? extension->name() : "failed");
+              if (out->size() == 3) {
+                std::move(done).Run();
+              }
+            },
+            &answers, run_loop.QuitClosure()));
+  }
+  run_loop.Run();
+  EXPECT_EQ(answers, (std::vector<std::string>{"third", "fourth", "fifth"}));
 }
 
 // The browser client's kiosk delegate is made once; background pages are
@@ -303,7 +356,7 @@ TEST_F(ExtensionSystemTest, DelegateAnswers) {
       AppRuntimeApiDelegate::PlatformFor("win", "x64");
   EXPECT_EQ(std::make_pair(info.os, info.arch), std::make_pair(2, 4));
   EXPECT_TRUE(runtime.DescribePlatform(&info));
-  EXPECT_EQ(info.os, 5);
+  EXPECT_EQ(std::make_pair(info.os, info.arch), std::make_pair(5, 4));
   std::string error;
   EXPECT_FALSE(runtime.RestartDevice(&error));
   EXPECT_EQ(error.size(), 36u);

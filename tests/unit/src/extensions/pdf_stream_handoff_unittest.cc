@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "platform/extensions/browser/pdf_viewer_stream_manager.h"
 #include "platform/extensions/browser/viewer_manifest.h"
 #include "platform/extensions/common/extension.h"
+#include "platform/extensions/common/manifest_constants.h"
 #include "platform/network/url/gurl.h"
 #include "src/bridge/emitter_prototype.h"
 #include "src/browser/app_browser_client.h"
@@ -249,6 +251,49 @@ TEST_F(PdfStreamHandoffTest, TheViewerGetsTheResponseHeaders) {
   EXPECT_EQ(stream->response().body, "%PDF-1.7");
 }
 
+// A stream with no frame, no enabled viewer or no handler page reaches no
+// one: no container is kept.
+TEST_F(PdfStreamHandoffTest, StreamsWithoutAHandlerAreDropped) {
+  base::Value::Dict manifest = std::move(
+      base::JSONReader::Read(extensions::GetViewerManifestText())->GetDict());
+  manifest.Remove(extensions::manifest_keys::kMimeTypesHandler);
+  std::string error;
+  scoped_refptr<extensions::Extension> no_handler =
+      extensions::Extension::Create(
+          temp_dir_.GetPath(), extensions::ManifestLocation::kComponent,
+          std::move(manifest), 0, &error, kPdfViewerExtensionId);
+  ASSERT_TRUE(no_handler) << error;
+  struct Case {
+    const char* what;
+    scoped_refptr<extensions::Extension> viewer;
+    bool known_frame;
+    bool kept;
+  } cases[] = {
+      {"the viewer", viewer_, true, true},
+      {"no contents", viewer_, false, false},
+      {"a disabled viewer", nullptr, true, false},
+      {"no handler page", no_handler, true, false},
+  };
+  auto* registry = extensions::ExtensionRegistry::Get(&context_);
+  for (const Case& c : cases) {
+    registry->RemoveEnabled(kPdfViewerExtensionId);
+    if (c.viewer) {
+      registry->AddEnabled(c.viewer);
+    }
+    Open(/*wrapped=*/false);
+    Load(FileUrl("page.html"));
+    const int frame =
+        c.known_frame ? contents_->GetPrimaryMainFrame()->GetFrameTreeNodeId()
+                      : 999999;
+    extensions::StreamResponse response;
+    response.body = "%PDF-1.4";
+    SendMimeHandlerStream(kPdfViewerExtensionId, "stream", false, frame,
+                          std::move(response), FileUrl("doc.pdf"), "internal");
+    EXPECT_EQ(MainStream() != nullptr, c.kept) << c.what;
+    contents_.reset();
+  }
+}
+
 // Only a frame showing its own PDF's stream gets the viewer for a child
 // frame, and only for that document's URL.
 TEST_F(PdfStreamHandoffTest, TheViewerFrameIsOnlyForTheEmbeddingDocument) {
@@ -270,12 +315,22 @@ TEST_F(PdfStreamHandoffTest, TheViewerFrameIsOnlyForTheEmbeddingDocument) {
 }
 
 // The viewer's menu requests reach the page's script object when it has
-// one, and count as handled either way.
+// one, and count as handled either way; messaging sees a tab only there.
 TEST_F(PdfStreamHandoffTest, ViewerMenusReachThePagesScriptObject) {
   content::ContextMenuParams params;
   params.x = 7;
   for (bool wrapped : {false, true}) {
     Open(wrapped);
+    std::optional<base::Value::Dict> tab =
+        AppMessagingDelegate().GetTabInfo(contents_.get());
+    ASSERT_EQ(tab.has_value(), wrapped);
+    if (tab) {
+      EXPECT_EQ(tab->FindInt("id"), tab_id_);
+      // Untitled: an empty title.
+      const std::string* title = tab->FindString("title");
+      ASSERT_TRUE(title);
+      EXPECT_EQ(*title, "");
+    }
     if (wrapped) {
       env_.RunScript(
           "globalThis.menus = [];"

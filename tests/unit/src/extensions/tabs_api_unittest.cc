@@ -333,17 +333,32 @@ TEST_F(TabsApiTest, ReloadAndGet) {
   struct Starts : content::WebContentsObserver {
     explicit Starts(content::WebContents* contents)
         : WebContentsObserver(contents) {}
-    void DidStartNavigation(content::NavigationHandle*) override { ++count; }
+    void DidStartNavigation(content::NavigationHandle* handle) override {
+      ++count;
+      type = static_cast<content::NavigationRequest*>(handle)
+                 ->params()
+                 .reload_type;
+    }
     int count = 0;
+    content::NavigationController::ReloadType type{};
   } started(contents_[1].get());
+  using ReloadType = content::NavigationController::ReloadType;
+  struct Case {
+    const char* options;
+    ReloadType type;
+  } cases[] = {
+      {"", ReloadType::NORMAL},
+      {R"(, {"bypassCache": false})", ReloadType::NORMAL},
+      {R"(, {"bypassCache": true})", ReloadType::BYPASSING_CACHE},
+  };
   int reloads = 0;
-  for (const char* options :
-       {"", R"(, {"bypassCache": false})", R"(, {"bypassCache": true})"}) {
+  for (const Case& c : cases) {
     ExtensionFunctionDispatcher::TestResult result =
-        Call("tabs.reload", "[" + Id(1) + options + "]");
-    EXPECT_EQ(result.type, extensions::ResponseType::kSucceeded) << options;
+        Call("tabs.reload", "[" + Id(1) + c.options + "]");
+    EXPECT_EQ(result.type, extensions::ResponseType::kSucceeded) << c.options;
     env_.RunUntilIdle();
-    EXPECT_EQ(started.count, ++reloads) << options;
+    EXPECT_EQ(started.count, ++reloads) << c.options;
+    EXPECT_EQ(started.type, c.type) << c.options;
   }
   ExtensionFunctionDispatcher::TestResult got =
       Call("tabs.get", "[" + Id(1) + "]", Make(R"("tabs")"));

@@ -1,0 +1,34 @@
+#ifndef SRC_DEVTOOLS_DEVTOOLS_UI_H_
+#define SRC_DEVTOOLS_DEVTOOLS_UI_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/content/public/browser/web_ui.h"
+
+namespace vireo {
+
+// The front end's built-in page: its data source ("devtools") serves the
+// front end's files under the bundled prefix of the tools' own scheme.
+class DevToolsUi : public content::WebUIController {
+ public:
+  // What the source answers paths outside the bundled prefix with.
+  static constexpr char kNotBundledText[] = "Not a front-end file";
+
+  explicit DevToolsUi(content::WebUI* web_ui);
+  ~DevToolsUi() override;
+
+  // The bundled resource `path` names ("bundled/" in any case, then a
+  // path resolved with its dot segments removed); none outside the prefix.
+  static std::optional<std::string> BundledResourceName(std::string_view path);
+  // The answer for `path`: the named file's bytes, none for a bundled name
+  // without one, `kNotBundledText` outside the prefix.
+  static std::optional<std::string> ServeFrontEndPath(std::string_view path);
+  // The front end's MIME type by the path's ending, in any case.
+  static std::string GetDevToolsMimeType(std::string_view path);
+};
+
+}  // namespace vireo
+
+#endif  // SRC_DEVTOOLS_DEVTOOLS_UI_H_
