@@ -174,11 +174,49 @@ void Read(const v8::FunctionCallbackInfo<v8::Value>& info) {
 constexpr char kSource[] = R"((function(natives) {
   'use strict';
   const global = globalThis;
-  const Target = global.EventTarget;
-  const Message = global.MessageEvent;
-  const Exception = global.DOMException;
   const schedule = global.setTimeout;
-  if (typeof Target !== 'function' || typeof Message !== 'function') return;
+  // A service worker's smaller scope has no event classes: its channels
+  // get a least form of their own, seen nowhere else.
+  const listeners = new WeakMap();
+  const Target = global.EventTarget || class {
+    addEventListener(type, listener) {
+      if (typeof listener !== 'function' &&
+          !(listener && typeof listener.handleEvent === 'function')) return;
+      if (!listeners.has(this)) listeners.set(this, new Map());
+      const map = listeners.get(this);
+      if (!map.has(type)) map.set(type, []);
+      if (!map.get(type).includes(listener)) map.get(type).push(listener);
+    }
+    removeEventListener(type, listener) {
+      const list = listeners.has(this) && listeners.get(this).get(type);
+      const at = list ? list.indexOf(listener) : -1;
+      if (at >= 0) list.splice(at, 1);
+    }
+    dispatchEvent(event) {
+      Object.defineProperty(event, 'target', { value: this, configurable: true });
+      const list = (listeners.get(this) || new Map()).get(event.type) || [];
+      for (const listener of [...list]) {
+        try {
+          if (typeof listener === 'function') listener.call(this, event);
+          else listener.handleEvent(event);
+        } catch (error) {
+          schedule(() => { throw error; }, 0);
+        }
+      }
+      return true;
+    }
+  };
+  const Message = global.MessageEvent || class {
+    constructor(type, init = {}) {
+      this.type = type;
+      this.data = init.data;
+      this.origin = init.origin || '';
+    }
+  };
+  const Exception = global.DOMException || class extends Error {
+    constructor(message, name) { super(message); this.name = name; }
+  };
+  if (typeof schedule !== 'function') return;
   const open = new Map();  // name -> Set of open channels
   const names = new WeakMap();  // channel -> its name, while open or not
   const closed = new WeakSet();

@@ -28,6 +28,7 @@
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
 #include "platform/blink/renderer/page_upload_stream.h"
+#include "platform/blink/renderer/page_web_apis.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/security_origin.h"
@@ -505,6 +506,25 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     std::move(call).Run(terminated_ ? nullptr : frame_->indexed_db(),
                         indexed_db_key_);
   }
+  // The worker's locks are its page's origin's; the browser knows the
+  // worker by its id in the frame, to let its locks go when it ends.
+  void DidPostWorkerWebLock(uint32_t id,
+                            std::vector<std::string> items) override {
+    if (!terminated_) {
+      items.push_back(std::to_string(id_));
+      frame_->AskBrowserWebLock(id, items);
+    }
+  }
+  void DeliverWebLock(uint32_t id, const std::string& answer) {
+    if (!thread_ || terminated_) {
+      return;
+    }
+    thread_->PostTaskToGlobalScope(base::BindOnce(
+        [](uint32_t id, std::string answer, WorkerGlobalScope* scope) {
+          DeliverWebLockInContext(scope->context(), id, answer);
+        },
+        id, answer));
+  }
   void DidPostWorkerBroadcast(const std::string& name,
                               const std::string& data) override {
     if (!terminated_) {
@@ -714,6 +734,14 @@ void DedicatedWorkerRegistry::DeliverBroadcast(const std::string& origin,
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   for (auto& [id, worker] : workers_) {
     worker->DeliverBroadcast(origin, name, data, sender);
+  }
+}
+
+void DedicatedWorkerRegistry::DeliverWebLock(uint32_t id,
+                                             const std::string& answer) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  for (auto& [worker_id, worker] : workers_) {
+    worker->DeliverWebLock(id, answer);
   }
 }
 

@@ -43,6 +43,9 @@ class DedicatedWorkerRegistry {
                         const std::string& name,
                         const std::string& data,
                         const WorkerThread* sender);
+  // The browser's answer to web-lock request `id`, for the worker that
+  // asked.
+  void DeliverWebLock(uint32_t id, const std::string& answer);
   // A developer-tools session for worker `id`; the pipe closes when no
   // such worker runs.
   void BindDevToolsSession(int id, mojo::ScopedMessagePipeHandle pipe);

@@ -182,6 +182,10 @@ class PageDocumentDelegate {
   // `name`, for the documents of its origin in other renderers.
   virtual void BroadcastMessage(const std::string& /*name*/,
                                 const std::string& /*data*/) {}
+  // A web-lock request, release or query `id` (see
+  // `content::OnWebLockEvent`), answered by a web-lock window notice.
+  virtual void SendWebLock(uint32_t /*id*/,
+                           const std::vector<std::string>& /*items*/) {}
   // A dedicated worker `id` of the frame started (its first script waiting
   // for a debugger when `waiting`) or ended.
   virtual void DidChangeDedicatedWorker(int /*id*/,

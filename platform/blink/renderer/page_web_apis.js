@@ -149,10 +149,29 @@
     define('XMLDocument', XMLDocument);
   }
 
-  // Web locks, among this world's requests: exclusive or shared by name,
-  // granted in order, `ifAvailable` and `signal`.
+  // Web locks: exclusive or shared by name, granted in order,
+  // `ifAvailable`, `steal` and `signal`. A frame's worlds ask the browser,
+  // which keeps them for the origin across frames, windows and renderers;
+  // other scopes keep their own.
   const navigator = global.navigator;
+  let deliverLock;
   if (navigator && !('locks' in navigator)) {
+    const browser = natives.browserLocks();
+    const answers = new Map();  // request id => (answer) => void
+    deliverLock = (id, answer) => {
+      const take = answers.get(id);
+      if (!take) return false;
+      take(answer);
+      return true;
+    };
+    const securityError = (method) => new DOMException("Failed to execute '" +
+      method + "' on 'LockManager': Access to the Locks API is denied in " +
+      'this context.', 'SecurityError');
+    const inactive = (method) => new DOMException("Failed to execute '" +
+      method + "' on 'LockManager': The document is not fully active.",
+    'InvalidStateError');
+    const opaque = () => String(global.origin !== undefined ? global.origin :
+      (global.location && global.location.origin)) === 'null';
     const held = [];     // { name, mode, lock }
     const waiting = [];  // { name, mode, grant, lock }
     const infos = new WeakMap();
@@ -180,6 +199,69 @@
       infos.set(lock, { name, mode });
       return lock;
     };
+    // A request the browser grants: the lock is held until the callback's
+    // promise settles, or until another request steals it.
+    const askBrowser = (name, mode, options, signal, callback) =>
+      new Promise((resolve, reject) => {
+        const flag = options.steal ? 'steal' :
+          (options.ifAvailable ? 'ifAvailable' : '');
+        let granted = false;
+        let ended = false;   // the browser holds nothing for it
+        let settled = false;
+        const id = natives.lockSend(0, 'request', name, mode, flag);
+        if (!id) {
+          reject(inactive('request'));
+          return;
+        }
+        const end = () => {
+          if (ended) return;
+          ended = true;
+          natives.lockSend(id, 'release');
+        };
+        const finish = (ok, value) => {
+          if (settled) return;
+          settled = true;
+          answers.delete(id);
+          if (signal) signal.removeEventListener('abort', abort);
+          if (ok) resolve(value); else reject(value);
+        };
+        const abort = () => {
+          if (granted) return;
+          end();
+          finish(false, signal.reason);
+        };
+        if (signal) signal.addEventListener('abort', abort);
+        const run = (lock) => {
+          const result = new Promise((settle) => setTimeout(() => {
+            try {
+              settle(callback(lock));
+            } catch (error) {
+              settle(Promise.reject(error));
+            }
+          }, 0));
+          // The lock goes before the request's promise settles.
+          result.then((value) => { end(); finish(true, value); },
+            (error) => { end(); finish(false, error); });
+        };
+        answers.set(id, (answer) => {
+          if (settled) return;
+          if (answer === 'granted' && !granted) {
+            granted = true;
+            run(makeLock(name, mode));
+          } else if (answer === 'unavailable') {
+            ended = true;
+            granted = true;
+            run(null);
+          } else if (answer === 'stolen') {
+            ended = true;
+            finish(false, new DOMException('The lock request is aborted.',
+              'AbortError'));
+          } else if (answer === 'refused') {
+            ended = true;
+            finish(false, securityError('request'));
+          }
+        });
+      });
     class LockManager {
       constructor() { illegal(); }
       request(name, optionsOrCallback, maybeCallback) {
@@ -211,8 +293,19 @@
             "'request' on 'LockManager': The 'signal' and 'ifAvailable' " +
             'options cannot be used together.', 'NotSupportedError'));
         }
+        if (options.steal && (options.ifAvailable || mode !== 'exclusive' ||
+            signal)) {
+          return Promise.reject(new DOMException("Failed to execute " +
+            "'request' on 'LockManager': The 'steal' option may only be " +
+            "used with 'exclusive' locks, without 'ifAvailable' or 'signal'.",
+          'NotSupportedError'));
+        }
         if (signal && signal.aborted) {
           return Promise.reject(signal.reason);
+        }
+        if (browser) {
+          if (opaque()) return Promise.reject(securityError('request'));
+          return askBrowser(text, mode, options, signal, callback);
         }
         return new Promise((resolve, reject) => {
           const run = (lock) => {
@@ -261,6 +354,21 @@
         });
       }
       async query() {
+        if (browser) {
+          if (opaque()) throw securityError('query');
+          return new Promise((resolve, reject) => {
+            const id = natives.lockSend(0, 'query');
+            if (!id) {
+              reject(inactive('query'));
+              return;
+            }
+            answers.set(id, (answer) => {
+              answers.delete(id);
+              if (answer === 'refused') reject(securityError('query'));
+              else resolve(JSON.parse(answer));
+            });
+          });
+        }
         const info = ({ name, mode }) => ({ name, mode, clientId: '' });
         return {
           held: held.map(info),
@@ -277,4 +385,5 @@
       get() { return locks; }, configurable: true, enumerable: true,
     });
   }
+  return deliverLock;
 })

@@ -19,6 +19,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_performance_timeline.h"
+#include "platform/blink/renderer/page_web_apis.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/structured_clone.h"
 #include "platform/blink/renderer/web_local_frame.h"
@@ -35,6 +36,7 @@ constexpr uint32_t kFrameTokenNotice = 3;
 constexpr uint32_t kChildLoadNotice = 4;
 constexpr uint32_t kDocumentFactsNotice = 5;
 constexpr uint32_t kBroadcastNotice = 6;
+constexpr uint32_t kWebLockNotice = 7;
 
 std::map<double, PageWindows*>& LiveWindows() {
   static std::map<double, PageWindows*> windows;
@@ -799,6 +801,9 @@ void PageWindows::OnNotice(uint32_t notice,
         DeliverBroadcast(frame_, origin, data.substr(0, window),
                          data.substr(window), nullptr);
       }
+      return;
+    case kWebLockNotice:
+      DeliverWebLock(frame_, static_cast<uint32_t>(window), data);
       return;
     case kDocumentFactsNotice:
       frame_->set_next_document_facts(data);

@@ -1163,6 +1163,15 @@ void WebLocalFrame::BroadcastMessage(const std::string& name,
   }
 }
 
+bool WebLocalFrame::AskBrowserWebLock(uint32_t id,
+                                      const std::vector<std::string>& items) {
+  if (!document_observer_) {
+    return false;
+  }
+  document_observer_->SendWebLock(id, items);
+  return true;
+}
+
 void WebLocalFrame::DidChangeDedicatedWorker(int id,
                                              bool started,
                                              const GURL& url,

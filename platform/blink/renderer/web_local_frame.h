@@ -466,6 +466,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // Sends a BroadcastChannel message to the browser (see
   // `PageDocumentDelegate::BroadcastMessage`).
   void BroadcastMessage(const std::string& name, const std::string& data);
+  // Sends a web-lock request to the browser (see
+  // `PageDocumentDelegate::SendWebLock`); false without a browser.
+  bool AskBrowserWebLock(uint32_t id, const std::vector<std::string>& items);
   // The dedicated workers the frame's documents started, and the
   // document's IndexedDB.
   DedicatedWorkerRegistry* dedicated_workers() const { return workers_.get(); }

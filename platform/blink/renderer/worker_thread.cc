@@ -583,6 +583,13 @@ void WorkerThread::OnBroadcast(std::string name, std::string data) {
   }
 }
 
+void WorkerThread::OnWebLock(uint32_t id, std::vector<std::string> items) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_ && running_) {
+    delegate_->DidPostWorkerWebLock(id, std::move(items));
+  }
+}
+
 void WorkerThread::OnIndexedDBCall(
     base::OnceCallback<void(PageIndexedDB*, int)> call) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
@@ -958,6 +965,8 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
     PageData::InstallInWorker(context, &params_.data_owner,
                               v8::Local<v8::Function>());
     InstallWorkerCacheStorage(context, this, &CacheCallback);
+    // Its channels reach its origin's through the browser.
+    InstallWorkerBroadcastChannel(context);
   }
 }
 
@@ -1250,6 +1259,17 @@ void WorkerGlobalScope::PostBroadcast(const std::string& name,
   }
   owner_runner_->PostTask(FROM_HERE, base::BindOnce(&WorkerThread::OnBroadcast,
                                                     owner_, name, data));
+}
+
+void WorkerGlobalScope::PostWebLock(uint32_t id,
+                                    std::vector<std::string> items) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (closing_) {
+    return;
+  }
+  owner_runner_->PostTask(
+      FROM_HERE,
+      base::BindOnce(&WorkerThread::OnWebLock, owner_, id, std::move(items)));
 }
 
 void WorkerGlobalScope::CallIndexedDB(

@@ -275,6 +275,10 @@ class WorkerThreadDelegate {
   // (`data`, a structured clone), for the owner's other channels.
   virtual void DidPostWorkerBroadcast(const std::string& /*name*/,
                                       const std::string& /*data*/) {}
+  // A web-lock request, release or query `id` of the worker, for the
+  // browser through the owner's frame (see `WebLocalFrame::AskBrowserWebLock`).
+  virtual void DidPostWorkerWebLock(uint32_t /*id*/,
+                                    std::vector<std::string> /*items*/) {}
 };
 
 // One worker on a thread of its own, with its own isolate (on the
@@ -364,6 +368,7 @@ class WorkerThread {
   void OnSocketClose(int id, uint16_t code, std::string reason);
   void OnSocketEvent(int id, std::vector<SocketEventValue> values);
   void OnBroadcast(std::string name, std::string data);
+  void OnWebLock(uint32_t id, std::vector<std::string> items);
   void OnIndexedDBCall(base::OnceCallback<void(PageIndexedDB*, int)> call);
   void OnFetchAnswered(int id, FetchAnswer answer);
   void OnPieceFetchRequest(int id, FetchParams params);
@@ -490,6 +495,8 @@ class WorkerGlobalScope {
 
   // Hands a BroadcastChannel message of the worker's to its owner.
   void PostBroadcast(const std::string& name, const std::string& data);
+  // Sends a web-lock request of the worker to its owner.
+  void PostWebLock(uint32_t id, std::vector<std::string> items);
   // Runs `call` on the owner's thread (see DidRequestWorkerIndexedDB).
   void CallIndexedDB(base::OnceCallback<void(PageIndexedDB*, int)> call);
   // Set once the worker is being ended: a blocking wait gives up.

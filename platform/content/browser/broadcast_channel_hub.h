@@ -1,10 +1,12 @@
 #ifndef PLATFORM_CONTENT_BROWSER_BROADCAST_CHANNEL_HUB_H_
 #define PLATFORM_CONTENT_BROWSER_BROADCAST_CHANNEL_HUB_H_
 
+#include <cstdint>
 #include <string>
 
 namespace content {
 
+class BrowserContext;
 class RenderFrameHost;
 
 // Hands a BroadcastChannel message that `sender`'s document posted on the
@@ -15,6 +17,15 @@ class RenderFrameHost;
 void RelayBroadcast(RenderFrameHost* sender,
                     const std::string& name,
                     const std::string& data);
+
+// The same for a service worker `version_id` of `origin` (serialized, as
+// the browser registered it) in `session`: every document of the origin
+// there, in any renderer, and the origin's other service workers.
+void RelayWorkerBroadcast(BrowserContext* session,
+                          const std::string& origin,
+                          const std::string& name,
+                          const std::string& data,
+                          int64_t version_id);
 
 }  // namespace content
 

@@ -24,6 +24,7 @@
 #include "platform/content/browser/page_input_routing.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/browser/web_contents_impl.h"
+#include "platform/content/browser/web_locks.h"
 #include "platform/content/browser/web_ui_impl.h"
 #include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
@@ -122,6 +123,7 @@ RenderProcessHostImpl::RenderProcessHostImpl(int id,
 RenderProcessHostImpl::~RenderProcessHostImpl() {
   LiveHosts().erase(this);
   DedicatedWorkerTargets::ProcessGone(id_);
+  ForgetWebLocksOfProcess(id_);
   for (RenderProcessHostObserver& observer : observers_) {
     observer.RenderProcessHostDestroyed(this);
   }
@@ -310,6 +312,7 @@ void RenderProcessHostImpl::CommitDocument(int routing_id,
                                            const GURL& url,
                                            const std::string& body) {
   if (committer_) {
+    ForgetWebLocksOfFrame(id_, routing_id);
     documents_[routing_id] = ++last_document_;
     committer_->CommitDocument(routing_id, last_document_, url.spec(), body);
   }
@@ -372,6 +375,7 @@ void RenderProcessHostImpl::UpdatePageScreen(int routing_id,
 
 void RenderProcessHostImpl::DeleteFrame(int routing_id) {
   documents_.erase(routing_id);
+  ForgetWebLocksOfFrame(id_, routing_id);
   if (child_running_ && committer_) {
     committer_->DeleteFrame(routing_id);
   }
@@ -640,8 +644,9 @@ void RenderProcessHostImpl::OnChildProcessCrashed(int signal) {
 void RenderProcessHostImpl::OnChildGone(
     const ChildProcessTerminationInfo& info) {
   child_running_ = false;
-  // Its workers went with it.
+  // Its workers and locks went with it.
   DedicatedWorkerTargets::ProcessGone(id_);
+  ForgetWebLocksOfProcess(id_);
   // The launcher is inside its own notice: it goes in a later task.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(
@@ -686,6 +691,7 @@ void RenderProcessHostImpl::OnDedicatedWorkerReport(
   }
   if (!started) {
     DedicatedWorkerTargets::OnEnded(frame, static_cast<int>(worker_id));
+    ForgetWebLocksOfWorker(id_, routing_id, static_cast<int>(worker_id));
     return;
   }
   // A worker starts in the frame's current document.
@@ -867,6 +873,9 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       if (items.size() == 1) {
         RelayBroadcast(frame, items[0], text);
       }
+      return;
+    case mojom::FrameDocumentEvent::kWebLock:
+      OnWebLockEvent(frame, document, value, items);
       return;
     case mojom::FrameDocumentEvent::kCloseWindow:
       contents->CloseWindowFromPage(frame, static_cast<int32_t>(value));

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
+#include "platform/content/browser/broadcast_channel_hub.h"
 #include "platform/content/browser/cache_storage/cache_storage_context.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -22,6 +25,11 @@
 
 namespace content {
 namespace {
+
+std::set<ServiceWorkerProcessManager*>& LiveManagers() {
+  static base::NoDestructor<std::set<ServiceWorkerProcessManager*>> managers;
+  return *managers;
+}
 
 void PostTask(base::OnceClosure task) {
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(FROM_HERE,
@@ -107,9 +115,12 @@ class ServiceWorkerProcessManager::Process
 ServiceWorkerProcessManager::ServiceWorkerProcessManager(
     BrowserContext* browser_context,
     ServiceWorkerContext* context)
-    : browser_context_(browser_context), context_(context) {}
+    : browser_context_(browser_context), context_(context) {
+  LiveManagers().insert(this);
+}
 
 ServiceWorkerProcessManager::~ServiceWorkerProcessManager() {
+  LiveManagers().erase(this);
   weak_factory_.InvalidateWeakPtrs();
   workers_.clear();
   processes_.clear();
@@ -238,6 +249,32 @@ void ServiceWorkerProcessManager::DispatchEvent(
   worker.process->Send(std::move(dispatch));
 }
 
+// static
+void ServiceWorkerProcessManager::DeliverBroadcast(BrowserContext* session,
+                                                   const std::string& origin,
+                                                   const std::string& name,
+                                                   const std::string& data,
+                                                   int64_t sender) {
+  for (ServiceWorkerProcessManager* manager : LiveManagers()) {
+    if (manager->browser_context_ != session) {
+      continue;
+    }
+    for (auto& [id, worker] : manager->workers_) {
+      const url::Origin of = url::Origin::Create(worker.info.scope);
+      if (id == sender || !worker.process || worker.start_done || of.opaque() ||
+          of.Serialize() != origin) {
+        continue;
+      }
+      mojom::EmbeddedWorkerMessage message;
+      message.notice = mojom::EmbeddedWorkerNotice::kBroadcast;
+      message.version_id = id;
+      message.first = name;
+      message.third = data;
+      worker.process->Send(std::move(message));
+    }
+  }
+}
+
 void ServiceWorkerProcessManager::RenderProcessExited(
     RenderProcessHost* host,
     const ChildProcessTerminationInfo& /*info*/) {
@@ -346,6 +383,15 @@ void ServiceWorkerProcessManager::OnNotice(
       console.line_number = static_cast<int>(message.line);
       console.source_url = GURL(message.second);
       context_->ReportConsoleMessage(message.version_id, console);
+      return;
+    }
+    case mojom::EmbeddedWorkerNotice::kBroadcast: {
+      // The worker's origin is its scope's, as the browser registered it.
+      const url::Origin origin = url::Origin::Create(worker.info.scope);
+      if (!origin.opaque()) {
+        RelayWorkerBroadcast(browser_context_, origin.Serialize(),
+                             message.first, message.third, message.version_id);
+      }
       return;
     }
     case mojom::EmbeddedWorkerNotice::kEventFinished: {

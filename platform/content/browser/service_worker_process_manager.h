@@ -59,6 +59,14 @@ class ServiceWorkerProcessManager : public ServiceWorkerHost,
                            const ChildProcessTerminationInfo& info) override;
   void RenderProcessHostDestroyed(RenderProcessHost* host) override;
 
+  // Hands a BroadcastChannel message to the running service workers of
+  // `origin` (serialized) in `session`, but the one `sender` names.
+  static void DeliverBroadcast(BrowserContext* session,
+                               const std::string& origin,
+                               const std::string& name,
+                               const std::string& data,
+                               int64_t sender = -1);
+
  private:
   class Process;
   struct Worker {

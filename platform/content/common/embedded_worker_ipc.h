@@ -43,8 +43,12 @@ enum class EmbeddedWorkerNotice : uint32_t {
   // Renderer to browser: the event `line` finished; `level` 1 when every
   // promise given to its `waitUntil` fulfilled, else 0.
   kEventFinished = 10,
+  // Both ways: a BroadcastChannel message, `first` the channel's name,
+  // `third` the structured clone. From the renderer, one the worker posted;
+  // from the browser, one for the worker's channels, of its own origin.
+  kBroadcast = 11,
 };
-inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 11;
+inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 12;
 
 struct EmbeddedWorkerMessage {
   EmbeddedWorkerNotice notice = EmbeddedWorkerNotice::kAttach;

@@ -45,8 +45,12 @@ enum class WindowNotice : uint32_t {
   // browser knows it): `window` the byte length of the channel's name,
   // `data` that name, then the structured clone.
   kBroadcast = 6,
+  // The answer to a web-lock request or query of the frame's document:
+  // `window` the request's id, `data` "granted", "unavailable", "stolen",
+  // "refused", or a query's answer as JSON.
+  kWebLock = 7,
 };
-inline constexpr uint32_t kWindowNoticeCount = 7;
+inline constexpr uint32_t kWindowNoticeCount = 8;
 
 // From the browser to a renderer process, over a pipe of its own: the
 // documents its frames commit, each frame known by its routing id and each
@@ -549,8 +553,11 @@ enum class FrameDocumentEvent : uint32_t {
   // "" for one that shows nowhere or takes no pointer events. Each time
   // they changed, once the browser asked.
   kChildFrameBoxes = 36,
+  // value: the id of a web-lock request or query; items: what it asks
+  // (see `content::OnWebLockEvent`).
+  kWebLock = 37,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 37;
+inline constexpr uint32_t kFrameDocumentEventCount = 38;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

@@ -11,6 +11,7 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
+#include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/worker_thread.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/network/url/origin.h"
@@ -85,6 +86,15 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
                                   int line,
                                   const std::string& source) override {
     ReportConsole(level, message, line, source);
+  }
+  void DidPostWorkerBroadcast(const std::string& name,
+                              const std::string& data) override {
+    mojom::EmbeddedWorkerMessage report;
+    report.notice = mojom::EmbeddedWorkerNotice::kBroadcast;
+    report.version_id = version_id_;
+    report.first = name;
+    report.third = data;
+    owner_->Report(std::move(report));
   }
 
  private:
@@ -194,6 +204,21 @@ void EmbeddedWorkerDispatcher::Deliver(mojom::EmbeddedWorkerMessage message) {
           std::move(ports), std::move(client)));
       return;
     }
+    case mojom::EmbeddedWorkerNotice::kBroadcast: {
+      auto found = workers_.find(message.version_id);
+      if (found == workers_.end()) {
+        return;
+      }
+      found->second->thread()->PostTaskToGlobalScope(base::BindOnce(
+          [](std::string name, std::string data,
+             blink::WorkerGlobalScope* scope) {
+            blink::DeliverBroadcastInContext(scope->context(),
+                                             scope->params().broadcast_origin,
+                                             name, data, nullptr);
+          },
+          message.first, std::move(message.third)));
+      return;
+    }
     default:
       // Notices of the renderer's own direction.
       return;
@@ -213,6 +238,8 @@ void EmbeddedWorkerDispatcher::Start(mojom::EmbeddedWorkerMessage message) {
   params.source = std::move(message.third);
   // Its data classes resolve against the script, for the script's origin.
   params.data_owner.origin = url::Origin::Create(params.script_url).Serialize();
+  // The browser's script URL decides the worker's channels' origin.
+  params.broadcast_origin = params.data_owner.origin;
   params.data_owner.base_url = params.script_url;
   // The worker's requests for the browser's interfaces.
   params.interface_provider = base::BindRepeating(

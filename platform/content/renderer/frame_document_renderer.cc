@@ -283,6 +283,11 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
                         const std::string& data) override {
     Report(mojom::FrameDocumentEvent::kBroadcast, 0, false, data, {name});
   }
+  void SendWebLock(uint32_t id,
+                   const std::vector<std::string>& items) override {
+    Report(mojom::FrameDocumentEvent::kWebLock, id, false, std::string(),
+           items);
+  }
   void DidChangeDedicatedWorker(int id,
                                 bool started,
                                 const GURL& url,
