@@ -9,45 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/blink/renderer/page_style_text.h"
+
 namespace blink {
 
 namespace {
-
-std::string Style(const litehtml::element& box, const char* name) {
-  const char* value = box.get_style_property(name, false, "");
-  std::string text = value ? value : "";
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return text;
-}
-
-// The parts of `text` at top-level occurrences of `by`.
-std::vector<std::string> Split(const std::string& text, char by) {
-  std::vector<std::string> parts;
-  std::string part;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    }
-    if (depth == 0 &&
-        (by == ' ' ? std::isspace(static_cast<unsigned char>(c)) : c == by)) {
-      if (!part.empty()) {
-        parts.push_back(part);
-      }
-      part.clear();
-      continue;
-    }
-    part += c;
-  }
-  if (!part.empty()) {
-    parts.push_back(part);
-  }
-  return parts;
-}
 
 bool LengthOf(const litehtml::element& box, const std::string& text, int* px) {
   if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) ||
@@ -87,7 +53,7 @@ BorderBox BorderBoxOf(const litehtml::element& box, int x, int y) {
                box.border_top() + box.border_bottom();
   int radius = 0;
   const std::vector<std::string> radii =
-      Split(Style(box, "border-radius"), ' ');
+      SplitOutsideParentheses(StyleTextOf(box, "border-radius"), " ");
   if (!radii.empty() && radii[0].find('%') == std::string::npos) {
     LengthOf(box, radii[0], &radius);
   }
@@ -132,14 +98,14 @@ struct Shadow {
 // The box's shadows, the first (painted on top) last.
 std::vector<Shadow> ShadowsOf(const litehtml::element& box) {
   std::vector<Shadow> out;
-  const std::string text = Style(box, "box-shadow");
+  const std::string text = StyleTextOf(box, "box-shadow");
   if (text.empty() || text == "none") {
     return out;
   }
-  for (const std::string& shadow : Split(text, ',')) {
+  for (const std::string& shadow : SplitOutsideParentheses(text, ",")) {
     std::vector<int> lengths;
     Shadow parsed{0, 0, 0, 0, litehtml::web_color(0, 0, 0, 255), false};
-    for (const std::string& word : Split(shadow, ' ')) {
+    for (const std::string& word : SplitOutsideParentheses(shadow, " ")) {
       int px = 0;
       if (word == "inset") {
         parsed.inset = true;
@@ -256,10 +222,11 @@ void PaintInsetShadows(cairo_t* cr,
 }
 
 void PaintOutline(cairo_t* cr, const litehtml::element& box, int x, int y) {
-  std::string style = Style(box, "outline-style");
-  std::string width_text = Style(box, "outline-width");
-  std::string color_text = Style(box, "outline-color");
-  for (const std::string& word : Split(Style(box, "outline"), ' ')) {
+  std::string style = StyleTextOf(box, "outline-style");
+  std::string width_text = StyleTextOf(box, "outline-width");
+  std::string color_text = StyleTextOf(box, "outline-color");
+  for (const std::string& word :
+       SplitOutsideParentheses(StyleTextOf(box, "outline"), " ")) {
     int px = 0;
     if (word == "none" || word == "solid" || word == "dashed" ||
         word == "dotted" || word == "double" || word == "auto") {
@@ -294,11 +261,13 @@ void PaintOutline(cairo_t* cr, const litehtml::element& box, int x, int y) {
       color_text != "invert") {
     ColorOf(box, color_text, &color);
   } else {
-    ColorOf(box, Style(box, "color").empty() ? "black" : Style(box, "color"),
-            &color);
+    ColorOf(
+        box,
+        StyleTextOf(box, "color").empty() ? "black" : StyleTextOf(box, "color"),
+        &color);
   }
   int offset = 0;
-  LengthOf(box, Style(box, "outline-offset"), &offset);
+  LengthOf(box, StyleTextOf(box, "outline-offset"), &offset);
   const BorderBox border = BorderBoxOf(box, x, y);
   const double grow = offset + width / 2.0;
   cairo_save(cr);
@@ -316,7 +285,7 @@ void PaintOutline(cairo_t* cr, const litehtml::element& box, int x, int y) {
 }
 
 double OpacityOf(const litehtml::element& box) {
-  const std::string text = Style(box, "opacity");
+  const std::string text = StyleTextOf(box, "opacity");
   if (text.empty()) {
     return 1;
   }

@@ -7,43 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/blink/renderer/page_style_text.h"
+
 namespace blink {
 
 namespace {
-
-std::string Lower(const char* value) {
-  std::string text = value ? value : "";
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return text;
-}
-
-// The words of `text` at spaces outside parentheses.
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    }
-    if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
-      if (!word.empty()) {
-        words.push_back(word);
-      }
-      word.clear();
-      continue;
-    }
-    word += c;
-  }
-  if (!word.empty()) {
-    words.push_back(word);
-  }
-  return words;
-}
 
 // An amount: a number or a percentage; `fallback` when empty.
 bool Amount(const std::string& text, double fallback, double* amount) {
@@ -147,12 +115,12 @@ void Blur(cairo_surface_t* image, double sigma) {
 }  // namespace
 
 bool BoxFilter::Of(const litehtml::element& box, BoxFilter* out) {
-  const std::string text = Lower(box.get_style_property("filter", false, ""));
+  const std::string text = StyleTextOf(box, "filter");
   if (text.empty() || text == "none") {
     return false;
   }
   BoxFilter filter;
-  for (const std::string& word : Words(text)) {
+  for (const std::string& word : SplitOutsideParentheses(text, " ")) {
     const size_t open = word.find('(');
     if (open == std::string::npos || word.back() != ')') {
       return false;
@@ -252,7 +220,7 @@ bool BoxFilter::Of(const litehtml::element& box, BoxFilter* out) {
       step.kind = Step::kShadow;
       step.color = litehtml::web_color(0, 0, 0, 255);
       std::vector<double> lengths;
-      for (const std::string& part : Words(arg)) {
+      for (const std::string& part : SplitOutsideParentheses(arg, " ")) {
         double px = 0;
         if (Length(box, part, &px)) {
           lengths.push_back(px);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/page_style_text.h"
+
 namespace blink {
 
 namespace {
@@ -42,35 +44,6 @@ std::string Property(const element& el, const char* name) {
     ++start;
   }
   return text.substr(start);
-}
-
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    }
-    if (depth == 0 &&
-        (std::isspace(static_cast<unsigned char>(c)) || c == '/')) {
-      if (!word.empty()) {
-        words.push_back(word);
-        word.clear();
-      }
-      if (c == '/') {
-        words.push_back("/");
-      }
-      continue;
-    }
-    word += c;
-  }
-  if (!word.empty()) {
-    words.push_back(word);
-  }
-  return words;
 }
 
 // A length in pixels, percentages of `base`; nullopt for keywords and
@@ -279,9 +252,10 @@ void Gaps(const element& container,
           int height,
           int* row,
           int* column) {
-  std::vector<std::string> gap = Words(Property(container, "gap"));
+  std::vector<std::string> gap =
+      SplitOutsideParentheses(Property(container, "gap"), " /", "/");
   if (gap.empty()) {
-    gap = Words(Property(container, "grid-gap"));
+    gap = SplitOutsideParentheses(Property(container, "grid-gap"), " /", "/");
   }
   std::string row_gap = Property(container, "row-gap");
   std::string column_gap = Property(container, "column-gap");
@@ -329,7 +303,7 @@ void FlexFactors(const element& item,
   } else if (flex == "auto") {
     *grow = 1;
   } else if (!flex.empty() && flex != "initial") {
-    std::vector<std::string> words = Words(flex);
+    std::vector<std::string> words = SplitOutsideParentheses(flex, " /", "/");
     bool have_grow = false;
     bool have_shrink = false;
     *basis = "0px";
@@ -366,7 +340,8 @@ int LayFlex(element& container,
             int* preferred_width) {
   std::string direction = Property(container, "flex-direction");
   std::string wrap = Property(container, "flex-wrap");
-  for (const std::string& word : Words(Property(container, "flex-flow"))) {
+  for (const std::string& word :
+       SplitOutsideParentheses(Property(container, "flex-flow"), " /", "/")) {
     if (word.find("row") == 0 || word.find("column") == 0) {
       if (direction.empty()) {
         direction = word;
@@ -664,7 +639,7 @@ std::vector<Track> Tracks(const element& container,
     }
     return track;
   };
-  for (const std::string& word : Words(text)) {
+  for (const std::string& word : SplitOutsideParentheses(text, " /", "/")) {
     if (word.empty() || word[0] == '[') {
       continue;
     }
@@ -678,7 +653,8 @@ std::vector<Track> Tracks(const element& container,
       count.erase(std::remove_if(count.begin(), count.end(), ::isspace),
                   count.end());
       std::vector<Track> repeated;
-      for (const std::string& part : Words(inside.substr(comma + 1))) {
+      for (const std::string& part :
+           SplitOutsideParentheses(inside.substr(comma + 1), " /", "/")) {
         if (!part.empty() && part[0] != '[') {
           repeated.push_back(one(part));
         }
@@ -722,8 +698,10 @@ void Span(const std::string& start_text,
     }
     return n;
   };
-  const std::vector<std::string> a = Words(start_text);
-  const std::vector<std::string> b = Words(end_text);
+  const std::vector<std::string> a =
+      SplitOutsideParentheses(start_text, " /", "/");
+  const std::vector<std::string> b =
+      SplitOutsideParentheses(end_text, " /", "/");
   if (!a.empty() && a[0] == "span" && a.size() > 1) {
     *span = std::max(1, std::atoi(a[1].c_str()));
   } else if (!a.empty() && IsNumber(a[0])) {

@@ -6,45 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/blink/renderer/page_style_text.h"
+
 namespace blink {
 
 namespace {
-
-std::string Style(const litehtml::element& box, const char* name) {
-  const char* value = box.get_style_property(name, false, "");
-  std::string text = value ? value : "";
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return text;
-}
-
-// The words of `text` split at spaces and commas outside parentheses.
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  int depth = 0;
-  for (char c : text) {
-    if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    }
-    if (depth == 0 &&
-        (std::isspace(static_cast<unsigned char>(c)) || c == ',')) {
-      if (!word.empty()) {
-        words.push_back(word);
-      }
-      word.clear();
-      continue;
-    }
-    word += c;
-  }
-  if (!word.empty()) {
-    words.push_back(word);
-  }
-  return words;
-}
 
 struct Box {
   const litehtml::element* element;
@@ -190,14 +156,14 @@ bool ApplyFunction(const Box& box,
 bool ApplyList(const Box& box, const std::string& text, cairo_matrix_t* out) {
   cairo_matrix_t matrix;
   cairo_matrix_init_identity(&matrix);
-  for (const std::string& word : Words(text)) {
+  for (const std::string& word : SplitOutsideParentheses(text, " ,")) {
     const size_t open = word.find('(');
     if (open == std::string::npos || word.back() != ')') {
       return false;
     }
     const std::string name = word.substr(0, open);
-    const std::vector<std::string> args =
-        Words(word.substr(open + 1, word.size() - open - 2));
+    const std::vector<std::string> args = SplitOutsideParentheses(
+        word.substr(open + 1, word.size() - open - 2), " ,");
     if (!ApplyFunction(box, name, args, &matrix)) {
       return false;
     }
@@ -228,10 +194,10 @@ bool TransformOf(const litehtml::element& element,
                  int x,
                  int y,
                  cairo_matrix_t* out) {
-  const std::string transform = Style(element, "transform");
-  const std::string translate = Style(element, "translate");
-  const std::string rotate = Style(element, "rotate");
-  const std::string scale = Style(element, "scale");
+  const std::string transform = StyleTextOf(element, "transform");
+  const std::string translate = StyleTextOf(element, "translate");
+  const std::string rotate = StyleTextOf(element, "rotate");
+  const std::string scale = StyleTextOf(element, "scale");
   auto none = [](const std::string& text) {
     return text.empty() || text == "none";
   };
@@ -253,7 +219,8 @@ bool TransformOf(const litehtml::element& element,
   const double left =
       x + pos.x - element.padding_left() - element.border_left();
   const double top = y + pos.y - element.padding_top() - element.border_top();
-  std::vector<std::string> origin = Words(Style(element, "transform-origin"));
+  std::vector<std::string> origin =
+      SplitOutsideParentheses(StyleTextOf(element, "transform-origin"), " ,");
   // A lone vertical keyword, or a pair given vertical first.
   if (!origin.empty() && (origin[0] == "top" || origin[0] == "bottom")) {
     origin.insert(origin.begin(),
@@ -275,7 +242,8 @@ bool TransformOf(const litehtml::element& element,
   }
   if (!none(rotate)) {
     // Only turns about the z axis are painted: "angle" or "z angle".
-    const std::vector<std::string> words = Words(rotate);
+    const std::vector<std::string> words =
+        SplitOutsideParentheses(rotate, " ,");
     if (words.size() == 1 || (words.size() == 2 && words[0] == "z")) {
       ApplyList(box, "rotate(" + words.back() + ")", &matrix);
     }
