@@ -20,9 +20,11 @@ import { pluginLayout } from './plugin-elements.js';
 import { SheetFlattener, sizeContainers } from './layout-sheets.js';
 import { hasMath, resolveMath } from './css-math.js';
 import {
-  apply, boxTransform, invert, mayTransform, multiply,
+  apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
-import { mediaEnvironment, substitutedStyleOf } from './style.js';
+import {
+  documentSheets, mediaEnvironment, substitutedStyleOf,
+} from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineLonghands } from './layout-longhands.js';
 import { hooks } from './hooks.js';
@@ -127,23 +129,29 @@ function sheetContext(document, containers) {
 // Whether any sheet or style attribute of `document` uses var(), whose
 // values the layout then takes from computed style.
 function documentUsesVariables(document) {
-  const sheets = [...document.querySelectorAll('style, link'),
-    ...adoptedSheetsOf(document)];
-  for (const owner of sheets) {
-    const sheet = owner.sheet !== undefined ? owner.sheet : owner;
-    if (sheet && sheetUsesVariables(sheet)) return true;
+  for (const sheet of pageSheets(document)) {
+    if (sheetUsesVariables(sheet)) return true;
   }
   return !!document.querySelector('[style*="var("]');
 }
 
+// The document's sheets and its adopted ones.
+const pageSheets = (document) =>
+  [...documentSheets(document), ...adoptedSheetsOf(document)];
+
+// A sheet's rules; null where they cannot be read.
+function rulesOf(sheet) {
+  try {
+    return sheet.cssRules || null;
+  } catch {
+    return null;
+  }
+}
+
 const kVariableSheets = new WeakMap();
 function sheetUsesVariables(sheet, depth = 0) {
-  let rules;
-  try {
-    rules = sheet.cssRules || [];
-  } catch {
-    return false;
-  }
+  const rules = rulesOf(sheet);
+  if (!rules) return false;
   // Kept per sheet while its rule count stays (rules a script edits in
   // place keep their count: rare enough to lay out once more for).
   const known = kVariableSheets.get(sheet);
@@ -495,7 +503,6 @@ function screenMatrix(element, memo = new Map(),
 // The elements a transform may move, once per layout: those a rule with a
 // transform matches, those whose style attribute names one, and those
 // animations run on.
-const kTransformDeclaration = /(?<![-\w])(transform|translate|rotate|scale)\s*:/i;
 function transformCandidates(document, layout) {
   if (layout.transformCandidates) return layout.transformCandidates;
   const found = new Set();
@@ -503,7 +510,7 @@ function transformCandidates(document, layout) {
   const visit = (rules, depth) => {
     if (!rules || depth > 16) return;
     for (const rule of rules) {
-      if (rule.styleSheet) visit(safeRules(rule.styleSheet), depth + 1);
+      if (rule.styleSheet) visit(rulesOf(rule.styleSheet), depth + 1);
       if (rule.selectorText !== undefined && rule.style &&
           kTransformDeclaration.test(rule.style.cssText)) {
         selectors.push(rule.selectorText);
@@ -511,10 +518,7 @@ function transformCandidates(document, layout) {
       if (rule.cssRules) visit(rule.cssRules, depth + 1);
     }
   };
-  for (const owner of document.querySelectorAll('style, link')) {
-    if (owner.sheet) visit(safeRules(owner.sheet), 0);
-  }
-  for (const sheet of adoptedSheetsOf(document)) visit(safeRules(sheet), 0);
+  for (const sheet of pageSheets(document)) visit(rulesOf(sheet), 0);
   for (const selector of selectors) {
     try {
       for (const element of document.querySelectorAll(selector)) {
@@ -538,14 +542,6 @@ function transformCandidates(document, layout) {
   }
   layout.transformCandidates = found;
   return found;
-}
-
-function safeRules(sheet) {
-  try {
-    return sheet.cssRules;
-  } catch {
-    return null;
-  }
 }
 
 // The client rect of `element`'s border box: the bounding rect of its

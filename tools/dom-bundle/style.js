@@ -177,7 +177,7 @@ Object.defineProperty(dom.HTMLLinkElement.prototype, 'sheet', {
 
 // The document's sheets in tree order: its style elements' and the loaded
 // sheets of its stylesheet links.
-function documentSheets(document) {
+export function documentSheets(document) {
   const sheets = [];
   for (const element of document.querySelectorAll('style, link')) {
     const sheet = element.localName === 'style'

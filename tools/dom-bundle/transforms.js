@@ -162,5 +162,6 @@ export function boxTransform(style, x, y, width, height) {
 
 // Whether a page's markup (with its sheets) may transform any box: a quick
 // test before asking each box's style.
-export const mayTransform = (markup) =>
-  /(?<![-\w])(transform|translate|rotate|scale)\s*:/i.test(markup);
+export const kTransformDeclaration =
+  /(?<![-\w])(transform|translate|rotate|scale)\s*:/i;
+export const mayTransform = (markup) => kTransformDeclaration.test(markup);
