@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/page_css_math.h"
 #include "platform/blink/renderer/page_style_text.h"
 
 namespace blink {
@@ -54,6 +55,14 @@ std::optional<int> Length(const element& el,
   if (text.empty() || text == "auto" || text == "normal" || text == "content" ||
       text == "none") {
     return std::nullopt;
+  }
+  if (IsMathLength(text)) {
+    const std::optional<float> px =
+        EvaluateMathLength(text, MathBasesOf(el, static_cast<float>(base)));
+    if (!px) {
+      return std::nullopt;
+    }
+    return static_cast<int>(std::lround(*px));
   }
   const char c = text[0];
   if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' ||

@@ -4,8 +4,13 @@
 #include <litehtml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/blink/renderer/page_css_math.h"
 
 namespace blink {
 
@@ -60,6 +65,7 @@ class BoxLayoutElement : public Base, public SizedItem {
 
   void parse_styles(bool is_reparse) override {
     Base::parse_styles(is_reparse);
+    TakeMathLengths();
     kind_ = ContainerKindOf(*this);
     if (kind_ != ContainerKind::kNone) {
       const char* display = this->get_style_property("display", false, "");
@@ -83,6 +89,9 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
+    if (!math_.empty() && !sized_) {
+      ResolveMathLengths(static_cast<float>(max_width));
+    }
     if (kind_ == ContainerKind::kNone) {
       return Base::render(x, y, max_width, second_pass);
     }
@@ -124,6 +133,13 @@ class BoxLayoutElement : public Base, public SizedItem {
                   int y,
                   int outer_width,
                   std::optional<int> height) override {
+    if (!math_.empty()) {
+      // Percentages of the container's content box, not of the room the
+      // container gives the item.
+      std::shared_ptr<litehtml::element> parent = this->parent();
+      ResolveMathLengths(static_cast<float>(
+          parent ? parent->get_position().width : outer_width));
+    }
     const litehtml::css_length width = this->m_css_width;
     const litehtml::css_length min_width = this->m_css_min_width;
     const litehtml::css_length own_height = this->m_css_height;
@@ -137,7 +153,9 @@ class BoxLayoutElement : public Base, public SizedItem {
       this->m_css_height.set_value(static_cast<float>(std::max(inner, 0)),
                                    litehtml::css_units_px);
     }
+    sized_ = true;
     const int laid = render(x, y, outer_width, false);
+    sized_ = false;
     this->m_css_width = width;
     this->m_css_min_width = min_width;
     this->m_css_height = own_height;
@@ -145,7 +163,74 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
  private:
+  // A length the engine cannot read (a math function), resolved by us
+  // each time the box is laid out, against the room it is given then.
+  struct MathLength {
+    litehtml::css_length* length;
+    std::string text;
+    bool vertical;  // percentages of the containing block's height
+    bool zero;      // unresolved, 0 (a minimum) rather than its keyword
+  };
+
+  void TakeMathLengths() {
+    math_.clear();
+    const auto take = [this](const char* name, litehtml::css_length& length,
+                             bool vertical, bool zero) {
+      const char* value = this->get_style_property(name, false, nullptr);
+      if (value && IsMathLength(value)) {
+        math_.push_back({&length, value, vertical, zero});
+      }
+    };
+    take("width", this->m_css_width, false, false);
+    take("min-width", this->m_css_min_width, false, true);
+    take("max-width", this->m_css_max_width, false, false);
+    take("height", this->m_css_height, true, false);
+    take("min-height", this->m_css_min_height, true, true);
+    take("max-height", this->m_css_max_height, true, false);
+    take("margin-left", this->m_css_margins.left, false, true);
+    take("margin-right", this->m_css_margins.right, false, true);
+    take("margin-top", this->m_css_margins.top, false, true);
+    take("margin-bottom", this->m_css_margins.bottom, false, true);
+    take("padding-left", this->m_css_padding.left, false, true);
+    take("padding-right", this->m_css_padding.right, false, true);
+    take("padding-top", this->m_css_padding.top, false, true);
+    take("padding-bottom", this->m_css_padding.bottom, false, true);
+    take("left", this->m_css_offsets.left, false, false);
+    take("right", this->m_css_offsets.right, false, false);
+    take("top", this->m_css_offsets.top, true, false);
+    take("bottom", this->m_css_offsets.bottom, true, false);
+    if (!math_.empty()) {
+      ResolveMathLengths(NAN);
+    }
+  }
+
+  // Percentages of widths, margins and paddings are of `width`; of
+  // heights, of the parent's definite height (none without one).
+  void ResolveMathLengths(float width) {
+    float height = NAN;
+    std::shared_ptr<litehtml::element> parent = this->parent();
+    int definite = 0;
+    if (!parent) {
+      height = MathBasesOf(*this, NAN).viewport_height;
+    } else if (parent->get_predefined_height(definite)) {
+      height = static_cast<float>(definite);
+    }
+    for (const MathLength& math : math_) {
+      const std::optional<float> px = EvaluateMathLength(
+          math.text, MathBasesOf(*this, math.vertical ? height : width));
+      if (px) {
+        math.length->set_value(*px, litehtml::css_units_px);
+      } else if (math.zero) {
+        math.length->set_value(0, litehtml::css_units_px);
+      } else {
+        math.length->predef(0);
+      }
+    }
+  }
+
   ContainerKind kind_ = ContainerKind::kNone;
+  std::vector<MathLength> math_;
+  bool sized_ = false;
 };
 
 }  // namespace blink

@@ -128,6 +128,70 @@ TEST(PageBoxLayoutTest, FlexAndGridContainersPlaceTheirItems) {
   }
 }
 
+void ExpectBoxes(const BoxCase& test) {
+  SCOPED_TRACE(test.name);
+  PageLayout layout;
+  layout.Lay(test.markup, 800, 600);
+  for (const auto& [index, expected] : test.boxes) {
+    const std::optional<gfx::Rect> box = layout.BoxOf(index);
+    ASSERT_TRUE(box) << index;
+    EXPECT_EQ(*box, expected) << index;
+  }
+}
+
+// Math functions in lengths resolve as each box is laid out: percentages
+// of the room it is given (heights of a definite parent height), em of its
+// own font size, rem of the root's, vw/vh of the viewport.
+TEST(PageBoxLayoutTest, MathLengthsResolveAgainstTheirBases) {
+  const BoxCase kCases[] = {
+      {"calc() of a percentage and em in a rule, on width and margins",
+       Page("#a{width:calc(100% - 2em);height:10px;font-size:10px;"
+            "margin-left:calc(1em + 5%);padding-left:calc(2% + 1px)}",
+            "<div style='width:400px'><div id=a vireo-node=2></div></div>"),
+       {{2, gfx::Rect(30, 0, 389, 10)}}},
+      {"min(), max() and clamp() with percentages of a fixed parent",
+       Page(".p{width:500px;height:200px} .p div{height:10px}",
+            "<div class=p><div vireo-node=2 style='width:min(50%, 150px)'>"
+            "</div><div vireo-node=3 style='width:clamp(100px, 10%, 300px)'>"
+            "</div><div vireo-node=4 style='width:max(10vw, 1rem);"
+            "height:calc(50% + 1px)'></div></div>"),
+       {{2, gfx::Rect(0, 0, 150, 10)},
+        {3, gfx::Rect(0, 10, 100, 10)},
+        {4, gfx::Rect(0, 20, 80, 101)}}},
+      {"a percentage height without a definite parent height is auto",
+       Page("",
+            "<div vireo-node=2 style='height:calc(50% + 5px)'>"
+            "<div style='height:7px'></div></div>"),
+       {{2, gfx::Rect(0, 0, 800, 7)}}},
+      {"positioned offsets and sizes of the containing block",
+       Page("",
+            "<div style='position:absolute;top:0;left:0;width:200px;"
+            "height:100px'><div vireo-node=2 style='position:absolute;"
+            "left:calc(50% - 10px);top:calc(50% - 5px);"
+            "width:calc(100% - 50px);height:10px'></div></div>"),
+       {{2, gfx::Rect(90, 45, 150, 10)}}},
+      {"a flex basis and a flex item's width in calc()",
+       Page(".f{display:flex;width:500px} .f div{height:5px}",
+            "<div class=f><div vireo-node=2 style='flex:0 0 calc(20% + 5px)'>"
+            "</div><div vireo-node=3 style='width:calc(10% - 10px);"
+            "flex-shrink:0'></div></div>"),
+       {{2, gfx::Rect(0, 0, 105, 5)}, {3, gfx::Rect(105, 0, 40, 5)}}},
+      {"what does not resolve is dropped, not guessed",
+       Page("div{height:5px}",
+            "<div style='width:300px'><div vireo-node=2 "
+            "style='width:calc(10% + 3)'></div><div vireo-node=3 "
+            "style='width:calc(((((((((((((((((((((((((((((((((((1px)))))))))"
+            ")))))))))))))))))))))))))'></div><div vireo-node=4 "
+            "style='width:calc(100% -10px)'></div></div>"),
+       {{2, gfx::Rect(0, 0, 300, 5)},
+        {3, gfx::Rect(0, 5, 300, 5)},
+        {4, gfx::Rect(0, 10, 300, 5)}}},
+  };
+  for (const BoxCase& test : kCases) {
+    ExpectBoxes(test);
+  }
+}
+
 // Text directly in a flex container is an item of its own beside the
 // elements, not laid over them.
 TEST(PageBoxLayoutTest, TextRunsAreItemsOfTheirOwn) {

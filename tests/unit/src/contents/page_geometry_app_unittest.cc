@@ -2,7 +2,7 @@
 // and paddings are the layout's used pixels, offsets count from the offset
 // parent, and scroll containers scroll their content (rects, hit tests,
 // one scroll event per task, clamping), while the root's scroll is the
-// view's.
+// view's; boxes take the sizes their math functions resolve to.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,9 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "clamped: 250 after\n"
             "by and to: 0\n"
             "not a scroll container: 0 80\n"
-            "root scrolls the view: 40 40 0\n")
+            "root scrolls the view: 40 40 0\n"
+            "math in a rule: 30,0,398,10 380px 30px 9px 10px\n"
+            "math in an attribute: 0,10,150,0 150px 50px\n")
       << result.err;
 }
 
