@@ -1047,7 +1047,53 @@ int LayGrid(element& container,
   return std::max(0, row_at[row_count] - (row_count > 0 ? row_gap : 0));
 }
 
+void Relax(const element& box, std::vector<RelaxedWidth>* relaxed, int depth) {
+  if (depth > 32) {
+    return;
+  }
+  for (size_t i = 0; i < box.get_children_count(); ++i) {
+    element::ptr child = box.get_child(static_cast<int>(i));
+    if (!child || child->get_display() == litehtml::display_none ||
+        child->get_float() != litehtml::float_none ||
+        child->get_display() == litehtml::display_table_cell ||
+        child->get_display() == litehtml::display_table_row) {
+      continue;
+    }
+    const litehtml::element_position position = child->get_element_position();
+    if (position == litehtml::element_position_absolute ||
+        position == litehtml::element_position_fixed) {
+      continue;
+    }
+    litehtml::css_length width = child->get_css_width();
+    if (!width.is_predefined() &&
+        width.units() == litehtml::css_units_percentage) {
+      relaxed->push_back({child, width});
+      litehtml::css_length automatic;
+      automatic.predef(0);
+      child->set_css_width(automatic);
+    } else if (!width.is_predefined() ||
+               child->get_display() == litehtml::display_inline_block ||
+               ContainerKindOf(*child) != ContainerKind::kNone) {
+      // A definite width, or a box that sizes itself.
+      continue;
+    }
+    Relax(*child, relaxed, depth + 1);
+  }
+}
+
 }  // namespace
+
+void RelaxPercentageWidths(const litehtml::element& box,
+                           std::vector<RelaxedWidth>* relaxed) {
+  Relax(box, relaxed, 0);
+}
+
+void RestoreWidths(std::vector<RelaxedWidth>* relaxed) {
+  for (RelaxedWidth& each : *relaxed) {
+    each.element->set_css_width(each.width);
+  }
+  relaxed->clear();
+}
 
 ContainerKind ContainerKindOf(const litehtml::element& element) {
   const char* display = element.get_style_property("display", false, "");

@@ -49,6 +49,20 @@ int LayContainerItems(litehtml::element& container,
                       std::optional<int> min_height,
                       int* preferred_width);
 
+// A width a shrink-to-fit box set aside while it measured its content.
+struct RelaxedWidth {
+  std::shared_ptr<litehtml::element> element;
+  litehtml::css_length width;
+};
+
+// Sets the percentage widths among `box`'s in-flow descendants (through
+// blocks of an automatic or percentage width) to auto, adding each to
+// `relaxed`: what its content asks for is what the box shrinks to, as a
+// percentage of the box's own width cannot size it.
+void RelaxPercentageWidths(const litehtml::element& box,
+                           std::vector<RelaxedWidth>* relaxed);
+void RestoreWidths(std::vector<RelaxedWidth>* relaxed);
+
 // `children` of a flex or grid container with each run of text in an
 // anonymous block, as those containers make text runs items of their own.
 litehtml::elements_vector WithTextRunsWrapped(
@@ -92,6 +106,30 @@ class BoxLayoutElement : public Base, public SizedItem {
     if (!math_.empty() && !sized_) {
       ResolveMathLengths(static_cast<float>(max_width));
     }
+    if (second_pass && relaxed_) {
+      // The engine lays the box out again at the width it measured: the
+      // percentages are of that width.
+      RestoreWidths(relaxed_);
+      relaxed_ = nullptr;
+    } else if (!second_pass && !relaxed_ && ShrinksToFit()) {
+      std::vector<RelaxedWidth> relaxed;
+      RelaxPercentageWidths(*this, &relaxed);
+      if (!relaxed.empty()) {
+        relaxed_ = &relaxed;
+        int width = LayOut(x, y, max_width, false);
+        if (relaxed_) {
+          // The content took all the room: laid out as written.
+          RestoreWidths(relaxed_);
+          relaxed_ = nullptr;
+          width = LayOut(x, y, max_width, false);
+        }
+        return width;
+      }
+    }
+    return LayOut(x, y, max_width, second_pass);
+  }
+
+  int LayOut(int x, int y, int max_width, bool second_pass) {
     if (kind_ == ContainerKind::kNone) {
       return Base::render(x, y, max_width, second_pass);
     }
@@ -163,6 +201,17 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
  private:
+  // Whether the box takes the width of its content, up to the room given.
+  bool ShrinksToFit() const {
+    if (kind_ != ContainerKind::kNone || !this->m_css_width.is_predefined()) {
+      return false;
+    }
+    return this->m_float != litehtml::float_none ||
+           this->m_display == litehtml::display_inline_block ||
+           this->m_el_position == litehtml::element_position_absolute ||
+           this->m_el_position == litehtml::element_position_fixed;
+  }
+
   // A length the engine cannot read (a math function), resolved by us
   // each time the box is laid out, against the room it is given then.
   struct MathLength {
@@ -231,6 +280,28 @@ class BoxLayoutElement : public Base, public SizedItem {
   ContainerKind kind_ = ContainerKind::kNone;
   std::vector<MathLength> math_;
   bool sized_ = false;
+  std::vector<RelaxedWidth>* relaxed_ = nullptr;
+};
+
+// The root element: the engine places absolute boxes it holds (those
+// with no positioned ancestor) against the root's box, where their
+// containing block is the initial one, the viewport's size at the
+// document's origin.
+class RootElement : public litehtml::html_tag {
+ public:
+  using litehtml::html_tag::html_tag;
+
+  void render_positioned(litehtml::render_type type) override {
+    const litehtml::position own = m_pos;
+    litehtml::position client;
+    get_document()->container()->get_client_rect(client);
+    m_pos.width =
+        std::max(client.width - m_padding.width() - m_borders.width(), 0);
+    m_pos.height =
+        std::max(client.height - m_padding.height() - m_borders.height(), 0);
+    litehtml::html_tag::render_positioned(type);
+    m_pos = own;
+  }
 };
 
 }  // namespace blink

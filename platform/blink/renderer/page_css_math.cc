@@ -84,8 +84,8 @@ class MathParser {
         if (!right || (value->length && right->length)) {
           return std::nullopt;
         }
-        value = Term{value->value * right->value,
-                     value->length || right->length};
+        value =
+            Term{value->value * right->value, value->length || right->length};
       } else if (Eat('/')) {
         std::optional<Term> right = Primary();
         if (!right || right->length || right->value == 0) {
@@ -314,8 +314,8 @@ std::optional<float> EvaluateMathLength(std::string_view text,
 }
 
 MathBases MathBasesOf(const litehtml::element& element, float percent) {
-  MathBases bases{percent, static_cast<float>(element.get_font_size()), 16,
-                  NAN, NAN};
+  MathBases bases{percent, static_cast<float>(element.get_font_size()), 16, NAN,
+                  NAN};
   std::shared_ptr<litehtml::document> document = element.get_document();
   if (document) {
     if (litehtml::element::ptr root = document->root()) {

@@ -128,6 +128,14 @@ TEST(PageBoxLayoutTest, FlexAndGridContainersPlaceTheirItems) {
   }
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
+}
+
 void ExpectBoxes(const BoxCase& test) {
   SCOPED_TRACE(test.name);
   PageLayout layout;
@@ -190,6 +198,62 @@ TEST(PageBoxLayoutTest, MathLengthsResolveAgainstTheirBases) {
   for (const BoxCase& test : kCases) {
     ExpectBoxes(test);
   }
+}
+
+// Absolute boxes without a positioned ancestor are placed in the initial
+// containing block (the viewport at the document's origin), whatever the
+// root's height; shrink-to-fit boxes take their content's width even where
+// a child's width is a percentage of theirs.
+TEST(PageBoxLayoutTest, PositionedAndShrinkToFitBoxes) {
+  const BoxCase kCases[] = {
+      {"absolute and fixed boxes of the initial containing block",
+       Page("",
+            "<div vireo-node=2 style='position:absolute;top:0;left:0;"
+            "right:0;bottom:0'></div><div vireo-node=3 style='position:"
+            "absolute;bottom:0;right:0;width:50px;height:20px'></div>"
+            "<div vireo-node=4 style='position:fixed;bottom:0;left:0;"
+            "right:0;height:10px'></div><div style='height:2000px'></div>"),
+       {{2, gfx::Rect(0, 0, 800, 600)},
+        {3, gfx::Rect(750, 580, 50, 20)},
+        {4, gfx::Rect(0, 590, 800, 10)}}},
+      {"a positioned ancestor stays the containing block",
+       Page("",
+            "<div style='position:relative;margin:10px;height:100px'>"
+            "<div vireo-node=2 style='position:absolute;top:0;left:0;"
+            "right:0;bottom:0'></div></div>"),
+       {{2, gfx::Rect(10, 10, 780, 100)}}},
+  };
+  for (const BoxCase& test : kCases) {
+    ExpectBoxes(test);
+  }
+  // The same text alone shows the content's width.
+  PageLayout layout;
+  layout.Lay(Page("a{display:block;width:100%;padding:0 5px}",
+                  "<span vireo-node=2>A longer item</span>"
+                  "<div vireo-node=3 style='float:left'><a vireo-node=4>"
+                  "A longer item</a><a>B</a></div>"
+                  "<div style='position:relative'><ul vireo-node=5 "
+                  "style='position:absolute;margin:0;padding:0'><li>"
+                  "<a vireo-node=6>A longer item</a></li></ul></div>"
+                  "<div vireo-node=7 style='float:left'><div "
+                  "style='width:100%'>" +
+                      Repeated("word ", 300) + "</div></div>"),
+             800, 600);
+  const std::optional<gfx::Rect> text = layout.BoxOf(2);
+  const std::optional<gfx::Rect> menu = layout.BoxOf(3);
+  const std::optional<gfx::Rect> item = layout.BoxOf(4);
+  const std::optional<gfx::Rect> list = layout.BoxOf(5);
+  const std::optional<gfx::Rect> listed = layout.BoxOf(6);
+  const std::optional<gfx::Rect> wide = layout.BoxOf(7);
+  ASSERT_TRUE(text && menu && item && list && listed && wide);
+  EXPECT_EQ(menu->width(), text->width() + 10);
+  // The percentage then resolves against the box's width: the padding
+  // overflows it.
+  EXPECT_EQ(item->width(), menu->width() + 10);
+  EXPECT_EQ(list->width(), text->width() + 10);
+  EXPECT_EQ(listed->width(), list->width() + 10);
+  // Content wider than the room still takes (about) all of it.
+  EXPECT_GT(wide->width(), 750);
 }
 
 // Text directly in a flex container is an item of its own beside the
