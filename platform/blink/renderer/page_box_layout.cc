@@ -296,7 +296,132 @@ struct FlexItem {
   bool auto_start = false;
   bool auto_end = false;
   int cross = 0;
+  // A row item's automatic minimum width, found only when its line
+  // shrinks: its content's narrowest (its longest word), no more than a
+  // width its style sets.
+  bool auto_min = false;
+  std::optional<int> specified_outer;
 };
+
+bool OverflowsVisibly(const element& item) {
+  const std::string overflow = Property(item, "overflow");
+  const std::string overflow_x = Property(item, "overflow-x");
+  return (overflow.empty() || overflow == "visible") &&
+         (overflow_x.empty() || overflow_x == "visible");
+}
+
+// How deep layouts that find an item's narrowest are nested: inside one,
+// an item with a width of its own asks for that width.
+thread_local int narrowest_measures = 0;
+
+void TakeAutomaticMinimum(FlexItem* item) {
+  item->auto_min = false;
+  if (narrowest_measures > 0 && item->specified_outer) {
+    item->min_outer = std::max(item->min_outer, *item->specified_outer);
+    return;
+  }
+  // Laid out in no room whatever its own width, each line holds one word.
+  ++narrowest_measures;
+  const int laid = RenderItem(item->el, 1);
+  --narrowest_measures;
+  const int narrowest = laid - item->el->margin_left() -
+                        item->el->margin_right() + item->inner_extra -
+                        item->el->padding_left() - item->el->padding_right() -
+                        item->el->border_left() - item->el->border_right();
+  int minimum = std::max(narrowest, item->inner_extra);
+  if (item->specified_outer) {
+    minimum = std::min(minimum, *item->specified_outer);
+  }
+  if (item->max_outer) {
+    minimum = std::min(minimum, *item->max_outer);
+  }
+  item->min_outer = std::max(item->min_outer, minimum);
+}
+
+// The outer main sizes of the items of one line: free room shared by the
+// grow or shrink factors, items that reach their minimum or maximum held
+// there and the rest shared again.
+void FlexLine(std::vector<FlexItem>& items,
+              size_t begin,
+              size_t end,
+              int room,
+              int gaps) {
+  int bases = gaps;
+  for (size_t i = begin; i < end; ++i) {
+    bases += items[i].base;
+  }
+  const bool growing = bases < room;
+  if (!growing && bases > room) {
+    for (size_t i = begin; i < end; ++i) {
+      if (items[i].auto_min && items[i].shrink > 0) {
+        TakeAutomaticMinimum(&items[i]);
+      }
+    }
+  }
+  std::vector<bool> frozen(end - begin, false);
+  for (size_t i = begin; i < end; ++i) {
+    FlexItem& item = items[i];
+    item.size = item.base;
+    const double factor = growing ? item.grow : item.shrink;
+    if (factor <= 0 || bases == room) {
+      frozen[i - begin] = true;
+    }
+  }
+  for (size_t round = 0; round <= end - begin; ++round) {
+    double free = room - gaps;
+    double factors = 0;
+    for (size_t i = begin; i < end; ++i) {
+      const FlexItem& item = items[i];
+      if (frozen[i - begin]) {
+        free -= item.size;
+      } else {
+        free -= item.base;
+        factors +=
+            growing ? item.grow : item.shrink * (item.base - item.inner_extra);
+      }
+    }
+    if (factors <= 0) {
+      break;
+    }
+    double violation = 0;
+    std::vector<double> wanted(end - begin, 0);
+    for (size_t i = begin; i < end; ++i) {
+      FlexItem& item = items[i];
+      if (frozen[i - begin]) {
+        continue;
+      }
+      double size =
+          item.base +
+          (growing ? (free > 0 ? free * item.grow / std::max(factors, 1.0) : 0)
+                   : (free < 0 ? free * item.shrink *
+                                     (item.base - item.inner_extra) / factors
+                               : 0));
+      wanted[i - begin] = size;
+      size = std::max<double>(size, item.min_outer);
+      if (item.max_outer) {
+        size = std::min<double>(size, *item.max_outer);
+      }
+      size = std::max<double>(size, item.inner_extra);
+      item.size = size;
+      violation += size - wanted[i - begin];
+    }
+    bool any = false;
+    for (size_t i = begin; i < end; ++i) {
+      if (frozen[i - begin]) {
+        continue;
+      }
+      const double moved = items[i].size - wanted[i - begin];
+      if (violation == 0 || (violation > 0 && moved > 0) ||
+          (violation < 0 && moved < 0)) {
+        frozen[i - begin] = true;
+        any = true;
+      }
+    }
+    if (!any || violation == 0) {
+      break;
+    }
+  }
+}
 
 // grow, shrink and basis of a flex item.
 void FlexFactors(const element& item,
@@ -409,8 +534,15 @@ int LayFlex(element& container,
         item.base = preferred - el->margin_left() - el->margin_right() +
                     margins.left + margins.right;
       }
-      if (auto min = Length(*el, Property(*el, "min-width"), width)) {
+      const std::string min_width = Property(*el, "min-width");
+      if (auto min = Length(*el, min_width, width)) {
         item.min_outer = *min + item.inner_extra;
+      } else if ((min_width.empty() || min_width == "auto") &&
+                 OverflowsVisibly(*el)) {
+        item.auto_min = true;
+        if (!HasAutoWidth(*el)) {
+          item.specified_outer = OuterWidth(el);
+        }
       }
       if (auto max = Length(*el, Property(*el, "max-width"), width)) {
         item.max_outer = *max + item.inner_extra;
@@ -499,29 +631,17 @@ int LayFlex(element& container,
     for (size_t i = begin; i < end; ++i) {
       used += items[i].base;
     }
-    preferred = std::max(preferred, used);
-    const double free = main_room ? *main_room - used : 0;
-    double grow = 0;
-    double shrink = 0;
+    const int gaps = count > 1 ? main_gap * static_cast<int>(count - 1) : 0;
+    FlexLine(items, begin, end, main_room.value_or(used), gaps);
+    // What the line asks for: its items' bases, or where it shrinks what
+    // they shrank to (in no room, their narrowest together).
+    int asked = gaps;
     for (size_t i = begin; i < end; ++i) {
-      grow += items[i].grow;
-      shrink += items[i].shrink * (items[i].base - items[i].inner_extra);
+      asked += main_room && used > *main_room
+                   ? static_cast<int>(std::lround(items[i].size))
+                   : items[i].base;
     }
-    for (size_t i = begin; i < end; ++i) {
-      FlexItem& item = items[i];
-      item.size = item.base;
-      if (free > 0 && grow > 0) {
-        item.size += free * item.grow / std::max(grow, 1.0);
-      } else if (free < 0 && shrink > 0) {
-        item.size +=
-            free * item.shrink * (item.base - item.inner_extra) / shrink;
-      }
-      item.size = std::max<double>(item.size, item.min_outer);
-      if (item.max_outer) {
-        item.size = std::min<double>(item.size, *item.max_outer);
-      }
-      item.size = std::max<double>(item.size, item.inner_extra);
-    }
+    preferred = std::max(preferred, asked);
     // Each item at its size; the line is as thick as its thickest item.
     for (size_t i = begin; i < end; ++i) {
       FlexItem& item = items[i];

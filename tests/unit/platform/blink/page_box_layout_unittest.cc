@@ -24,6 +24,25 @@ struct BoxCase {
   std::vector<std::pair<int, gfx::Rect>> boxes;
 };
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
+}
+
+void ExpectBoxes(const BoxCase& test) {
+  SCOPED_TRACE(test.name);
+  PageLayout layout;
+  layout.Lay(test.markup, 800, 600);
+  for (const auto& [index, expected] : test.boxes) {
+    const std::optional<gfx::Rect> box = layout.BoxOf(index);
+    ASSERT_TRUE(box) << index;
+    EXPECT_EQ(*box, expected) << index;
+  }
+}
+
 TEST(PageBoxLayoutTest, FlexAndGridContainersPlaceTheirItems) {
   const BoxCase kCases[] = {
       {"row grows by factor with a gap; items stretch to the line",
@@ -128,22 +147,43 @@ TEST(PageBoxLayoutTest, FlexAndGridContainersPlaceTheirItems) {
   }
 }
 
-std::string Repeated(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) {
-    out += text;
-  }
-  return out;
-}
-
-void ExpectBoxes(const BoxCase& test) {
-  SCOPED_TRACE(test.name);
-  PageLayout layout;
-  layout.Lay(test.markup, 800, 600);
-  for (const auto& [index, expected] : test.boxes) {
-    const std::optional<gfx::Rect> box = layout.BoxOf(index);
-    ASSERT_TRUE(box) << index;
-    EXPECT_EQ(*box, expected) << index;
+// A row item's automatic minimum width is its content's narrowest (no more
+// than a width it sets): shrinking lines hold it there and share the rest
+// among the others; min-width: 0 or clipped overflow lets it go.
+TEST(PageBoxLayoutTest, RowItemsKeepTheirAutomaticMinimumWidth) {
+  // Inside 100px: item 2 holds an 80px block, item 3 is empty; both ask
+  // for 200px.
+  const auto row = [](const std::string& own) {
+    return Page(
+        ".f{display:flex;width:100px} .f>div{flex:0 1 200px;"
+        "height:5px} .w{width:80px;height:5px}",
+        "<div class=f><div vireo-node=2 style='" + own +
+            "'><div class=w></div></div><div vireo-node=3></div>"
+            "</div>");
+  };
+  const BoxCase kCases[] = {
+      {"the content's narrowest holds",
+       row(""),
+       {{2, gfx::Rect(0, 0, 80, 5)}, {3, gfx::Rect(80, 0, 20, 5)}}},
+      {"min-width: 0",
+       row("min-width:0"),
+       {{2, gfx::Rect(0, 0, 50, 5)}, {3, gfx::Rect(50, 0, 50, 5)}}},
+      {"clipped overflow",
+       row("overflow:hidden"),
+       {{2, gfx::Rect(0, 0, 50, 5)}, {3, gfx::Rect(50, 0, 50, 5)}}},
+      {"a set width below the content is the minimum",
+       row("flex-basis:auto;width:30px"),
+       {{2, gfx::Rect(0, 0, 30, 5)}, {3, gfx::Rect(30, 0, 70, 5)}}},
+      {"a nested row's narrowest is its items' together",
+       Page(".f{display:flex;width:100px} .w{width:40px;height:5px}",
+            "<div class=f><div vireo-node=2 style='display:flex;gap:4px'>"
+            "<div class=w></div><div class=w></div></div>"
+            "<div vireo-node=3 style='flex:1 1 300px;height:5px'></div>"
+            "</div>"),
+       {{2, gfx::Rect(0, 0, 84, 5)}, {3, gfx::Rect(84, 0, 16, 5)}}},
+  };
+  for (const BoxCase& test : kCases) {
+    ExpectBoxes(test);
   }
 }
 

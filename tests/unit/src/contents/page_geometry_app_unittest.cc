@@ -4,7 +4,8 @@
 // one scroll event per task, clamping), while the root's scroll is the
 // view's; boxes take the sizes their math functions resolve to, absolute
 // boxes of the initial containing block sit in the viewport and a
-// shrink-to-fit menu is as wide as its longest item.
+// shrink-to-fit menu is as wide as its longest item, and a flex item keeps
+// its longest word.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "math in an attribute: 0,10,150,0 150px 50px\n"
             "initial containing block: 0,0,784,561 0,541,784,20 "
             "754,551,30,10 in 784x561\n"
-            "menu as wide as its longest item: true\n")
+            "menu as wide as its longest item: true\n"
+            "a flex item keeps its longest word: true 30\n")
       << result.err;
 }
 
