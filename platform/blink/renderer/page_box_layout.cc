@@ -904,6 +904,26 @@ std::map<std::string, std::vector<int>> Areas(const element& container) {
   return areas;
 }
 
+// Where tracks of `sizes` start in `room` by the content alignment
+// `align`, and what each gap gains.
+std::pair<int, int> TrackDistribution(const std::string& align,
+                                      int room,
+                                      const std::vector<int>& sizes,
+                                      int gap) {
+  int used = gap * std::max(0, static_cast<int>(sizes.size()) - 1);
+  for (int size : sizes) {
+    used += size;
+  }
+  if (sizes.empty() || align.empty() || align == "normal" ||
+      align == "stretch" || align == "start" || align == "flex-start" ||
+      align == "left") {
+    return {0, 0};
+  }
+  const auto [at, between] = Distribute(align, room, used, sizes.size(), false);
+  return {static_cast<int>(std::lround(at)),
+          static_cast<int>(std::lround(between))};
+}
+
 int LayGrid(element& container,
             int width,
             std::optional<int> definite_height,
@@ -1081,13 +1101,19 @@ int LayGrid(element& container,
       }
     }
   }
-  std::vector<int> column_at(static_cast<size_t>(column_count) + 1, 0);
+  // Free room left around the tracks goes by justify-content: before the
+  // first and into the gaps (an area across a gap takes its share).
+  const auto [column_start, column_between] = TrackDistribution(
+      Property(container, "justify-content"), width, column_size, column_gap);
+  const int column_step = column_gap + column_between;
+  std::vector<int> column_at(static_cast<size_t>(column_count) + 1,
+                             column_start);
   for (int j = 0; j < column_count; ++j) {
-    column_at[j + 1] = column_at[j] + column_size[j] + column_gap;
+    column_at[j + 1] = column_at[j] + column_size[j] + column_step;
   }
   auto area_width = [&](const Cell& cell) {
     return column_at[cell.column + cell.columns] - column_at[cell.column] -
-           column_gap;
+           column_step;
   };
 
   const Align justify_items =
@@ -1112,6 +1138,7 @@ int LayGrid(element& container,
     widths[i] = OuterWidth(cell.el);
   }
 
+  const std::string align_content = Property(container, "align-content");
   // Row sizes: fixed ones as given, the rest by their items' heights.
   std::vector<int> row_size(static_cast<size_t>(row_count), 0);
   for (int r = 0; r < row_count; ++r) {
@@ -1141,16 +1168,34 @@ int LayGrid(element& container,
               static_cast<int>(left * rows[r].fraction / row_fractions));
         }
       }
+    } else if (used < *definite_height &&
+               (align_content.empty() || align_content == "normal" ||
+                align_content == "stretch")) {
+      // Auto rows stretch into the container's height.
+      int autos = 0;
+      for (int r = 0; r < row_count; ++r) {
+        autos += rows[r].kind == Track::kAuto;
+      }
+      for (int r = 0; r < row_count && autos > 0; ++r) {
+        if (rows[r].kind == Track::kAuto) {
+          row_size[r] += (*definite_height - used) / autos;
+        }
+      }
     }
   }
-  std::vector<int> row_at(static_cast<size_t>(row_count) + 1, 0);
+  const auto [row_start, row_between] =
+      definite_height ? TrackDistribution(align_content, *definite_height,
+                                          row_size, row_gap)
+                      : std::pair<int, int>(0, 0);
+  const int row_step = row_gap + row_between;
+  std::vector<int> row_at(static_cast<size_t>(row_count) + 1, row_start);
   for (int r = 0; r < row_count; ++r) {
-    row_at[r + 1] = row_at[r] + row_size[r] + row_gap;
+    row_at[r + 1] = row_at[r] + row_size[r] + row_step;
   }
   for (size_t i = 0; i < cells.size(); ++i) {
     const Cell& cell = cells[i];
     const int room_height =
-        row_at[cell.row + cell.rows] - row_at[cell.row] - row_gap;
+        row_at[cell.row + cell.rows] - row_at[cell.row] - row_step;
     const std::string self = Property(*cell.el, "justify-self");
     const Align justify = self.empty() || self == "auto" || self == "normal"
                               ? justify_items
@@ -1164,7 +1209,11 @@ int LayGrid(element& container,
            row_at[cell.row] + Place(align, room_height, OuterHeight(cell.el)));
   }
   *preferred_width = preferred;
-  return std::max(0, row_at[row_count] - (row_count > 0 ? row_gap : 0));
+  int extent = row_gap * std::max(0, row_count - 1);
+  for (int size : row_size) {
+    extent += size;
+  }
+  return extent;
 }
 
 void Relax(const element& box, std::vector<RelaxedWidth>* relaxed, int depth) {

@@ -124,6 +124,25 @@ TEST(PageBoxLayoutTest, FlexAndGridContainersPlaceTheirItems) {
        {{2, gfx::Rect(0, 0, 103, 10)},
         {3, gfx::Rect(113, 0, 216, 10)},
         {4, gfx::Rect(0, 20, 103, 10)}}},
+      {"justify-content and align-content move the tracks",
+       Page(".g{display:grid;width:300px;height:100px;"
+            "grid-template-columns:50px 50px;grid-template-rows:20px 20px}"
+            ".g div{height:10px}",
+            "<div class=g style='justify-content:space-between;"
+            "align-content:center'><div vireo-node=2></div><div vireo-node=3>"
+            "</div><div vireo-node=4></div></div>"
+            "<div class=g style='justify-content:end;align-content:end;"
+            "column-gap:10px'><div vireo-node=5 style='grid-column:span 2'>"
+            "</div></div>"),
+       {{2, gfx::Rect(0, 30, 50, 10)},
+        {3, gfx::Rect(250, 30, 50, 10)},
+        {4, gfx::Rect(0, 50, 50, 10)},
+        {5, gfx::Rect(190, 160, 110, 10)}}},
+      {"auto rows stretch into a definite height",
+       Page("",
+            "<div style='display:grid;height:100px'><div vireo-node=2>"
+            "</div><div vireo-node=3></div></div>"),
+       {{2, gfx::Rect(0, 0, 800, 50)}, {3, gfx::Rect(0, 50, 800, 50)}}},
       {"named areas",
        Page(".g{display:grid;width:300px;grid-template-columns:100px 200px;"
             "grid-template-areas:'side top' 'side main'}"
