@@ -296,6 +296,7 @@ struct FlexItem {
   bool auto_start = false;
   bool auto_end = false;
   int cross = 0;
+  int baseline_shift = 0;  // below the line's top, for baseline alignment
   // A row item's automatic minimum width, found only when its line
   // shrinks: its content's narrowest (its longest word), no more than a
   // width its style sets.
@@ -658,6 +659,38 @@ int LayFlex(element& container,
       }
       line_cross[l] = std::max(line_cross[l], item.cross);
     }
+    if (!column) {
+      // Items aligned by their baselines: each first baseline on the
+      // line's lowest one (the bottom of the border box for an item
+      // without lines).
+      std::vector<int> baselines(end - begin, 0);
+      int lowest = 0;
+      bool any = false;
+      for (size_t i = begin; i < end; ++i) {
+        const element::ptr& el = items[i].el;
+        if (SelfAlign(*el, align_items) != Align::kBaseline) {
+          continue;
+        }
+        auto* sized = dynamic_cast<SizedItem*>(el.get());
+        const std::optional<int> own =
+            sized ? sized->FirstBaseline() : std::nullopt;
+        const UsedMargins margins = MarginsOf(el);
+        baselines[i - begin] =
+            margins.top +
+            own.value_or(OuterHeight(el) - margins.top - margins.bottom);
+        lowest = std::max(lowest, baselines[i - begin]);
+        any = true;
+      }
+      for (size_t i = begin; any && i < end; ++i) {
+        FlexItem& item = items[i];
+        if (SelfAlign(*item.el, align_items) != Align::kBaseline) {
+          continue;
+        }
+        item.baseline_shift = lowest - baselines[i - begin];
+        line_cross[l] =
+            std::max(line_cross[l], item.baseline_shift + item.cross);
+      }
+    }
     cross_used += line_cross[l] + (l > 0 ? cross_gap : 0);
   }
   const int cross_room = column ? width : definite_height.value_or(cross_used);
@@ -699,8 +732,10 @@ int LayFlex(element& container,
         if (align == Align::kStretch && HasAutoHeight(*item.el)) {
           StretchTo(item.el, line_cross[l]);
         }
-        const int top =
-            cross_at + Place(align, line_cross[l], OuterHeight(item.el));
+        const int top = cross_at + (align == Align::kBaseline
+                                        ? item.baseline_shift
+                                        : Place(align, line_cross[l],
+                                                OuterHeight(item.el)));
         const int left = reversed ? room - main - size : main;
         MoveTo(item.el, left, top);
       } else {

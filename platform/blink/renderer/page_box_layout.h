@@ -32,6 +32,10 @@ class SizedItem {
                           int outer_width,
                           std::optional<int> height) = 0;
 
+  // The offset of the item's first line's baseline from the top of its
+  // border box as last laid out; nullopt for none.
+  virtual std::optional<int> FirstBaseline() = 0;
+
  protected:
   ~SizedItem() = default;
 };
@@ -198,6 +202,30 @@ class BoxLayoutElement : public Base, public SizedItem {
     this->m_css_min_width = min_width;
     this->m_css_height = own_height;
     return laid;
+  }
+
+  std::optional<int> FirstBaseline() override {
+    if (this->m_boxes.empty()) {
+      return std::nullopt;
+    }
+    litehtml::box& first = *this->m_boxes.front();
+    int within = 0;
+    if (first.get_type() == litehtml::box_line) {
+      within = first.top() + first.height() - first.baseline();
+    } else {
+      litehtml::elements_vector inside;
+      first.get_elements(inside);
+      auto* sized =
+          inside.empty() ? nullptr : dynamic_cast<SizedItem*>(inside[0].get());
+      const std::optional<int> inner =
+          sized ? sized->FirstBaseline() : std::nullopt;
+      if (!inner) {
+        return std::nullopt;
+      }
+      const litehtml::element& child = *inside[0];
+      within = child.top() + child.margin_top() + *inner;
+    }
+    return this->m_padding.top + this->m_borders.top + within;
   }
 
  private:

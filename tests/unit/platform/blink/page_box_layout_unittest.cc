@@ -315,6 +315,36 @@ TEST(PageBoxLayoutTest, PositionedAndShrinkToFitBoxes) {
   EXPECT_GT(wide->width(), 750);
 }
 
+// A row aligned by baselines puts each item's first baseline on the
+// line's lowest one, as text of those sizes sits on one line; an item
+// without lines sits on it with its bottom.
+TEST(PageBoxLayoutTest, BaselineAlignedRowItems) {
+  PageLayout layout;
+  layout.Lay(Page("",
+                  "<div style='display:flex;align-items:baseline'>"
+                  "<div vireo-node=2 style='font-size:32px'>Big</div>"
+                  "<div vireo-node=3>small</div>"
+                  "<div vireo-node=4 style='padding-top:20px'>pad</div>"
+                  "<div vireo-node=5 style='width:10px;height:10px'></div>"
+                  "</div><div><span vireo-node=6 style='font-size:32px'>Big"
+                  "</span><span vireo-node=7>small</span></div>"),
+             800, 600);
+  std::optional<gfx::Rect> boxes[8];
+  for (int i = 2; i < 8; ++i) {
+    boxes[i] = layout.BoxOf(i);
+    ASSERT_TRUE(boxes[i]) << i;
+  }
+  const int drop = boxes[7]->y() - boxes[6]->y();
+  ASSERT_GT(drop, 0);
+  // The padded item's baseline is the lowest: the line's top is its.
+  EXPECT_EQ(boxes[4]->y(), 0);
+  EXPECT_EQ(boxes[3]->y() - boxes[2]->y(), drop);
+  EXPECT_EQ(boxes[3]->y(), 20);
+  // The box's bottom on the small text's baseline, inside its line.
+  EXPECT_GT(boxes[5]->bottom(), boxes[3]->y());
+  EXPECT_LT(boxes[5]->bottom(), boxes[3]->bottom());
+}
+
 // Text directly in a flex container is an item of its own beside the
 // elements, not laid over them.
 TEST(PageBoxLayoutTest, TextRunsAreItemsOfTheirOwn) {
