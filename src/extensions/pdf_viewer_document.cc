@@ -13,8 +13,8 @@
 #include <v8-typed-array.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -73,7 +73,8 @@ int PdfViewerDocument::page_count() const {
   return std::max(0, poppler_document_get_n_pages(handle_->document));
 }
 
-bool PdfViewerDocument::PageSize(int index, double* width,
+bool PdfViewerDocument::PageSize(int index,
+                                 double* width,
                                  double* height) const {
   if (index < 0 || index >= page_count()) {
     return false;
@@ -98,16 +99,15 @@ bool PdfViewerDocument::Render(int index, int width, Picture* picture) const {
   // picture within the caps whatever it declares.
   double scale = std::min(width, kMaxViewerPageSide) / page_width;
   scale = std::min(scale, kMaxViewerPageSide / page_height);
-  scale = std::min(scale, std::sqrt(kMaxViewerPagePixels /
-                                    (page_width * page_height)));
-  const int pixels_wide =
-      std::clamp(static_cast<int>(std::lround(page_width * scale)), 1,
-                 kMaxViewerPageSide);
+  scale = std::min(
+      scale, std::sqrt(kMaxViewerPagePixels / (page_width * page_height)));
+  const int pixels_wide = std::clamp(
+      static_cast<int>(std::lround(page_width * scale)), 1, kMaxViewerPageSide);
   const int pixels_high =
       std::clamp(static_cast<int>(std::lround(page_height * scale)), 1,
                  kMaxViewerPageSide);
-  cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, pixels_wide, pixels_high);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_wide, pixels_high);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return false;

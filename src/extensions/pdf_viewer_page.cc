@@ -34,30 +34,42 @@ constexpr char kViewerScript[] = R"((() => {
     pages.append(canvas);
     boxes.push(canvas);
   }
+  // Each page's box in CSS pixels, [top within #pages, width, height]:
+  // kept here, since reading the boxes back lays the document out each
+  // time.
+  let laidOut = [];
   let laidOutWidth = 0;
   function layOut() {
     const width = Math.max(1, document.documentElement.clientWidth -
       2 * kMargin);
     if (width === laidOutWidth) return;
     laidOutWidth = width;
-    boxes.forEach((canvas, i) => {
+    let top = kMargin;
+    laidOut = boxes.map((canvas, i) => {
       const [w, h] = opened.sizes[i] || [612, 792];
       const scale = Math.min(width / w, kMaxSide / h);
-      canvas.style.width = `${Math.max(1, Math.round(w * scale))}px`;
-      canvas.style.height = `${Math.max(1, Math.round(h * scale))}px`;
+      const box = [top, Math.max(1, Math.round(w * scale)),
+        Math.max(1, Math.round(h * scale))];
+      canvas.style.width = `${box[1]}px`;
+      canvas.style.height = `${box[2]}px`;
       delete canvas.dataset.drawn;
+      top += box[2] + kMargin;
+      return box;
     });
   }
   function draw() {
     layOut();
     const reach = window.innerHeight;
+    const origin = pages.getBoundingClientRect().top;
     boxes.forEach((canvas, i) => {
-      if (canvas.dataset.drawn) return;
-      const box = canvas.getBoundingClientRect();
-      if (box.bottom < -reach || box.top > 2 * reach) return;
+      const [top, width, height] = laidOut[i];
+      if (canvas.dataset.drawn || origin + top + height < -reach ||
+          origin + top > 2 * reach) {
+        return;
+      }
       canvas.dataset.drawn = 'true';
       const picture = viewerDocument.render(i,
-        box.width * (window.devicePixelRatio || 1));
+        width * (window.devicePixelRatio || 1));
       if (!picture) return;
       canvas.width = picture.width;
       canvas.height = picture.height;
@@ -85,7 +97,8 @@ std::string PdfViewerPageHtml(const std::string& file_name,
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
          base::EscapeForHTMLAttribute(file_name) +
          "</title><style>html,body{margin:0;background:#262626}"
-         ".page{display:block;background:#fff;margin:12px auto}"
+         "#pages{padding-top:12px}"
+         ".page{display:block;background:#fff;margin:0 auto 12px}"
          "#message{color:#fff;font:16px sans-serif;margin:24px;"
          "text-align:center}</style></head><body><p id=\"message\" "
          "data-failed=\"" +
