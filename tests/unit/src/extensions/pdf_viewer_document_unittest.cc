@@ -46,8 +46,7 @@ TEST(PdfViewerDocumentTest, UnreadableAndLockedDocumentsAreRefused) {
     PdfViewerDocument::OpenError error;
     const bool opened = !!PdfViewerDocument::Open(c.bytes, &error);
     EXPECT_EQ(error, c.error) << c.what;
-    EXPECT_EQ(opened, c.error == PdfViewerDocument::OpenError::kNone)
-        << c.what;
+    EXPECT_EQ(opened, c.error == PdfViewerDocument::OpenError::kNone) << c.what;
   }
 }
 
@@ -66,8 +65,7 @@ TEST(PdfViewerDocumentTest, PicturesStayWithinTheCaps) {
   };
   for (const Case& c : cases) {
     PdfViewerDocument::OpenError error;
-    auto document =
-        PdfViewerDocument::Open(OnePage(c.width, c.height), &error);
+    auto document = PdfViewerDocument::Open(OnePage(c.width, c.height), &error);
     ASSERT_TRUE(document) << c.width << "x" << c.height;
     PdfViewerDocument::Picture picture;
     ASSERT_TRUE(document->Render(0, c.asked, &picture));
