@@ -1,12 +1,7 @@
 // A page's pixels through real renderers: captures of the whole view and
 // of a region, at a zoom level and at a display scale, with linked and
-<<<<<<< HEAD
-// imported sheets, after a timer's change, flex containers, custom
-// properties, math functions and painted effects. Prints "FAILED <name>: <why>" for each check that does not
-=======
 // imported sheets, after a timer's change, flex containers, a reset
-// sheet's rules, custom properties and painted effects. Prints "FAILED <name>: <why>" for each check that does not
->>>>>>> main
+// sheet's rules, custom properties, math functions and painted effects. Prints "FAILED <name>: <why>" for each check that does not
 // hold, then exits 1.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -142,7 +137,6 @@ async function flexChecks() {
   window.destroy();
 }
 
-<<<<<<< HEAD
 // Math functions of percentages and em in a sheet's rule, and an absolute
 // box of the initial containing block at the viewport's bottom.
 async function mathChecks() {
@@ -151,7 +145,9 @@ async function mathChecks() {
   expect('math and the viewport', colours(image, [[85, 20], [95, 20],
     [465, 20], [475, 20], [50, 590]]), ['0xFFFFFFFF', '0xFF0000FF',
     '0xFF0000FF', '0xFFFFFFFF', '0xFFFF0000']);
-=======
+  window.destroy();
+}
+
 // A page with a reset sheet's universal pseudo-element rules: only a
 // pseudo-element with content takes a place; header rows have their size;
 // numeric font weights are drawn at their weight; class names with escaped
@@ -168,7 +164,6 @@ async function resetChecks() {
       wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide)];
   })()`), [0, 250, 0, 100, true, true, true, true, true, true, true,
     [20, 100, 25, 10, 40]]);
->>>>>>> main
   window.destroy();
 }
 
