@@ -16,9 +16,9 @@ namespace {
 TEST(ServiceWorkerFileHandlesAppTest, WorkersUseHandlesOfTheirOriginOnly) {
   test::ChildOptions options;
   options.env["VIREO_NODE_MODE"] = std::nullopt;
-  for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "no_proxy",
-                           "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
-                           "NO_PROXY"}) {
+  for (const char* name :
+       {"http_proxy", "https_proxy", "all_proxy", "no_proxy", "HTTP_PROXY",
+        "HTTPS_PROXY", "ALL_PROXY", "NO_PROXY"}) {
     options.env[name] = std::nullopt;
   }
   test::ChildResult result = test::RunChild(
