@@ -372,12 +372,24 @@ const checks = {
     assert.deepStrictEqual(record.patterns, ['*.png', '*.*']);
     // The missing default folder was made for the dialog.
     assert.ok(fs.statSync(defaults).isDirectory());
-    // A name without an extension gets no filters.
+    assert.strictEqual(record.folder, defaults);
+    // A name without an extension gets no filters; the dialog starts in
+    // the folder last chosen.
     testing.queueFileDialogAnswer('cancel');
     const cancelled = await download(`${base}/plain`);
     assert.strictEqual(cancelled.result.state, 'cancelled');
     assert.deepStrictEqual(testing.fileDialogRecords().at(-1).typeNames, ['All Files']);
     assert.strictEqual(testing.fileDialogRecords().at(-1).fileName, 'plain');
+    assert.strictEqual(testing.fileDialogRecords().at(-1).folder, folder);
+    // Once that folder is gone, the default folder again.
+    const picked = path.join(folder, 'picked');
+    fs.mkdirSync(picked);
+    testing.queueFileDialogAnswer('choose', [path.join(picked, 'p.txt')]);
+    assert.strictEqual((await download(`${base}/plain`)).result.state, 'completed');
+    fs.rmSync(picked, { recursive: true });
+    testing.queueFileDialogAnswer('cancel');
+    await download(`${base}/plain`);
+    assert.strictEqual(testing.fileDialogRecords().at(-1).folder, defaults);
   },
 
   async 'a page download carries its contents, referrer and window'() {
