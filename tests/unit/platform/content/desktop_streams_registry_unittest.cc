@@ -40,12 +40,12 @@ TEST(DesktopStreamsRegistryTest, AnIdOpensOnceForItsRequesterOnly) {
   EXPECT_NE(registry.RegisterStream(7, 2, origin, source, Type::kTabStream),
             id);
   for (const Case& c : refused) {
-    EXPECT_EQ(registry
-                  .RequestMediaForStreamId(id, c.process, c.frame,
-                                           url::Origin::Create(GURL(c.url)),
-                                           c.type)
-                  .type,
-              DesktopMediaID::TYPE_NONE)
+    EXPECT_EQ(
+        registry
+            .RequestMediaForStreamId(id, c.process, c.frame,
+                                     url::Origin::Create(GURL(c.url)), c.type)
+            .type,
+        DesktopMediaID::TYPE_NONE)
         << c.name;
   }
   EXPECT_EQ(
