@@ -203,6 +203,8 @@ static_assert(std::size(kContentsTypeNames) == 6);
 
 inline constexpr char kSavePageMethod[] = "savePage";
 static_assert(Length(kSavePageMethod) == 8);
+inline constexpr char kGetMediaSourceIdMethod[] = "getMediaSourceId";
+static_assert(Length(kGetMediaSourceIdMethod) == 16);
 
 // The page-save formats, sorted, with their values.
 inline constexpr char kSaveFormatHtmlOnly[] = "htmlonly";
