@@ -136,6 +136,11 @@ const char kDevToolsFrontEndScript[] = R"JS((() => {
       this.calls.push('setInspectedTabId');
       this.inspectedTabId = id;
     },
+    dockSide: undefined,
+    setDockSide(side) {
+      this.calls.push('setDockSide');
+      this.dockSide = side;
+    },
     extensions: [],
     addExtensions(list) {
       this.calls.push('addExtensions');
