@@ -80,6 +80,14 @@ bool IsDockSide(std::string_view state) {
 }
 
 DevToolsFrontEndHost::ItemInFolderShower g_item_in_folder_shower = nullptr;
+
+// On a front end's contents: the host it speaks to.
+const int kFrontEndHostKey = 0;
+struct FrontEndHostData : public base::SupportsUserData::Data {
+  explicit FrontEndHostData(base::WeakPtr<DevToolsFrontEndHost> host)
+      : host(std::move(host)) {}
+  base::WeakPtr<DevToolsFrontEndHost> host;
+};
 DevToolsFrontEndHost::ExtensionLister g_extension_lister = nullptr;
 
 }  // namespace
@@ -273,6 +281,8 @@ void DevToolsFrontEndHost::ShowDevTools(bool activate) {
     return;
   }
   front_end_ = front_end;
+  front_end_->SetUserData(&kFrontEndHostKey, std::make_unique<FrontEndHostData>(
+                                                 weak_factory_.GetWeakPtr()));
   loaded_ = false;
   shown_ = false;
   activate_on_load_ = activate;
@@ -385,36 +395,28 @@ void DevToolsFrontEndHost::HandleHostClosed(
   agent_host_ = nullptr;
 }
 
-void DevToolsFrontEndHost::OnDidAddMessageToConsole(
-    content::RenderFrameHost* frame,
-    int32_t /*level*/,
-    const std::u16string& message,
-    int32_t /*line*/,
-    const std::u16string& /*source*/) {
-  // Only our page's own main frame speaks for the front end.
-  if (!front_end_ || frame != front_end_->GetPrimaryMainFrame() ||
-      !FrontEndIsOurs()) {
-    return;
-  }
-  static const std::u16string prefix =
-      base::UTF8ToUTF16(names::kEmbedderPrefix);
-  if (!message.starts_with(prefix)) {
-    return;
-  }
-  HandleEmbedderMessage(base::UTF16ToUTF8(message.substr(prefix.size())));
+// static
+DevToolsFrontEndHost* DevToolsFrontEndHost::FromFrontEndContents(
+    content::WebContents* contents) {
+  auto* data = contents ? static_cast<FrontEndHostData*>(
+                              contents->GetUserData(&kFrontEndHostKey))
+                        : nullptr;
+  return data ? data->host.get() : nullptr;
 }
 
-void DevToolsFrontEndHost::HandleEmbedderMessage(const std::string& json) {
-  // With the tools closed there is nobody to answer.
-  if (!front_end_) {
+void DevToolsFrontEndHost::HandleEmbedderMessage(const base::Value& message) {
+  // With the tools closed there is nobody to answer; only our page speaks
+  // for the front end.
+  if (!front_end_ || !FrontEndIsOurs()) {
     return;
   }
-  std::optional<base::Value> parsed = base::JSONReader::Read(json);
-  const base::Value::Dict* dict = parsed ? parsed->GetIfDict() : nullptr;
+  const base::Value::Dict* dict = message.GetIfDict();
   const std::string* method =
       dict ? dict->FindString(names::kMethodMember) : nullptr;
   const base::Value* params = dict ? dict->Find(names::kParamsMember) : nullptr;
   if (!method || (params && !params->is_list())) {
+    std::string json;
+    base::JSONWriter::Write(message, &json);
     LOG(ERROR) << names::kInvalidEmbedderMessage << json;
     return;
   }
@@ -978,6 +980,7 @@ void DevToolsFrontEndHost::WebContentsDestroyed() {
   }
   Detach();
   Observe(nullptr);
+  front_end_->RemoveUserData(&kFrontEndHostKey);
   front_end_ = nullptr;
   loaded_ = false;
   shown_ = false;

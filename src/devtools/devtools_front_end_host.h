@@ -216,8 +216,13 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
                             int32_t stream_id);
   // Loads still running (tests).
   size_t loader_count() const { return loaders_.size(); }
-  // One message of the front end's embedder binding, as its JSON text.
-  void HandleEmbedderMessage(const std::string& json);
+  // One message of the front end's embedder binding, `{id, method,
+  // params}`; heard only from our page in the front end's main frame.
+  void HandleEmbedderMessage(const base::Value& message);
+  // The host of a front-end contents it made or was given; null for any
+  // other contents.
+  static DevToolsFrontEndHost* FromFrontEndContents(
+      content::WebContents* contents);
 
   // content::DevToolsAgentHostClient:
   void HandleProtocolMessage(content::DevToolsAgentHost* host,
@@ -225,11 +230,6 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   void HandleHostClosed(content::DevToolsAgentHost* host) override;
 
   // content::WebContentsObserver (the front end's contents):
-  void OnDidAddMessageToConsole(content::RenderFrameHost* frame,
-                                int32_t level,
-                                const std::u16string& message,
-                                int32_t line,
-                                const std::u16string& source) override;
   void OnWebContentsFocused() override;
   void WebContentsDestroyed() override;
 

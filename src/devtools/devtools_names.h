@@ -56,12 +56,10 @@ inline constexpr char kFrontEndOrigin[] = "devtools://devtools";
 inline constexpr char kFrontEndHtmlFile[] = "bundled/devtools_app.html";
 inline constexpr char kFrontEndScriptFile[] = "bundled/devtools_app.js";
 
-// The front end: its client object, the binding's line prefix and the
-// embedder messages it sends.
+// The front end: its client object, the built-in page message that
+// carries its embedder messages (each one dictionary) and the messages.
 inline constexpr char kClientObject[] = "DevToolsAPI";
-inline constexpr char kEmbedderPrefix[] =
-    "\x01"
-    "embedder:";
+inline constexpr char kEmbedderBindingMessage[] = "embedderMessage";
 inline constexpr char kDispatchMessage[] = "dispatchMessage";
 inline constexpr char kDispatchMessageChunk[] = "dispatchMessageChunk";
 // Protocol messages this long or longer reach the front end in pieces of

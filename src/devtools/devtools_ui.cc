@@ -16,6 +16,7 @@
 #include "platform/ui/color/color_id_table.h"
 #include "platform/ui/color/color_provider.h"
 #include "platform/ui/native_theme/native_theme.h"
+#include "src/devtools/devtools_front_end_host.h"
 #include "src/devtools/devtools_front_end_page.h"
 #include "src/devtools/devtools_names.h"
 
@@ -144,6 +145,21 @@ DevToolsUi::DevToolsUi(content::WebUI* web_ui)
             std::move(callback).Run(ServeFrontEndPath(path));
           }));
   source->SetMimeTypeGetter(base::BindRepeating(&GetDevToolsMimeType));
+
+  // The front end's embedder binding: its page's messages, each one
+  // dictionary, go to the host of the contents it shows in.
+  web_ui->RegisterMessageCallback(
+      names::kEmbedderBindingMessage,
+      base::BindRepeating(
+          [](content::WebUI* web_ui, const base::Value::List& args) {
+            DevToolsFrontEndHost* host =
+                DevToolsFrontEndHost::FromFrontEndContents(
+                    web_ui->GetWebContents());
+            if (host && args.size() == 1) {
+              host->HandleEmbedderMessage(args[0]);
+            }
+          },
+          web_ui));
 
   content::WebUIDataSource* theme = content::WebUIDataSource::CreateAndAdd(
       web_ui->GetWebContents()->GetBrowserContext(), kThemeSourceName);

@@ -93,10 +93,13 @@ class DevToolsFrontEndHostTest : public testing::Test {
 
   // One embedder message of the front end's page.
   void Embed(const std::string& json) {
-    host_->OnDidAddMessageToConsole(
-        &delegate_.frame, 0,
-        base::UTF8ToUTF16(std::string(devtools_names::kEmbedderPrefix) + json),
-        1, u"");
+    // Text that is no JSON arrives as a string, no dictionary.
+    const std::optional<base::Value> message = base::JSONReader::Read(json);
+    if (message) {
+      host_->HandleEmbedderMessage(*message);
+    } else {
+      host_->HandleEmbedderMessage(base::Value(json));
+    }
   }
   void Loaded() { Embed(R"({"id":1,"method":"loadCompleted","params":[]})"); }
 
