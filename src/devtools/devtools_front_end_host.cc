@@ -366,12 +366,22 @@ void DevToolsFrontEndHost::HandleProtocolMessage(
   if (!loaded_) {
     return;
   }
-  if (message.size() < names::kMessageChunkBytes) {
-    base::Value::List values;
-    values.Append(std::string(message));
-    CallClientFunction(names::kDispatchMessage, std::move(values));
+  if (!FrontEndIsOurs()) {
     return;
   }
+  // Written from the agent's own buffer into the frame's message: the
+  // text is UTF-8 already and is copied once on the way.
+  content::RenderFrameHost* frame = front_end_->GetPrimaryMainFrame();
+  static const std::u16string object = base::UTF8ToUTF16(names::kClientObject);
+  if (message.size() < names::kMessageChunkBytes) {
+    static const std::u16string method =
+        base::UTF8ToUTF16(names::kDispatchMessage);
+    frame->CallJavaScriptMethodWithTexts(object, method, {message});
+    return;
+  }
+  static const std::u16string chunk_method =
+      base::UTF8ToUTF16(names::kDispatchMessageChunk);
+  const std::string total = base::NumberToString(message.size());
   // In order, each piece ending on a character boundary so the front end
   // never sees half a character; the first carries the total byte count.
   size_t start = 0;
@@ -381,11 +391,10 @@ void DevToolsFrontEndHost::HandleProtocolMessage(
            (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) {
       --end;
     }
-    base::Value::List values;
-    values.Append(std::string(message.substr(start, end - start)));
-    values.Append(start == 0 ? base::NumberToString(message.size())
-                             : std::string("0"));
-    CallClientFunction(names::kDispatchMessageChunk, std::move(values));
+    frame->CallJavaScriptMethodWithTexts(
+        object, chunk_method,
+        {message.substr(start, end - start),
+         start == 0 ? std::string_view(total) : std::string_view("0")});
     start = end;
   }
 }
