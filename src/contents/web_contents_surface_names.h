@@ -302,6 +302,8 @@ inline constexpr char kDevToolsClosedEvent[] = "devtools-closed";
 inline constexpr char kDevToolsFocusedEvent[] = "devtools-focused";
 inline constexpr char kDevToolsOpenUrlEvent[] = "devtools-open-url";
 inline constexpr char kDevToolsSearchEvent[] = "devtools-search-query";
+inline constexpr char kDevToolsReloadEvent[] = "devtools-reload-page";
+static_assert(Length(kDevToolsReloadEvent) == 20);
 static_assert(Length(kDevToolsOpenUrlEvent) == 17 &&
               Length(kDevToolsSearchEvent) == 21);
 inline constexpr char kAddWorkSpaceMethod[] = "addWorkSpace";

@@ -627,6 +627,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void HandleFrontEndOpened() override;
   void HandleFrontEndClosed() override;
   void HandleFrontEndFocused() override;
+  void HandleFrontEndReloadRequested() override;
   // The front end's workspace (web_contents_front_end_files.cc).
   void FrontEndAddFileSystem(const std::string& type,
                              const base::FilePath& path) override;
