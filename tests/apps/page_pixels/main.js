@@ -402,6 +402,12 @@ async function cornerChecks() {
   expect('smoothed corners differ', differing > 10, true);
   expect('edges alike', colours(image, [[50, 1], [250, 1], [1, 50], [201, 50]]),
     ['0xFF000000', '0xFF000000', '0xFF000000', '0xFF000000']);
+  // Radii too large for the box make a pill; a rounded border follows its
+  // corners outside and in.
+  expect('pill', colours(image, [[1, 121], [40, 140], [2, 140], [78, 140]]),
+    ['0xFFFFFFFF', '0xFF000000', '0xFF000000', '0xFF000000']);
+  expect('rounded border', colours(image, [[1, 201], [30, 201], [30, 230], [5, 205]]),
+    ['0xFFFFFFFF', '0xFF0000FF', '0xFFFFFFFF', '0xFF0000FF']);
   window.destroy();
 }
 
