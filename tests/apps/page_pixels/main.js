@@ -1,7 +1,7 @@
 // A page's pixels through real renderers: captures of the whole view and
 // of a region, at a zoom level and at a display scale, with linked and
 // imported sheets, after a timer's change, flex containers, a reset
-// sheet's rules, custom properties and painted effects. Prints "FAILED <name>: <why>" for each check that does not
+// sheet's rules, custom properties, math functions and painted effects. Prints "FAILED <name>: <why>" for each check that does not
 // hold, then exits 1.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -134,6 +134,17 @@ async function flexChecks() {
   // A row: the second child sits beside the first, nothing under them.
   expect('flex row', colours(image, [[10, 10], [40, 10], [10, 40], [70, 10]]),
     ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF']);
+  window.destroy();
+}
+
+// Math functions of percentages and em in a sheet's rule, and an absolute
+// box of the initial containing block at the viewport's bottom.
+async function mathChecks() {
+  const window = await openPage('math.html');
+  const image = await window.webContents.capturePage();
+  expect('math and the viewport', colours(image, [[85, 20], [95, 20],
+    [465, 20], [475, 20], [50, 590]]), ['0xFFFFFFFF', '0xFF0000FF',
+    '0xFF0000FF', '0xFFFFFFFF', '0xFFFF0000']);
   window.destroy();
 }
 
@@ -419,7 +430,7 @@ app.whenReady().then(async () => {
     svgImageChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
-    rendererGoneChecks, cornerChecks,
+    rendererGoneChecks, cornerChecks, mathChecks,
     withoutFrameChecks]) {
     try {
       await checks();
