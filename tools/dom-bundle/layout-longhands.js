@@ -1,6 +1,9 @@
 // Shorthands the layout engine does not read, as the longhands it does:
 // `inset` (positioning libraries write `inset: 0 auto auto 0`), and its
-// block and inline halves in horizontal writing.
+// block and inline halves in horizontal writing; `background` (see
+// background-longhands.js).
+import { engineBackgrounds } from './background-longhands.js';
+
 const kSides = ['top', 'right', 'bottom', 'left'];
 
 // Space-separated values, keeping functions (calc(), var()) whole.
@@ -45,6 +48,7 @@ export function insetLonghands(name, value) {
 // `text` (declarations, or a rule with its selector) with the shorthands
 // written as longhands, `!important` kept.
 export function engineLonghands(text) {
+  text = engineBackgrounds(text);
   if (!/inset/i.test(text)) return text;
   return text.replace(
     /(^|[;{\s])(inset(?:-block|-inline)?)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,

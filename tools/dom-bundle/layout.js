@@ -28,6 +28,9 @@ import {
 import { plainColors } from './css-colors.js';
 import { engineLonghands } from './layout-longhands.js';
 import { hooks } from './hooks.js';
+import { noteStyleChange } from './changes.js';
+import { resolveInDocument } from './navigation.js';
+import { namesUrls } from './css-urls.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -123,6 +126,8 @@ function sheetContext(document, containers) {
       return math;
     },
     containers,
+    // A sheet's url() references against its own URL.
+    resolve: (value, base) => resolveInDocument(document, value, base),
   };
 }
 
@@ -363,6 +368,18 @@ export function layoutOf(document) {
     laidOut.set(document, made.elements);
   }
   return made;
+}
+
+// Whether `document`'s styles name any url() (see css-urls.js).
+export function documentNamesUrls(document) {
+  return namesUrls(document, pageSheets(document));
+}
+
+// An image of `document` arrived: what it sizes and shows changes though
+// the markup does not, so queries lay out again and watchers hear.
+export function imageArrived(document) {
+  layouts.delete(document);
+  noteStyleChange();
 }
 
 // [x, y, width, height, left, top, right, bottom] of `element`; null
