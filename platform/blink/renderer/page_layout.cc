@@ -97,6 +97,29 @@ cairo_surface_t* SurfaceOf(const SkBitmap& bitmap) {
       bitmap.width(), bitmap.height(), static_cast<int>(bitmap.rowBytes()));
 }
 
+// The layout engine makes a box for every element a ::before or ::after
+// rule matches; a page has one only where `content` gives it one (a
+// universal `*::before` rule is in most reset sheets, and its empty boxes
+// would take flex and grid places).
+void DropEmptyPseudoBoxes(const litehtml::element::ptr& element) {
+  for (size_t i = element->get_children_count(); i-- > 0;) {
+    litehtml::element::ptr child = element->get_child(static_cast<int>(i));
+    if (!child) {
+      continue;
+    }
+    const std::string_view tag = child->get_tagName();
+    if (tag == "::before" || tag == "::after") {
+      const char* content = child->get_style_property("content", false, "");
+      const std::string_view value = content ? content : "";
+      if (value.empty() || value == "normal" || value == "none") {
+        element->removeChild(child);
+      }
+      continue;
+    }
+    DropEmptyPseudoBoxes(child);
+  }
+}
+
 }  // namespace
 
 class PageLayout::Container : public litehtml::document_container {
@@ -133,6 +156,7 @@ class PageLayout::Container : public litehtml::document_container {
     if (!document_ || !render) {
       return;
     }
+    DropEmptyPseudoBoxes(document_->root());
     document_->render(width_);
     Index(document_->root());
     SpanOf(document_->root());

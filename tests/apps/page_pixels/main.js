@@ -1,10 +1,16 @@
 // A page's pixels through real renderers: captures of the whole view and
 // of a region, at a zoom level and at a display scale, with linked and
+<<<<<<< HEAD
 // imported sheets, after a timer's change, flex containers, custom
 // properties, painted effects and background images. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const fs = require('fs');
 const http = require('http');
+=======
+// imported sheets, after a timer's change, flex containers, a reset
+// sheet's rules, custom properties and painted effects. Prints "FAILED <name>: <why>" for each check that does not
+// hold, then exits 1.
+>>>>>>> main
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 const screenControls = process._linkedBinding('screen_test');
@@ -136,6 +142,23 @@ async function flexChecks() {
   // A row: the second child sits beside the first, nothing under them.
   expect('flex row', colours(image, [[10, 10], [40, 10], [10, 40], [70, 10]]),
     ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF']);
+  window.destroy();
+}
+
+// A page with a reset sheet's universal pseudo-element rules: only a
+// pseudo-element with content takes a place; header rows have their size;
+// numeric font weights are drawn at their weight.
+async function resetChecks() {
+  const window = await openPage('reset.html');
+  expect('reset sheet', await window.webContents.mainFrame.runScriptInWindow(`(() => {
+    const box = (id) => document.getElementById(id).getBoundingClientRect();
+    const wide = (id) => Math.round(box(id).width);
+    return [box('first').left, box('last').left, box('c1').left, box('c2').left,
+      box('c3').top === box('c1').top, box('h1').width > 20,
+      box('h2').left === box('d2').left, box('d1').top > box('h1').top,
+      wide('bold') > wide('plain'), wide('short') === wide('bold'),
+      wide('inline') > wide('plain')];
+  })()`), [0, 250, 0, 100, true, true, true, true, true, true, true]);
   window.destroy();
 }
 
@@ -496,7 +519,8 @@ async function withoutFrameChecks() {
 }
 
 app.whenReady().then(async () => {
-  for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
+  for (const checks of [boxChecks, sheetChecks, flexChecks, resetChecks,
+    variableChecks,
     effectChecks, transformChecks, placeholderChecks, filterChecks,
     svgImageChecks, backgroundChecks, lateImageChecks,
     imageChecks, inlineChecks,
