@@ -1,16 +1,11 @@
 // A page's pixels through real renderers: captures of the whole view and
 // of a region, at a zoom level and at a display scale, with linked and
-<<<<<<< HEAD
-// imported sheets, after a timer's change, flex containers, custom
-// properties, painted effects and background images. Prints
-// "FAILED <name>: <why>" for each check that does not hold, then exits 1.
+// imported sheets, after a timer's change, flex containers, a reset
+// sheet's rules, custom properties, painted effects and background images.
+// Prints "FAILED <name>: <why>" for each check that does not hold, then
+// exits 1.
 const fs = require('fs');
 const http = require('http');
-=======
-// imported sheets, after a timer's change, flex containers, a reset
-// sheet's rules, custom properties and painted effects. Prints "FAILED <name>: <why>" for each check that does not
-// hold, then exits 1.
->>>>>>> main
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 const screenControls = process._linkedBinding('screen_test');
