@@ -341,6 +341,9 @@ globalThis.vireoPageDocument = Object.freeze({
   watchLayout,
   imageArrived,
   documentNamesUrls,
+  // The markup with only the rules that can show or hide a background.
+  backgroundMarkup: (document) => layoutMarkup(document, false, null,
+    (text) => /url\(|background|display/i.test(text)),
   watchTextLayout,
   watchFontLoads,
   watchFontRegistry,

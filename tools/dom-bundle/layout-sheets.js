@@ -99,6 +99,7 @@ export class SheetFlattener {
 
   emit(text, wrappers, layer, out, important = null) {
     if (important) this.emit(important, wrappers, layer, null);
+    if (this.context.keep && !this.context.keep(text)) return;
     let whole = text;
     for (let i = wrappers.length - 1; i >= 0; i--) {
       whole = `${wrappers[i]} {\n${whole}\n}`;

@@ -112,7 +112,7 @@ function styleOf(element) {
 // What the sheets' text is resolved against: the viewport and font sizes
 // for math in lengths, and the size containers of `laidOutAs` (a layout
 // of this document) for @container rules; none before a layout.
-function sheetContext(document, containers) {
+function sheetContext(document, containers, keep = null) {
   let math = null;
   return {
     math: () => {
@@ -128,6 +128,7 @@ function sheetContext(document, containers) {
     containers,
     // A sheet's url() references against its own URL.
     resolve: (value, base) => resolveInDocument(document, value, base),
+    keep,
   };
 }
 
@@ -186,8 +187,10 @@ const substitutedText = (entries) => engineLonghands(
 // Answers the markup to lay `document` out with; to `paint` it, with each
 // drawing's document and each scrolled container's offsets too. The
 // sheets' @container rules are resolved against `laidOutAs` (a layout of
-// the document), the current layout when painting, else dropped.
-export function layoutMarkup(document, paint = false, laidOutAs = null) {
+// the document), the current layout when painting, else dropped. With
+// `keep`, only the sheets' rules whose text it keeps are written.
+export function layoutMarkup(document, paint = false, laidOutAs = null,
+  keep = null) {
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
@@ -196,7 +199,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
   const flattener = new SheetFlattener(sheetContext(document, () => {
     const layout = laidOutAs || (paint ? layoutOf(document) : null);
     return layout ? sizeContainers(layout, styleOf, kLayoutIndexAttribute) : null;
-  }));
+  }, keep));
   const marksOf = stateMarksOf(document);
   const hints = [];
   const editing = editingMarkup(document);

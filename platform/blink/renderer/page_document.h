@@ -299,9 +299,8 @@ class PageDocument {
   void ResumeLoadEvent();
   // Whether the load event was dispatched (or is on its way).
   bool load_fired() const { return load_fired_; }
-  // Run once nothing holds the load event back, before it fires: what it
-  // starts with `DelayLoadEvent` holds the event back again, and it runs
-  // once more when that ends.
+  // Run whenever nothing holds the load event back, before it fires: what
+  // it starts with `DelayLoadEvent` holds the event back again.
   void set_before_load(base::RepeatingClosure look) {
     before_load_ = std::move(look);
   }

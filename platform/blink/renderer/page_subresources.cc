@@ -474,9 +474,11 @@ void PageSubresources::StartWantedImages() {
 
 void PageSubresources::LookBeforeLoad() {
   PageDocument* document = frame_->document();
-  if (!document) {
+  // Once: boxes styled later (while these load) are found by the paint.
+  if (!document || looked_before_load_) {
     return;
   }
+  looked_before_load_ = true;
   const InsertedSheets* sheets = frame_->inserted_sheets();
   std::string user;
   std::string author;
@@ -502,7 +504,7 @@ void PageSubresources::LookBeforeLoad() {
          !value->IsTrue())) {
       return;
     }
-    if (!document->realm()->Call("layoutMarkup", 1, argv).ToLocal(&value) ||
+    if (!document->realm()->Call("backgroundMarkup", 1, argv).ToLocal(&value) ||
         !gin::ConvertFromV8(isolate, value, &markup)) {
       return;
     }

@@ -140,6 +140,7 @@ class PageSubresources {
   std::map<std::string, ImageLoad> image_loads_;
   // Background images asked for, to start in the next task.
   std::vector<GURL> wanted_;
+  bool looked_before_load_ = false;
   std::set<std::string> clean_images_;
   // Holds this for the library's callback, which may outlive it in the
   // realm; emptied on destruction.
