@@ -142,7 +142,8 @@ async function flexChecks() {
 
 // A page with a reset sheet's universal pseudo-element rules: only a
 // pseudo-element with content takes a place; header rows have their size;
-// numeric font weights are drawn at their weight.
+// numeric font weights are drawn at their weight; class names with escaped
+// characters match.
 async function resetChecks() {
   const window = await openPage('reset.html');
   expect('reset sheet', await window.webContents.mainFrame.runScriptInWindow(`(() => {
@@ -152,8 +153,9 @@ async function resetChecks() {
       box('c3').top === box('c1').top, box('h1').width > 20,
       box('h2').left === box('d2').left, box('d1').top > box('h1').top,
       wide('bold') > wide('plain'), wide('short') === wide('bold'),
-      wide('inline') > wide('plain')];
-  })()`), [0, 250, 0, 100, true, true, true, true, true, true, true]);
+      wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide)];
+  })()`), [0, 250, 0, 100, true, true, true, true, true, true, true,
+    [20, 100, 25, 10, 40]]);
   window.destroy();
 }
 
@@ -498,6 +500,12 @@ async function cornerChecks() {
   expect('smoothed corners differ', differing > 10, true);
   expect('edges alike', colours(image, [[50, 1], [250, 1], [1, 50], [201, 50]]),
     ['0xFF000000', '0xFF000000', '0xFF000000', '0xFF000000']);
+  // Radii too large for the box make a pill; a rounded border follows its
+  // corners outside and in.
+  expect('pill', colours(image, [[1, 121], [40, 140], [2, 140], [78, 140]]),
+    ['0xFFFFFFFF', '0xFF000000', '0xFF000000', '0xFF000000']);
+  expect('rounded border', colours(image, [[1, 201], [30, 201], [30, 230], [5, 205]]),
+    ['0xFFFFFFFF', '0xFF0000FF', '0xFFFFFFFF', '0xFF0000FF']);
   window.destroy();
 }
 
