@@ -39,8 +39,8 @@ import {
   watchResources,
 } from './style.js';
 import {
-  boxOf, documentSize, laidOutElement, layoutMarkup, scrollOffset,
-  setDrawingHit, watchLayout,
+  boxOf, documentNamesUrls, documentSize, imageArrived, laidOutElement,
+  layoutMarkup, scrollOffset, setDrawingHit, watchLayout,
 } from './layout.js';
 import { connectSvgLayout } from './svg.js';
 import {
@@ -339,6 +339,11 @@ globalThis.vireoPageDocument = Object.freeze({
   layoutMarkup,
   laidOutElement,
   watchLayout,
+  imageArrived,
+  documentNamesUrls,
+  // The markup with only the rules that can show or hide a background.
+  backgroundMarkup: (document) => layoutMarkup(document, false, null,
+    (text) => /url\(|background|display/i.test(text)),
   watchTextLayout,
   watchFontLoads,
   watchFontRegistry,

@@ -1,7 +1,10 @@
 // Shorthands the layout engine does not read, as the longhands it does:
 // `inset` (positioning libraries write `inset: 0 auto auto 0`), and its
 // block and inline halves in horizontal writing; `margin` and `padding`
-// holding a math function (the engine splits their values at spaces).
+// holding a math function (the engine splits their values at spaces);
+// `background` (see background-longhands.js).
+import { engineBackgrounds } from './background-longhands.js';
+
 const kSides = ['top', 'right', 'bottom', 'left'];
 const kMath = /\b(calc|min|max|clamp)\(/i;
 
@@ -102,7 +105,7 @@ function engineValues(text) {
 // written as longhands, `!important` kept, and the values the engine
 // misreads as values it reads.
 export function engineLonghands(text) {
-  text = engineValues(text);
+  text = engineValues(engineBackgrounds(text));
   if (!/inset/i.test(text) && !kMath.test(text)) return text;
   return text.replace(
     /(^|[;{\s])(inset(?:-block|-inline)?|margin|padding)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,

@@ -29,6 +29,9 @@ import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
 import { engineLonghands } from './layout-longhands.js';
 import { hooks } from './hooks.js';
+import { noteStyleChange } from './changes.js';
+import { resolveInDocument } from './navigation.js';
+import { namesUrls } from './css-urls.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -110,7 +113,7 @@ function styleOf(element) {
 // What the sheets' text is resolved against: the viewport and font sizes
 // for math in lengths, and the size containers of `laidOutAs` (a layout
 // of this document) for @container rules; none before a layout.
-function sheetContext(document, containers) {
+function sheetContext(document, containers, keep = null) {
   let math = null;
   return {
     math: () => {
@@ -124,6 +127,9 @@ function sheetContext(document, containers) {
       return math;
     },
     containers,
+    // A sheet's url() references against its own URL.
+    resolve: (value, base) => resolveInDocument(document, value, base),
+    keep,
   };
 }
 
@@ -182,8 +188,10 @@ const substitutedText = (entries) => engineLonghands(
 // Answers the markup to lay `document` out with; to `paint` it, with each
 // drawing's document and each scrolled container's offsets too. The
 // sheets' @container rules are resolved against `laidOutAs` (a layout of
-// the document), the current layout when painting, else dropped.
-export function layoutMarkup(document, paint = false, laidOutAs = null) {
+// the document), the current layout when painting, else dropped. With
+// `keep`, only the sheets' rules whose text it keeps are written.
+export function layoutMarkup(document, paint = false, laidOutAs = null,
+  keep = null) {
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
@@ -192,7 +200,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
   const flattener = new SheetFlattener(sheetContext(document, () => {
     const layout = laidOutAs || (paint ? layoutOf(document) : null);
     return layout ? sizeContainers(layout, styleOf, kLayoutIndexAttribute) : null;
-  }));
+  }, keep));
   const marksOf = stateMarksOf(document);
   const hints = [];
   const editing = editingMarkup(document);
@@ -365,6 +373,18 @@ export function layoutOf(document) {
     laidOut.set(document, made.elements);
   }
   return made;
+}
+
+// Whether `document`'s styles name any url() (see css-urls.js).
+export function documentNamesUrls(document) {
+  return namesUrls(document, pageSheets(document));
+}
+
+// An image of `document` arrived: what it sizes and shows changes though
+// the markup does not, so queries lay out again and watchers hear.
+export function imageArrived(document) {
+  layouts.delete(document);
+  noteStyleChange();
 }
 
 // [x, y, width, height, left, top, right, bottom] of `element`; null
