@@ -1286,7 +1286,8 @@ export function runAnimationFrame(window, time) {
   state.time = Number(time);
   const document = window.document;
   if (document) updateStyles(document);
-  restyleAnimated();
+  // Only running animations move values with time.
+  if (state.animations.size) restyleAnimated();
   for (const animation of [...state.animations]) {
     if (animation._pendingTask) animation.commitPending(state.time);
     animation.updateFinished(false);

@@ -28,6 +28,7 @@ import {
 import { plainColors } from './css-colors.js';
 import { engineLonghands } from './layout-longhands.js';
 import { hooks } from './hooks.js';
+import { documentChangeCount, unseenChangeCount } from './changes.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -335,16 +336,28 @@ export function layoutOf(document) {
   if (pinned && pinned.document === document) return pinned.layout;
   const host = document && layoutHosts.get(document);
   if (!host) return null;
-  const markup = layoutMarkup(document);
   // A zoom or a resize changes the viewport the boxes were laid out in.
   const view = document.defaultView;
   const viewport = view ? `${view.innerWidth}x${view.innerHeight}` : '';
   const known = layouts.get(document);
-  if (known && known.markup === markup && known.viewport === viewport) {
+  // Nothing changed since the last layout: its boxes stand.
+  if (known && known.changes === documentChangeCount() &&
+      known.viewport === viewport) {
     laidOut.set(document, known.elements);
     return known;
   }
-  const made = { markup, viewport, elements: laidOut.get(document),
+  const markup = layoutMarkup(document);
+  // What the markup's own style update changed is in the markup.
+  const changes = documentChangeCount();
+  const unseen = unseenChangeCount();
+  if (known && known.markup === markup && known.viewport === viewport &&
+      known.unseen === unseen) {
+    laidOut.set(document, known.elements);
+    known.changes = changes;
+    return known;
+  }
+  const made = { markup, viewport, changes, unseen,
+    elements: laidOut.get(document),
     boxes: null, view: [0, 0], size: [0, 0] };
   const take = (all) => {
     if (all && all.length >= kNumbers) {

@@ -16,7 +16,7 @@ import { parse as parseSelector } from 'css-what';
 import colorNames from 'color-name';
 import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
-import { noteStyleChange } from './changes.js';
+import { noteDocumentChanged, noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
 import { onStateChange } from './state-pseudos.js';
@@ -1758,6 +1758,7 @@ export { envOf as mediaEnvironment };
 // once, query lists hear of their changes at the next resize step.
 export function mediaChanged(window) {
   bump();
+  noteStyleChange();
   envOf(window).mediaPending = true;
 }
 
@@ -1870,6 +1871,8 @@ export function setStyleSheet(target, text, url) {
 
 // Fires a resource's `load` or `error` at its element.
 export function fireResourceEvent(element, type) {
+  // An image's box takes its size now.
+  noteDocumentChanged();
   if (!element || typeof element.dispatchEvent !== 'function') return;
   element.dispatchEvent(new Event(type));
 }
@@ -1945,6 +1948,7 @@ export function noteDocumentAnimations(document) {
 // Animated values moved on: computed styles are made again.
 export function restyleAnimated() {
   animationEpoch++;
+  noteStyleChange();
 }
 
 // The style record of `element` (its computed values, with `baseValue`

@@ -18,6 +18,7 @@
 #include "platform/blink/renderer/canvas_2d_natives.h"
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_document_changes.h"
 #include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_svg_paint.h"
 #include "platform/blink/renderer/subresource_integrity.h"
@@ -272,6 +273,7 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     }
     if (image.getPixels()) {
       images_[fetch.url] = image;
+      NoteDocumentChanged(document);
       // A canvas may read back only the pixels its page's origin may read.
       const network::mojom::URLResponseHead* head =
           fetch.loader ? fetch.loader->ResponseInfo() : nullptr;
