@@ -15,6 +15,15 @@ app.whenReady().then(async () => {
   });
   const frame = window.webContents.mainFrame;
   const run = (code) => frame.runScriptInWindow(code);
+  // The input and the new size reach the page a little later: asked again
+  // until the page reads the change, for a few seconds at most.
+  const seen = async (check) => {
+    for (let i = 0; i < 100; i++) {
+      if (await run(check)) return 'seen';
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return 'missed';
+  };
   console.log(await run('run()'));
   console.log(await run('later()'));
   console.log(await run('scrolls()'));
@@ -23,12 +32,10 @@ app.whenReady().then(async () => {
   const box = await run("JSON.stringify($('hovered').getBoundingClientRect())");
   const { left, top } = JSON.parse(box);
   window.webContents.sendInputEvent({ type: 'mouseMove', x: left + 5, y: top + 5 });
-  await new Promise((resolve) => setTimeout(resolve, 200));
-  console.log(await run("`hover: ${height('hovered') !== hoverBefore ? 'seen' : 'missed (' + hoverBefore + ')'}`"));
+  console.log(`hover: ${await seen("height('hovered') !== hoverBefore")}`);
   // A narrower window matches the media query.
   await run("window.narrowBefore = height('narrow')");
   window.setContentSize(480, 600);
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  console.log(await run("`resize: ${height('narrow') !== narrowBefore ? 'seen' : 'missed (' + narrowBefore + ')'}`"));
+  console.log(`resize: ${await seen("height('narrow') !== narrowBefore")}`);
   app.quit();
 });
