@@ -48,15 +48,15 @@ bool ChromiumTimes(double* reads, double* cycles, std::string* why) {
     *why = "no folder for its profile";
     return false;
   }
-  const std::string dom = Output(
-      std::string("chromium --headless --no-sandbox --disable-gpu "
-                  "--no-first-run --user-data-dir=") +
-      folder + " --dump-dom 'file://" + kPage + "' 2>/dev/null");
+  const std::string dom =
+      Output(std::string("chromium --headless --no-sandbox --disable-gpu "
+                         "--no-first-run --user-data-dir=") +
+             folder + " --dump-dom 'file://" + kPage + "' 2>/dev/null");
   std::filesystem::remove_all(folder);
   const size_t at = dom.find("<title>reads ");
   if (at == std::string::npos ||
-      sscanf(dom.c_str() + at, "<title>reads %lf cycles %lf", reads,
-             cycles) != 2) {
+      sscanf(dom.c_str() + at, "<title>reads %lf cycles %lf", reads, cycles) !=
+          2) {
     *why = "chromium did not run the page";
     return false;
   }
