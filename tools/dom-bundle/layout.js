@@ -174,10 +174,19 @@ function sheetUsesVariables(sheet, depth = 0) {
   return uses;
 }
 
-const substitutedText = (entries) => engineLonghands(
-  entries.filter(([, value]) => value !== undefined && value !== null &&
-    value !== '').map(([name, value]) =>
-    `${name}:${plainColors(value)} !important`).join(';'));
+// Kept by the list, which stands while the element's style does.
+const substitutedTexts = new WeakMap();
+function substitutedText(entries) {
+  let text = substitutedTexts.get(entries);
+  if (text === undefined) {
+    text = engineLonghands(
+      entries.filter(([, value]) => value !== undefined && value !== null &&
+        value !== '').map(([name, value]) =>
+        `${name}:${plainColors(value)} !important`).join(';'));
+    substitutedTexts.set(entries, text);
+  }
+  return text;
+}
 
 // Answers the markup to lay `document` out with; to `paint` it, with each
 // drawing's document and each scrolled container's offsets too. The
@@ -497,7 +506,7 @@ function screenMatrix(element, memo = new Map(),
   if (!element || element.nodeType !== 1) return null;
   if (memo.has(element)) return memo.get(element);
   let m = null;
-  if (layout && layout.boxes && mayTransform(layout.markup)) {
+  if (layout && layout.boxes && layoutMayTransform(layout)) {
     const outer = screenMatrix(element.parentElement, memo, layout);
     // Only a box a transform may reach has its style asked.
     let own = null;
@@ -511,6 +520,13 @@ function screenMatrix(element, memo = new Map(),
   }
   memo.set(element, m);
   return m;
+}
+
+// Whether a transform may move a box of `layout`, once per layout (its
+// markup is the whole document).
+function layoutMayTransform(layout) {
+  layout.mayTransform ??= mayTransform(layout.markup);
+  return layout.mayTransform;
 }
 
 // The elements a transform may move, once per layout: those a rule with a
@@ -591,7 +607,7 @@ export function elementAtPoint(document, x, y) {
   const styleOf = (element) => (view ? view.getComputedStyle(element) : null);
   let best = null;
   let bestLayer = null;
-  const memo = mayTransform(layout.markup) ? new Map() : null;
+  const memo = layoutMayTransform(layout) ? new Map() : null;
   for (let index = layout.elements.length - 1; index >= 0; index--) {
     const at = index * kNumbers;
     if (at + kNumbers > b.length || b[at + 2] < 0) continue;

@@ -1,8 +1,9 @@
-// Layout queries between two changes reuse the last layout: every kind of
-// write a layout depends on (the tree, attributes, sheets, states, the
-// pointer, the window's size, animations and transitions moving with the
-// frames, an image arriving) must show in the next read, through the real
-// executable.
+// Layout queries between two changes reuse the last layout, and styles are
+// made again only under what changed: every kind of write a layout depends
+// on (the tree, attributes, sheets, states, the pointer, the window's size,
+// animations and transitions moving with the frames, an image arriving,
+// and changes that restyle siblings or structure) must show in the
+// next read, through the real executable.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ TEST(PageLayoutChangesAppTest, EveryWriteShowsInTheNextRead) {
             "checked: seen\n"
             "focus: seen\n"
             "animation seek: seen\n"
+            "sibling: seen\n"
+            "structure: seen\n"
+            "sheet removed: seen\n"
             "image: seen\n"
             "transition: seen\n"
             "scroll: seen\n"
