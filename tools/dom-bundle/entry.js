@@ -9,7 +9,7 @@ import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
-import { watchChanges } from './changes.js';
+import { noteDocumentChanged, watchChanges } from './changes.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { blurFrameElement, setWindowFocus } from './window-focus.js';
@@ -336,6 +336,7 @@ globalThis.vireoPageDocument = Object.freeze({
   watchAnimationFrames,
   watchResources,
   watchChanges,
+  noteDocumentChanged,
   layoutMarkup,
   laidOutElement,
   watchLayout,

@@ -21,6 +21,7 @@
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_data.h"
+#include "platform/blink/renderer/page_document_changes.h"
 #include "platform/blink/renderer/page_gradients.h"
 #include "platform/blink/renderer/page_layout.h"
 #include "platform/blink/renderer/page_performance_timeline.h"
@@ -335,6 +336,7 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     }
     if (image.getPixels()) {
       images_[fetch.url] = image;
+      NoteDocumentChanged(document);
       // A canvas may read back only the pixels its page's origin may read.
       const network::mojom::URLResponseHead* head =
           fetch.loader ? fetch.loader->ResponseInfo() : nullptr;
