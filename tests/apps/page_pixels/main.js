@@ -154,7 +154,7 @@ async function mathChecks() {
 // A page with a reset sheet's universal pseudo-element rules: only a
 // pseudo-element with content takes a place; header rows have their size;
 // numeric font weights are drawn at their weight; class names with escaped
-// characters match.
+// characters match; sibling and first-child rules count elements only.
 async function resetChecks() {
   const window = await openPage('reset.html');
   expect('reset sheet', await window.webContents.mainFrame.runScriptInWindow(`(() => {
@@ -164,9 +164,11 @@ async function resetChecks() {
       box('c3').top === box('c1').top, box('h1').width > 20,
       box('h2').left === box('d2').left, box('d1').top > box('h1').top,
       wide('bold') > wide('plain'), wide('short') === wide('bold'),
-      wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide)];
+      wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide),
+      [box('s1').top - box('stack').top, box('s2').top - box('s1').bottom,
+        wide('s1')]];
   })()`), [0, 250, 0, 100, true, true, true, true, true, true, true,
-    [20, 100, 25, 10, 40]]);
+    [20, 100, 25, 10, 40], [0, 10, 30]]);
   window.destroy();
 }
 
