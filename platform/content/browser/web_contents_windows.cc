@@ -154,6 +154,7 @@ bool WebContentsImpl::JoinOpenerProcess(RenderFrameHost* opener) {
   std::unique_ptr<RenderFrameHostImpl> old_host = std::move(root_->current_);
   root_->current_ = CreateFrameHost(root_.get(), process.get(),
                                     RenderFrameHost::LifecycleState::kActive);
+  root_->current_->set_initial_document_origin(EffectiveOriginOf(opener_host));
   for (WebContentsObserver& observer : observers()) {
     observer.RenderFrameHostChanged(old_host.get(), root_->current_.get());
   }

@@ -30,7 +30,9 @@ const pages = {
     'addEventListener("load", () => { loaded += 1; });</script>',
   '/far.html': '<!doctype html><title>far</title><body>far' +
     '<script>addEventListener("message", (e) => e.source.postMessage(' +
-    '"far got " + e.data + " " + typeof secret, "*"));</script>',
+    '"far got " + e.data + " " + typeof secret + " " + ' +
+    'localStorage.getItem("k") + " " + sessionStorage.getItem("s"), "*"));' +
+    '</script>',
 };
 const server = http.createServer((request, response) => {
   const body = pages[new URL(request.url, 'http://x').pathname];
@@ -67,13 +69,19 @@ app.whenReady().then(async () => {
   // runs after `wait` holds.
   const rows = [
     ['written document reads back at once', `
+      localStorage.setItem('k', 'v'); sessionStorage.setItem('s', '1');
       const w = window.open('');
+      const stored = [w.localStorage.getItem('k'),
+        w.sessionStorage.getItem('s')];
+      w.sessionStorage.setItem('s', '2');
       w.document.write('<h1>Print me</h1>'); w.document.close();
       window.w1 = w;
       [w.document.querySelector('h1').textContent, w.opener === window,
        w.location.href, w.origin, w.document.readyState,
-       [w.window, w.self, w.frames, w.top, w.parent].every((x) => x === w)]`,
-    ['Print me', true, 'about:blank', origin, 'complete', true]],
+       [w.window, w.self, w.frames, w.top, w.parent].every((x) => x === w),
+       stored, sessionStorage.getItem('s')]`,
+    ['Print me', true, 'about:blank', origin, 'complete', true, ['v', '1'],
+      '1']],
     ['about:blank body append, kept by its commit', `
       const w = window.open('about:blank');
       const p = w.document.createElement('p'); p.textContent = 'added';
@@ -117,7 +125,8 @@ app.whenReady().then(async () => {
     'about:blank body append, kept by its commit': 'added',
     'same-origin page loads and is reachable': [42, 'other', '/other.html',
       'other'],
-    'another origin leaves only the proxy': ['far got hi undefined', far, true,
+    'another origin leaves only the proxy': ['far got hi undefined null null',
+      far, true,
       true, 'undefined', 'function',
       'blur,close,closed,focus,frames,length,location,postMessage,self,window'],
     'the opener listens for the load of a page it opened': [

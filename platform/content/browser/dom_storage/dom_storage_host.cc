@@ -41,6 +41,13 @@ url::Origin DOMStorageHost::StorageOriginOf(RenderFrameHost* frame) {
          document->GetLastCommittedURL().SchemeIs("about")) {
     document = document->GetParent();
   }
+  // A window's initial `about:blank` has its opener's origin.
+  const GURL url = document->GetLastCommittedURL();
+  if (!document->GetParent() && document->initial_document_origin() &&
+      !document->IsSandboxed(blink::WebSandboxFlags::kOrigin) &&
+      (!url.is_valid() || url.SchemeIs("about"))) {
+    return *document->initial_document_origin();
+  }
   return document->GetLastCommittedOrigin();
 }
 

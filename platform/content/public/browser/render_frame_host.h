@@ -155,6 +155,15 @@ class RenderFrameHost {
   void set_sandbox_flags(blink::WebSandboxFlags flags) {
     sandbox_flags_ = flags;
   }
+  // The origin of a page-opened window's initial empty document and of its
+  // first `about:blank`: its opener's when it opened; none once any other
+  // document commits in the host.
+  const std::optional<url::Origin>& initial_document_origin() const {
+    return initial_document_origin_;
+  }
+  void set_initial_document_origin(std::optional<url::Origin> origin) {
+    initial_document_origin_ = std::move(origin);
+  }
   // The top frame's host of the host's page; the host itself for a main
   // frame.
   RenderFrameHost* GetMainFrame();
@@ -260,6 +269,7 @@ class RenderFrameHost {
   base::UnguessableToken document_token_ = base::UnguessableToken::Create();
   bool has_sticky_user_activation_ = false;
   blink::WebSandboxFlags sandbox_flags_ = blink::WebSandboxFlags::kNone;
+  std::optional<url::Origin> initial_document_origin_;
   bool has_selection_ = false;
   std::vector<FaviconURL> favicon_urls_;
   std::optional<std::chrono::steady_clock::time_point> transient_activation_at_;
