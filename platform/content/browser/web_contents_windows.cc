@@ -37,6 +37,10 @@ url::Origin EffectiveOriginOf(RenderFrameHost* host) {
           frame->GetLastCommittedURL().SchemeIs("about"))) {
     frame = frame->GetParent();
   }
+  // A window's initial empty document has its opener's origin.
+  if (std::optional<url::Origin> initial = frame->InitialDocumentOriginNow()) {
+    return *initial;
+  }
   return frame->GetLastCommittedOrigin();
 }
 

@@ -118,6 +118,12 @@ app.whenReady().then(async () => {
       window.opaque = new Promise((resolve) => addEventListener('message',
         (e) => resolve(e.data), { once: true }));
       document.body.append(frame); true`, true, 'true', 'opaque'],
+    ['a written initial document opens a window of its own', `
+      const w = window.open(''); window.w7 = w;
+      w.document.write('<script>window.q = open("other.html");' +
+        'window.got = [q !== null, q.opener === window];<' + '/script>');
+      w.document.close(); w.got`, [true, true],
+    'w7.q.document.title === "other"', 'w7.q.opener.opener === window'],
     ['noopener answers null', `window.open('/other.html', '', 'noopener')`,
       null],
   ];
@@ -132,6 +138,7 @@ app.whenReady().then(async () => {
     'the opener listens for the load of a page it opened': [
       ['other', 'onload'], 1, 'number', true],
     'a written document of an opaque opener is its own': [false, 'undefined'],
+    'a written initial document opens a window of its own': true,
   };
   for (const [name, script, answer, wait, then] of rows) {
     const before = created.length;

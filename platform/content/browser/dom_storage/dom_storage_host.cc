@@ -42,11 +42,9 @@ url::Origin DOMStorageHost::StorageOriginOf(RenderFrameHost* frame) {
     document = document->GetParent();
   }
   // A window's initial `about:blank` has its opener's origin.
-  const GURL url = document->GetLastCommittedURL();
-  if (!document->GetParent() && document->initial_document_origin() &&
-      !document->IsSandboxed(blink::WebSandboxFlags::kOrigin) &&
-      (!url.is_valid() || url.SchemeIs("about"))) {
-    return *document->initial_document_origin();
+  if (std::optional<url::Origin> initial =
+          document->InitialDocumentOriginNow()) {
+    return *initial;
   }
   return document->GetLastCommittedOrigin();
 }

@@ -164,6 +164,17 @@ class RenderFrameHost {
   void set_initial_document_origin(std::optional<url::Origin> origin) {
     initial_document_origin_ = std::move(origin);
   }
+  // The origin the frame's document runs with when it is a top frame's
+  // initial empty document or first `about:blank` (see above), else none.
+  std::optional<url::Origin> InitialDocumentOriginNow() const {
+    const GURL url = GetLastCommittedURL();
+    if (GetParent() || !initial_document_origin_ ||
+        IsSandboxed(blink::WebSandboxFlags::kOrigin) ||
+        (url.is_valid() && !url.SchemeIs("about"))) {
+      return std::nullopt;
+    }
+    return initial_document_origin_;
+  }
   // The top frame's host of the host's page; the host itself for a main
   // frame.
   RenderFrameHost* GetMainFrame();
