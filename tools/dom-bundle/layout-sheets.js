@@ -18,7 +18,11 @@ import {
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
 import { plainRuleColors } from './css-colors.js';
+import { engineClassSelectors } from './engine-classes.js';
 import { engineLonghands } from './layout-longhands.js';
+
+// A rule's text with its selectors as the engine matches them.
+const engineRule = (text) => markStateSelectors(engineClassSelectors(text));
 
 const kMaxImportDepth = 16;
 
@@ -135,12 +139,12 @@ export class SheetFlattener {
           normal.push(text);
         }
       }
-      const text = (list) => markStateSelectors(
+      const text = (list) => engineRule(
         `${selector} { ${this.math(list.join('; '))} }`);
       return [text(normal), important.length ? text(important) : null];
     }
-    if (!scopes.length) return [markStateSelectors(this.math(rule.cssText)), null];
-    return [markStateSelectors(`${selector} { ${this.math(style.cssText)} }`), null];
+    if (!scopes.length) return [engineRule(this.math(rule.cssText)), null];
+    return [engineRule(`${selector} { ${this.math(style.cssText)} }`), null];
   }
 
   rules(sheet, wrappers, layer, scopes, out, seen, depth) {
@@ -183,7 +187,7 @@ export class SheetFlattener {
       } else if (type === 'CSSContainerRule') {
         this.container(rule, wrappers, layer, scopes, out, seen, depth);
       } else {
-        this.emit(markStateSelectors(rule.cssText), wrappers, layer, out);
+        this.emit(engineRule(rule.cssText), wrappers, layer, out);
       }
     }
   }

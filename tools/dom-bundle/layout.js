@@ -26,6 +26,7 @@ import {
   documentSheets, mediaEnvironment, substitutedStyleOf,
 } from './style.js';
 import { plainColors } from './css-colors.js';
+import { engineClassList } from './engine-classes.js';
 import { engineLonghands } from './layout-longhands.js';
 import { hooks } from './hooks.js';
 export const kLayoutIndexAttribute = 'vireo-node';
@@ -243,6 +244,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
           fontSize: style ? parseFloat(style.fontSize) : NaN });
       }
       if (attribute.name === 'style') value = engineLonghands(plainColors(value));
+      if (attribute.name === 'class') value = engineClassList(value);
       if (attribute.name === 'style' && added) {
         value += ';' + added;
         styled = true;

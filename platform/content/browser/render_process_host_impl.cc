@@ -469,7 +469,7 @@ bool RenderProcessHostImpl::CallMethod(
     uint32_t text_arguments,
     const std::string& object,
     const std::string& method,
-    const std::vector<std::string>& arguments) {
+    const std::vector<std::string_view>& arguments) {
   if (!child_running_ || !committer_) {
     return false;
   }

@@ -421,14 +421,33 @@ void RenderFrameHostImpl::ExecuteJavaScriptMethod(
     }
   }
   const uint32_t request = ++last_script_request_;
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
   if (!process_->CallMethod(GetRoutingID(), request, /*world_id=*/0,
                             text_arguments, base::UTF16ToUTF8(object_name),
-                            base::UTF16ToUTF8(method_name), texts)) {
+                            base::UTF16ToUTF8(method_name), views)) {
     RenderFrameHost::ExecuteJavaScriptMethod(object_name, method_name, {},
                                              std::move(callback));
     return;
   }
   script_callbacks_[request] = std::move(callback);
+}
+
+void RenderFrameHostImpl::CallJavaScriptMethodWithTexts(
+    const std::u16string& object_name,
+    const std::u16string& method_name,
+    const std::vector<std::string_view>& texts) {
+  if (texts.size() > 32) {
+    RenderFrameHost::CallJavaScriptMethodWithTexts(object_name, method_name,
+                                                   texts);
+    return;
+  }
+  // Written straight from the caller's bytes into the message; nobody
+  // waits for the answer.
+  const uint32_t text_arguments =
+      texts.size() == 32 ? ~uint32_t{0} : (uint32_t{1} << texts.size()) - 1;
+  process_->CallMethod(GetRoutingID(), ++last_script_request_, /*world_id=*/0,
+                       text_arguments, base::UTF16ToUTF8(object_name),
+                       base::UTF16ToUTF8(method_name), texts);
 }
 
 void RenderFrameHostImpl::OnScriptResult(

@@ -117,6 +117,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
                                const std::u16string& method_name,
                                base::Value::List arguments,
                                JavaScriptResultCallback callback) override;
+  void CallJavaScriptMethodWithTexts(
+      const std::u16string& object_name,
+      const std::u16string& method_name,
+      const std::vector<std::string_view>& texts) override;
   // A copy of the view over the contents' base background colour; a
   // `damage_key` other than 0 names the stream of frames whose damage the
   // answer carries.

@@ -710,7 +710,7 @@ void FrameDocumentRenderer::CallMethod(
     uint32_t text_arguments,
     const std::string& object,
     const std::string& method,
-    const std::vector<std::string>& arguments) {
+    const std::vector<std::string_view>& arguments) {
   v8::HandleScope handle_scope(isolate_);
   RenderFrameImpl* frame = GetRenderFrame(routing_id);
   v8::Local<v8::Context> context;
@@ -726,7 +726,7 @@ void FrameDocumentRenderer::CallMethod(
   }
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate_);
-  auto text = [this](const std::string& value) {
+  auto text = [this](std::string_view value) {
     return v8::String::NewFromUtf8(isolate_, value.data(),
                                    v8::NewStringType::kNormal,
                                    static_cast<int>(value.size()));

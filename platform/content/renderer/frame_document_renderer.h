@@ -66,7 +66,7 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
                   uint32_t text_arguments,
                   const std::string& object,
                   const std::string& method,
-                  const std::vector<std::string>& arguments) override;
+                  const std::vector<std::string_view>& arguments) override;
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;

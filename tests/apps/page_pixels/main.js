@@ -1,7 +1,7 @@
 // A page's pixels through real renderers: captures of the whole view and
 // of a region, at a zoom level and at a display scale, with linked and
-// imported sheets, after a timer's change, flex containers, custom
-// properties and painted effects. Prints "FAILED <name>: <why>" for each check that does not
+// imported sheets, after a timer's change, flex containers, a reset
+// sheet's rules, custom properties and painted effects. Prints "FAILED <name>: <why>" for each check that does not
 // hold, then exits 1.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
@@ -134,6 +134,25 @@ async function flexChecks() {
   // A row: the second child sits beside the first, nothing under them.
   expect('flex row', colours(image, [[10, 10], [40, 10], [10, 40], [70, 10]]),
     ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF']);
+  window.destroy();
+}
+
+// A page with a reset sheet's universal pseudo-element rules: only a
+// pseudo-element with content takes a place; header rows have their size;
+// numeric font weights are drawn at their weight; class names with escaped
+// characters match.
+async function resetChecks() {
+  const window = await openPage('reset.html');
+  expect('reset sheet', await window.webContents.mainFrame.runScriptInWindow(`(() => {
+    const box = (id) => document.getElementById(id).getBoundingClientRect();
+    const wide = (id) => Math.round(box(id).width);
+    return [box('first').left, box('last').left, box('c1').left, box('c2').left,
+      box('c3').top === box('c1').top, box('h1').width > 20,
+      box('h2').left === box('d2').left, box('d1').top > box('h1').top,
+      wide('bold') > wide('plain'), wide('short') === wide('bold'),
+      wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide)];
+  })()`), [0, 250, 0, 100, true, true, true, true, true, true, true,
+    [20, 100, 25, 10, 40]]);
   window.destroy();
 }
 
@@ -372,6 +391,12 @@ async function cornerChecks() {
   expect('smoothed corners differ', differing > 10, true);
   expect('edges alike', colours(image, [[50, 1], [250, 1], [1, 50], [201, 50]]),
     ['0xFF000000', '0xFF000000', '0xFF000000', '0xFF000000']);
+  // Radii too large for the box make a pill; a rounded border follows its
+  // corners outside and in.
+  expect('pill', colours(image, [[1, 121], [40, 140], [2, 140], [78, 140]]),
+    ['0xFFFFFFFF', '0xFF000000', '0xFF000000', '0xFF000000']);
+  expect('rounded border', colours(image, [[1, 201], [30, 201], [30, 230], [5, 205]]),
+    ['0xFFFFFFFF', '0xFF0000FF', '0xFFFFFFFF', '0xFF0000FF']);
   window.destroy();
 }
 
@@ -388,7 +413,8 @@ async function withoutFrameChecks() {
 }
 
 app.whenReady().then(async () => {
-  for (const checks of [boxChecks, sheetChecks, flexChecks, variableChecks,
+  for (const checks of [boxChecks, sheetChecks, flexChecks, resetChecks,
+    variableChecks,
     effectChecks, transformChecks, placeholderChecks, filterChecks,
     svgImageChecks,
     imageChecks, inlineChecks,

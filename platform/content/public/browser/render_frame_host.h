@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,12 @@ class RenderFrameHost {
                                        const std::u16string& method_name,
                                        base::Value::List arguments,
                                        JavaScriptResultCallback callback);
+  // As `ExecuteJavaScriptMethod` with string arguments only, written from
+  // the caller's bytes (no copy made first), no answer awaited.
+  virtual void CallJavaScriptMethodWithTexts(
+      const std::u16string& object_name,
+      const std::u16string& method_name,
+      const std::vector<std::string_view>& texts);
 
   // (render process id, frame routing id).
   std::pair<int, int> GetGlobalId() const { return listed_id_; }
