@@ -587,7 +587,16 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                 return loads ? loads->ImageFor(url) : nullptr;
               },
               base::Unretained(web_frame)),
-          &bitmap, web_frame->page_screen().scale);
+          &bitmap, web_frame->page_screen().scale,
+          // The loads start in a task of their own, after the paint.
+          base::BindRepeating(
+              [](blink::WebLocalFrame* frame,
+                 const std::vector<std::string>& urls) {
+                if (blink::PageSubresources* loads = frame->subresources()) {
+                  loads->WantImages(urls);
+                }
+              },
+              base::Unretained(web_frame)));
   std::vector<std::string> size = {std::to_string(bitmap.width()),
                                    std::to_string(bitmap.height())};
   gfx::Rect sent(0, 0, bitmap.width(), bitmap.height());
