@@ -380,7 +380,8 @@ TEST_F(WebContentsSurfaceTest, TheDebuggerSendsWhatItShould) {
   host->SetResponderForTesting(base::BindRepeating(
       [](content::DevToolsAgentHost*, content::DevToolsAgentHostClient*,
          const std::string&) { return true; }));
-  Run(R"(
+  // In a block: the debugger goes with the contents at the end.
+  Run(R"({
     globalThis.seen = [];
     const note = (p) => p.then((v) => seen.push('resolved'),
                                (e) => seen.push(e.message));
@@ -395,7 +396,7 @@ TEST_F(WebContentsSurfaceTest, TheDebuggerSendsWhatItShould) {
     note(d.sendCommand('A.after'));
     d.attach();
     note(d.sendCommand('A.three', 'not an object'));
-  )");
+  })");
   EXPECT_EQ(Run("JSON.stringify(seen)"),
             "[\"No target available\",\"Invalid method\","
             "\"Empty session id is not allowed\","
@@ -424,7 +425,8 @@ TEST_F(WebContentsSurfaceTest, TheDebuggerSettlesWhatComesBack) {
         return true;
       },
       &client));
-  Run(R"(
+  // In a block: the debugger goes with the contents at the end.
+  Run(R"({
     globalThis.seen = [];
     const d = contents.debugger;
     const note = (name, p) => p.then(
@@ -436,7 +438,7 @@ TEST_F(WebContentsSurfaceTest, TheDebuggerSettlesWhatComesBack) {
     d.on('detach', (e, reason) => seen.push('detach ' + reason));
     d.attach();
     for (let i = 1; i <= 6; i++) note('c' + i, d.sendCommand('M.m' + i));
-  )");
+  })");
   ASSERT_TRUE(client);
   const char* kAnswers[] = {
       R"({"id":1,"error":{"code":-1}})",
