@@ -248,6 +248,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   // ThrottlingSource: the page's `backgroundThrottling` preference.
   bool AllowsThrottling() const override { return background_throttling_; }
   WindowRelay* owner_window() const { return owner_window_.get(); }
+  // Whether a window shows the page's view: an offscreen page in none
+  // paints at no size.
+  void SetOffscreenViewInWindow(bool in_window);
   // Whether a frame token was ever taken (a guest then goes with its
   // embedder's page).
   bool attached() const { return attached_; }
