@@ -13,6 +13,12 @@
 // the runtime: ~2% more PSS for ten plain windows, and compaction stalls on
 // a fragmented machine) the same run takes ~420 ms, ~600 ms with it in the
 // renderers alone.
+//
+// The browser writes the agent's buffer straight into the front end's
+// frame message, and the front end's renderer makes its strings from that
+// message's bytes (one 64 MiB copy fewer on each side: ~22-24x → ~20-22x
+// under load). What is left is V8's inspector in the page's renderer (its
+// 16-bit copy and encoding) and fresh-memory faults in all three.
 
 #include <benchmark/benchmark.h>
 #include <libgen.h>

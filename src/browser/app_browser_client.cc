@@ -751,7 +751,15 @@ void AppBrowserClient::RegisterAssociatedInterfaceBindersForServiceWorker(
 namespace {
 AppBrowserClient::NetworkHintsBinder g_network_hints_binder = nullptr;
 AppBrowserClient::FileSystemAccessBinder g_file_system_access_binder = nullptr;
+AppBrowserClient::ServiceWorkerFileSystemAccessBinder
+    g_worker_file_system_access_binder = nullptr;
 }  // namespace
+
+// static
+void AppBrowserClient::SetServiceWorkerFileSystemAccessBinder(
+    ServiceWorkerFileSystemAccessBinder binder) {
+  g_worker_file_system_access_binder = binder;
+}
 
 // static
 void AppBrowserClient::SetFileSystemAccessBinder(
@@ -797,6 +805,10 @@ void AppBrowserClient::RegisterBrowserInterfaceBindersForServiceWorker(
             version.scope, std::move(receiver));
       },
       GetWeakHelper()->GetWeakPtr()));
+  if (g_worker_file_system_access_binder) {
+    map->Add<blink::mojom::FileSystemAccessHost>(
+        base::BindRepeating(g_worker_file_system_access_binder));
+  }
 }
 
 void AppBrowserClient::OverrideWebkitPrefs(

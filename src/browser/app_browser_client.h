@@ -97,6 +97,12 @@ class AppBrowserClient : public content::ContentBrowserClient,
       void (*)(content::RenderFrameHost* frame,
                mojo::PendingReceiver<blink::mojom::FileSystemAccessHost>);
   static void SetFileSystemAccessBinder(FileSystemAccessBinder binder);
+  // The same for a service worker, served for its registered scope.
+  using ServiceWorkerFileSystemAccessBinder =
+      void (*)(const content::ServiceWorkerVersionInfo& version,
+               mojo::PendingReceiver<blink::mojom::FileSystemAccessHost>);
+  static void SetServiceWorkerFileSystemAccessBinder(
+      ServiceWorkerFileSystemAccessBinder binder);
 
   // Binds a frame's helper interface (`WebContentsHelperIpc`) to the
   // frame's contents; handed in at start-up. Without it no frame gets one.

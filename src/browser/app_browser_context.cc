@@ -269,6 +269,12 @@ void AppBrowserContext::InitPreferences() {
   registry->RegisterListPref(names::kDownloadAutoOpenByType);
   registry->RegisterDictionaryPref(names::kDevToolsFrontendSettings);
   registry->RegisterDoublePref(names::kDevToolsZoomLevel, 0.0);
+  registry->RegisterDictionaryPref(names::kDevToolsBounds,
+                                   base::Value::Dict()
+                                       .Set("x", 0)
+                                       .Set("y", 0)
+                                       .Set("width", 800)
+                                       .Set("height", 600));
   registry->RegisterStringPref(
       names::kAccessibilityApiType,
       content::BrowserAccessibilityState::DefaultApiType());

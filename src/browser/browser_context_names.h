@@ -47,6 +47,8 @@ static_assert(std::string_view(kDevToolsFrontendSettings).size() == 26);
 // The folders the developer tools may use, path to type.
 inline constexpr char kDevToolsFileSystemPaths[] = "devtools.file_system_paths";
 static_assert(std::string_view(kDevToolsFileSystemPaths).size() == 26);
+// The developer tools' own window: x, y, width and height.
+inline constexpr char kDevToolsBounds[] = "devtools.bounds";
 // The zoom level the front end shows at.
 inline constexpr char kDevToolsZoomLevel[] = "devtools.zoom_level";
 // Zoom levels of the context's pages, per host and by default.

@@ -19,6 +19,8 @@
 #include "platform/base/task/thread_pool.h"
 #include "platform/content/public/browser/dropped_entries.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
+#include "platform/content/public/browser/service_worker_context.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -369,9 +371,27 @@ void FileSystemAccessHost::Bind(
                               std::move(receiver));
 }
 
+// static
+void FileSystemAccessHost::BindForServiceWorker(
+    const content::ServiceWorkerVersionInfo& version,
+    mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver) {
+  const url::Origin origin = url::Origin::Create(version.scope);
+  if (origin.opaque() ||
+      !content::RenderProcessHost::FromID(version.process_id)) {
+    return;  // The pipe closes: the worker's calls fail.
+  }
+  mojo::MakeSelfOwnedReceiver(
+      std::make_unique<FileSystemAccessHost>(version.process_id, origin),
+      std::move(receiver));
+}
+
 FileSystemAccessHost::FileSystemAccessHost(content::RenderFrameHost* frame)
     : frame_id_(frame->GetGlobalId()),
       origin_(frame->GetLastCommittedOrigin()) {}
+
+FileSystemAccessHost::FileSystemAccessHost(int process_id,
+                                           const url::Origin& origin)
+    : frame_id_(process_id, -1), origin_(origin), service_worker_(true) {}
 
 FileSystemAccessHost::~FileSystemAccessHost() {
   for (auto& [id, writer] : writers_) {
@@ -384,7 +404,20 @@ content::RenderFrameHost* FileSystemAccessHost::Frame() const {
   return content::RenderFrameHost::FromID(frame_id_.first, frame_id_.second);
 }
 
+bool FileSystemAccessHost::Live() const {
+  return service_worker_
+             ? content::RenderProcessHost::FromID(frame_id_.first) != nullptr
+             : Frame() != nullptr;
+}
+
 AppBrowserContext* FileSystemAccessHost::Context() const {
+  if (service_worker_) {
+    content::RenderProcessHost* process =
+        content::RenderProcessHost::FromID(frame_id_.first);
+    return process
+               ? static_cast<AppBrowserContext*>(process->GetBrowserContext())
+               : nullptr;
+  }
   content::RenderFrameHost* frame = Frame();
   content::WebContents* contents =
       frame ? content::WebContents::FromRenderFrameHost(frame) : nullptr;
@@ -557,8 +590,13 @@ void FileSystemAccessHost::Call(uint32_t operation,
   auto fail = [&](uint32_t status, const std::string& message) {
     std::move(callback).Run(status, {message}, {});
   };
-  if (!Frame() || !Store()) {
+  if (!Live() || !Store()) {
     fail(Host::kStatusInvalidState, "The document is in an invalid state.");
+    return;
+  }
+  if (service_worker_ &&
+      (operation == Host::kPick || operation == Host::kDropped)) {
+    fail(Host::kStatusSecurity, "The worker cannot ask the user.");
     return;
   }
   if (operation == Host::kPick) {

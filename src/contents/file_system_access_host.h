@@ -18,7 +18,8 @@
 
 namespace content {
 class RenderFrameHost;
-}
+struct ServiceWorkerVersionInfo;
+}  // namespace content
 
 namespace vireo {
 
@@ -39,7 +40,16 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
       content::RenderFrameHost* frame,
       mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver);
 
+  // A service worker's: for the origin of the scope the browser registered
+  // (never one the renderer names), in the context of the worker's
+  // process. It has handles only as clones and no user activation, so no
+  // pickers, drops or prompts.
+  static void BindForServiceWorker(
+      const content::ServiceWorkerVersionInfo& version,
+      mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver);
+
   explicit FileSystemAccessHost(content::RenderFrameHost* frame);
+  FileSystemAccessHost(int process_id, const url::Origin& origin);
   FileSystemAccessHost(const FileSystemAccessHost&) = delete;
   FileSystemAccessHost& operator=(const FileSystemAccessHost&) = delete;
   ~FileSystemAccessHost() override;
@@ -78,6 +88,9 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
   };
 
   content::RenderFrameHost* Frame() const;
+  // Whether what the host serves is still there: the frame, or the
+  // service worker's process.
+  bool Live() const;
   AppBrowserContext* Context() const;
   FileAccessPermissionStore* Store() const;
   // The handle's entry, or none.
@@ -133,8 +146,10 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
 
   void RunOnPool(base::OnceCallback<Answer()> work, Callback callback);
 
+  // A service worker's host holds its process and no frame.
   const std::pair<int, int> frame_id_;
   const url::Origin origin_;
+  const bool service_worker_ = false;
   std::map<std::string, Entry> entries_;
   std::map<std::string, Writer> writers_;
   uint64_t next_id_ = 1;

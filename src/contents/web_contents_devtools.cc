@@ -289,4 +289,8 @@ void WebContentsWrapper::HandleFrontEndFocused() {
   EmitWithArgs(surface::kDevToolsFocusedEvent, {});
 }
 
+void WebContentsWrapper::HandleFrontEndReloadRequested() {
+  EmitWithArgs(surface::kDevToolsReloadEvent, {});
+}
+
 }  // namespace vireo

@@ -1,13 +1,16 @@
 // A page's downloads: a URL downloaded on behalf of the contents' main
-// frame, reported to the session like any other; and the page saved to a
-// file.
+// frame, reported to the session like any other; the page saved to a
+// file; and the page as a capture source for another page.
 
 #include <map>
 #include <string>
 #include <utility>
 
 #include "platform/content/public/browser/browser_context.h"
+#include "platform/content/public/browser/desktop_streams_registry.h"
 #include "platform/content/public/browser/download_manager.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "src/bridge/converters/basic_converters.h"
@@ -111,6 +114,27 @@ void WebContentsWrapper::DownloadUrlFromScript(gin::Arguments* args) {
   }
   web_contents_->GetBrowserContext()->GetDownloadManager()->DownloadUrl(
       std::move(parameters));
+}
+
+std::string WebContentsWrapper::GetMediaSourceId(
+    WebContentsWrapper* requester) {
+  content::RenderFrameHost* source_frame =
+      web_contents() ? web_contents()->GetPrimaryMainFrame() : nullptr;
+  content::RenderFrameHost* requester_frame =
+      requester && requester->web_contents()
+          ? requester->web_contents()->GetPrimaryMainFrame()
+          : nullptr;
+  if (!source_frame || !requester_frame) {
+    return std::string();
+  }
+  content::DesktopMediaID source;
+  source.type = content::DesktopMediaID::TYPE_WEB_CONTENTS;
+  source.render_process_id = source_frame->GetProcess()->GetID();
+  source.render_frame_id = source_frame->GetRoutingID();
+  return content::DesktopStreamsRegistry::GetInstance()->RegisterStream(
+      requester_frame->GetProcess()->GetID(), requester_frame->GetRoutingID(),
+      url::Origin::Create(requester_frame->GetLastCommittedURL()), source,
+      content::DesktopStreamsRegistry::Type::kTabStream);
 }
 
 }  // namespace vireo

@@ -166,6 +166,8 @@ void RegisterWebContentsModule() {
   AppBrowserClient::SetSuggestionDriverBinder(
       &SuggestionHandlerRegistry::BindForFrame);
   AppBrowserClient::SetFileSystemAccessBinder(&FileSystemAccessHost::Bind);
+  AppBrowserClient::SetServiceWorkerFileSystemAccessBinder(
+      &FileSystemAccessHost::BindForServiceWorker);
   SessionWrapper::SetWebContentsConverter(&ConvertWebContentsToV8);
   AppDownloadManagerDelegate::SetOwnerWindowGetter(
       [](content::WebContents* web_contents) -> HWND {

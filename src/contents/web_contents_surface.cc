@@ -263,6 +263,7 @@ void WebContentsWrapper::FillPrototypeTemplate(
                 method(&W::SetWebRtcIpHandlingPolicy))
       .SetValue(control::kSetUdpPortRangeMethod,
                 method(&W::SetWebRtcUdpPortRange))
+      .SetValue(surface::kGetMediaSourceIdMethod, method(&W::GetMediaSourceId))
       .SetValue(control::kGetIpHandlingPolicyMethod,
                 method(&W::GetWebRtcIpHandlingPolicy))
       .SetValue(control::kGetUdpPortRangeMethod,

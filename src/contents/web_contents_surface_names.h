@@ -208,6 +208,8 @@ static_assert(std::size(kContentsTypeNames) == 6);
 
 inline constexpr char kSavePageMethod[] = "savePage";
 static_assert(Length(kSavePageMethod) == 8);
+inline constexpr char kGetMediaSourceIdMethod[] = "getMediaSourceId";
+static_assert(Length(kGetMediaSourceIdMethod) == 16);
 
 // The page-save formats, sorted, with their values.
 inline constexpr char kSaveFormatHtmlOnly[] = "htmlonly";
@@ -305,6 +307,8 @@ inline constexpr char kDevToolsClosedEvent[] = "devtools-closed";
 inline constexpr char kDevToolsFocusedEvent[] = "devtools-focused";
 inline constexpr char kDevToolsOpenUrlEvent[] = "devtools-open-url";
 inline constexpr char kDevToolsSearchEvent[] = "devtools-search-query";
+inline constexpr char kDevToolsReloadEvent[] = "devtools-reload-page";
+static_assert(Length(kDevToolsReloadEvent) == 20);
 static_assert(Length(kDevToolsOpenUrlEvent) == 17 &&
               Length(kDevToolsSearchEvent) == 21);
 inline constexpr char kAddWorkSpaceMethod[] = "addWorkSpace";

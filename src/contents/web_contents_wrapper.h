@@ -469,6 +469,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   void DownloadUrlFromScript(gin::Arguments* args);
   // Saves the page to a file; settles when written (page_saver.cc).
   v8::Local<v8::Value> SavePageFromScript(gin::Arguments* args);
+  // The id under which `requester`'s page may capture this page
+  // (web_contents_downloads.cc).
+  std::string GetMediaSourceId(WebContentsWrapper* requester);
   // Drags files out of the contents' window (web_contents_drag.cc).
   void StartDrag(gin::Arguments* args);
   int32_t GetProcessId();
@@ -638,6 +641,7 @@ class WebContentsWrapper : public WrappedObjectBase,
   void HandleFrontEndOpened() override;
   void HandleFrontEndClosed() override;
   void HandleFrontEndFocused() override;
+  void HandleFrontEndReloadRequested() override;
   // The front end's workspace (web_contents_front_end_files.cc).
   void FrontEndAddFileSystem(const std::string& type,
                              const base::FilePath& path) override;

@@ -1,7 +1,9 @@
 #include "src/devtools/devtools_front_end_host.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -21,6 +23,8 @@
 #include "platform/content/public/browser/navigation_controller.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/ui/display/screen.h"
+#include "platform/ui/views/controls/label.h"
 #include "platform/ui/views/view.h"
 #include "src/browser/app_browser_context.h"
 #include "src/browser/browser_context_names.h"
@@ -61,9 +65,14 @@ void DevToolsFrontEndView::Layout() {
 
 namespace {
 
-// The front end's window when nothing else was stored.
-constexpr int kWindowWidth = 800;
-constexpr int kWindowHeight = 600;
+// A stored window smaller than this either way opens at the default size.
+constexpr int kMinimumWindowSide = 100;
+
+int SaturatedSum(int a, int b) {
+  const int64_t sum = int64_t{a} + b;
+  return static_cast<int>(std::clamp<int64_t>(
+      sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 bool IsDockSide(std::string_view state) {
   return state == names::kDockRight || state == names::kDockBottom ||
@@ -71,6 +80,14 @@ bool IsDockSide(std::string_view state) {
 }
 
 DevToolsFrontEndHost::ItemInFolderShower g_item_in_folder_shower = nullptr;
+
+// On a front end's contents: the host it speaks to.
+const int kFrontEndHostKey = 0;
+struct FrontEndHostData : public base::SupportsUserData::Data {
+  explicit FrontEndHostData(base::WeakPtr<DevToolsFrontEndHost> host)
+      : host(std::move(host)) {}
+  base::WeakPtr<DevToolsFrontEndHost> host;
+};
 DevToolsFrontEndHost::ExtensionLister g_extension_lister = nullptr;
 
 }  // namespace
@@ -83,12 +100,86 @@ DevToolsFrontEndHost::DevToolsFrontEndHost(
       is_guest_(is_guest) {
   // Shown inside a page view, which never deletes it.
   view_->set_owned_by_client();
+  // A guest's page, or one with no frame to show, shows elsewhere.
+  const bool shows_elsewhere =
+      is_guest_ || !inspected_ || !inspected_->GetPrimaryMainFrame();
+  if (shows_elsewhere) {
+    placeholder_ = view_->AddChildView(
+        std::make_unique<views::Label>(names::kPlaceholderText));
+  }
+  if (PrefService* prefs = InspectedPrefs()) {
+    window_bounds_ = WindowBoundsFromPrefs(
+        &prefs->GetValue(browser_context_names::kDevToolsBounds),
+        shows_elsewhere);
+  } else {
+    const base::Value defaults{base::Value::Dict()};
+    window_bounds_ = WindowBoundsFromPrefs(&defaults, shows_elsewhere);
+  }
+}
+
+// static
+gfx::Rect DevToolsFrontEndHost::WindowBoundsFromPrefs(const base::Value* stored,
+                                                      bool on_primary) {
+  const base::Value::Dict* dict = stored ? stored->GetIfDict() : nullptr;
+  if (!dict) {
+    return gfx::Rect();
+  }
+  int x = dict->FindInt(names::kBoundsXKey).value_or(0);
+  int y = dict->FindInt(names::kBoundsYKey).value_or(0);
+  int width = dict->FindInt(names::kBoundsWidthKey)
+                  .value_or(names::kDefaultWindowWidth);
+  int height = dict->FindInt(names::kBoundsHeightKey)
+                   .value_or(names::kDefaultWindowHeight);
+  // The edges saturate, so the size never wraps.
+  width = static_cast<int>(std::min<int64_t>(
+      int64_t{SaturatedSum(x, width)} - x, std::numeric_limits<int>::max()));
+  height = static_cast<int>(std::min<int64_t>(
+      int64_t{SaturatedSum(y, height)} - y, std::numeric_limits<int>::max()));
+  if (width < kMinimumWindowSide || height < kMinimumWindowSide) {
+    width = names::kDefaultWindowWidth;
+    height = names::kDefaultWindowHeight;
+  }
+  const display::Screen* screen = display::Screen::GetScreen();
+  const gfx::Point corner(x, y);
+  const std::vector<display::Display> displays = screen->GetAllDisplays();
+  const bool on_a_display =
+      std::any_of(displays.begin(), displays.end(),
+                  [&corner](const display::Display& display) {
+                    return display.bounds().Contains(corner);
+                  });
+  if (!on_a_display) {
+    const display::Display display =
+        on_primary ? screen->GetPrimaryDisplay()
+                   : screen->GetDisplayNearestPoint(corner);
+    const gfx::Rect& area = display.bounds();
+    x = area.x() + (area.width() - width) / 2;
+    y = area.y() + (area.height() - height) / 2;
+  }
+  return gfx::Rect(x, y, width, height);
+}
+
+void DevToolsFrontEndHost::SaveDevToolsBounds(const gfx::Rect& bounds) {
+  window_bounds_ = bounds;
+  if (PrefService* prefs = InspectedPrefs()) {
+    prefs->SetDict(browser_context_names::kDevToolsBounds,
+                   base::Value::Dict()
+                       .Set(names::kBoundsXKey, bounds.x())
+                       .Set(names::kBoundsYKey, bounds.y())
+                       .Set(names::kBoundsWidthKey, bounds.width())
+                       .Set(names::kBoundsHeightKey, bounds.height()));
+  }
+}
+
+void DevToolsFrontEndHost::SaveWindowBounds(const views::Widget& window) {
+  SaveDevToolsBounds(window.IsMaximized() ? window.GetRestoredBounds()
+                                          : window.GetWindowBoundsInScreen());
 }
 
 DevToolsFrontEndHost::~DevToolsFrontEndHost() {
   CloseDevTools();
   CloseWindow();
   // The view first: it shows the page.
+  placeholder_ = nullptr;
   view_.reset();
   std::unique_ptr<content::WebContents> inspected = std::move(inspected_);
   inspected.reset();
@@ -127,6 +218,7 @@ DevToolsFrontEndHost::ReleaseWebContents() {
   CloseDevTools();
   CloseWindow();
   front_end_view_.reset();
+  placeholder_ = nullptr;
   view_.reset();
   handed_over_.reset();
   return std::move(inspected_);
@@ -141,12 +233,14 @@ DevToolsFrontEndHost::HandOverWebContents() {
   if (front_end_view_ && front_end_view_->parent() == view_.get()) {
     view_->RemoveChildView(front_end_view_.get());
   }
+  placeholder_ = nullptr;
   view_.reset();
   handed_over_ = inspected_->GetWeakPtr();
   return std::move(inspected_);
 }
 
 void DevToolsFrontEndHost::SetDockState(const std::string& state) {
+  requested_dock_state_ = state;
   if (IsDockSide(state)) {
     dock_side_ = state;
     dock_state_ = state;
@@ -187,6 +281,8 @@ void DevToolsFrontEndHost::ShowDevTools(bool activate) {
     return;
   }
   front_end_ = front_end;
+  front_end_->SetUserData(&kFrontEndHostKey, std::make_unique<FrontEndHostData>(
+                                                 weak_factory_.GetWeakPtr()));
   loaded_ = false;
   shown_ = false;
   activate_on_load_ = activate;
@@ -270,12 +366,22 @@ void DevToolsFrontEndHost::HandleProtocolMessage(
   if (!loaded_) {
     return;
   }
-  if (message.size() < names::kMessageChunkBytes) {
-    base::Value::List values;
-    values.Append(std::string(message));
-    CallClientFunction(names::kDispatchMessage, std::move(values));
+  if (!FrontEndIsOurs()) {
     return;
   }
+  // Written from the agent's own buffer into the frame's message: the
+  // text is UTF-8 already and is copied once on the way.
+  content::RenderFrameHost* frame = front_end_->GetPrimaryMainFrame();
+  static const std::u16string object = base::UTF8ToUTF16(names::kClientObject);
+  if (message.size() < names::kMessageChunkBytes) {
+    static const std::u16string method =
+        base::UTF8ToUTF16(names::kDispatchMessage);
+    frame->CallJavaScriptMethodWithTexts(object, method, {message});
+    return;
+  }
+  static const std::u16string chunk_method =
+      base::UTF8ToUTF16(names::kDispatchMessageChunk);
+  const std::string total = base::NumberToString(message.size());
   // In order, each piece ending on a character boundary so the front end
   // never sees half a character; the first carries the total byte count.
   size_t start = 0;
@@ -285,11 +391,10 @@ void DevToolsFrontEndHost::HandleProtocolMessage(
            (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80) {
       --end;
     }
-    base::Value::List values;
-    values.Append(std::string(message.substr(start, end - start)));
-    values.Append(start == 0 ? base::NumberToString(message.size())
-                             : std::string("0"));
-    CallClientFunction(names::kDispatchMessageChunk, std::move(values));
+    frame->CallJavaScriptMethodWithTexts(
+        object, chunk_method,
+        {message.substr(start, end - start),
+         start == 0 ? std::string_view(total) : std::string_view("0")});
     start = end;
   }
 }
@@ -299,36 +404,28 @@ void DevToolsFrontEndHost::HandleHostClosed(
   agent_host_ = nullptr;
 }
 
-void DevToolsFrontEndHost::OnDidAddMessageToConsole(
-    content::RenderFrameHost* frame,
-    int32_t /*level*/,
-    const std::u16string& message,
-    int32_t /*line*/,
-    const std::u16string& /*source*/) {
-  // Only our page's own main frame speaks for the front end.
-  if (!front_end_ || frame != front_end_->GetPrimaryMainFrame() ||
-      !FrontEndIsOurs()) {
-    return;
-  }
-  static const std::u16string prefix =
-      base::UTF8ToUTF16(names::kEmbedderPrefix);
-  if (!message.starts_with(prefix)) {
-    return;
-  }
-  HandleEmbedderMessage(base::UTF16ToUTF8(message.substr(prefix.size())));
+// static
+DevToolsFrontEndHost* DevToolsFrontEndHost::FromFrontEndContents(
+    content::WebContents* contents) {
+  auto* data = contents ? static_cast<FrontEndHostData*>(
+                              contents->GetUserData(&kFrontEndHostKey))
+                        : nullptr;
+  return data ? data->host.get() : nullptr;
 }
 
-void DevToolsFrontEndHost::HandleEmbedderMessage(const std::string& json) {
-  // With the tools closed there is nobody to answer.
-  if (!front_end_) {
+void DevToolsFrontEndHost::HandleEmbedderMessage(const base::Value& message) {
+  // With the tools closed there is nobody to answer; only our page speaks
+  // for the front end.
+  if (!front_end_ || !FrontEndIsOurs()) {
     return;
   }
-  std::optional<base::Value> parsed = base::JSONReader::Read(json);
-  const base::Value::Dict* dict = parsed ? parsed->GetIfDict() : nullptr;
+  const base::Value::Dict* dict = message.GetIfDict();
   const std::string* method =
       dict ? dict->FindString(names::kMethodMember) : nullptr;
   const base::Value* params = dict ? dict->Find(names::kParamsMember) : nullptr;
   if (!method || (params && !params->is_list())) {
+    std::string json;
+    base::JSONWriter::Write(message, &json);
     LOG(ERROR) << names::kInvalidEmbedderMessage << json;
     return;
   }
@@ -365,6 +462,7 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
     if (!loaded_) {
       loaded_ = true;
       Attach();
+      RestoreDockState();
       PlaceFrontEnd(activate_on_load_);
       PushExtensionsToFrontEnd();
       if (delegate_) {
@@ -378,7 +476,12 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
     } else {
       // Messages sent while loading attach first.
       Attach();
-      if (agent_host_) {
+      if (message->starts_with(names::kReloadPagePrefix)) {
+        // The application decides whether its page reloads.
+        if (delegate_) {
+          delegate_->HandleFrontEndReloadRequested();
+        }
+      } else if (agent_host_) {
         agent_host_->DispatchProtocolMessage(this, *message);
       }
     }
@@ -614,6 +717,38 @@ void DevToolsFrontEndHost::Dispatch(const std::string& method,
   done();
 }
 
+void DevToolsFrontEndHost::RestoreDockState() {
+  std::string state = requested_dock_state_;
+  if (state.empty() && IsDocked()) {
+    // The front end keeps its side as JSON text.
+    PrefService* prefs = FrontEndPrefs();
+    const std::string* stored =
+        prefs ? prefs->GetDict(browser_context_names::kDevToolsFrontendSettings)
+                    .FindString(names::kDockStateSettingKey)
+              : nullptr;
+    if (stored) {
+      state = *stored;
+      std::erase(state, '"');
+      SetDockState(state);
+    }
+  }
+  if (state.empty()) {
+    return;
+  }
+  // A call's argument, never script text: whatever the state holds
+  // arrives as text.
+  base::Value::List values;
+  values.Append(std::move(state));
+  CallClientFunction(names::kSetDockSide, std::move(values));
+}
+
+PrefService* DevToolsFrontEndHost::InspectedPrefs() const {
+  content::WebContents* inspected = GetWebContents();
+  content::BrowserContext* context =
+      inspected ? inspected->GetBrowserContext() : nullptr;
+  return context ? static_cast<AppBrowserContext*>(context)->prefs() : nullptr;
+}
+
 PrefService* DevToolsFrontEndHost::FrontEndPrefs() const {
   content::BrowserContext* context =
       front_end_ ? front_end_->GetBrowserContext() : nullptr;
@@ -765,7 +900,7 @@ void DevToolsFrontEndHost::PlaceFrontEnd(bool activate) {
       views::Widget::InitParams params;
       params.ownership =
           views::Widget::InitParams::Ownership::kClientOwnsWidget;
-      params.bounds = gfx::Rect(0, 0, kWindowWidth, kWindowHeight);
+      params.bounds = window_bounds_;
       params.delegate = this;
       SetTitle(title_);
       window_->Init(std::move(params));
@@ -787,7 +922,14 @@ void DevToolsFrontEndHost::CloseWindow() {
   std::unique_ptr<views::Widget> window = std::move(window_);
   window->RemoveObserver(this);
   if (!window->IsClosed()) {
+    SaveWindowBounds(*window);
     window->CloseNow();
+  }
+}
+
+void DevToolsFrontEndHost::OnWidgetClosing(views::Widget* widget) {
+  if (widget == window_.get()) {
+    SaveWindowBounds(*widget);
   }
 }
 
@@ -847,6 +989,7 @@ void DevToolsFrontEndHost::WebContentsDestroyed() {
   }
   Detach();
   Observe(nullptr);
+  front_end_->RemoveUserData(&kFrontEndHostKey);
   front_end_ = nullptr;
   loaded_ = false;
   shown_ = false;

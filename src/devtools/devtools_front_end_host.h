@@ -20,6 +20,10 @@
 
 class PrefService;
 
+namespace views {
+class Label;
+}  // namespace views
+
 namespace content {
 class BrowserContext;
 class DevToolsAgentHost;
@@ -85,6 +89,8 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
     virtual void HandleFrontEndClosed() = 0;
     // The front end took the focus.
     virtual void HandleFrontEndFocused() = 0;
+    // The front end asked for the inspected page to be reloaded.
+    virtual void HandleFrontEndReloadRequested() {}
     // The front end's workspace: folders the user added, saves and
     // appends, indexing and search (answers through `CallClientFunction`).
     virtual void FrontEndAddFileSystem(const std::string& /*type*/,
@@ -140,8 +146,22 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   DevToolsFrontEndView* GetView() const { return view_.get(); }
   bool is_guest() const { return is_guest_; }
 
+  // The tools window's bounds from the stored dictionary: a missing key
+  // takes its default, a size under 100 by 100 the default size, and a
+  // corner on no display centres the window on the display nearest it,
+  // or on the primary one with `on_primary`; no dictionary gives all zero.
+  static gfx::Rect WindowBoundsFromPrefs(const base::Value* stored,
+                                         bool on_primary);
+  // Where the next tools window opens; kept in the preferences as well.
+  const gfx::Rect& window_bounds() const { return window_bounds_; }
+  void SaveDevToolsBounds(const gfx::Rect& bounds);
+  // Shown instead of the page when it shows in another view; null when
+  // the page shows here.
+  views::Label* placeholder() const { return placeholder_; }
+
   // The dock side ("right", "bottom", "left"), the undocked or detached
-  // state; an empty or unknown text keeps the stored side.
+  // state; an empty or unknown text keeps the stored side. The text, any
+  // text, reaches the front end when it loads.
   void SetDockState(const std::string& state);
   const std::string& dock_state() const { return dock_state_; }
   bool IsDocked() const;
@@ -196,8 +216,13 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
                             int32_t stream_id);
   // Loads still running (tests).
   size_t loader_count() const { return loaders_.size(); }
-  // One message of the front end's embedder binding, as its JSON text.
-  void HandleEmbedderMessage(const std::string& json);
+  // One message of the front end's embedder binding, `{id, method,
+  // params}`; heard only from our page in the front end's main frame.
+  void HandleEmbedderMessage(const base::Value& message);
+  // The host of a front-end contents it made or was given; null for any
+  // other contents.
+  static DevToolsFrontEndHost* FromFrontEndContents(
+      content::WebContents* contents);
 
   // content::DevToolsAgentHostClient:
   void HandleProtocolMessage(content::DevToolsAgentHost* host,
@@ -205,11 +230,6 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   void HandleHostClosed(content::DevToolsAgentHost* host) override;
 
   // content::WebContentsObserver (the front end's contents):
-  void OnDidAddMessageToConsole(content::RenderFrameHost* frame,
-                                int32_t level,
-                                const std::u16string& message,
-                                int32_t line,
-                                const std::u16string& source) override;
   void OnWebContentsFocused() override;
   void WebContentsDestroyed() override;
 
@@ -220,6 +240,7 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   bool CanMinimize() const override { return true; }
 
   // views::WidgetObserver:
+  void OnWidgetClosing(views::Widget* widget) override;
   void OnWidgetDestroyed(views::Widget* widget) override;
 
   // FrontEndResourceLoader::Owner:
@@ -248,6 +269,13 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
                            base::TimeDelta delay);
   // The front end's settings and zoom, in its context's preferences.
   PrefService* FrontEndPrefs() const;
+  // The inspected contents' context's preferences (the window's bounds).
+  PrefService* InspectedPrefs() const;
+  // Saves the window's bounds (restored ones while maximized).
+  void SaveWindowBounds(const views::Widget& window);
+  // Tells the loaded front end its dock side: the one given, else the one
+  // its settings keep.
+  void RestoreDockState();
   void StepZoom(int direction);
   void ApplyZoom(double level);
   // Puts the front end's view where the dock state says.
@@ -266,6 +294,10 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   Delegate* delegate_ = nullptr;
 
   std::string dock_state_;
+  // The text last given as the dock state, as given.
+  std::string requested_dock_state_;
+  gfx::Rect window_bounds_;
+  views::Label* placeholder_ = nullptr;
   // The side a docked front end takes when no side was given.
   std::string dock_side_ = "right";
   std::u16string title_;

@@ -5,8 +5,8 @@ namespace vireo {
 // Our own small front end: the client functions the host calls, and one
 // console that evaluates in the inspected page or one of its dedicated
 // workers (in the child sessions the page's auto-attach gives). Its only way
-// out is the embedder binding: a console line with the binding's prefix, which
-// the host reads from this page alone.
+// out is the embedder binding: the built-in page's messages, connected only
+// for this page in the front end's own frame.
 const char kDevToolsFrontEndHtml[] = R"HTML(<!doctype html>
 <html><head><meta charset="utf-8"><title>Developer Tools</title></head>
 <body><div id="log"></div><input id="prompt">
@@ -15,13 +15,13 @@ const char kDevToolsFrontEndHtml[] = R"HTML(<!doctype html>
 
 const char kDevToolsFrontEndScript[] = R"JS((() => {
   'use strict';
-  const PREFIX = '\u0001embedder:';
+  const binding = webui.send;
   let nextEmbedderId = 1;
   const acks = new Map();
   function embed(method, params, callback) {
     const id = nextEmbedderId++;
     if (callback) acks.set(id, callback);
-    console.debug(PREFIX + JSON.stringify({id, method, params: params || []}));
+    binding('embedderMessage', [{id, method, params: params || []}]);
   }
   let nextId = 1;
   const waiting = new Map();
@@ -135,6 +135,11 @@ const char kDevToolsFrontEndScript[] = R"JS((() => {
     setInspectedTabId(id) {
       this.calls.push('setInspectedTabId');
       this.inspectedTabId = id;
+    },
+    dockSide: undefined,
+    setDockSide(side) {
+      this.calls.push('setDockSide');
+      this.dockSide = side;
     },
     extensions: [],
     addExtensions(list) {

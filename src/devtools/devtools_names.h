@@ -56,12 +56,10 @@ inline constexpr char kFrontEndOrigin[] = "devtools://devtools";
 inline constexpr char kFrontEndHtmlFile[] = "bundled/devtools_app.html";
 inline constexpr char kFrontEndScriptFile[] = "bundled/devtools_app.js";
 
-// The front end: its client object, the binding's line prefix and the
-// embedder messages it sends.
+// The front end: its client object, the built-in page message that
+// carries its embedder messages (each one dictionary) and the messages.
 inline constexpr char kClientObject[] = "DevToolsAPI";
-inline constexpr char kEmbedderPrefix[] =
-    "\x01"
-    "embedder:";
+inline constexpr char kEmbedderBindingMessage[] = "embedderMessage";
 inline constexpr char kDispatchMessage[] = "dispatchMessage";
 inline constexpr char kDispatchMessageChunk[] = "dispatchMessageChunk";
 // Protocol messages this long or longer reach the front end in pieces of
@@ -185,6 +183,30 @@ inline constexpr char kDockBottom[] = "bottom";
 inline constexpr char kDockLeft[] = "left";
 inline constexpr char kUndocked[] = "undocked";
 static_assert(std::string_view(kUndocked).size() == 8);
+// The front end hears its dock side through this call, the side as text;
+// it keeps the last one under the settings key, as JSON text.
+inline constexpr char kSetDockSide[] = "setDockSide";
+inline constexpr char kDockStateSettingKey[] = "currentDockState";
+static_assert(std::string_view(kDockStateSettingKey).size() == 16);
+
+// The front end's ask to reload the inspected page: heard by the
+// application, never sent to the page's agent.
+inline constexpr char kReloadPagePrefix[] =
+    R"({"id":0,"method":"Page.reload","params":{})";
+static_assert(std::string_view(kReloadPagePrefix).size() == 42);
+
+// The tools window's stored bounds: the keys of the dictionary.
+inline constexpr char kBoundsXKey[] = "x";
+inline constexpr char kBoundsYKey[] = "y";
+inline constexpr char kBoundsWidthKey[] = "width";
+inline constexpr char kBoundsHeightKey[] = "height";
+inline constexpr int kDefaultWindowWidth = 800;
+inline constexpr int kDefaultWindowHeight = 600;
+
+// Shown in place of a page that shows in another view (a guest's).
+inline constexpr char16_t kPlaceholderText[] =
+    u"The page shows in another view.";
+static_assert(std::u16string_view(kPlaceholderText).size() == 31);
 
 }  // namespace vireo::devtools_names
 

@@ -16,6 +16,7 @@
 #include "src/common/url_constants.h"
 #include "src/extensions/extension_bindings.h"
 #include "src/extensions/extension_names.h"
+#include "src/extensions/pdf_viewer_document.h"
 
 namespace vireo {
 
@@ -238,6 +239,10 @@ void ContentScriptInjector::Run(content::RenderFrame* frame,
         InstallExtensionBindings(frame, blink::kMainWorldId, context,
                                  *extension,
                                  extensions::ContextType::kPrivilegedExtension);
+        // The viewer's own page reads its document here, in its process.
+        if (extension->id == kPdfViewerExtensionId && extension->is_component) {
+          InstallPdfViewerDocument(context);
+        }
       }
     }
   }

@@ -1,8 +1,6 @@
 #include "src/extensions/pdf_stream_handoff.h"
 
-#include <cctype>
 #include <memory>
-#include <string_view>
 #include <utility>
 
 #include "platform/base/strings/escape.h"
@@ -20,6 +18,7 @@
 #include "src/contents/web_contents_wrapper.h"
 #include "src/extensions/app_extension_delegates.h"
 #include "src/extensions/extension_names.h"
+#include "src/extensions/pdf_viewer_page.h"
 
 namespace vireo {
 
@@ -81,30 +80,6 @@ std::string FileNameOf(const GURL& url) {
 
 }  // namespace
 
-size_t CountPdfPages(const std::string& bytes) {
-  // "/Type /Page", not "/Pages": each page object names its type so.
-  constexpr std::string_view kType = "/Type";
-  size_t count = 0;
-  for (size_t at = bytes.find(kType); at != std::string::npos;
-       at = bytes.find(kType, at + kType.size())) {
-    size_t next = at + kType.size();
-    while (next < bytes.size() &&
-           (bytes[next] == ' ' || bytes[next] == '\r' || bytes[next] == '\n' ||
-            bytes[next] == '\t')) {
-      ++next;
-    }
-    if (bytes.compare(next, 5, "/Page") != 0) {
-      continue;
-    }
-    next += 5;
-    if (next >= bytes.size() ||
-        !std::isalnum(static_cast<unsigned char>(bytes[next]))) {
-      ++count;
-    }
-  }
-  return count;
-}
-
 GURL ViewerFrameUrl(content::RenderFrameHost* parent, const GURL& url) {
   extensions::StreamContainer* stream =
       parent ? EmbeddingStream(parent, url) : nullptr;
@@ -136,19 +111,8 @@ std::optional<std::string> ViewerPageFor(int frame_tree_node_id) {
   if (!stream) {
     return std::nullopt;
   }
-  const size_t pages = CountPdfPages(stream->response().body);
-  std::string html =
-      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
-      base::EscapeForHTMLAttribute(FileNameOf(stream->original_url())) +
-      "</title><style>html,body{margin:0;height:100%;overflow:auto;"
-      "background:#262626}.page{background:#fff;width:80%;height:240px;"
-      "margin:12px auto}</style></head><body><div id=\"pages\" "
-      "data-page-count=\"" +
-      std::to_string(pages) + "\">";
-  for (size_t i = 0; i < pages; ++i) {
-    html += "<div class=\"page\"></div>";
-  }
-  return html + "</div></body></html>";
+  return PdfViewerPageHtml(FileNameOf(stream->original_url()),
+                           stream->response().body);
 }
 
 // The stream id names a stream for the handlers' shared manager, which

@@ -55,13 +55,10 @@ GURL ViewerFrameUrl(content::RenderFrameHost* parent, const GURL& url);
 bool HandleViewerContextMenu(content::RenderFrameHost* frame,
                              const content::ContextMenuParams& params);
 
-// The viewer's page for its guest frame of `frame_tree_node_id`: the
-// document's pages drawn from the stream of the frame embedding it. None
-// when that frame holds no stream.
+// The viewer's page for its guest frame of `frame_tree_node_id`, holding
+// the document of the stream of the frame embedding it. None when that
+// frame holds no stream.
 std::optional<std::string> ViewerPageFor(int frame_tree_node_id);
-
-// How many pages a PDF document's bytes hold (its page objects).
-size_t CountPdfPages(const std::string& bytes);
 
 }  // namespace vireo
 

@@ -76,6 +76,8 @@ void ApplySchemePolicies(const base::CommandLine& command_line) {
   // Built-in pages message the browser and fetch their own documents.
   WebSecurityPolicy::RegisterURLSchemeAsWebUi(renderer_names::kRuntimeUiScheme);
   url::AddCorsEnabledScheme(renderer_names::kRuntimeUiScheme);
+  // The developer tools' front end messages its host the same way.
+  WebSecurityPolicy::RegisterURLSchemeAsWebUi(renderer_names::kDevToolsScheme);
   WebSecurityPolicy::RegisterURLSchemeAsAllowingWasmEval(
       renderer_names::kRuntimeToolsScheme);
   for (const std::string& scheme :

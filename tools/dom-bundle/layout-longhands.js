@@ -1,7 +1,12 @@
 // Shorthands the layout engine does not read, as the longhands it does:
 // `inset` (positioning libraries write `inset: 0 auto auto 0`), and its
-// block and inline halves in horizontal writing.
+// block and inline halves in horizontal writing; `margin` and `padding`
+// holding a math function (the engine splits their values at spaces);
+// `background` (see background-longhands.js).
+import { engineBackgrounds } from './background-longhands.js';
+
 const kSides = ['top', 'right', 'bottom', 'left'];
+const kMath = /\b(calc|min|max|clamp)\(/i;
 
 // Space-separated values, keeping functions (calc(), var()) whole.
 function values(text) {
@@ -37,17 +42,73 @@ export function insetLonghands(name, value) {
     case 'inset-inline':
       if (v.length < 1 || v.length > 2) return null;
       return [['left', v[0]], ['right', v[1] ?? v[0]]];
+    case 'margin':
+    case 'padding':
+      if (v.length < 1 || v.length > 4 || !kMath.test(value)) return null;
+      sides = [v[0], v[1] ?? v[0], v[2] ?? v[0], v[3] ?? v[1] ?? v[0]];
+      return kSides.map((side, i) => [`${name.toLowerCase()}-${side}`, sides[i]]);
     default:
       return null;
   }
 }
 
-// `text` (declarations, or a rule with its selector) with the shorthands
-// written as longhands, `!important` kept.
-export function engineLonghands(text) {
-  if (!/inset/i.test(text)) return text;
+// The layout engine takes the weights 100 to 700 written as numbers for
+// normal (it finds them in its keyword list, then maps every keyword but
+// the bold ones to 400): a number it does not list reads as its value.
+const engineWeight = (value) =>
+  (/^[1-7]00$/.test(value) ? `${value}.0` : value);
+
+// A `font` shorthand's weight, as a longhand after it (the engine takes
+// only its keywords from the shorthand, and a number it does not list as
+// the family).
+function fontShorthand(value) {
+  const parts = values(value);
+  for (let i = 0; i < parts.length; i++) {
+    // Style, variant and weight come before the size.
+    if (!/^(normal|italic|oblique|small-caps|bold|bolder|lighter|\d+)$/i
+      .test(parts[i])) {
+      return null;
+    }
+    if (/^\d+$/.test(parts[i])) {
+      const weight = parts[i];
+      parts.splice(i, 1);
+      return [parts.join(' '), engineWeight(weight)];
+    }
+  }
+  return null;
+}
+
+// Values the engine misreads, as values it reads the same: font weights,
+// and header and footer row groups (whose rows it gives no size) as row
+// groups.
+function engineValues(text) {
+  if (!/font|-group/i.test(text)) return text;
   return text.replace(
-    /(^|[;{\s])(inset(?:-block|-inline)?)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    /(^|[;{\s])(font-weight|font|display)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    (whole, before, name, value, important) => {
+      const tail = important ? ' !important' : '';
+      if (name.toLowerCase() === 'display') {
+        return /^table-(header|footer)-group$/i.test(value)
+          ? `${before}display:table-row-group${tail}` : whole;
+      }
+      if (name.toLowerCase() === 'font-weight') {
+        const weight = engineWeight(value);
+        return weight === value ? whole : `${before}${name}:${weight}${tail}`;
+      }
+      const split = fontShorthand(value);
+      if (!split) return whole;
+      return `${before}font:${split[0]}${tail};font-weight:${split[1]}${tail}`;
+    });
+}
+
+// `text` (declarations, or a rule with its selector) with the shorthands
+// written as longhands, `!important` kept, and the values the engine
+// misreads as values it reads.
+export function engineLonghands(text) {
+  text = engineValues(engineBackgrounds(text));
+  if (!/inset/i.test(text) && !kMath.test(text)) return text;
+  return text.replace(
+    /(^|[;{\s])(inset(?:-block|-inline)?|margin|padding)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
     (whole, before, name, value, important) => {
       const longhands = insetLonghands(name, value);
       if (!longhands) return whole;

@@ -18,7 +18,12 @@ import {
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
 import { plainRuleColors } from './css-colors.js';
+import { engineClassSelectors } from './engine-classes.js';
 import { engineLonghands } from './layout-longhands.js';
+import { absoluteUrls } from './css-urls.js';
+
+// A rule's text with its selectors as the engine matches them.
+const engineRule = (text) => markStateSelectors(engineClassSelectors(text));
 
 const kMaxImportDepth = 16;
 
@@ -66,6 +71,9 @@ export class SheetFlattener {
     this.importantLayered = [];
     // Whether a sheet holds @container rules that waited for a layout.
     this.pendingContainers = false;
+    // The URL the sheet being read resolves its references against; null
+    // for the document's.
+    this.base = null;
   }
 
   // The unlayered text of `sheet` (whose element's media are `media`);
@@ -95,6 +103,7 @@ export class SheetFlattener {
 
   emit(text, wrappers, layer, out, important = null) {
     if (important) this.emit(important, wrappers, layer, null);
+    if (this.context.keep && !this.context.keep(text)) return;
     let whole = text;
     for (let i = wrappers.length - 1; i >= 0; i--) {
       whole = `${wrappers[i]} {\n${whole}\n}`;
@@ -109,8 +118,10 @@ export class SheetFlattener {
   // A rule's text with what the engine cannot read resolved: math
   // functions, colour forms and gradients.
   math(text) {
-    return engineLonghands(plainRuleColors(hasMath(text) ?
-      resolveMath(text, this.context.math()) : text));
+    const resolved = this.base && this.context.resolve
+      ? absoluteUrls(text, this.base, this.context.resolve) : text;
+    return engineLonghands(plainRuleColors(hasMath(resolved) ?
+      resolveMath(resolved, this.context.math()) : resolved));
   }
 
   // A style rule's text ([normal, important]: a layered rule's important
@@ -135,12 +146,12 @@ export class SheetFlattener {
           normal.push(text);
         }
       }
-      const text = (list) => markStateSelectors(
+      const text = (list) => engineRule(
         `${selector} { ${this.math(list.join('; '))} }`);
       return [text(normal), important.length ? text(important) : null];
     }
-    if (!scopes.length) return [markStateSelectors(this.math(rule.cssText)), null];
-    return [markStateSelectors(`${selector} { ${this.math(style.cssText)} }`), null];
+    if (!scopes.length) return [engineRule(this.math(rule.cssText)), null];
+    return [engineRule(`${selector} { ${this.math(style.cssText)} }`), null];
   }
 
   rules(sheet, wrappers, layer, scopes, out, seen, depth) {
@@ -152,7 +163,11 @@ export class SheetFlattener {
     } catch {
       return;
     }
+    // A linked or imported sheet's references are relative to it.
+    const outer = this.base;
+    this.base = sheet.href || outer;
     this.list(rules, wrappers, layer, scopes, out, seen, depth);
+    this.base = outer;
   }
 
   list(rules, wrappers, layer, scopes, out, seen, depth) {
@@ -183,7 +198,7 @@ export class SheetFlattener {
       } else if (type === 'CSSContainerRule') {
         this.container(rule, wrappers, layer, scopes, out, seen, depth);
       } else {
-        this.emit(markStateSelectors(rule.cssText), wrappers, layer, out);
+        this.emit(engineRule(rule.cssText), wrappers, layer, out);
       }
     }
   }

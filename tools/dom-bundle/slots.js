@@ -3,7 +3,7 @@
 // rest, or by the slot's `assign()` in a root made with
 // `slotAssignment: 'manual'`), its fallback content only when flattening;
 // `slotchange` at a slot whose assigned nodes changed.
-import { Element, Event, HTMLSlotElement, ShadowRoot } from 'linkedom';
+import { Element, Event, HTMLSlotElement, ShadowRoot, Text } from 'linkedom';
 import { hooks } from './hooks.js';
 
 // Every shadow root made, by its host (closed ones too).
@@ -55,6 +55,13 @@ function flattened(slot) {
 }
 
 Object.defineProperties(HTMLSlotElement.prototype, {
+  // Reflects its attribute as a string: "" when absent.
+  name: {
+    get() { return this.getAttribute('name') || ''; },
+    set(value) { this.setAttribute('name', value); },
+    configurable: true,
+    enumerable: true,
+  },
   assignedNodes: {
     value(options) {
       return options && options.flatten ? flattened(this) : assigned(this);
@@ -70,6 +77,23 @@ Object.defineProperties(HTMLSlotElement.prototype, {
     writable: true,
   },
 });
+
+// The slot a host's child is assigned to, only through an open root.
+const assignedSlot = {
+  get() {
+    const host = this.parentNode;
+    const root = host && rootOfHost.get(host);
+    if (!root || host.shadowRoot !== root) return null;
+    for (const slot of root.querySelectorAll('slot')) {
+      if (assigned(slot).includes(this)) return slot;
+    }
+    return null;
+  },
+  configurable: true,
+  enumerable: true,
+};
+Object.defineProperty(Element.prototype, 'assignedSlot', assignedSlot);
+Object.defineProperty(Text.prototype, 'assignedSlot', assignedSlot);
 
 // The roots whose slots may have changed since the last look, and what
 // each slot of them was assigned then.

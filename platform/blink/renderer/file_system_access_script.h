@@ -22,6 +22,15 @@ inline constexpr char kFileSystemAccessSource[] = R"((function(call, natives) {
       GET_CHILD = 11, REMOVE = 12, RESOLVE = 13, SAME = 14, MOVE = 15,
       REMOVE_SELF = 16, DROPPED = 17, RESTORE = 18;
   const kFileKind = 5, kDirectoryKind = 6;
+  // A service worker's scope has no DOMException: its errors are named
+  // errors, as its own are.
+  const DOMException = globalThis.DOMException || class extends Error {
+    constructor(message = '', name = 'Error') {
+      super(String(message));
+      Object.defineProperty(this, 'name', {value: String(name),
+        configurable: true, writable: true});
+    }
+  };
   const ERRORS = [null, 'NotAllowedError', 'AbortError', 'NotFoundError',
     'TypeMismatchError', 'InvalidModificationError', null, 'SecurityError',
     'InvalidStateError', 'NotReadableError', 'NoModificationAllowedError'];

@@ -1322,7 +1322,19 @@
         throw domException("Failed to construct 'FormData': The specified " +
           'element is not owned by this form element.', 'NotFoundError');
       }
+      if (constructingForms.has(form)) {
+        throw domException("Failed to construct 'FormData': The form is " +
+          'already constructing its entry list.', 'InvalidStateError');
+      }
       this.#list = formEntries(form, submitter || null);
+      // `formdata` listeners add to the list being made.
+      constructingForms.add(form);
+      try {
+        form.dispatchEvent(new (formDataEventClass())('formdata',
+          { bubbles: true, formData: this }));
+      } finally {
+        constructingForms.delete(form);
+      }
     }
     static {
       formList = (data) => data.#list;
@@ -1386,6 +1398,40 @@
     [Symbol.iterator]() { return this.entries(); }
   }
   nameClass(FormData, 'FormData');
+
+  const constructingForms = new WeakSet();
+  // What `formdata` listeners are given, made on first use over the
+  // world's Event.
+  let FormDataEventClass = null;
+  const formDataEventClass = () => (FormDataEventClass ??= (() => {
+    const where = "Failed to construct 'FormDataEvent': ";
+    class FormDataEvent extends global.Event {
+      #formData;
+      constructor(type, init) {
+        if (arguments.length < 2) {
+          throw argumentsError("construct 'FormDataEvent'", 2,
+            arguments.length);
+        }
+        const formData = init === null || init === undefined ? undefined
+          : init.formData;
+        if (formData === undefined) {
+          throw new TypeError(where + "Failed to read the 'formData' " +
+            "property from 'FormDataEventInit': Required member is " +
+            'undefined.');
+        }
+        if (!(formData instanceof FormData)) {
+          throw new TypeError(where + "Failed to read the 'formData' " +
+            "property from 'FormDataEventInit': Failed to convert value " +
+            "to 'FormData'.");
+        }
+        super(type, init);
+        this.#formData = formData;
+      }
+      get formData() { return this.#formData; }
+    }
+    nameClass(FormDataEvent, 'FormDataEvent');
+    return FormDataEvent;
+  })());
   const publicValue = (value) =>
     (value && typeof value === 'object' && 'foreign' in value
       ? value.foreign : value);
@@ -2303,6 +2349,9 @@
   }
   for (const name of kStreamNames) {
     exposeLazily(name, () => streamsOf()[name]);
+  }
+  if (typeof global.HTMLFormElement === 'function') {
+    exposeLazily('FormDataEvent', formDataEventClass);
   }
   expose('atob', atob);
   expose('btoa', btoa);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,15 +56,47 @@ class ReplacedImage : public BoxLayoutElement<litehtml::el_image> {
   }
 };
 
+bool IsRounded(const litehtml::border_radiuses& radius) {
+  return radius.top_left_x > 0 || radius.top_right_x > 0 ||
+         radius.bottom_left_x > 0 || radius.bottom_right_x > 0;
+}
+
+// Corner radii too large for their box are scaled down together until
+// each side holds its two corners (`border-radius: 9999px` makes a pill
+// or a circle).
+litehtml::border_radiuses FittedRadii(const litehtml::position& box,
+                                      const litehtml::border_radiuses& radius) {
+  double factor = 1;
+  const auto fit = [&](double side, double a, double b) {
+    if (a + b > side && a + b > 0) {
+      factor = std::min(factor, std::max(side, 0.0) / (a + b));
+    }
+  };
+  fit(box.width, radius.top_left_x, radius.top_right_x);
+  fit(box.width, radius.bottom_left_x, radius.bottom_right_x);
+  fit(box.height, radius.top_left_x, radius.bottom_left_x);
+  fit(box.height, radius.top_right_x, radius.bottom_right_x);
+  litehtml::border_radiuses fitted = radius;
+  if (factor < 1) {
+    for (int* value :
+         {&fitted.top_left_x, &fitted.top_left_y, &fitted.top_right_x,
+          &fitted.top_right_y, &fitted.bottom_right_x, &fitted.bottom_right_y,
+          &fitted.bottom_left_x, &fitted.bottom_left_y}) {
+      *value = static_cast<int>(*value * factor);
+    }
+  }
+  return fitted;
+}
+
 void RoundedRectPath(cairo_t* cr,
                      const litehtml::position& box,
-                     const litehtml::border_radiuses& radius) {
+                     const litehtml::border_radiuses& given) {
   const double x = box.x, y = box.y, w = box.width, h = box.height;
-  if (!radius.top_left_x && !radius.top_right_x && !radius.bottom_left_x &&
-      !radius.bottom_right_x) {
+  if (!IsRounded(given)) {
     cairo_rectangle(cr, x, y, w, h);
     return;
   }
+  const litehtml::border_radiuses radius = FittedRadii(box, given);
   const auto arc = [&](double cx, double cy, double r, double from, double to) {
     if (r > 0) {
       cairo_arc(cr, cx, cy, r, from, to);
@@ -96,6 +129,29 @@ cairo_surface_t* SurfaceOf(const SkBitmap& bitmap) {
       bitmap.width(), bitmap.height(), static_cast<int>(bitmap.rowBytes()));
 }
 
+// The layout engine makes a box for every element a ::before or ::after
+// rule matches; a page has one only where `content` gives it one (a
+// universal `*::before` rule is in most reset sheets, and its empty boxes
+// would take flex and grid places).
+void DropEmptyPseudoBoxes(const litehtml::element::ptr& element) {
+  for (size_t i = element->get_children_count(); i-- > 0;) {
+    litehtml::element::ptr child = element->get_child(static_cast<int>(i));
+    if (!child) {
+      continue;
+    }
+    const std::string_view tag = child->get_tagName();
+    if (tag == "::before" || tag == "::after") {
+      const char* content = child->get_style_property("content", false, "");
+      const std::string_view value = content ? content : "";
+      if (value.empty() || value == "normal" || value == "none") {
+        element->removeChild(child);
+      }
+      continue;
+    }
+    DropEmptyPseudoBoxes(child);
+  }
+}
+
 }  // namespace
 
 class PageLayout::Container : public litehtml::document_container {
@@ -119,7 +175,7 @@ class PageLayout::Container : public litehtml::document_container {
     g_object_unref(context_);
   }
 
-  void Lay(const std::string& markup, int width, int height) {
+  void Lay(const std::string& markup, int width, int height, bool render) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     document_.reset();
@@ -129,9 +185,10 @@ class PageLayout::Container : public litehtml::document_container {
     web_fonts_ = WebFontTable::FromMarkup(markup);
     document_ =
         litehtml::document::createFromUTF8(markup.c_str(), this, &master_);
-    if (!document_) {
+    if (!document_ || !render) {
       return;
     }
+    DropEmptyPseudoBoxes(document_->root());
     document_->render(width_);
     Index(document_->root());
     SpanOf(document_->root());
@@ -376,6 +433,56 @@ class PageLayout::Container : public litehtml::document_container {
     const double bl = borders.left.width, bt = borders.top.width,
                  br = borders.right.width, bb = borders.bottom.width;
     cairo_save(cr);
+    if (IsRounded(borders.radius)) {
+      // A rounded border is the ring between the rounded box and its
+      // padding box rounded by what is left of each radius; each side
+      // takes its part of the ring up to the lines to the box's centre.
+      const litehtml::border_radiuses outer = FittedRadii(pos, borders.radius);
+      litehtml::position inside(
+          pos.x + borders.left.width, pos.y + borders.top.width,
+          pos.width - borders.left.width - borders.right.width,
+          pos.height - borders.top.width - borders.bottom.width);
+      litehtml::border_radiuses inner = outer;
+      inner.top_left_x -= std::max(borders.left.width, borders.top.width);
+      inner.top_right_x -= std::max(borders.right.width, borders.top.width);
+      inner.bottom_right_x -=
+          std::max(borders.right.width, borders.bottom.width);
+      inner.bottom_left_x -= std::max(borders.left.width, borders.bottom.width);
+      inner.fix_values();
+      RoundedRectPath(cr, pos, outer);
+      if (inside.width > 0 && inside.height > 0) {
+        RoundedRectPath(cr, inside, inner);
+      }
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+      const auto same = [&](const litehtml::border& other) {
+        return other.width == borders.top.width &&
+               other.style == borders.top.style &&
+               other.color.red == borders.top.color.red &&
+               other.color.green == borders.top.color.green &&
+               other.color.blue == borders.top.color.blue &&
+               other.color.alpha == borders.top.color.alpha;
+      };
+      if (same(borders.right) && same(borders.bottom) && same(borders.left)) {
+        // One colour all round: the ring at once, with no seams.
+        if (borders.top.width > 0 &&
+            borders.top.style != litehtml::border_style_none &&
+            borders.top.style != litehtml::border_style_hidden) {
+          SetColor(cr, borders.top.color);
+          cairo_fill(cr);
+        }
+        cairo_new_path(cr);
+        cairo_restore(cr);
+        return;
+      }
+      cairo_clip(cr);
+      const double cx = (l + r) / 2, cy = (t + b) / 2;
+      side(borders.top, l, t, r, t, cx, cy, cx, cy);
+      side(borders.right, r, t, r, b, cx, cy, cx, cy);
+      side(borders.bottom, l, b, r, b, cx, cy, cx, cy);
+      side(borders.left, l, t, l, b, cx, cy, cx, cy);
+      cairo_restore(cr);
+      return;
+    }
     side(borders.top, l, t, r, t, r - br, t + bt, l + bl, t + bt);
     side(borders.right, r, t, r, b, r - br, b - bb, r - br, t + bt);
     side(borders.bottom, l, b, r, b, r - br, b - bb, l + bl, b - bb);
@@ -845,7 +952,42 @@ PageLayout::PageLayout()
 PageLayout::~PageLayout() = default;
 
 void PageLayout::Lay(const std::string& markup, int width, int height) {
-  container_->Lay(markup, width, height);
+  container_->Lay(markup, width, height, /*render=*/true);
+}
+
+void PageLayout::Style(const std::string& markup, int width, int height) {
+  container_->Lay(markup, width, height, /*render=*/false);
+}
+
+namespace {
+
+void CollectBackgroundImages(const litehtml::element::ptr& element,
+                             std::set<std::string>* seen,
+                             std::vector<std::string>* images) {
+  if (!element || element->get_display() == litehtml::display_none) {
+    return;
+  }
+  const litehtml::background* background = element->get_background(true);
+  if (background && !background->m_image.empty() &&
+      !std::string_view(background->m_image).starts_with(kGradientScheme) &&
+      seen->insert(background->m_image).second) {
+    images->push_back(background->m_image);
+  }
+  for (size_t i = 0; i < element->get_children_count(); ++i) {
+    CollectBackgroundImages(element->get_child(static_cast<int>(i)), seen,
+                            images);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> PageLayout::BackgroundImages() const {
+  std::vector<std::string> images;
+  std::set<std::string> seen;
+  if (container_->document()) {
+    CollectBackgroundImages(container_->document()->root(), &seen, &images);
+  }
+  return images;
 }
 
 bool PageLayout::Paint(SkBitmap* target,

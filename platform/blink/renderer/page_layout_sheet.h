@@ -51,9 +51,11 @@ table { display: table; border-spacing: 2px; border-collapse: separate; text-ind
 caption { display: table-caption; text-align: center; }
 colgroup { display: table-column-group; }
 col { display: table-column; }
-thead { display: table-header-group; vertical-align: middle; }
+/* Header and footer groups as row groups: the engine gives the rows of
+   its own header and footer groups no size. */
+thead { display: table-row-group; vertical-align: middle; }
 tbody { display: table-row-group; vertical-align: middle; }
-tfoot { display: table-footer-group; vertical-align: middle; }
+tfoot { display: table-row-group; vertical-align: middle; }
 tr { display: table-row; vertical-align: inherit; }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
 th { text-align: center; }

@@ -417,8 +417,8 @@ void PageNavigation::Serialize(
   std::vector<uint8_t> written;
   {
     // The serialiser's own exception gives way to the standard's. Keys,
-    // blobs and files are kept (read back into the main world); a history
-    // entry keeps no bitmap or file-system handle.
+    // blobs, files and file-system handles are kept (read back into the
+    // main world); a history entry keeps no bitmap.
     v8::TryCatch try_catch(isolate);
     if (info.Length() < 1 || !SerializeValue(context, info[0], "",
                                              HostRecords::kHistory, &written)) {

@@ -113,6 +113,41 @@
     define('requestIdleCallback', requestIdleCallback);
   }
 
+  // The interfaces of the navigator's objects, for `instanceof` and
+  // their names (the objects are made before this runs, or not at all
+  // where the context may not have them).
+  if (typeof global.navigator === 'object' && global.navigator) {
+    const owners = {
+      Permissions: 'permissions', Clipboard: 'clipboard',
+      MediaDevices: 'mediaDevices', StorageManager: 'storage',
+      ServiceWorkerContainer: 'serviceWorker',
+    };
+    for (const [name, member] of Object.entries(owners)) {
+      if (name in global) continue;
+      let value;
+      try { value = global.navigator[member]; } catch { continue; }
+      if (!value || typeof value !== 'object') continue;
+      const Class = value.constructor;
+      if (typeof Class !== 'function' || Class.name !== name) continue;
+      if (!Object.prototype.hasOwnProperty.call(Class.prototype,
+        Symbol.toStringTag)) {
+        tag(Class, name);
+      }
+      define(name, Class);
+    }
+  }
+  if (!('clientInformation' in global) &&
+      typeof global.navigator === 'object') {
+    Object.defineProperty(global, 'clientInformation', {
+      get() { return global.navigator; },
+      set(value) {
+        Object.defineProperty(global, 'clientInformation',
+          { value, writable: true, configurable: true, enumerable: true });
+      },
+      configurable: true, enumerable: true,
+    });
+  }
+
   // No page here is isolated from other origins.
   Object.defineProperty(global, 'crossOriginIsolated', {
     get() { return false; }, configurable: true, enumerable: true,

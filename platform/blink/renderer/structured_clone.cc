@@ -73,10 +73,9 @@ class Writer : public v8::ValueSerializer::Delegate {
   v8::Maybe<bool> WriteHostObject(v8::Isolate* /*isolate*/,
                                   v8::Local<v8::Object> object) override {
     const HostKind kind = HostKindOf(context_, object);
-    if (kind != HostKind::kNone &&
-        (records_ == HostRecords::kRefused ||
-         (records_ == HostRecords::kHistory && kind != HostKind::kCryptoKey &&
-          kind != HostKind::kBlob && kind != HostKind::kFile))) {
+    if (kind != HostKind::kNone && (records_ == HostRecords::kRefused ||
+                                    (records_ == HostRecords::kHistory &&
+                                     kind == HostKind::kImageBitmap))) {
       blink::ThrowDataCloneError(
           context_, what_ + "A platform object could not be cloned.");
       return v8::Nothing<bool>();

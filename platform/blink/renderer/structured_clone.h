@@ -54,9 +54,10 @@ void DetachTransferred(const TransferList& list);
 
 // How a value's keys and bitmaps are written: as records naming shared
 // natives (the bytes stay in this process), as records without them
-// (stored bytes: a key then does not clone), as shared records of keys,
-// blobs and files only (history state, which keeps no bitmap or
-// file-system handle), or not at all.
+// (stored bytes: a key then does not clone), as shared records of all
+// but bitmaps (history state: a file-system handle's record is the
+// browser's token, which opens only for its origin in its session), or
+// not at all.
 enum class HostRecords { kShared, kStored, kHistory, kRefused };
 
 // `value` written without ports, its host objects as `records` says.

@@ -1,8 +1,9 @@
-// A dedicated worker's file-system handles: the page's handle classes (no
-// pickers) in the worker's context, each call made by the worker's owner
-// over a connection of the worker's own, which the browser serves as the
-// owner frame's. Handles reach the worker only as clones, whose tokens the
-// browser opens for that frame's origin.
+// A worker's file-system handles: the page's handle classes (no pickers)
+// in the worker's context, each call made by the worker's owner over a
+// connection of the worker's own, which the browser serves as the owner
+// frame's (a dedicated worker) or for the registered scope's origin (a
+// service worker). Handles reach the worker only as clones, whose tokens
+// the browser opens for that origin.
 
 #include <v8-array-buffer.h>
 #include <v8-container.h>
@@ -134,7 +135,30 @@ void WorkerThread::OnFileSystemCall(int id,
             id, status, std::move(values), std::move(data)));
       },
       weak_factory_.GetWeakPtr(), id);
-  if (!delegate_ || !running_) {
+  if (!running_) {
+    return;
+  }
+  // A service worker asks the browser itself, which serves it for its
+  // registered scope's origin.
+  if (params_.interface_provider) {
+    if (!file_system_.is_bound()) {
+      mojo::PendingRemote<mojom::FileSystemAccessHost> pending;
+      mojo::PendingReceiver<mojom::FileSystemAccessHost> receiver =
+          pending.InitWithNewPipeAndPassReceiver();
+      params_.interface_provider.Run(mojom::FileSystemAccessHost::Name_,
+                                     receiver.PassPipe());
+      file_system_.Bind(std::move(pending));
+    }
+    if (!file_system_.is_connected()) {
+      std::move(answer).Run(mojom::FileSystemAccessHost::kStatusSecurity,
+                            {"The worker has no file-system access."}, {});
+      return;
+    }
+    file_system_->Call(operation, std::move(arguments), std::move(data),
+                       std::move(answer));
+    return;
+  }
+  if (!delegate_) {
     return;
   }
   delegate_->DidCallWorkerFileSystem(operation, std::move(arguments),

@@ -967,6 +967,7 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
     InstallWorkerCacheStorage(context, this, &CacheCallback);
     // Its channels reach its origin's through the browser.
     InstallWorkerBroadcastChannel(context);
+    InstallFileSystemAccess(context);
   }
 }
 

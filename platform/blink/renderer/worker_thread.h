@@ -407,6 +407,7 @@ class WorkerThread {
   std::atomic<bool> terminating_{false};
   // A service worker's own interface to its origin's caches.
   mojo::Remote<mojom::CacheStorage> caches_;
+  mojo::Remote<mojom::FileSystemAccessHost> file_system_;
   base::WeakPtrFactory<WorkerThread> weak_factory_{this};
 };
 

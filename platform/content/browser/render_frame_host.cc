@@ -4,6 +4,7 @@
 
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
+#include "platform/base/functional/callback_helpers.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
@@ -171,6 +172,18 @@ void RenderFrameHost::ExecuteJavaScriptMethod(
   // No renderer: the same later exception.
   RenderFrameHost::ExecuteJavaScriptInWorld(std::u16string(), 0, false, false,
                                             false, std::move(callback));
+}
+
+void RenderFrameHost::CallJavaScriptMethodWithTexts(
+    const std::u16string& object_name,
+    const std::u16string& method_name,
+    const std::vector<std::string_view>& texts) {
+  base::Value::List arguments;
+  for (std::string_view text : texts) {
+    arguments.Append(std::string(text));
+  }
+  ExecuteJavaScriptMethod(object_name, method_name, std::move(arguments),
+                          base::DoNothing());
 }
 
 void RenderFrameHost::AddMessageToConsole(int32_t level,

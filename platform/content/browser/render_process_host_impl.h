@@ -123,7 +123,7 @@ class RenderProcessHostImpl : public RenderProcessHost,
                   uint32_t text_arguments,
                   const std::string& object,
                   const std::string& method,
-                  const std::vector<std::string>& arguments);
+                  const std::vector<std::string_view>& arguments);
 
   // Tells the child's frame of the windows it reaches; nothing without a
   // child.

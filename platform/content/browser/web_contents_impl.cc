@@ -421,14 +421,33 @@ void RenderFrameHostImpl::ExecuteJavaScriptMethod(
     }
   }
   const uint32_t request = ++last_script_request_;
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
   if (!process_->CallMethod(GetRoutingID(), request, /*world_id=*/0,
                             text_arguments, base::UTF16ToUTF8(object_name),
-                            base::UTF16ToUTF8(method_name), texts)) {
+                            base::UTF16ToUTF8(method_name), views)) {
     RenderFrameHost::ExecuteJavaScriptMethod(object_name, method_name, {},
                                              std::move(callback));
     return;
   }
   script_callbacks_[request] = std::move(callback);
+}
+
+void RenderFrameHostImpl::CallJavaScriptMethodWithTexts(
+    const std::u16string& object_name,
+    const std::u16string& method_name,
+    const std::vector<std::string_view>& texts) {
+  if (texts.size() > 32) {
+    RenderFrameHost::CallJavaScriptMethodWithTexts(object_name, method_name,
+                                                   texts);
+    return;
+  }
+  // Written straight from the caller's bytes into the message; nobody
+  // waits for the answer.
+  const uint32_t text_arguments =
+      texts.size() == 32 ? ~uint32_t{0} : (uint32_t{1} << texts.size()) - 1;
+  process_->CallMethod(GetRoutingID(), ++last_script_request_, /*world_id=*/0,
+                       text_arguments, base::UTF16ToUTF8(object_name),
+                       base::UTF16ToUTF8(method_name), texts);
 }
 
 void RenderFrameHostImpl::OnScriptResult(
@@ -992,6 +1011,20 @@ int64_t WebContentsImpl::SessionStorageNamespace(
     session_storage_namespace_ = context->NewSessionNamespace();
   }
   return session_storage_namespace_;
+}
+
+void WebContentsImpl::CopySessionStorageOf(WebContents* opener_contents) {
+  auto* opener = dynamic_cast<WebContentsImpl*>(opener_contents);
+  BrowserContext* browser_context =
+      opener ? opener->GetBrowserContext() : nullptr;
+  if (!browser_context || session_storage_context_) {
+    return;
+  }
+  auto* context = static_cast<DOMStorageContextImpl*>(
+      browser_context->GetDefaultStoragePartition()->GetDOMStorageContext());
+  session_storage_context_ = context->GetWeakPtr();
+  session_storage_namespace_ =
+      context->CloneSessionNamespace(opener->SessionStorageNamespace(context));
 }
 
 FrameTreeNode* WebContentsImpl::FindNode(int frame_tree_node_id) const {
@@ -1927,6 +1960,10 @@ void WebContentsImpl::CommitNavigation(
   request->committed_ = true;
   request->error_page_ = request->net_error_code_ != net::OK;
   host->set_last_committed_url(request->GetURL());
+  if (!request->GetURL().SchemeIs("about") ||
+      request->GetURL().path() != "blank") {
+    host->set_initial_document_origin(std::nullopt);
+  }
   if (!request->same_document_) {
     host->DidCommitNewDocument();
     host->SetWebUI(request->error_page_ ? nullptr

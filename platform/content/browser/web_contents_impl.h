@@ -117,6 +117,10 @@ class RenderFrameHostImpl : public RenderFrameHost {
                                const std::u16string& method_name,
                                base::Value::List arguments,
                                JavaScriptResultCallback callback) override;
+  void CallJavaScriptMethodWithTexts(
+      const std::u16string& object_name,
+      const std::u16string& method_name,
+      const std::vector<std::string_view>& texts) override;
   // A copy of the view over the contents' base background colour; a
   // `damage_key` other than 0 names the stream of frames whose damage the
   // answer carries.
@@ -679,6 +683,7 @@ class WebContentsImpl
   bool IsRelatedTo(const WebContentsImpl* other) const;
   WebContents* FindRelatedWindowNamed(const std::string& name) override;
   bool JoinOpenerProcess(RenderFrameHost* opener) override;
+  void CopySessionStorageOf(WebContents* opener) override;
   // Joins or leaves the list of live contents.
   void Register();
   void Unregister();

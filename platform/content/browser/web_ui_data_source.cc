@@ -104,6 +104,9 @@ void WebUIDataSource::StartRequest(BrowserContext* browser_context,
   while (!path.empty() && path.front() == '/') {
     path.erase(0, 1);
   }
+  if (url.has_query()) {
+    path += "?" + url.query();
+  }
   source->StartDataRequest(path, std::move(callback));
 }
 
@@ -174,6 +177,11 @@ std::string WebUIDataSource::GetContentSecurityPolicy() const {
 
 void WebUIDataSource::StartDataRequest(const std::string& full_path,
                                        GotDataCallback callback) {
+  if (query_handle_) {
+    query_handle_.Run(full_path.substr(0, full_path.find('#')),
+                      std::move(callback));
+    return;
+  }
   const std::string path = full_path.substr(0, full_path.find_first_of("?#"));
   if (should_handle_ && should_handle_.Run(path)) {
     handle_.Run(path, std::move(callback));

@@ -137,6 +137,9 @@ class WebUIURLLoaderFactory : public network::SelfDeletingURLLoaderFactory {
     }
     const std::string mime_type =
         path.empty() ? "text/html" : source->GetMimeTypeOf(path);
+    if (request.url.has_query()) {
+      path += "?" + request.url.query();
+    }
     source->StartDataRequest(
         path, base::BindOnce(&Respond, std::move(client), mime_type,
                              source->GetContentSecurityPolicy()));

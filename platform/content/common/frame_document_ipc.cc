@@ -412,7 +412,7 @@ void FrameDocumentCommitter::Proxy_::CallMethod(
     uint32_t text_arguments,
     const std::string& object,
     const std::string& method,
-    const std::vector<std::string>& arguments) {
+    const std::vector<std::string_view>& arguments) {
   mojo::Message message = client_->MakeRequest(kCallMethodId, 0);
   mojo::PayloadBuilder builder(&message.payload());
   size_t params = builder.AllocateStruct(48);
@@ -422,7 +422,7 @@ void FrameDocumentCommitter::Proxy_::CallMethod(
   builder.Write<uint32_t>(params + 20, text_arguments);
   builder.SetPointer(params + 24, builder.WriteString(object));
   builder.SetPointer(params + 32, builder.WriteString(method));
-  builder.SetPointer(params + 40, builder.WriteStringArray(arguments));
+  builder.SetPointer(params + 40, builder.WriteStringViewArray(arguments));
   client_->Send(std::move(message));
 }
 
@@ -680,9 +680,10 @@ bool FrameDocumentCommitter::Stub_::Accept(
     case kCallMethodId: {
       std::string object;
       std::string method;
-      std::vector<std::string> arguments;
+      // Views into the message, which outlives the call.
+      std::vector<std::string_view> arguments;
       if (!reader.ReadString(24, &object) || !reader.ReadString(32, &method) ||
-          !reader.ReadStringArray(40, &arguments)) {
+          !reader.ReadStringViewArray(40, &arguments)) {
         return false;
       }
       impl_->CallMethod(routing_id, reader.Read<uint32_t>(12),

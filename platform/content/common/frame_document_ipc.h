@@ -177,7 +177,7 @@ class FrameDocumentCommitter {
                           uint32_t text_arguments,
                           const std::string& object,
                           const std::string& method,
-                          const std::vector<std::string>& arguments) = 0;
+                          const std::vector<std::string_view>& arguments) = 0;
   // The factories the frame's next documents load their subresources
   // through; sent before the commit they are for.
   virtual void UpdateSubresourceLoaderFactories(
@@ -350,7 +350,7 @@ class FrameDocumentCommitter::Proxy_ : public FrameDocumentCommitter {
                   uint32_t text_arguments,
                   const std::string& object,
                   const std::string& method,
-                  const std::vector<std::string>& arguments) override;
+                  const std::vector<std::string_view>& arguments) override;
   void UpdateSubresourceLoaderFactories(
       int32_t routing_id,
       blink::PendingURLLoaderFactoryBundle factories) override;

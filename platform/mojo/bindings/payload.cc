@@ -79,6 +79,16 @@ size_t PayloadBuilder::WriteStringArray(
   return array;
 }
 
+size_t PayloadBuilder::WriteStringViewArray(
+    const std::vector<std::string_view>& strings) {
+  size_t array = AllocateArray(8, static_cast<uint32_t>(strings.size()));
+  for (size_t i = 0; i < strings.size(); ++i) {
+    size_t text = WriteString(strings[i]);
+    SetPointer(array + 8 + 8 * i, text);
+  }
+  return array;
+}
+
 size_t PayloadBuilder::WriteUint16Array(const std::u16string& units) {
   size_t array = AllocateArray(2, static_cast<uint32_t>(units.size()));
   if (!units.empty()) {
@@ -133,6 +143,30 @@ bool PayloadReader::ReadString(size_t field_offset, std::string* out) const {
   // Straight from the payload: large texts are copied once.
   out->assign(reinterpret_cast<const char*>(payload_.data() + *array + 8),
               *count);
+  return true;
+}
+
+bool PayloadReader::ReadStringViewArray(
+    size_t field_offset,
+    std::vector<std::string_view>* out) const {
+  std::optional<size_t> array = Follow(field_offset);
+  std::optional<uint32_t> count =
+      array ? ArrayCount(*array, 8) : std::optional<uint32_t>();
+  if (!count) {
+    return false;
+  }
+  out->clear();
+  for (uint32_t i = 0; i < *count; ++i) {
+    const size_t field = *array + 8 + 8 * size_t{i};
+    std::optional<size_t> text = Follow(field);
+    std::optional<uint32_t> size =
+        text ? ArrayCount(*text, 1) : std::optional<uint32_t>();
+    if (!size) {
+      return false;
+    }
+    out->emplace_back(
+        reinterpret_cast<const char*>(payload_.data() + *text + 8), *size);
+  }
   return true;
 }
 

@@ -36,6 +36,7 @@ class PayloadBuilder {
   size_t WriteBytes(const uint8_t* data, size_t size);
   // An array of string pointers, each string written after it.
   size_t WriteStringArray(const std::vector<std::string>& strings);
+  size_t WriteStringViewArray(const std::vector<std::string_view>& strings);
   size_t WriteUint16Array(const std::u16string& units);
 
  private:
@@ -69,6 +70,9 @@ class PayloadReader {
   bool ReadBytes(size_t field_offset, std::vector<uint8_t>* out) const;
   bool ReadStringArray(size_t field_offset,
                        std::vector<std::string>* out) const;
+  // Views into the payload, valid while it lives: nothing copied.
+  bool ReadStringViewArray(size_t field_offset,
+                           std::vector<std::string_view>* out) const;
   bool ReadUint16Array(size_t field_offset, std::u16string* out) const;
   bool ReadUint32Array(size_t field_offset, std::vector<uint32_t>* out) const;
 

@@ -1,6 +1,9 @@
 #include "platform/ui/color/color_provider.h"
 
+#include <utility>
+
 #include "platform/base/no_destructor.h"
+#include "platform/ui/color/color_id_table.h"
 
 namespace ui {
 namespace {
@@ -26,6 +29,30 @@ ColorProvider::~ColorProvider() = default;
 ColorProvider* ColorProvider::GetDefault() {
   static base::NoDestructor<ColorProvider> provider;
   return provider.get();
+}
+
+// static
+const ColorProvider* ColorProvider::GetForColorScheme(bool dark) {
+  static base::NoDestructor<ColorProvider> light;
+  static base::NoDestructor<ColorProvider> night;
+  ColorProvider* provider = dark ? night.get() : light.get();
+  static bool filled[2] = {false, false};
+  if (!filled[dark]) {
+    filled[dark] = true;
+    std::map<ColorId, SkColor> colors;
+    for (ColorId id = kUiColorIdsBegin; id < kChromeColorIdsEnd; ++id) {
+      if (!ColorIdName(id).empty()) {
+        colors[id] = PaletteColor(id, dark);
+      }
+    }
+    if (!dark) {
+      for (const auto& [id, color] : DefaultColors()) {
+        colors[id] = color;
+      }
+    }
+    provider->colors_ = std::move(colors);
+  }
+  return provider;
 }
 
 SkColor ColorProvider::GetColor(ColorId id) const {

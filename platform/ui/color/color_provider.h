@@ -33,6 +33,9 @@ class ColorProvider {
   ~ColorProvider();
 
   static ColorProvider* GetDefault();
+  // The theme's whole palette, light or dark: every named id of the
+  // colour table, the toolkit's own colours over it in the light one.
+  static const ColorProvider* GetForColorScheme(bool dark);
 
   SkColor GetColor(ColorId id) const;
 

@@ -22,6 +22,7 @@
 #include "platform/content/public/browser/render_widget_host_view.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/skia/sk_bitmap.h"
+#include "platform/skia/sk_color.h"
 #include "platform/ui/base/cursor/cursor.h"
 #include "src/bridge/method_binding.h"
 #include "src/bridge/module_binding.h"
@@ -184,6 +185,45 @@ double SurfaceBytesReceived() {
   return static_cast<double>(content::PageSurfaceBytesReceived());
 }
 
+// The last frame capture's pixels, empty until one arrives.
+SkBitmap& FrameCapture() {
+  static base::NoDestructor<SkBitmap> capture;
+  return *capture;
+}
+
+// captureFrame(processId, routingId, width, height): the frame's renderer
+// paints its own document (a frame of another renderer too, which the
+// page's capture leaves out) into width x height pixels; false when no
+// such frame can paint.
+bool CaptureFrame(int32_t process_id,
+                  int32_t routing_id,
+                  int32_t width,
+                  int32_t height) {
+  FrameCapture().reset();
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id, routing_id);
+  return frame && width > 0 && height > 0 &&
+         content::CopyPageSurface(frame, gfx::Rect(), gfx::Size(width, height),
+                                  1.0,
+                                  base::BindOnce([](const SkBitmap& bitmap) {
+                                    FrameCapture() = bitmap;
+                                  }));
+}
+
+// capturedPixel(x, y): [red, green, blue] of the last frame capture; empty
+// before it arrives or outside it.
+std::vector<int32_t> CapturedPixel(int32_t x, int32_t y) {
+  const SkBitmap& capture = FrameCapture();
+  if (capture.drawsNothing() || x < 0 || y < 0 || x >= capture.width() ||
+      y >= capture.height()) {
+    return {};
+  }
+  const SkColor color = capture.getColor32(x, y);
+  return {static_cast<int32_t>(SkColorGetR(color)),
+          static_cast<int32_t>(SkColorGetG(color)),
+          static_cast<int32_t>(SkColorGetB(color))};
+}
+
 void FillContentsTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
@@ -198,6 +238,8 @@ void FillContentsTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "spellingRequests", &SpellingRequests);
   SetExportMethod(isolate, exports, "surfaceBytesReceived",
                   &SurfaceBytesReceived);
+  SetExportMethod(isolate, exports, "captureFrame", &CaptureFrame);
+  SetExportMethod(isolate, exports, "capturedPixel", &CapturedPixel);
 }
 
 node::node_module g_contents_testing_module = VIREO_MODULE_BINDING_RECORD(

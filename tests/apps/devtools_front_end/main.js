@@ -140,8 +140,8 @@ async function openAndClose(window) {
   await inspected;
   expect('inspect opens', contents.isDevToolsOpened(), true);
   const frontFrame = contents.devToolsWebContents.mainFrame;
-  const closeMessage = 'console.debug("\\u0001embedder:" + ' +
-    'JSON.stringify({id: 9, method: "closeWindow", params: []})); 1';
+  const closeMessage = 'webui.send("embedderMessage", ' +
+    '[{id: 9, method: "closeWindow", params: []}]); 1';
   // The front end's page is asked first: a page the user acted in may
   // hold it open.
   await frontFrame.runScriptInWindow(`window.asked = 0;
@@ -205,7 +205,8 @@ async function noWindow() {
 // Sends one embedder message as the front end does: a console line with
 // the binding's prefix.
 const sendRaw = (contents, message) => inFrontEnd(contents,
-  `console.debug("\\u0001embedder:" + ${JSON.stringify(message)}); 1`);
+  `webui.send("embedderMessage", [JSON.parse(${JSON.stringify(message)})]);
+   1`);
 // The front end's acknowledgements of `id` so far.
 const acksOf = (contents, id) => inFrontEnd(contents,
   `DevToolsAPI.acks.filter((a) => a[0] === ${id})`);
@@ -595,6 +596,16 @@ async function builtInPage(window) {
     `location.href = '${file.replace('.js', '.html')}'; 1`);
   await tick(300);
   expect('the page cannot go there', contents.getURL(), pageUrl);
+  // The embedder binding is the front end's alone; a console line is no
+  // message.
+  expect('no binding in the page', await contents.mainFrame.runScriptInWindow(
+    'typeof webui'), 'undefined');
+  expect('a binding in the front end', await inFrontEnd(contents,
+    'typeof webui.send'), 'function');
+  await inFrontEnd(contents, `console.debug("\\u0001embedder:" +
+    JSON.stringify({id: 9, method: "closeWindow", params: []})); 1`);
+  await tick(100);
+  expect('a console line closes nothing', contents.isDevToolsOpened(), true);
   const closed = once(contents, 'devtools-closed');
   contents.closeDevTools();
   await closed;

@@ -14,6 +14,8 @@ const net = require('net');
 const os = require('os');
 const path = require('path');
 
+const send = require('../../support/node_packages/node_modules/send');
+
 const testing = process._linkedBinding('dialog_test');
 const controls = process._linkedBinding('app_testing');
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-downloads-'));
@@ -44,6 +46,7 @@ const sendRange = (req, res, bytes, { chunked = false, ranges = true } = {}) => 
 };
 // Writes as fast as the client reads, counting what it handed over.
 let streamed = { written: 0, closed: false };
+let sentCut = false;
 const routes = {
   '/file': (req, res) => sendRange(req, res, body),
   '/chunked': (req, res) => sendRange(req, res, body, { chunked: true }),
@@ -93,6 +96,19 @@ const routes = {
     res.setHeader('ETag', etag);
     res.setHeader('Content-Length', body.length);
     res.write(body.subarray(0, MiB), () => setTimeout(() => res.destroy(), 50));
+  },
+  // A file server's answers, the first cut after 1 MiB.
+  '/sent': (req, res) => {
+    const stream = send(req, 'served.bin', { root: folder });
+    if (!req.headers.range && !sentCut) {
+      sentCut = true;
+      let count = 0;
+      stream.on('stream', (file) => file.on('data', (chunk) => {
+        count += chunk.length;
+        if (count >= MiB) res.destroy();
+      }));
+    }
+    stream.pipe(res);
   },
   '/cutchunked': (req, res) => {
     if (req.headers.range) return sendRange(req, res, body, { chunked: true });
@@ -219,6 +235,31 @@ const checks = {
     }
   },
 
+  async 'a cut transfer from a file server resumes, or restarts once changed'() {
+    const served = target('served.bin');
+    for (const changed of [false, true]) {
+      fs.writeFileSync(served, body);
+      sentCut = false;
+      const name = target(`sent${changed}.bin`);
+      const { item, result } = await download(`${base}/sent`, name);
+      assert.strictEqual(result.state, 'interrupted', `changed ${changed}`);
+      assert.strictEqual(fs.existsSync(name), false);
+      const now = changed ? bigBody.subarray(0, body.length + 5) : body;
+      if (changed) {
+        fs.writeFileSync(served, now);
+        fs.utimesSync(served, new Date(), new Date(Date.now() + 5000));
+      }
+      const done = settled(item);
+      item.resume();
+      assert.strictEqual((await done).state, 'completed', `changed ${changed}`);
+      assert.match(seen.at(-1).headers.range, /^bytes=[1-9]\d*-$/);
+      assert.ok(seen.at(-1).headers['if-range'], `changed ${changed}`);
+      assert.strictEqual(sha(fs.readFileSync(name)), sha(now), `changed ${changed}`);
+    }
+    fs.unlinkSync(served);
+    assert.deepStrictEqual(leftovers(), []);
+  },
+
   async 'a cancelled download leaves no file and closes the connection'() {
     const next = nextItem((event, item) => item.setSavePath(target('cancel.bin')));
     downloads.downloadURL(`${base}/stream`);
@@ -331,12 +372,24 @@ const checks = {
     assert.deepStrictEqual(record.patterns, ['*.png', '*.*']);
     // The missing default folder was made for the dialog.
     assert.ok(fs.statSync(defaults).isDirectory());
-    // A name without an extension gets no filters.
+    assert.strictEqual(record.folder, defaults);
+    // A name without an extension gets no filters; the dialog starts in
+    // the folder last chosen.
     testing.queueFileDialogAnswer('cancel');
     const cancelled = await download(`${base}/plain`);
     assert.strictEqual(cancelled.result.state, 'cancelled');
     assert.deepStrictEqual(testing.fileDialogRecords().at(-1).typeNames, ['All Files']);
     assert.strictEqual(testing.fileDialogRecords().at(-1).fileName, 'plain');
+    assert.strictEqual(testing.fileDialogRecords().at(-1).folder, folder);
+    // Once that folder is gone, the default folder again.
+    const picked = path.join(folder, 'picked');
+    fs.mkdirSync(picked);
+    testing.queueFileDialogAnswer('choose', [path.join(picked, 'p.txt')]);
+    assert.strictEqual((await download(`${base}/plain`)).result.state, 'completed');
+    fs.rmSync(picked, { recursive: true });
+    testing.queueFileDialogAnswer('cancel');
+    await download(`${base}/plain`);
+    assert.strictEqual(testing.fileDialogRecords().at(-1).folder, defaults);
   },
 
   async 'a page download carries its contents, referrer and window'() {

@@ -279,26 +279,23 @@ async function embeddedViewer(port) {
         await until(() => viewer.runScriptInWindow(`(() => {
           const pages = document.getElementById('pages');
           const page = document.querySelector('.page');
-          return pages && JSON.stringify([document.title,
-            Number(pages.dataset.pageCount),
-            page.getBoundingClientRect().height,
-            getComputedStyle(page).backgroundColor]);
+          return page && JSON.stringify([document.title,
+            Number(pages.dataset.pageCount), page.dataset.drawn]);
         })()`)) || 'null')]);
     }
     return { viewers, shown };
   }
-  const white = 'rgb(255, 255, 255)';
   const top = await open(`http://127.0.0.1:${port}/doc.pdf`);
   expect('a PDF window shows the viewer with its pages',
-    (await viewersOf(top, 1)).shown, [['doc.pdf', ['doc.pdf', 3, 240, white]]]);
+    (await viewersOf(top, 1)).shown, [['doc.pdf', ['doc.pdf', 3, 'true']]]);
   top.close();
 
   const window = await open(`http://127.0.0.1:${port}/plugins`);
   const { viewers, shown } = await viewersOf(window, 3);
   expect('each PDF element shows the viewer with its pages', shown, [
-    ['doc.pdf', ['doc.pdf', 3, 240, white]],
-    ['doc.PDF', ['doc.PDF', 3, 240, white]],
-    ['doc.pdf', ['doc.pdf', 3, 240, white]]]);
+    ['doc.pdf', ['doc.pdf', 3, 'true']],
+    ['doc.PDF', ['doc.PDF', 3, 'true']],
+    ['doc.pdf', ['doc.pdf', 3, 'true']]]);
   const main = window.webContents.mainFrame;
   expect('the page reaches the embedding document, not the viewer\'s',
     [JSON.parse(await main.runScriptInWindow(`JSON.stringify([window.length,
@@ -321,11 +318,12 @@ async function embeddedViewer(port) {
   bare.close();
 }
 
-// Three pages as their objects name them.
+// Three empty pages (the reader finds the objects without a table).
 const kPdf = '%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n' +
   '2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >> endobj\n' +
   [3, 4, 5].map((n) => `${n} 0 obj << /Type /Page /Parent 2 0 R ` +
-    '/MediaBox [0 0 612 792] >> endobj\n').join('') + '%%EOF\n';
+    '/MediaBox [0 0 612 792] >> endobj\n').join('') +
+  'trailer << /Root 1 0 R >>\n%%EOF\n';
 
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {

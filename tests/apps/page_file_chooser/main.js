@@ -6,7 +6,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, webContents, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const testing = process._linkedBinding('dialog_test');
@@ -127,6 +127,26 @@ async function main() {
   await sleep(100);
   expect('cancel once', await run('window.heard'), ['many:cancel']);
   expect('kept files', (await run("describe('many')")).length, 2);
+
+  // A page without a window gets no dialog: its chooser answers cancel.
+  {
+    const windowless = new webContents.WebContents({});
+    await load(windowless, 'chooser.html');
+    const there = (code) => windowless.mainFrame.runScriptInWindow(code);
+    const count = testing.fileDialogRecords().length;
+    await there("window.onPress = () => { document.getElementById('single').click(); }; 0");
+    for (const type of ['mouseDown', 'mouseUp']) {
+      windowless.sendInputEvent({ type, x: 20, y: 20, button: 'left', clickCount: 1 });
+    }
+    let events = [];
+    for (let i = 0; i < 200 && !events.length; ++i) {
+      await sleep(20);
+      events = await there('window.heard');
+    }
+    expect('no window', [testing.fileDialogRecords().length - count, events,
+      (await there("describe('single')")).length], [0, ['single:cancel'], 0]);
+    windowless.destroy();
+  }
 
   // A page's own click, without the user's input, opens nothing.
   await clearHeard();

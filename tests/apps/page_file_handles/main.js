@@ -9,7 +9,8 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { app, session, WebPageWindow } = require('vireo');
+const { app, session, webContents, WebPageWindow } = require('vireo');
+const { WebContents } = webContents;
 app.on('window-all-closed', () => {});
 
 const testing = process._linkedBinding('dialog_test');
@@ -32,7 +33,8 @@ async function main() {
   // Another origin: the same frame page served over loopback http.
   const server = http.createServer((request, response) => {
     response.setHeader('content-type', 'text/html');
-    response.end(fs.readFileSync(path.join(__dirname, 'pages', 'other.html')));
+    const name = request.url.endsWith('/handles.html') ? 'handles.html' : 'other.html';
+    response.end(fs.readFileSync(path.join(__dirname, 'pages', name)));
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const otherUrl = `http://127.0.0.1:${server.address().port}/other.html`;
@@ -51,15 +53,16 @@ async function main() {
     contents.once('did-finish-load', resolve);
     contents.loadPage('file://' + path.join(__dirname, 'pages', 'handles.html'), {});
   });
-  const page = async (code) => {
-    await contents.mainFrame.runScriptInWindow(`window.settle(${code}); 0`);
+  const pageOf = (target) => async (code) => {
+    await target.mainFrame.runScriptInWindow(`window.settle(${code}); 0`);
     for (let i = 0; i < 500; ++i) {
-      const value = await contents.mainFrame.runScriptInWindow('window.outcome');
+      const value = await target.mainFrame.runScriptInWindow('window.outcome');
       if (value) return value;
       await sleep(10);
     }
     return { error: 'no outcome' };
   };
+  const page = pageOf(contents);
   // `code` run on a user's press.
   const press = async (code) => {
     await contents.mainFrame.runScriptInWindow(
@@ -134,9 +137,48 @@ async function main() {
       refusals: ['SecurityError', 'NotAllowedError'],
       backIsSame: true, after: 'worker words' } });
     expect('other origin', await otherOrigin('handles.notes'), refused);
-    expect('history refuses', await page(`Promise.resolve().then(() =>
-      history.replaceState({ handle: handles.notes }, '')).catch((e) => e.name)`),
-    { ok: 'DataCloneError' });
+    // History state keeps a handle for its own document; the entry's
+    // state handed to another session, or to another origin's page, opens
+    // nothing.
+    expect('history keeps', await page(`(async () => {
+      history.replaceState({ handle: handles.notes }, '');
+      history.pushState({ box: handles.box }, '', '#pushed');
+      const pushed = history.state.box;
+      const names = [];
+      for await (const name of pushed.keys()) names.push(name);
+      history.back();
+      await new Promise((resolve) => addEventListener('popstate', resolve,
+        { once: true }));
+      return [names, await pushed.isSameEntry(handles.box),
+        await readHandle(history.state.handle)];
+    })()`), { ok: [['moved.txt'], true,
+      [true, 'notes.txt', 'granted', 'worker words']] });
+    const pageState = contents.getNavigationEntryForIndex(
+      contents.getCurrentIndex()).pageState;
+    expect('history state kept', typeof pageState, 'string');
+    const handedOver = async (url, preferences) => {
+      const other = new WebContents({ webPreferences: preferences });
+      await new Promise((resolve) => {
+        other.once('did-finish-load', resolve);
+        other.restoreNavStack(0, [{ url, title: 'other', pageState }]);
+      });
+      const answer = await pageOf(other)(`history.state && history.state.handle
+        ? Promise.all([history.state.handle instanceof FileSystemFileHandle,
+          history.state.handle.name, errorName(history.state.handle.getFile()),
+          errorName(history.state.handle.queryPermission())])
+        : 'no state'`);
+      other.destroy();
+      return answer;
+    };
+    const handlesUrl = contents.getURL();
+    expect('history in another session', await handedOver(handlesUrl,
+      { partition: 'another' }),
+    { ok: [true, 'notes.txt', 'NotFoundError', 'NotFoundError'] });
+    expect('history of another origin', await handedOver(
+      otherUrl.replace('other.html', 'handles.html'), {}),
+    { ok: [true, 'notes.txt', 'NotFoundError', 'NotFoundError'] });
+    expect('history in another page of the origin', await handedOver(handlesUrl,
+      {}), { ok: [true, 'notes.txt', 'resolved', 'resolved'] });
     expect('kept', await page(`store('picked', { notes: handles.notes,
       gone: handles.gone, box: handles.box }).then(() => load('picked'))
       .then((kept) => kept.notes.isSameEntry(handles.notes))`), { ok: true });

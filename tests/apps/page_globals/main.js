@@ -1,7 +1,8 @@
 // Standard globals web code uses unguarded, seen by a page in a real
 // renderer: the named element constructors, CSS.supports and CSS.escape,
 // reportError, PerformanceObserver, document.scrollingElement,
-// document.adoptNode, document.fonts with FontFace, and navigator.sendBeacon. Prints "FAILED <name>: <why>"
+// document.adoptNode, document.fonts with FontFace, navigator.sendBeacon,
+// the navigator's interfaces, the formdata event and slotted nodes' slots. Prints "FAILED <name>: <why>"
 // for each check that does not hold, then exits 1.
 const http = require('http');
 const path = require('path');
@@ -47,6 +48,48 @@ async function main() {
   })()`);
   expect('host object tags', tags, ['Window', 'HTMLDocument', 'HTMLDivElement',
     'DOMTokenList', 'CSSStyleDeclaration', 'NodeList', 'Event', 'a b', 'a b']);
+
+  // The navigator's objects have their interfaces; `new FormData(form)`
+  // fires `formdata` with the list being made (and refuses to start again
+  // from inside it); a host's child knows the slot of an open root only.
+  const members = await window.webContents.mainFrame.runScriptInWindow(`(() => {
+    const form = document.createElement('form');
+    form.innerHTML = '<input name=a value=1>';
+    document.body.append(form);
+    const heard = [];
+    document.addEventListener('formdata', (e) => {
+      heard.push([e.constructor.name, e.bubbles, e.cancelable,
+        e.formData instanceof FormData]);
+      e.formData.append('b', '2');
+      try { new FormData(form); heard.push('again'); } catch (err) { heard.push(err.name); }
+    });
+    const data = new FormData(form);
+    const eventErrors = [];
+    for (const init of [undefined, {}, { formData: {} }]) {
+      try { new FormDataEvent('formdata', init); eventErrors.push('none'); }
+      catch (err) { eventErrors.push(err.name); }
+    }
+    const slotted = (mode) => {
+      const host = document.createElement('div');
+      host.attachShadow({ mode }).innerHTML =
+        '<slot name=x></slot><slot></slot>';
+      const named = document.createElement('b');
+      named.slot = 'x';
+      const text = document.createTextNode('t');
+      host.append(named, text);
+      return [named.assignedSlot && named.assignedSlot.name,
+        text.assignedSlot && text.assignedSlot.name];
+    };
+    return [navigator.permissions instanceof Permissions, document.createElement('slot').name,
+      navigator.storage instanceof StorageManager,
+      String(navigator.mediaDevices), clientInformation === navigator,
+      heard, [...data.keys()], eventErrors, slotted('open'), slotted('closed'),
+      document.createElement('p').assignedSlot];
+  })()`);
+  expect('navigator members, formdata, slots', members, [true, '', true,
+    '[object MediaDevices]', true,
+    [['FormDataEvent', true, false, true], 'InvalidStateError'], ['a', 'b'],
+    ['TypeError', 'TypeError', 'TypeError'], ['x', ''], [null, null], null]);
 
   // Font faces a script makes load their sources and join the set; bytes
   // that are no font fail.

@@ -255,6 +255,20 @@ const checks = {
     assert.deepStrictEqual(listing(target('stuck_files')), ['inline.png', 'm.png', 'mid.css', 'top.css']);
   },
 
+  async 'a page is a capture source for the page that asks'() {
+    const journal = process._linkedBinding('app_testing');
+    const first = contents.getMediaSourceId(framedContents);
+    assert.match(first, /^[A-Za-z0-9+/]{22}==$/);
+    assert.notStrictEqual(contents.getMediaSourceId(framedContents), first);
+    const source = contents.mainFrame;
+    const requester = framedContents.mainFrame;
+    assert.deepStrictEqual(journal.journalEntries('content.RegisterStream(').slice(-1),
+      [`content.RegisterStream(${requester.processId},${requester.routingId},${base},` +
+        `web-contents-media-stream://${source.processId}:${source.routingId},1)`]);
+    assert.throws(() => contents.getMediaSourceId({}), TypeError);
+    assert.throws(() => contents.getMediaSourceId(), TypeError);
+  },
+
   async 'bad saves reject and write nothing'() {
     const cases = [
       ['a relative path', 'relative.html', 'HTMLOnly', 21],

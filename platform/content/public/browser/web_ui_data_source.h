@@ -77,6 +77,11 @@ class WebUIDataSource {
   // Requests `should_handle` accepts go to `handle`, before the resources.
   void SetRequestFilter(ShouldHandleRequestCallback should_handle,
                         HandleRequestCallback handle);
+  // Takes every request, before all else, with its path and its query
+  // ("colors.css?sets=ui"): for a source answering by the query.
+  void SetQueryRequestHandler(HandleRequestCallback handle) {
+    query_handle_ = std::move(handle);
+  }
   // The source's own MIME types in place of `GetMimeType`'s.
   void SetMimeTypeGetter(MimeTypeCallback getter) {
     mime_type_getter_ = std::move(getter);
@@ -91,7 +96,8 @@ class WebUIDataSource {
   // engine's order, space-separated.
   std::string GetContentSecurityPolicy() const;
 
-  // The answer for `path` (no leading "/", no query): the filter's, the
+  // The answer for `path` (no leading "/"; a query only the query
+  // handler reads): the query handler's, the filter's, the
   // strings script, a named resource or the default one.
   void StartDataRequest(const std::string& path, GotDataCallback callback);
 
@@ -111,6 +117,7 @@ class WebUIDataSource {
   std::optional<int> default_resource_;
   ShouldHandleRequestCallback should_handle_;
   HandleRequestCallback handle_;
+  HandleRequestCallback query_handle_;
   MimeTypeCallback mime_type_getter_;
   std::map<int, std::string> policies_;
 };

@@ -73,7 +73,7 @@ class Committer : public mojom::FrameDocumentCommitter {
                   uint32_t,
                   const std::string&,
                   const std::string&,
-                  const std::vector<std::string>&) override {}
+                  const std::vector<std::string_view>&) override {}
   void UpdateDocumentHistory(int32_t,
                              uint32_t,
                              int32_t,

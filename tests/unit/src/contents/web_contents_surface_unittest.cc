@@ -123,7 +123,7 @@ TEST_F(WebContentsSurfaceTest, ThePrototypeFollowsTheReconciledTable) {
       "78:13:m,79:12:m,"
       "80:10:m,81:12:m,82:12:m,83:10:m,84:12:m,85:12:m,86:13:m,87:13:m,"
       "88:7:m,89:17:m,90:21:m,91:21:m,98:27:m,101:26:m,103:11:m,97:10:m,96:5:m,"
-      "104:11:m,105:22:m,107:25:m,108:21:m,"
+      "104:11:m,105:22:m,107:25:m,108:21:m,109:16:m,"
       "110:25:m,111:21:m,112:16:m,113:23:m,114:21:m,115:2:g,117:15:g,118:19:g,"
       "119:8:g,120:9:g,122:12:g,123:15:m,-:4:m,-:18:m,-:19:m";
   // The rows' numbers are kept for the reader; the prototype shows the

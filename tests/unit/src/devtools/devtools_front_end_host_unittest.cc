@@ -6,15 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/base/json/json_reader.h"
+#include "platform/base/json/json_writer.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/test/mock_render_process_host.h"
 #include "platform/content/public/test/test_render_frame_host.h"
 #include "platform/content/public/test/test_web_contents.h"
 #include "platform/network/url/gurl.h"
+#include "platform/ui/display/screen.h"
+#include "platform/ui/views/controls/label.h"
 #include "platform/win/window_world.h"
 #include "src/devtools/devtools_names.h"
 #include "tests/support/node/node_test_environment.h"
@@ -56,6 +63,7 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   void HandleFrontEndOpened() override { ++opened; }
   void HandleFrontEndClosed() override { ++closed; }
   void HandleFrontEndFocused() override {}
+  void HandleFrontEndReloadRequested() override { ++reloads; }
   void FrontEndSetColorPicker(bool active) override {
     pickers.push_back(active);
   }
@@ -66,6 +74,7 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   int made = 0;
   int opened = 0;
   int closed = 0;
+  int reloads = 0;
   std::vector<bool> pickers;
 };
 
@@ -84,10 +93,13 @@ class DevToolsFrontEndHostTest : public testing::Test {
 
   // One embedder message of the front end's page.
   void Embed(const std::string& json) {
-    host_->OnDidAddMessageToConsole(
-        &delegate_.frame, 0,
-        base::UTF8ToUTF16(std::string(devtools_names::kEmbedderPrefix) + json),
-        1, u"");
+    // Text that is no JSON arrives as a string, no dictionary.
+    const std::optional<base::Value> message = base::JSONReader::Read(json);
+    if (message) {
+      host_->HandleEmbedderMessage(*message);
+    } else {
+      host_->HandleEmbedderMessage(base::Value(json));
+    }
   }
   void Loaded() { Embed(R"({"id":1,"method":"loadCompleted","params":[]})"); }
 
@@ -264,6 +276,145 @@ TEST_F(DevToolsFrontEndHostTest, RelaysWholeOrInPiecesCutOnCharacters) {
     EXPECT_EQ(sized, c.calls) << c.message.size();
     EXPECT_EQ(joined, c.message);
   }
+}
+
+TEST_F(DevToolsFrontEndHostTest, WindowBoundsComeFromTheStoredDictionary) {
+  const gfx::Rect primary =
+      display::Screen::GetScreen()->GetPrimaryDisplay().bounds();
+  // A second display right of the primary one.
+  const gfx::Rect second(primary.right(), 0, 1000, 700);
+  display::ScreenTestApi::AddDisplay({second, second});
+  const int far = second.right() + 500;
+  const int max = std::numeric_limits<int>::max();
+  struct Case {
+    std::string stored;
+    bool on_primary;
+    gfx::Rect bounds;
+  } const cases[] = {
+      {R"({"x":10,"y":20,"width":99,"height":300})", false, {10, 20, 800, 600}},
+      {R"({"x":10,"y":20,"width":300,"height":99})", false, {10, 20, 800, 600}},
+      {R"({})", false, {0, 0, 800, 600}},
+      {R"({"x":5,"y":6,"width":300,"height":200})", false, {5, 6, 300, 200}},
+      // A corner on no display: centred on the nearest, or on the primary.
+      {R"({"x":)" + std::to_string(far) +
+           R"(,"y":10,"width":400,"height":300})",
+       false,
+       {second.x() + 300, 200, 400, 300}},
+      {R"({"x":)" + std::to_string(far) +
+           R"(,"y":10,"width":400,"height":300})",
+       true,
+       {primary.x() + (primary.width() - 400) / 2,
+        primary.y() + (primary.height() - 300) / 2, 400, 300}},
+      // The right edge saturates: 10 wide, so the default size, centred.
+      {R"({"x":)" + std::to_string(max - 10) + R"(,"y":0,"width":1000})",
+       true,
+       {primary.x() + (primary.width() - 800) / 2,
+        primary.y() + (primary.height() - 600) / 2, 800, 600}},
+      {R"("not a dictionary")", false, {}},
+      {R"([1, 2, 3, 4])", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::optional<base::Value> stored = base::JSONReader::Read(c.stored);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(
+        DevToolsFrontEndHost::WindowBoundsFromPrefs(&*stored, c.on_primary),
+        c.bounds);
+  }
+  EXPECT_EQ(DevToolsFrontEndHost::WindowBoundsFromPrefs(nullptr, false),
+            gfx::Rect());
+}
+
+TEST_F(DevToolsFrontEndHostTest, WindowOpensAtTheStoredBoundsAndKeepsRestored) {
+  host_->SaveDevToolsBounds(gfx::Rect(50, 60, 500, 400));
+  host_->SetDockState(devtools_names::kUndocked);
+  host_->ShowDevTools(true);
+  Loaded();
+  views::Widget* window = host_->GetDevToolsWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetWindowBoundsInScreen(), gfx::Rect(50, 60, 500, 400));
+
+  // Moved, then maximized: the restored bounds are kept, not the screen's.
+  window->SetBounds(gfx::Rect(70, 80, 600, 450));
+  window->Maximize();
+  ASSERT_TRUE(window->IsMaximized());
+  ASSERT_NE(window->GetWindowBoundsInScreen(), gfx::Rect(70, 80, 600, 450));
+  host_->CloseDevTools();
+  EXPECT_EQ(host_->window_bounds(), gfx::Rect(70, 80, 600, 450));
+
+  // The close button keeps the bounds too, and the next window opens there.
+  host_->ShowDevTools(true);
+  Loaded();
+  window = host_->GetDevToolsWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetWindowBoundsInScreen(), gfx::Rect(70, 80, 600, 450));
+  window->SetBounds(gfx::Rect(90, 100, 640, 480));
+  window->Close();
+  env_.RunUntilIdle();
+  EXPECT_EQ(host_->window_bounds(), gfx::Rect(90, 100, 640, 480));
+}
+
+TEST_F(DevToolsFrontEndHostTest, PagesShownElsewhereGetThePlaceholder) {
+  content::MockRenderProcessHost process{9};
+  content::TestRenderFrameHost frame{&process, 1};
+  struct Case {
+    bool guest;
+    bool has_frame;
+    bool placeholder;
+  } const cases[] = {
+      {false, true, false},
+      {true, true, true},
+      {false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.guest << c.has_frame);
+    auto page = std::make_unique<content::TestWebContents>();
+    if (c.has_frame) {
+      page->set_primary_main_frame(&frame);
+    }
+    DevToolsFrontEndHost host(std::move(page), c.guest);
+    views::Label* label = host.placeholder();
+    EXPECT_EQ(label != nullptr, c.placeholder);
+    if (label) {
+      EXPECT_EQ(label->GetText(), devtools_names::kPlaceholderText);
+      EXPECT_EQ(label->parent(), host.GetView());
+    }
+  }
+}
+
+TEST_F(DevToolsFrontEndHostTest, ReloadAsksGoToTheAppAndDockStatesAsText) {
+  const std::string state = R"("); x(); (")";
+  host_->SetDockState(state);
+  host_->ShowDevTools(true);
+  Loaded();
+  // The whole text as the call's one argument.
+  const std::vector<std::string> dock_call{devtools_names::kSetDockSide, state};
+  EXPECT_NE(std::find(delegate_.frame.calls.begin(),
+                      delegate_.frame.calls.end(), dock_call),
+            delegate_.frame.calls.end());
+  // An unknown state leaves the tools docked.
+  EXPECT_EQ(host_->GetDevToolsWindow(), nullptr);
+
+  const auto send = [this](const std::string& message) {
+    base::Value::List params;
+    params.Append(message);
+    base::Value::Dict dict;
+    dict.Set("id", 3);
+    dict.Set("method", "dispatchProtocolMessage");
+    dict.Set("params", std::move(params));
+    std::string json;
+    base::JSONWriter::Write(base::Value(std::move(dict)), &json);
+    Embed(json);
+  };
+  const std::string prefix = devtools_names::kReloadPagePrefix;
+  send(prefix + "}");
+  send(prefix + R"(,"ignoreCache":true})");
+  EXPECT_EQ(delegate_.reloads, 2);
+  // Case-sensitive, and only at the start.
+  send(R"({"id":0,"method":"page.reload","params":{}})");
+  send(" " + prefix + "}");
+  send(R"({"id":1,"method":"Page.reload","params":{}})");
+  EXPECT_EQ(delegate_.reloads, 2);
 }
 
 }  // namespace

@@ -350,21 +350,5 @@ TEST_F(PdfStreamHandoffTest, ViewerMenusReachThePagesScriptObject) {
       HandleViewerContextMenu(contents_->GetPrimaryMainFrame(), params));
 }
 
-TEST(PdfPageCountTest, CountsPageObjectsOnly) {
-  struct Case {
-    const char* bytes;
-    size_t pages;
-  } cases[] = {
-      {"", 0},
-      {"<< /Type /Pages /Count 2 >>", 0},
-      {"<< /Type /Page >> << /Type/Page>> << /Type\n/Page\n>>", 3},
-      {"<< /Type /PageLabel >> << /Type /Page", 1},
-      {"/Type", 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(CountPdfPages(c.bytes), c.pages) << c.bytes;
-  }
-}
-
 }  // namespace
 }  // namespace vireo

@@ -1,0 +1,304 @@
+#include "src/extensions/pdf_viewer_document.h"
+
+#include <cairo.h>
+#include <poppler.h>
+#include <v8-array-buffer.h>
+#include <v8-container.h>
+#include <v8-external.h>
+#include <v8-function.h>
+#include <v8-isolate.h>
+#include <v8-object.h>
+#include <v8-persistent-handle.h>
+#include <v8-primitive.h>
+#include <v8-typed-array.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/base/base64.h"
+
+namespace vireo {
+
+struct PdfViewerDocument::Handle {
+  ~Handle() {
+    if (document) {
+      g_object_unref(document);
+    }
+  }
+  PopplerDocument* document = nullptr;
+};
+
+PdfViewerDocument::PdfViewerDocument(std::unique_ptr<Handle> handle)
+    : handle_(std::move(handle)) {}
+
+PdfViewerDocument::~PdfViewerDocument() = default;
+
+std::unique_ptr<PdfViewerDocument> PdfViewerDocument::Open(std::string bytes,
+                                                           OpenError* error) {
+  *error = OpenError::kBroken;
+  if (bytes.empty()) {
+    return nullptr;
+  }
+  // The document reads its bytes for as long as it lives: they go with it.
+  auto* held = new std::string(std::move(bytes));
+  GBytes* data = g_bytes_new_with_free_func(
+      held->data(), held->size(),
+      [](gpointer text) { delete static_cast<std::string*>(text); }, held);
+  GError* failure = nullptr;
+  PopplerDocument* document =
+      poppler_document_new_from_bytes(data, nullptr, &failure);
+  g_bytes_unref(data);
+  if (!document) {
+    if (failure && failure->domain == POPPLER_ERROR &&
+        failure->code == POPPLER_ERROR_ENCRYPTED) {
+      *error = OpenError::kPasswordProtected;
+    }
+    if (failure) {
+      g_error_free(failure);
+    }
+    return nullptr;
+  }
+  auto handle = std::make_unique<Handle>();
+  handle->document = document;
+  *error = OpenError::kNone;
+  return std::unique_ptr<PdfViewerDocument>(
+      new PdfViewerDocument(std::move(handle)));
+}
+
+int PdfViewerDocument::page_count() const {
+  return std::max(0, poppler_document_get_n_pages(handle_->document));
+}
+
+bool PdfViewerDocument::PageSize(int index,
+                                 double* width,
+                                 double* height) const {
+  if (index < 0 || index >= page_count()) {
+    return false;
+  }
+  PopplerPage* page = poppler_document_get_page(handle_->document, index);
+  if (!page) {
+    return false;
+  }
+  poppler_page_get_size(page, width, height);
+  g_object_unref(page);
+  return std::isfinite(*width) && std::isfinite(*height) && *width > 0 &&
+         *height > 0;
+}
+
+bool PdfViewerDocument::Render(int index, int width, Picture* picture) const {
+  double page_width = 0;
+  double page_height = 0;
+  if (width <= 0 || !PageSize(index, &page_width, &page_height)) {
+    return false;
+  }
+  // The page's own size says nothing trustworthy: the scale keeps the
+  // picture within the caps whatever it declares.
+  double scale = std::min(width, kMaxViewerPageSide) / page_width;
+  scale = std::min(scale, kMaxViewerPageSide / page_height);
+  scale = std::min(
+      scale, std::sqrt(kMaxViewerPagePixels / (page_width * page_height)));
+  const int pixels_wide = std::clamp(
+      static_cast<int>(std::lround(page_width * scale)), 1, kMaxViewerPageSide);
+  const int pixels_high =
+      std::clamp(static_cast<int>(std::lround(page_height * scale)), 1,
+                 kMaxViewerPageSide);
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels_wide, pixels_high);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  PopplerPage* page = poppler_document_get_page(handle_->document, index);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, scale, scale);
+  if (page) {
+    poppler_page_render(page, cr);
+    g_object_unref(page);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+
+  // Cairo's pixels are premultiplied native-endian ARGB; the page wants
+  // straight RGBA.
+  picture->width = pixels_wide;
+  picture->height = pixels_high;
+  picture->rgba.resize(static_cast<size_t>(pixels_wide) * pixels_high * 4);
+  const unsigned char* rows = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  uint8_t* out = picture->rgba.data();
+  for (int y = 0; y < pixels_high; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(rows + y * stride);
+    for (int x = 0; x < pixels_wide; ++x) {
+      const uint32_t argb = row[x];
+      const uint32_t alpha = argb >> 24;
+      auto straight = [alpha](uint32_t value) {
+        return static_cast<uint8_t>(
+            alpha ? std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha)
+                  : 0);
+      };
+      *out++ = straight((argb >> 16) & 0xFF);
+      *out++ = straight((argb >> 8) & 0xFF);
+      *out++ = straight(argb & 0xFF);
+      *out++ = static_cast<uint8_t>(alpha);
+    }
+  }
+  cairo_surface_destroy(surface);
+  return page != nullptr;
+}
+
+namespace {
+
+// What one viewer page's reader holds: the document it opened last.
+struct Reader {
+  std::unique_ptr<PdfViewerDocument> document;
+  v8::Global<v8::Object> handle;
+};
+
+v8::Local<v8::String> Text(v8::Isolate* isolate, const char* text) {
+  return v8::String::NewFromUtf8(isolate, text).ToLocalChecked();
+}
+
+Reader* ReaderOf(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  return static_cast<Reader*>(info.Data().As<v8::External>()->Value());
+}
+
+void OpenNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  Reader* reader = ReaderOf(info);
+  reader->document.reset();
+  std::optional<std::string> bytes;
+  if (info.Length() > 0 && info[0]->IsString()) {
+    v8::String::Utf8Value text(isolate, info[0]);
+    if (*text) {
+      // Whitespace between lines of the text is allowed.
+      std::string packed;
+      packed.reserve(text.length());
+      for (int i = 0; i < text.length(); ++i) {
+        if (!std::isspace(static_cast<unsigned char>((*text)[i]))) {
+          packed.push_back((*text)[i]);
+        }
+      }
+      bytes = base::Base64Decode(packed);
+    }
+  }
+  PdfViewerDocument::OpenError error = PdfViewerDocument::OpenError::kBroken;
+  if (bytes) {
+    reader->document = PdfViewerDocument::Open(std::move(*bytes), &error);
+  }
+  v8::Local<v8::Object> result = v8::Object::New(isolate);
+  if (!reader->document) {
+    result
+        ->Set(context, Text(isolate, "error"),
+              Text(isolate,
+                   error == PdfViewerDocument::OpenError::kPasswordProtected
+                       ? "password"
+                       : "broken"))
+        .Check();
+    info.GetReturnValue().Set(result);
+    return;
+  }
+  const int count = reader->document->page_count();
+  v8::Local<v8::Array> sizes = v8::Array::New(isolate, count);
+  for (int i = 0; i < count; ++i) {
+    double width = 0;
+    double height = 0;
+    v8::Local<v8::Value> size = v8::Null(isolate);
+    if (reader->document->PageSize(i, &width, &height)) {
+      v8::Local<v8::Value> pair[] = {v8::Number::New(isolate, width),
+                                     v8::Number::New(isolate, height)};
+      size = v8::Array::New(isolate, pair, 2);
+    }
+    sizes->Set(context, i, size).Check();
+  }
+  result->Set(context, Text(isolate, "pages"), v8::Integer::New(isolate, count))
+      .Check();
+  result->Set(context, Text(isolate, "sizes"), sizes).Check();
+  info.GetReturnValue().Set(result);
+}
+
+void RenderNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  Reader* reader = ReaderOf(info);
+  info.GetReturnValue().SetNull();
+  if (!reader->document || info.Length() < 2 || !info[0]->IsNumber() ||
+      !info[1]->IsNumber()) {
+    return;
+  }
+  const double index = info[0].As<v8::Number>()->Value();
+  const double width = info[1].As<v8::Number>()->Value();
+  if (!std::isfinite(index) || !std::isfinite(width) || index < 0 ||
+      index >= reader->document->page_count() || width < 1) {
+    return;
+  }
+  PdfViewerDocument::Picture picture;
+  if (!reader->document->Render(
+          static_cast<int>(index),
+          static_cast<int>(std::min<double>(width, kMaxViewerPageSide)),
+          &picture)) {
+    return;
+  }
+  v8::Local<v8::ArrayBuffer> buffer =
+      v8::ArrayBuffer::New(isolate, picture.rgba.size());
+  std::memcpy(buffer->Data(), picture.rgba.data(), picture.rgba.size());
+  v8::Local<v8::Object> result = v8::Object::New(isolate);
+  result
+      ->Set(context, Text(isolate, "width"),
+            v8::Integer::New(isolate, picture.width))
+      .Check();
+  result
+      ->Set(context, Text(isolate, "height"),
+            v8::Integer::New(isolate, picture.height))
+      .Check();
+  result
+      ->Set(context, Text(isolate, "pixels"),
+            v8::Uint8ClampedArray::New(buffer, 0, picture.rgba.size()))
+      .Check();
+  info.GetReturnValue().Set(result);
+}
+
+}  // namespace
+
+void InstallPdfViewerDocument(v8::Local<v8::Context> context) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::String> name = Text(isolate, kViewerDocumentGlobal);
+  if (context->Global()->HasOwnProperty(context, name).FromMaybe(true)) {
+    return;
+  }
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  auto* reader = new Reader;
+  v8::Local<v8::External> data = v8::External::New(isolate, reader);
+  // The document goes with the page's reader.
+  reader->handle.Reset(isolate, object);
+  reader->handle.SetWeak(
+      reader,
+      [](const v8::WeakCallbackInfo<Reader>& weak) {
+        delete weak.GetParameter();
+      },
+      v8::WeakCallbackType::kParameter);
+  const std::pair<const char*, v8::FunctionCallback> methods[] = {
+      {"open", &OpenNative}, {"render", &RenderNative}};
+  for (const auto& [method, callback] : methods) {
+    v8::Local<v8::Function> function;
+    if (!v8::Function::New(context, callback, data).ToLocal(&function)) {
+      return;
+    }
+    object->Set(context, Text(isolate, method), function).Check();
+  }
+  context->Global()
+      ->DefineOwnProperty(context, name, object,
+                          static_cast<v8::PropertyAttribute>(
+                              v8::ReadOnly | v8::DontEnum | v8::DontDelete))
+      .Check();
+}
+
+}  // namespace vireo

@@ -1,0 +1,64 @@
+#ifndef SRC_EXTENSIONS_PDF_VIEWER_DOCUMENT_H_
+#define SRC_EXTENSIONS_PDF_VIEWER_DOCUMENT_H_
+
+#include <v8-context.h>
+#include <v8-local-handle.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vireo {
+
+// The script name of the document reader in the viewer's own page.
+inline constexpr char kViewerDocumentGlobal[] = "viewerDocument";
+
+// The most pixels one drawn page holds, and its widest side: a page
+// declaring a larger size is drawn scaled down to fit.
+inline constexpr double kMaxViewerPagePixels = 16.0 * 1024 * 1024;
+inline constexpr int kMaxViewerPageSide = 8192;
+
+// A PDF document parsed from untrusted bytes, in the viewer's process only.
+class PdfViewerDocument {
+ public:
+  enum class OpenError { kNone, kBroken, kPasswordProtected };
+
+  // The document of `bytes`; null with `error` set when it cannot be read.
+  static std::unique_ptr<PdfViewerDocument> Open(std::string bytes,
+                                                 OpenError* error);
+  ~PdfViewerDocument();
+  PdfViewerDocument(const PdfViewerDocument&) = delete;
+  PdfViewerDocument& operator=(const PdfViewerDocument&) = delete;
+
+  int page_count() const;
+  // The page's size in points; false for a page poppler cannot read or
+  // whose size is not a positive finite one.
+  bool PageSize(int index, double* width, double* height) const;
+
+  struct Picture {
+    int width = 0;
+    int height = 0;
+    // Straight RGBA, row after row.
+    std::vector<uint8_t> rgba;
+  };
+  // Page `index` drawn `width` pixels wide on white (narrower or shorter
+  // when the caps above ask); false when the page cannot be drawn.
+  bool Render(int index, int width, Picture* picture) const;
+
+ private:
+  struct Handle;
+  explicit PdfViewerDocument(std::unique_ptr<Handle> handle);
+  std::unique_ptr<Handle> handle_;
+};
+
+// Gives `context`, the main world of the viewer's own page, the document
+// reader: `open(base64)` answers `{pages, sizes}` (sizes in points) and
+// keeps the document, or `{error: 'broken' | 'password'}`; `render(index,
+// width)` answers `{width, height, pixels}` (an RGBA Uint8ClampedArray)
+// or null.
+void InstallPdfViewerDocument(v8::Local<v8::Context> context);
+
+}  // namespace vireo
+
+#endif  // SRC_EXTENSIONS_PDF_VIEWER_DOCUMENT_H_
