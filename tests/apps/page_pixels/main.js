@@ -286,9 +286,13 @@ async function controlChecks() {
     .map((id) => centred(boxes[id])), Array(5).fill('centred'));
   const [cx, cy] = boxes.checked;
   const [ux, uy] = boxes.unchecked;
-  const [px, py] = boxes.plain;
   expect('checkboxes', [blue(cx + 3, cy + 3), white(ux + 4, uy + 4),
-    white(ux, uy + 8), white(px + 3, py + 3)], [true, true, false, true]);
+    white(ux, uy + 8)], [true, true, false]);
+  expect('no native look without appearance', ['plain', 'prefixed'].map((id) => {
+    const [x, y, w, h] = boxes[id];
+    return [[3, 3], [w / 2, h / 2], [0, h / 2]].every(([dx, dy]) =>
+      white(x + dx, y + dy));
+  }), [true, true]);
   const [rx, ry, rw, rh] = boxes.radio;
   expect('a checked radio', blue(rx + rw / 2, ry + rh / 2), true);
   const [gx, gy, gw, gh] = boxes.range;
