@@ -301,6 +301,17 @@ async function controlChecks() {
   const [bx, by, bw, bh] = boxes.progress;
   expect('a half-filled progress bar', [blue(bx + bw / 4, by + bh / 2),
     blue(bx + bw * 3 / 4, by + bh / 2)], [true, false]);
+  // Checkedness, not the attribute, is what shows.
+  await contents.mainFrame.runScriptInWindow(`
+    document.getElementById('checked').checked = false;
+    document.getElementById('unchecked').checked = true;`);
+  const after = await contents.capturePage();
+  const afterBlue = (x, y) => {
+    const value = pixel(after, x, y);
+    return (value & 255) > 180 && ((value >> 16) & 255) < 80;
+  };
+  expect('checkboxes follow their checkedness',
+    [afterBlue(cx + 3, cy + 3), afterBlue(ux + 3, uy + 3)], [false, true]);
   const area = darkRows(boxes.area);
   expect('text area text from the top, wrapped',
     area && area[0] - boxes.area[1] < 10 && area[1] - area[0] > 20, true);
