@@ -33,7 +33,7 @@ function adopt(holder, value, where) {
   }
   holder[kAdopted] = sheets;
   // The cascade's indexes of the document go stale.
-  if (hooks.changed) hooks.changed(null, null);
+  if (hooks.changed) hooks.changed(null, 'adoptedStyleSheets');
 }
 
 Object.defineProperty(Document.prototype, 'adoptedStyleSheets', {

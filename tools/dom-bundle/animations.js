@@ -17,7 +17,7 @@ import {
 import {
   anyAnimationDeclared, documentKeyframes, documentMayAnimate,
   mayDeclareAnimation, noteDocumentAnimations, restyleAnimated,
-  styleGeneration, styleRecordOf,
+  restyledSince, styleGeneration, styleMark, styleRecordOf,
 } from './style.js';
 
 const { Event, EventTarget } = dom;
@@ -1178,24 +1178,34 @@ const takesPart = (element) => transitionsOf.has(element) ||
   cssAnimationsOf.has(element) || mayDeclareAnimation(element);
 
 // Updates one element of a style update.
+// Only elements whose style may have changed since their last update are
+// compared again (those under a changed element, or all after a change of
+// the rules).
 function updateElement(element, state, generation) {
   const known = lastRecords.get(element);
   if (known && known.generation === generation) return;
+  if (known && !restyledSince(element, known.mark)) {
+    known.generation = generation;
+    return;
+  }
   if (!takesPart(element)) {
-    lastRecords.delete(element);
+    lastRecords.set(element, { record: null, generation,
+      mark: styleMark(element.ownerDocument) });
     return;
   }
   const record = styleRecordOf(element);
   if (!record) return;
+  // Taken once the record (and the rules it was made with) stand.
+  const mark = styleMark(element.ownerDocument);
   if (undisplayed(record)) {
-    lastRecords.delete(element);
+    lastRecords.set(element, { record: null, generation, mark });
     cancelAllOf(element);
     return;
   }
   const previous = known ? known.record : null;
   updateCssAnimations(element, record, state);
   updateTransitions(element, record, previous, state);
-  lastRecords.set(element, { record, generation });
+  lastRecords.set(element, { record, generation, mark });
 }
 
 // The style change step: what changed since the last one starts, changes
@@ -1286,7 +1296,8 @@ export function runAnimationFrame(window, time) {
   state.time = Number(time);
   const document = window.document;
   if (document) updateStyles(document);
-  restyleAnimated();
+  // Only running animations move values with time.
+  if (state.animations.size) restyleAnimated();
   for (const animation of [...state.animations]) {
     if (animation._pendingTask) animation.commitPending(state.time);
     animation.updateFinished(false);

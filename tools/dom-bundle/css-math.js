@@ -1,7 +1,8 @@
 // calc(), min(), max() and clamp() in lengths, resolved to pixels where
 // their operands allow: px and the absolute units, em and rem through the
-// font sizes given, vw/vh/vmin/vmax through the viewport given. A term in
-// % (or a unit not given) leaves the function as it is.
+// font sizes given, vw/vh/vmin/vmax through the viewport given, % of the
+// `percent` base given. A term without its base leaves the function as it
+// is.
 
 const kAbsolute = {
   px: 1, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6, in: 96, pt: 96 / 72,
@@ -16,7 +17,10 @@ function lengthOf(value, unit, context) {
   const u = unit.toLowerCase();
   if (u === '') return { n: value, unit: '' };
   if (u in kAbsolute) return { n: value * kAbsolute[u], unit: 'px' };
-  const { fontSize, rootFontSize, width, height } = context;
+  const { fontSize, rootFontSize, width, height, percent } = context;
+  if (u === '%') {
+    return Number.isFinite(percent) ? { n: (value * percent) / 100, unit: 'px' } : null;
+  }
   if (u === 'em' && Number.isFinite(fontSize)) return { n: value * fontSize, unit: 'px' };
   if (u === 'rem' && Number.isFinite(rootFontSize)) {
     return { n: value * rootFontSize, unit: 'px' };
@@ -72,7 +76,6 @@ function evaluate(tokens, context) {
     const token = tokens[at++];
     if (!token) fail();
     if (token.number !== undefined) {
-      if (token.unit === '%') fail();
       return lengthOf(token.number, token.unit, context) || fail();
     }
     if (token.op === '(') {

@@ -8,6 +8,7 @@ import {
   setElementScroll,
 } from './layout.js';
 import { hooks } from './hooks.js';
+import { hasMath, resolveMath } from './css-math.js';
 
 const { Element, HTMLElement } = dom;
 
@@ -208,6 +209,9 @@ function containingWidth(element) {
 
 function resolveLength(value, element) {
   if (typeof value !== 'string') return 0;
+  if (hasMath(value)) {
+    return px(resolveMath(value, { percent: containingWidth(element) }));
+  }
   if (value.endsWith('%')) {
     return (containingWidth(element) * parseFloat(value)) / 100;
   }
@@ -233,7 +237,7 @@ hooks.usedValue = (element, name, read) => {
     return formatPx(read('box-sizing') === 'border-box'
       ? size : Math.max(0, size - border - padding));
   }
-  if (typeof value === 'string' && value.endsWith('%')) {
+  if (typeof value === 'string' && (value.endsWith('%') || hasMath(value))) {
     return formatPx(resolveLength(value, element));
   }
   if (value === 'auto' && name.startsWith('margin-') &&

@@ -9,7 +9,7 @@ import colorNames from 'color-name';
 import { DOMParser } from 'linkedom';
 import { dispatchAt } from './events.js';
 import { hooks } from './hooks.js';
-import { watchChanges } from './changes.js';
+import { noteDocumentChanged, watchChanges } from './changes.js';
 import { titleOf, watchTitle } from './title.js';
 import { setVisibility } from './visibility.js';
 import { blurFrameElement, setWindowFocus } from './window-focus.js';
@@ -39,8 +39,8 @@ import {
   watchResources,
 } from './style.js';
 import {
-  boxOf, documentSize, laidOutElement, layoutMarkup, scrollOffset,
-  setDrawingHit, watchLayout,
+  boxOf, documentNamesUrls, documentSize, imageArrived, laidOutElement,
+  layoutMarkup, scrollOffset, setDrawingHit, watchLayout,
 } from './layout.js';
 import { connectSvgLayout } from './svg.js';
 import {
@@ -336,9 +336,15 @@ globalThis.vireoPageDocument = Object.freeze({
   watchAnimationFrames,
   watchResources,
   watchChanges,
+  noteDocumentChanged,
   layoutMarkup,
   laidOutElement,
   watchLayout,
+  imageArrived,
+  documentNamesUrls,
+  // The markup with only the rules that can show or hide a background.
+  backgroundMarkup: (document) => layoutMarkup(document, false, null,
+    (text) => /url\(|background|display/i.test(text)),
   watchTextLayout,
   watchFontLoads,
   watchFontRegistry,

@@ -8,6 +8,7 @@
 // used), not when text first uses its family.
 import * as dom from 'linkedom';
 import { adoptedSheetsOf } from './adopted-sheets.js';
+import { noteDocumentChanged } from './changes.js';
 
 const { Event, EventTarget, Document } = dom;
 
@@ -148,6 +149,7 @@ export class FontFace {
       state.settle = (error, registered) => {
         if (state.status === 'loaded' || state.status === 'error') return;
         state.status = error ? 'error' : 'loaded';
+        noteDocumentChanged();
         state.registered = registered || null;
         // The face draws only the code points of its unicode-range.
         const ranges = registered ? codeRanges(state.unicodeRange) : null;
@@ -356,6 +358,7 @@ function addFace(set, face) {
   const own = setStates.get(set);
   if (own.faces.has(face)) return;
   own.faces.add(face);
+  noteDocumentChanged();
   const state = faceStates.get(face);
   state.sets.add(set);
   if (!state.document) state.document = own.document;
@@ -365,6 +368,7 @@ function addFace(set, face) {
 function removeFace(set, face) {
   const own = setStates.get(set);
   if (!own.faces.delete(face)) return false;
+  noteDocumentChanged();
   faceStates.get(face).sets.delete(set);
   if (own.loading.delete(face)) finishIfDone(set);
   return true;

@@ -1,7 +1,7 @@
 // Where a document shows its iframes, for the browser: it sends a frame
 // in another renderer the mouse events at points inside its box, so the
 // box is the iframe's content area as laid out, in client coordinates.
-import { noteStyleChange } from './changes.js';
+import { noteScrolled } from './changes.js';
 
 const round = (value) => Math.round(Number(value) || 0);
 
@@ -14,7 +14,7 @@ const scrollWatched = new WeakSet();
 export function frameBoxes(document) {
   if (!scrollWatched.has(document)) {
     scrollWatched.add(document);
-    document.addEventListener('scroll', () => noteStyleChange(), true);
+    document.addEventListener('scroll', () => noteScrolled(), true);
   }
   const view = document.defaultView;
   return [...document.querySelectorAll('iframe')].map((frame) => {

@@ -10,7 +10,8 @@ export const hooks = {
   attributeChanged: null,
   // Any of the above, before them: (element, null) for an insertion,
   // (element, name) for an attribute, (null, null) for an element taken
-  // out of its parent.
+  // out of its parent, (null, 'adoptedStyleSheets') for a document's or a
+  // shadow root's new adopted sheets.
   changed: null,
   // A node inserted (no parent), removed from a parent, or a character
   // data node given new data (its parent): (node, parent).

@@ -1,7 +1,12 @@
 // Shorthands the layout engine does not read, as the longhands it does:
 // `inset` (positioning libraries write `inset: 0 auto auto 0`), and its
-// block and inline halves in horizontal writing.
+// block and inline halves in horizontal writing; `margin` and `padding`
+// holding a math function (the engine splits their values at spaces);
+// `background` (see background-longhands.js).
+import { engineBackgrounds } from './background-longhands.js';
+
 const kSides = ['top', 'right', 'bottom', 'left'];
+const kMath = /\b(calc|min|max|clamp)\(/i;
 
 // Space-separated values, keeping functions (calc(), var()) whole.
 function values(text) {
@@ -37,6 +42,11 @@ export function insetLonghands(name, value) {
     case 'inset-inline':
       if (v.length < 1 || v.length > 2) return null;
       return [['left', v[0]], ['right', v[1] ?? v[0]]];
+    case 'margin':
+    case 'padding':
+      if (v.length < 1 || v.length > 4 || !kMath.test(value)) return null;
+      sides = [v[0], v[1] ?? v[0], v[2] ?? v[0], v[3] ?? v[1] ?? v[0]];
+      return kSides.map((side, i) => [`${name.toLowerCase()}-${side}`, sides[i]]);
     default:
       return null;
   }
@@ -95,10 +105,10 @@ function engineValues(text) {
 // written as longhands, `!important` kept, and the values the engine
 // misreads as values it reads.
 export function engineLonghands(text) {
-  text = engineValues(text);
-  if (!/inset/i.test(text)) return text;
+  text = engineValues(engineBackgrounds(text));
+  if (!/inset/i.test(text) && !kMath.test(text)) return text;
   return text.replace(
-    /(^|[;{\s])(inset(?:-block|-inline)?)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    /(^|[;{\s])(inset(?:-block|-inline)?|margin|padding)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
     (whole, before, name, value, important) => {
       const longhands = insetLonghands(name, value);
       if (!longhands) return whole;

@@ -20,6 +20,7 @@ import { hasMath, resolveMath } from './css-math.js';
 import { plainRuleColors } from './css-colors.js';
 import { engineClassSelectors } from './engine-classes.js';
 import { engineLonghands } from './layout-longhands.js';
+import { absoluteUrls } from './css-urls.js';
 
 // A rule's text with its selectors as the engine matches them.
 const engineRule = (text) => markStateSelectors(engineClassSelectors(text));
@@ -70,6 +71,9 @@ export class SheetFlattener {
     this.importantLayered = [];
     // Whether a sheet holds @container rules that waited for a layout.
     this.pendingContainers = false;
+    // The URL the sheet being read resolves its references against; null
+    // for the document's.
+    this.base = null;
   }
 
   // The unlayered text of `sheet` (whose element's media are `media`);
@@ -99,6 +103,7 @@ export class SheetFlattener {
 
   emit(text, wrappers, layer, out, important = null) {
     if (important) this.emit(important, wrappers, layer, null);
+    if (this.context.keep && !this.context.keep(text)) return;
     let whole = text;
     for (let i = wrappers.length - 1; i >= 0; i--) {
       whole = `${wrappers[i]} {\n${whole}\n}`;
@@ -113,8 +118,10 @@ export class SheetFlattener {
   // A rule's text with what the engine cannot read resolved: math
   // functions, colour forms and gradients.
   math(text) {
-    return engineLonghands(plainRuleColors(hasMath(text) ?
-      resolveMath(text, this.context.math()) : text));
+    const resolved = this.base && this.context.resolve
+      ? absoluteUrls(text, this.base, this.context.resolve) : text;
+    return engineLonghands(plainRuleColors(hasMath(resolved) ?
+      resolveMath(resolved, this.context.math()) : resolved));
   }
 
   // A style rule's text ([normal, important]: a layered rule's important
@@ -156,7 +163,11 @@ export class SheetFlattener {
     } catch {
       return;
     }
+    // A linked or imported sheet's references are relative to it.
+    const outer = this.base;
+    this.base = sheet.href || outer;
     this.list(rules, wrappers, layer, scopes, out, seen, depth);
+    this.base = outer;
   }
 
   list(rules, wrappers, layer, scopes, out, seen, depth) {

@@ -32,6 +32,11 @@ import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
 import { engineLonghands } from './layout-longhands.js';
 import { hooks } from './hooks.js';
+import {
+  documentChangeCount, noteDocumentChanged, unseenChangeCount,
+} from './changes.js';
+import { resolveInDocument } from './navigation.js';
+import { namesUrls } from './css-urls.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -113,7 +118,7 @@ function styleOf(element) {
 // What the sheets' text is resolved against: the viewport and font sizes
 // for math in lengths, and the size containers of `laidOutAs` (a layout
 // of this document) for @container rules; none before a layout.
-function sheetContext(document, containers) {
+function sheetContext(document, containers, keep = null) {
   let math = null;
   return {
     math: () => {
@@ -127,6 +132,9 @@ function sheetContext(document, containers) {
       return math;
     },
     containers,
+    // A sheet's url() references against its own URL.
+    resolve: (value, base) => resolveInDocument(document, value, base),
+    keep,
   };
 }
 
@@ -177,16 +185,27 @@ function sheetUsesVariables(sheet, depth = 0) {
   return uses;
 }
 
-const substitutedText = (entries) => engineLonghands(
-  entries.filter(([, value]) => value !== undefined && value !== null &&
-    value !== '').map(([name, value]) =>
-    `${name}:${plainColors(value)} !important`).join(';'));
+// Kept by the list, which stands while the element's style does.
+const substitutedTexts = new WeakMap();
+function substitutedText(entries) {
+  let text = substitutedTexts.get(entries);
+  if (text === undefined) {
+    text = engineLonghands(
+      entries.filter(([, value]) => value !== undefined && value !== null &&
+        value !== '').map(([name, value]) =>
+        `${name}:${plainColors(value)} !important`).join(';'));
+    substitutedTexts.set(entries, text);
+  }
+  return text;
+}
 
 // Answers the markup to lay `document` out with; to `paint` it, with each
 // drawing's document and each scrolled container's offsets too. The
 // sheets' @container rules are resolved against `laidOutAs` (a layout of
-// the document), the current layout when painting, else dropped.
-export function layoutMarkup(document, paint = false, laidOutAs = null) {
+// the document), the current layout when painting, else dropped. With
+// `keep`, only the sheets' rules whose text it keeps are written.
+export function layoutMarkup(document, paint = false, laidOutAs = null,
+  keep = null) {
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
@@ -195,7 +214,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null) {
   const flattener = new SheetFlattener(sheetContext(document, () => {
     const layout = laidOutAs || (paint ? layoutOf(document) : null);
     return layout ? sizeContainers(layout, styleOf, kLayoutIndexAttribute) : null;
-  }));
+  }, keep));
   const marksOf = stateMarksOf(document);
   const hints = [];
   const editing = editingMarkup(document);
@@ -348,16 +367,28 @@ export function layoutOf(document) {
   if (pinned && pinned.document === document) return pinned.layout;
   const host = document && layoutHosts.get(document);
   if (!host) return null;
-  const markup = layoutMarkup(document);
   // A zoom or a resize changes the viewport the boxes were laid out in.
   const view = document.defaultView;
   const viewport = view ? `${view.innerWidth}x${view.innerHeight}` : '';
   const known = layouts.get(document);
-  if (known && known.markup === markup && known.viewport === viewport) {
+  // Nothing changed since the last layout: its boxes stand.
+  if (known && known.changes === documentChangeCount() &&
+      known.viewport === viewport) {
     laidOut.set(document, known.elements);
     return known;
   }
-  const made = { markup, viewport, elements: laidOut.get(document),
+  const markup = layoutMarkup(document);
+  // What the markup's own style update changed is in the markup.
+  const changes = documentChangeCount();
+  const unseen = unseenChangeCount();
+  if (known && known.markup === markup && known.viewport === viewport &&
+      known.unseen === unseen) {
+    laidOut.set(document, known.elements);
+    known.changes = changes;
+    return known;
+  }
+  const made = { markup, viewport, changes, unseen,
+    elements: laidOut.get(document),
     boxes: null, view: [0, 0], size: [0, 0] };
   const take = (all) => {
     if (all && all.length >= kNumbers) {
@@ -376,6 +407,18 @@ export function layoutOf(document) {
     laidOut.set(document, made.elements);
   }
   return made;
+}
+
+// Whether `document`'s styles name any url() (see css-urls.js).
+export function documentNamesUrls(document) {
+  return namesUrls(document, pageSheets(document));
+}
+
+// An image of `document` arrived: what it sizes and shows changes though
+// the markup does not, so queries lay out again and watchers hear.
+export function imageArrived(document) {
+  layouts.delete(document);
+  noteDocumentChanged();
 }
 
 // [x, y, width, height, left, top, right, bottom] of `element`; null
@@ -497,7 +540,7 @@ function screenMatrix(element, memo = new Map(),
   if (!element || element.nodeType !== 1) return null;
   if (memo.has(element)) return memo.get(element);
   let m = null;
-  if (layout && layout.boxes && mayTransform(layout.markup)) {
+  if (layout && layout.boxes && layoutMayTransform(layout)) {
     const outer = screenMatrix(element.parentElement, memo, layout);
     // Only a box a transform may reach has its style asked.
     let own = null;
@@ -511,6 +554,13 @@ function screenMatrix(element, memo = new Map(),
   }
   memo.set(element, m);
   return m;
+}
+
+// Whether a transform may move a box of `layout`, once per layout (its
+// markup is the whole document).
+function layoutMayTransform(layout) {
+  layout.mayTransform ??= mayTransform(layout.markup);
+  return layout.mayTransform;
 }
 
 // The elements a transform may move, once per layout: those a rule with a
@@ -591,7 +641,7 @@ export function elementAtPoint(document, x, y) {
   const styleOf = (element) => (view ? view.getComputedStyle(element) : null);
   let best = null;
   let bestLayer = null;
-  const memo = mayTransform(layout.markup) ? new Map() : null;
+  const memo = layoutMayTransform(layout) ? new Map() : null;
   for (let index = layout.elements.length - 1; index >= 0; index--) {
     const at = index * kNumbers;
     if (at + kNumbers > b.length || b[at + 2] < 0) continue;

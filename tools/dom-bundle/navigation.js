@@ -1253,11 +1253,11 @@ export function installNavigation(deps) {
 }
 const kClicking = Symbol('clicking');
 
-// `value` resolved against the document's base URL; null when it does not
-// parse (or the document has no URL of its own).
-export function resolveInDocument(document, value) {
+// `value` resolved against the document's base URL (or `base`); null when
+// it does not parse (or the document has no URL of its own).
+export function resolveInDocument(document, value, base) {
   const state = stateOf(document);
-  const url = state ? parse(state, value) : null;
+  const url = state ? parse(state, value, base) : null;
   return url ? url.href : null;
 }
 

@@ -3,6 +3,7 @@
 // made for a document's fields, which the host draws as a wavy line under
 // each marked word. Both go only into the markup laid out: the page's
 // document never holds them.
+import { noteDocumentChanged } from './changes.js';
 import { isTextField } from './editing.js';
 
 export const kFieldTextAttribute = 'vireo-field-text';
@@ -60,6 +61,7 @@ const marksOf = new WeakMap();
 
 export function showSpellingMarks(document, field, text, ranges, engine) {
   if (!document || !field) return;
+  noteDocumentChanged();
   const fields = marksOf.get(document) || new Map();
   marksOf.set(document, fields);
   if (!Array.isArray(ranges) || ranges.length === 0) {
@@ -86,6 +88,7 @@ export function engineMarkedWords(document) {
 export function keepEngineMarks(document, misspelled) {
   const kept = new Set(Array.isArray(misspelled) ? misspelled.map(String) : []);
   const fields = marksOf.get(document);
+  noteDocumentChanged();
   for (const [field, marks] of fields || []) {
     if (!marks.engine) continue;
     marks.ranges = marks.ranges.filter(([start, end]) =>

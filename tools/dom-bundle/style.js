@@ -16,7 +16,7 @@ import { parse as parseSelector } from 'css-what';
 import colorNames from 'color-name';
 import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
-import { noteStyleChange } from './changes.js';
+import { noteDocumentChanged, noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
 import { onStateChange } from './state-pseudos.js';
@@ -34,10 +34,25 @@ const { Event, EventTarget, Document } = dom;
 // attribute, a node put in or taken out, the viewport) moves this on;
 // cached indexes and styles of an older generation are stale.
 let generation = 0;
+// Moves on with the changes that can restyle any element (sheets, media,
+// states): the rule index and every computed style are made again. An
+// element's own change restyles its subtree alone (see `markChanged`).
+let rulesGeneration = 0;
 // Moves on with changes to the sheets' and declaration blocks' own text,
 // which the declaration lists read from them depend on.
 let cssomGeneration = 0;
-const bump = () => { generation++; };
+const bump = () => {
+  generation++;
+  rulesGeneration++;
+};
+// The clock of element changes: each changed element keeps the time of its
+// last change, each computed style the time it was made; a style made
+// before a change of its element or an ancestor is stale.
+let changeClock = 0;
+const changedAt = new WeakMap();
+// The inline declaration blocks, whose changes restyle their element only
+// (through the attribute they write).
+const inlineDeclarations = new WeakSet();
 // Whether any declaration read so far, or any style attribute set, is of
 // a transition or an animation.
 let animationsDeclared = false;
@@ -53,11 +68,82 @@ onStateChange(bump);
 let quiet = false;
 const bumpCssom = () => {
   cssomGeneration++;
-  if (!quiet) generation++;
+  if (!quiet) bump();
   noteStyleChange();
 };
+// An element's change (an attribute, its state, its insertion): its
+// subtree restyles, its parent's too where a selector reads siblings or
+// structure, and everything where a rule asks for :has() or a container.
+function markChanged(element, name) {
+  generation++;
+  const document = element.ownerDocument;
+  const index = document && document[kIndex];
+  if (!index) return;
+  if (index.global || holdsSheets(element, name === null)) {
+    rulesGeneration++;
+    return;
+  }
+  // A control owned by a form elsewhere in the tree.
+  if (index.forms && element.hasAttribute('form')) {
+    rulesGeneration++;
+    return;
+  }
+  const at = ++changeClock;
+  changedAt.set(element, at);
+  if (index.structural && element.parentElement) {
+    changedAt.set(element.parentElement, at);
+  }
+  if (index.forms) {
+    for (let up = element.parentElement; up; up = up.parentElement) {
+      if (up.localName === 'form' || up.localName === 'fieldset') {
+        changedAt.set(up, at);
+        if (index.structural && up.parentElement) {
+          changedAt.set(up.parentElement, at);
+        }
+      }
+    }
+  }
+}
+// Whether `element` is a style or link element (or, `inside`, holds one):
+// its change changes the document's sheets.
+const holdsSheets = (element, inside) => element.localName === 'style' ||
+  element.localName === 'link' ||
+  (inside && !!element.firstElementChild &&
+   !!element.querySelector('style, link'));
+// A node is about to leave its parent: its sheets leave with it; where a
+// selector reads siblings or structure, the parent's subtree restyles.
+{
+  const before = hooks.removing;
+  hooks.removing = (node) => {
+    if (before) before(node);
+    const parent = node.parentNode;
+    const document = node.ownerDocument;
+    const index = document && document[kIndex];
+    if (!index || !parent) return;
+    if (index.global || (node.nodeType === 1 && holdsSheets(node, true))) {
+      rulesGeneration++;
+    } else if (index.structural && parent.nodeType === 1) {
+      changedAt.set(parent, ++changeClock);
+    }
+  };
+}
+// Whether `record` of `element` was made before a change of the element or
+// of an ancestor.
+function staleRecord(element, record) {
+  return changedAfter(element, record.stamp);
+}
+function changedAfter(element, time) {
+  for (let at = element; at; at = at.parentElement) {
+    const changed = changedAt.get(at);
+    if (changed !== undefined && changed > time) return true;
+  }
+  return false;
+}
 hooks.changed = (element, name) => {
-  bump();
+  // A removal (null, null) was told to `hooks.removing` before.
+  if (element) markChanged(element, name);
+  else if (name !== null) bump();
+  else generation++;
   if (name === 'style' && !animationsDeclared) {
     noteAnimationText(element.getAttribute('style') ?? '');
   }
@@ -77,7 +163,8 @@ for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
     const method = descriptor.value;
     descriptor.value = function (...args) {
       if (scratchDeclarations.has(this)) return method.apply(this, args);
-      bumpCssom();
+      if (inlineDeclarations.has(this)) inlineChanged();
+      else bumpCssom();
       if (typeof args[0] === 'string') noteAnimationText(args.join(' '));
       return method.apply(this, args);
     };
@@ -90,7 +177,8 @@ for (const Class of [cssom.CSSStyleDeclaration, cssom.CSSStyleSheet,
     const set = descriptor.set;
     descriptor.set = function (value) {
       if (!scratchDeclarations.has(this)) {
-        bumpCssom();
+        if (inlineDeclarations.has(this)) inlineChanged();
+        else bumpCssom();
         noteAnimationText(String(value));
       }
       set.call(this, value);
@@ -109,6 +197,13 @@ for (const Class of [cssom.CSSStyleRule, cssom.StyleSheet]) {
     };
     Object.defineProperty(Class.prototype, name, descriptor);
   }
+}
+
+// An inline declaration block changed: its text is new, and the style
+// attribute it writes restyles the element.
+function inlineChanged() {
+  cssomGeneration++;
+  noteStyleChange();
 }
 
 // The library's change callback of a declaration block is its own (inline
@@ -220,6 +315,7 @@ function inlineStyleOf(element) {
         inline.writing = false;
       }
     });
+    inlineDeclarations.add(inline.style);
   }
   const attribute = element.getAttribute('style');
   const text = attribute ?? '';
@@ -344,6 +440,37 @@ function keyOf(tokens) {
 }
 
 // The complex selectors of `text`: [{ match, specificity, pseudo, key }].
+// How far an element's change can restyle through a selector, beyond its
+// own subtree: kSiblings its parent's subtree (siblings, structure),
+// kForms its form's and fieldsets' (their validity, their default
+// button), kAnywhere any element (a subject above the changed one).
+const kSiblings = 1;
+const kAnywhere = 2;
+const kForms = 4;
+const kStructuralPseudos = /^(nth-|first-|last-|only-|empty$)/;
+const kFormPseudos = new Set(['valid', 'invalid', 'default', 'user-valid',
+  'user-invalid']);
+function reachOf(tokens, depth = 0) {
+  let reach = 0;
+  for (const token of tokens) {
+    if (token.type === 'adjacent' || token.type === 'sibling') {
+      reach |= kSiblings;
+    } else if (token.type === 'pseudo') {
+      if (token.name === 'has' || token.name === 'indeterminate' ||
+          depth > 8) {
+        return kAnywhere;
+      }
+      if (kStructuralPseudos.test(token.name)) reach |= kSiblings;
+      if (kFormPseudos.has(token.name)) reach |= kForms;
+      if (Array.isArray(token.data)) {
+        for (const inner of token.data) reach |= reachOf(inner, depth + 1);
+      }
+    }
+    if (reach & kAnywhere) return kAnywhere;
+  }
+  return reach;
+}
+
 function compileSelectorList(text) {
   let known = compiledSelectors.get(text);
   if (known) return known;
@@ -382,6 +509,7 @@ function compileSelectorList(text) {
       specificity: specificityOf(tokens),
       pseudo,
       key: keyOf(body),
+      reach: reachOf(tokens),
     });
   }
   compiledSelectors.set(text, known);
@@ -572,7 +700,7 @@ const kIndex = Symbol('styleIndex');
 
 function ruleIndex(document, env) {
   const known = document[kIndex];
-  if (known && known.generation === generation) {
+  if (known && known.generation === rulesGeneration) {
     if (known.epoch !== animationEpoch) {
       known.epoch = animationEpoch;
       known.computed = new WeakMap();
@@ -597,7 +725,8 @@ function ruleIndex(document, env) {
   }
   const newBuckets = () => ({ byId: new Map(), byClass: new Map(),
     byTag: new Map(), any: [] });
-  const index = { generation, epoch: animationEpoch, ...newBuckets(),
+  const index = { generation: rulesGeneration, epoch: animationEpoch,
+    ...newBuckets(),
     computed: new WeakMap(), animates: false,
     // The rules that declare transitions or animations, alone.
     animating: newBuckets() };
@@ -618,7 +747,11 @@ function ruleIndex(document, env) {
     const animating = entry.declarations.some(({ name }) =>
       /^(transition|animation)(-|$)/.test(name));
     if (animating) index.animates = true;
+    if (entry.containers.length) index.global = true;
     for (const selector of entry.selectors) {
+      if (selector.reach & kAnywhere) index.global = true;
+      if (selector.reach & kSiblings) index.structural = true;
+      if (selector.reach & kForms) index.forms = true;
       const item = { selector, entry };
       put(index, item);
       if (animating) put(index.animating, item);
@@ -1166,8 +1299,9 @@ function expandShorthand(name, value) {
 function computeStyle(element, index, env, pseudo) {
   if (!pseudo) {
     const known = index.computed.get(element);
-    if (known) return known;
+    if (known && !staleRecord(element, known)) return known;
   }
+  const stamp = changeClock;
   const parentElement = pseudo ? element : element.parentElement;
   const parent = parentElement
     ? computeStyle(parentElement, index, env, null)
@@ -1302,6 +1436,7 @@ function computeStyle(element, index, env, pseudo) {
   }
   blockify(own, parent, element === root);
   const record = new StyleRecord(parent, own, custom, color);
+  record.stamp = stamp;
   record.substituted = substitutedNames;
   // Running animations over the element's own values.
   const animated = !pseudo && hooks.animatedValues
@@ -1759,6 +1894,7 @@ export { envOf as mediaEnvironment };
 // once, query lists hear of their changes at the next resize step.
 export function mediaChanged(window) {
   bump();
+  noteStyleChange();
   envOf(window).mediaPending = true;
 }
 
@@ -1871,6 +2007,8 @@ export function setStyleSheet(target, text, url) {
 
 // Fires a resource's `load` or `error` at its element.
 export function fireResourceEvent(element, type) {
+  // An image's box takes its size now.
+  noteDocumentChanged();
   if (!element || typeof element.dispatchEvent !== 'function') return;
   element.dispatchEvent(new Event(type));
 }
@@ -1914,7 +2052,11 @@ export function substitutedStyleOf(element) {
   const env = envOf(view);
   const record = computeStyle(element, ruleIndex(document, env), env, null);
   if (!record.substituted) return null;
-  return [...record.substituted].map((name) => [name, record.get(name)]);
+  // The same list while the style stands (callers keep what they make of
+  // it by the list).
+  record.substitutedList ??= [...record.substituted].map((name) =>
+    [name, record.get(name)]);
+  return record.substitutedList;
 }
 
 export function declaredStyleOf(element) {
@@ -1946,6 +2088,22 @@ export function noteDocumentAnimations(document) {
 // Animated values moved on: computed styles are made again.
 export function restyleAnimated() {
   animationEpoch++;
+  noteStyleChange();
+}
+
+// Where the styles of `document` stand: with `restyledSince`, whether an
+// element's style may have changed since.
+export function styleMark(document) {
+  return { index: document ? document[kIndex] : null, time: changeClock };
+}
+
+// Whether `element`'s style may have changed since `mark`: its document's
+// rules changed, or it or an ancestor did.
+export function restyledSince(element, mark) {
+  const document = element.ownerDocument;
+  return !mark || !mark.index || !document || document[kIndex] !== mark.index ||
+    mark.index.generation !== rulesGeneration ||
+    changedAfter(element, mark.time);
 }
 
 // The style record of `element` (its computed values, with `baseValue`
@@ -1968,7 +2126,8 @@ export function documentMayAnimate(document) {
   if (index.animates) return true;
   // Inline styles are looked through once any declared an animation.
   if (!animationsDeclared) return false;
-  if (index.inlineAnimates === undefined) {
+  if (index.inlineAnimatesAt !== generation) {
+    index.inlineAnimatesAt = generation;
     index.inlineAnimates = !!document.querySelector(
       '[style*="transition"], [style*="animation"]');
   }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/page_css_math.h"
 #include "platform/blink/renderer/page_style_text.h"
 
 namespace blink {
@@ -54,6 +55,14 @@ std::optional<int> Length(const element& el,
   if (text.empty() || text == "auto" || text == "normal" || text == "content" ||
       text == "none") {
     return std::nullopt;
+  }
+  if (IsMathLength(text)) {
+    const std::optional<float> px =
+        EvaluateMathLength(text, MathBasesOf(el, static_cast<float>(base)));
+    if (!px) {
+      return std::nullopt;
+    }
+    return static_cast<int>(std::lround(*px));
   }
   const char c = text[0];
   if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' ||
@@ -287,7 +296,133 @@ struct FlexItem {
   bool auto_start = false;
   bool auto_end = false;
   int cross = 0;
+  int baseline_shift = 0;  // below the line's top, for baseline alignment
+  // A row item's automatic minimum width, found only when its line
+  // shrinks: its content's narrowest (its longest word), no more than a
+  // width its style sets.
+  bool auto_min = false;
+  std::optional<int> specified_outer;
 };
+
+bool OverflowsVisibly(const element& item) {
+  const std::string overflow = Property(item, "overflow");
+  const std::string overflow_x = Property(item, "overflow-x");
+  return (overflow.empty() || overflow == "visible") &&
+         (overflow_x.empty() || overflow_x == "visible");
+}
+
+// How deep layouts that find an item's narrowest are nested: inside one,
+// an item with a width of its own asks for that width.
+thread_local int narrowest_measures = 0;
+
+void TakeAutomaticMinimum(FlexItem* item) {
+  item->auto_min = false;
+  if (narrowest_measures > 0 && item->specified_outer) {
+    item->min_outer = std::max(item->min_outer, *item->specified_outer);
+    return;
+  }
+  // Laid out in no room whatever its own width, each line holds one word.
+  ++narrowest_measures;
+  const int laid = RenderItem(item->el, 1);
+  --narrowest_measures;
+  const int narrowest = laid - item->el->margin_left() -
+                        item->el->margin_right() + item->inner_extra -
+                        item->el->padding_left() - item->el->padding_right() -
+                        item->el->border_left() - item->el->border_right();
+  int minimum = std::max(narrowest, item->inner_extra);
+  if (item->specified_outer) {
+    minimum = std::min(minimum, *item->specified_outer);
+  }
+  if (item->max_outer) {
+    minimum = std::min(minimum, *item->max_outer);
+  }
+  item->min_outer = std::max(item->min_outer, minimum);
+}
+
+// The outer main sizes of the items of one line: free room shared by the
+// grow or shrink factors, items that reach their minimum or maximum held
+// there and the rest shared again.
+void FlexLine(std::vector<FlexItem>& items,
+              size_t begin,
+              size_t end,
+              int room,
+              int gaps) {
+  int bases = gaps;
+  for (size_t i = begin; i < end; ++i) {
+    bases += items[i].base;
+  }
+  const bool growing = bases < room;
+  if (!growing && bases > room) {
+    for (size_t i = begin; i < end; ++i) {
+      if (items[i].auto_min && items[i].shrink > 0) {
+        TakeAutomaticMinimum(&items[i]);
+      }
+    }
+  }
+  std::vector<bool> frozen(end - begin, false);
+  for (size_t i = begin; i < end; ++i) {
+    FlexItem& item = items[i];
+    item.size = item.base;
+    const double factor = growing ? item.grow : item.shrink;
+    if (factor <= 0 || bases == room) {
+      frozen[i - begin] = true;
+    }
+  }
+  for (size_t round = 0; round <= end - begin; ++round) {
+    double free = room - gaps;
+    double factors = 0;
+    for (size_t i = begin; i < end; ++i) {
+      const FlexItem& item = items[i];
+      if (frozen[i - begin]) {
+        free -= item.size;
+      } else {
+        free -= item.base;
+        factors +=
+            growing ? item.grow : item.shrink * (item.base - item.inner_extra);
+      }
+    }
+    if (factors <= 0) {
+      break;
+    }
+    double violation = 0;
+    std::vector<double> wanted(end - begin, 0);
+    for (size_t i = begin; i < end; ++i) {
+      FlexItem& item = items[i];
+      if (frozen[i - begin]) {
+        continue;
+      }
+      double size =
+          item.base +
+          (growing ? (free > 0 ? free * item.grow / std::max(factors, 1.0) : 0)
+                   : (free < 0 ? free * item.shrink *
+                                     (item.base - item.inner_extra) / factors
+                               : 0));
+      wanted[i - begin] = size;
+      size = std::max<double>(size, item.min_outer);
+      if (item.max_outer) {
+        size = std::min<double>(size, *item.max_outer);
+      }
+      size = std::max<double>(size, item.inner_extra);
+      item.size = size;
+      violation += size - wanted[i - begin];
+    }
+    bool any = false;
+    for (size_t i = begin; i < end; ++i) {
+      if (frozen[i - begin]) {
+        continue;
+      }
+      const double moved = items[i].size - wanted[i - begin];
+      if (violation == 0 || (violation > 0 && moved > 0) ||
+          (violation < 0 && moved < 0)) {
+        frozen[i - begin] = true;
+        any = true;
+      }
+    }
+    if (!any || violation == 0) {
+      break;
+    }
+  }
+}
 
 // grow, shrink and basis of a flex item.
 void FlexFactors(const element& item,
@@ -400,8 +535,15 @@ int LayFlex(element& container,
         item.base = preferred - el->margin_left() - el->margin_right() +
                     margins.left + margins.right;
       }
-      if (auto min = Length(*el, Property(*el, "min-width"), width)) {
+      const std::string min_width = Property(*el, "min-width");
+      if (auto min = Length(*el, min_width, width)) {
         item.min_outer = *min + item.inner_extra;
+      } else if ((min_width.empty() || min_width == "auto") &&
+                 OverflowsVisibly(*el)) {
+        item.auto_min = true;
+        if (!HasAutoWidth(*el)) {
+          item.specified_outer = OuterWidth(el);
+        }
       }
       if (auto max = Length(*el, Property(*el, "max-width"), width)) {
         item.max_outer = *max + item.inner_extra;
@@ -490,29 +632,17 @@ int LayFlex(element& container,
     for (size_t i = begin; i < end; ++i) {
       used += items[i].base;
     }
-    preferred = std::max(preferred, used);
-    const double free = main_room ? *main_room - used : 0;
-    double grow = 0;
-    double shrink = 0;
+    const int gaps = count > 1 ? main_gap * static_cast<int>(count - 1) : 0;
+    FlexLine(items, begin, end, main_room.value_or(used), gaps);
+    // What the line asks for: its items' bases, or where it shrinks what
+    // they shrank to (in no room, their narrowest together).
+    int asked = gaps;
     for (size_t i = begin; i < end; ++i) {
-      grow += items[i].grow;
-      shrink += items[i].shrink * (items[i].base - items[i].inner_extra);
+      asked += main_room && used > *main_room
+                   ? static_cast<int>(std::lround(items[i].size))
+                   : items[i].base;
     }
-    for (size_t i = begin; i < end; ++i) {
-      FlexItem& item = items[i];
-      item.size = item.base;
-      if (free > 0 && grow > 0) {
-        item.size += free * item.grow / std::max(grow, 1.0);
-      } else if (free < 0 && shrink > 0) {
-        item.size +=
-            free * item.shrink * (item.base - item.inner_extra) / shrink;
-      }
-      item.size = std::max<double>(item.size, item.min_outer);
-      if (item.max_outer) {
-        item.size = std::min<double>(item.size, *item.max_outer);
-      }
-      item.size = std::max<double>(item.size, item.inner_extra);
-    }
+    preferred = std::max(preferred, asked);
     // Each item at its size; the line is as thick as its thickest item.
     for (size_t i = begin; i < end; ++i) {
       FlexItem& item = items[i];
@@ -529,11 +659,47 @@ int LayFlex(element& container,
       }
       line_cross[l] = std::max(line_cross[l], item.cross);
     }
+    if (!column) {
+      // Items aligned by their baselines: each first baseline on the
+      // line's lowest one (the bottom of the border box for an item
+      // without lines).
+      std::vector<int> baselines(end - begin, 0);
+      int lowest = 0;
+      bool any = false;
+      for (size_t i = begin; i < end; ++i) {
+        const element::ptr& el = items[i].el;
+        if (SelfAlign(*el, align_items) != Align::kBaseline) {
+          continue;
+        }
+        auto* sized = dynamic_cast<SizedItem*>(el.get());
+        const std::optional<int> own =
+            sized ? sized->FirstBaseline() : std::nullopt;
+        const UsedMargins margins = MarginsOf(el);
+        baselines[i - begin] =
+            margins.top +
+            own.value_or(OuterHeight(el) - margins.top - margins.bottom);
+        lowest = std::max(lowest, baselines[i - begin]);
+        any = true;
+      }
+      for (size_t i = begin; any && i < end; ++i) {
+        FlexItem& item = items[i];
+        if (SelfAlign(*item.el, align_items) != Align::kBaseline) {
+          continue;
+        }
+        item.baseline_shift = lowest - baselines[i - begin];
+        line_cross[l] =
+            std::max(line_cross[l], item.baseline_shift + item.cross);
+      }
+    }
     cross_used += line_cross[l] + (l > 0 ? cross_gap : 0);
   }
   const int cross_room = column ? width : definite_height.value_or(cross_used);
   if (lines.size() == 1 && (column || definite_height)) {
     line_cross[0] = std::max(line_cross[0], cross_room);
+  } else if (lines.size() == 1 && !column && min_height) {
+    // A single line is as tall as the container's minimum (a full-height
+    // row stretches its sidebar).
+    line_cross[0] = std::max(line_cross[0], *min_height);
   }
 
   // Positions: along the main axis by justify-content and auto margins,
@@ -570,8 +736,10 @@ int LayFlex(element& container,
         if (align == Align::kStretch && HasAutoHeight(*item.el)) {
           StretchTo(item.el, line_cross[l]);
         }
-        const int top =
-            cross_at + Place(align, line_cross[l], OuterHeight(item.el));
+        const int top = cross_at + (align == Align::kBaseline
+                                        ? item.baseline_shift
+                                        : Place(align, line_cross[l],
+                                                OuterHeight(item.el)));
         const int left = reversed ? room - main - size : main;
         MoveTo(item.el, left, top);
       } else {
@@ -775,6 +943,26 @@ std::map<std::string, std::vector<int>> Areas(const element& container) {
   return areas;
 }
 
+// Where tracks of `sizes` start in `room` by the content alignment
+// `align`, and what each gap gains.
+std::pair<int, int> TrackDistribution(const std::string& align,
+                                      int room,
+                                      const std::vector<int>& sizes,
+                                      int gap) {
+  int used = gap * std::max(0, static_cast<int>(sizes.size()) - 1);
+  for (int size : sizes) {
+    used += size;
+  }
+  if (sizes.empty() || align.empty() || align == "normal" ||
+      align == "stretch" || align == "start" || align == "flex-start" ||
+      align == "left") {
+    return {0, 0};
+  }
+  const auto [at, between] = Distribute(align, room, used, sizes.size(), false);
+  return {static_cast<int>(std::lround(at)),
+          static_cast<int>(std::lround(between))};
+}
+
 int LayGrid(element& container,
             int width,
             std::optional<int> definite_height,
@@ -952,13 +1140,19 @@ int LayGrid(element& container,
       }
     }
   }
-  std::vector<int> column_at(static_cast<size_t>(column_count) + 1, 0);
+  // Free room left around the tracks goes by justify-content: before the
+  // first and into the gaps (an area across a gap takes its share).
+  const auto [column_start, column_between] = TrackDistribution(
+      Property(container, "justify-content"), width, column_size, column_gap);
+  const int column_step = column_gap + column_between;
+  std::vector<int> column_at(static_cast<size_t>(column_count) + 1,
+                             column_start);
   for (int j = 0; j < column_count; ++j) {
-    column_at[j + 1] = column_at[j] + column_size[j] + column_gap;
+    column_at[j + 1] = column_at[j] + column_size[j] + column_step;
   }
   auto area_width = [&](const Cell& cell) {
     return column_at[cell.column + cell.columns] - column_at[cell.column] -
-           column_gap;
+           column_step;
   };
 
   const Align justify_items =
@@ -983,6 +1177,7 @@ int LayGrid(element& container,
     widths[i] = OuterWidth(cell.el);
   }
 
+  const std::string align_content = Property(container, "align-content");
   // Row sizes: fixed ones as given, the rest by their items' heights.
   std::vector<int> row_size(static_cast<size_t>(row_count), 0);
   for (int r = 0; r < row_count; ++r) {
@@ -1012,16 +1207,34 @@ int LayGrid(element& container,
               static_cast<int>(left * rows[r].fraction / row_fractions));
         }
       }
+    } else if (used < *definite_height &&
+               (align_content.empty() || align_content == "normal" ||
+                align_content == "stretch")) {
+      // Auto rows stretch into the container's height.
+      int autos = 0;
+      for (int r = 0; r < row_count; ++r) {
+        autos += rows[r].kind == Track::kAuto;
+      }
+      for (int r = 0; r < row_count && autos > 0; ++r) {
+        if (rows[r].kind == Track::kAuto) {
+          row_size[r] += (*definite_height - used) / autos;
+        }
+      }
     }
   }
-  std::vector<int> row_at(static_cast<size_t>(row_count) + 1, 0);
+  const auto [row_start, row_between] =
+      definite_height ? TrackDistribution(align_content, *definite_height,
+                                          row_size, row_gap)
+                      : std::pair<int, int>(0, 0);
+  const int row_step = row_gap + row_between;
+  std::vector<int> row_at(static_cast<size_t>(row_count) + 1, row_start);
   for (int r = 0; r < row_count; ++r) {
-    row_at[r + 1] = row_at[r] + row_size[r] + row_gap;
+    row_at[r + 1] = row_at[r] + row_size[r] + row_step;
   }
   for (size_t i = 0; i < cells.size(); ++i) {
     const Cell& cell = cells[i];
     const int room_height =
-        row_at[cell.row + cell.rows] - row_at[cell.row] - row_gap;
+        row_at[cell.row + cell.rows] - row_at[cell.row] - row_step;
     const std::string self = Property(*cell.el, "justify-self");
     const Align justify = self.empty() || self == "auto" || self == "normal"
                               ? justify_items
@@ -1035,10 +1248,60 @@ int LayGrid(element& container,
            row_at[cell.row] + Place(align, room_height, OuterHeight(cell.el)));
   }
   *preferred_width = preferred;
-  return std::max(0, row_at[row_count] - (row_count > 0 ? row_gap : 0));
+  int extent = row_gap * std::max(0, row_count - 1);
+  for (int size : row_size) {
+    extent += size;
+  }
+  return extent;
+}
+
+void Relax(const element& box, std::vector<RelaxedWidth>* relaxed, int depth) {
+  if (depth > 32) {
+    return;
+  }
+  for (size_t i = 0; i < box.get_children_count(); ++i) {
+    element::ptr child = box.get_child(static_cast<int>(i));
+    if (!child || child->get_display() == litehtml::display_none ||
+        child->get_float() != litehtml::float_none ||
+        child->get_display() == litehtml::display_table_cell ||
+        child->get_display() == litehtml::display_table_row) {
+      continue;
+    }
+    const litehtml::element_position position = child->get_element_position();
+    if (position == litehtml::element_position_absolute ||
+        position == litehtml::element_position_fixed) {
+      continue;
+    }
+    litehtml::css_length width = child->get_css_width();
+    if (!width.is_predefined() &&
+        width.units() == litehtml::css_units_percentage) {
+      relaxed->push_back({child, width});
+      litehtml::css_length automatic;
+      automatic.predef(0);
+      child->set_css_width(automatic);
+    } else if (!width.is_predefined() ||
+               child->get_display() == litehtml::display_inline_block ||
+               ContainerKindOf(*child) != ContainerKind::kNone) {
+      // A definite width, or a box that sizes itself.
+      continue;
+    }
+    Relax(*child, relaxed, depth + 1);
+  }
 }
 
 }  // namespace
+
+void RelaxPercentageWidths(const litehtml::element& box,
+                           std::vector<RelaxedWidth>* relaxed) {
+  Relax(box, relaxed, 0);
+}
+
+void RestoreWidths(std::vector<RelaxedWidth>* relaxed) {
+  for (RelaxedWidth& each : *relaxed) {
+    each.element->set_css_width(each.width);
+  }
+  relaxed->clear();
+}
 
 ContainerKind ContainerKindOf(const litehtml::element& element) {
   const char* display = element.get_style_property("display", false, "");

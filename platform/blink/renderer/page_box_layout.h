@@ -4,8 +4,14 @@
 #include <litehtml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/blink/renderer/page_css_math.h"
 
 namespace blink {
 
@@ -27,6 +33,10 @@ class SizedItem {
                           int outer_width,
                           std::optional<int> height) = 0;
 
+  // The offset of the item's first line's baseline from the top of its
+  // border box as last laid out; nullopt for none.
+  virtual std::optional<int> FirstBaseline() = 0;
+
  protected:
   ~SizedItem() = default;
 };
@@ -44,11 +54,64 @@ int LayContainerItems(litehtml::element& container,
                       std::optional<int> min_height,
                       int* preferred_width);
 
+// A width a shrink-to-fit box set aside while it measured its content.
+struct RelaxedWidth {
+  std::shared_ptr<litehtml::element> element;
+  litehtml::css_length width;
+};
+
+// Sets the percentage widths among `box`'s in-flow descendants (through
+// blocks of an automatic or percentage width) to auto, adding each to
+// `relaxed`: what its content asks for is what the box shrinks to, as a
+// percentage of the box's own width cannot size it.
+void RelaxPercentageWidths(const litehtml::element& box,
+                           std::vector<RelaxedWidth>* relaxed);
+void RestoreWidths(std::vector<RelaxedWidth>* relaxed);
+
 // `children` of a flex or grid container with each run of text in an
 // anonymous block, as those containers make text runs items of their own.
 litehtml::elements_vector WithTextRunsWrapped(
     const std::shared_ptr<litehtml::element>& container,
     const litehtml::elements_vector& children);
+
+// While it lives, the engine's ::before and ::after boxes are out of
+// `children`: the engine made them before styling their siblings, and
+// counted them as siblings (`h1 ~ p`, `* + *`, `:first-child` matched
+// where no element stands), which a page's generated content never is.
+class PseudoBoxesHidden {
+ public:
+  explicit PseudoBoxesHidden(const litehtml::elements_vector& children)
+      : children_(const_cast<litehtml::elements_vector&>(children)) {
+    if (!children_.empty() && IsPseudo(children_.front(), "::before")) {
+      before_ = children_.front();
+      children_.erase(children_.begin());
+    }
+    if (!children_.empty() && IsPseudo(children_.back(), "::after")) {
+      after_ = children_.back();
+      children_.pop_back();
+    }
+  }
+  PseudoBoxesHidden(const PseudoBoxesHidden&) = delete;
+  PseudoBoxesHidden& operator=(const PseudoBoxesHidden&) = delete;
+  ~PseudoBoxesHidden() {
+    if (before_) {
+      children_.insert(children_.begin(), before_);
+    }
+    if (after_) {
+      children_.push_back(after_);
+    }
+  }
+
+ private:
+  static bool IsPseudo(const litehtml::element::ptr& child, const char* tag) {
+    const char* name = child ? child->get_tagName() : nullptr;
+    return name && std::string_view(name) == tag;
+  }
+
+  litehtml::elements_vector& children_;
+  litehtml::element::ptr before_;
+  litehtml::element::ptr after_;
+};
 
 // An element of the layout engine's kind `Base` that lays its children out
 // as a flex or grid container when its display says so, and is blockified
@@ -58,8 +121,45 @@ class BoxLayoutElement : public Base, public SizedItem {
  public:
   using Base::Base;
 
+  // Sibling and child-position selectors see elements only.
+  litehtml::element::ptr find_adjacent_sibling(
+      const litehtml::element::ptr& el,
+      const litehtml::css_selector& selector,
+      bool apply_pseudo,
+      bool* is_pseudo) override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::find_adjacent_sibling(el, selector, apply_pseudo, is_pseudo);
+  }
+  litehtml::element::ptr find_sibling(const litehtml::element::ptr& el,
+                                      const litehtml::css_selector& selector,
+                                      bool apply_pseudo,
+                                      bool* is_pseudo) override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::find_sibling(el, selector, apply_pseudo, is_pseudo);
+  }
+  bool is_nth_child(const litehtml::element::ptr& el,
+                    int num,
+                    int off,
+                    bool of_type) const override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::is_nth_child(el, num, off, of_type);
+  }
+  bool is_nth_last_child(const litehtml::element::ptr& el,
+                         int num,
+                         int off,
+                         bool of_type) const override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::is_nth_last_child(el, num, off, of_type);
+  }
+  bool is_only_child(const litehtml::element::ptr& el,
+                     bool of_type) const override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::is_only_child(el, of_type);
+  }
+
   void parse_styles(bool is_reparse) override {
     Base::parse_styles(is_reparse);
+    TakeMathLengths();
     kind_ = ContainerKindOf(*this);
     if (kind_ != ContainerKind::kNone) {
       const char* display = this->get_style_property("display", false, "");
@@ -83,6 +183,33 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
+    if (!math_.empty() && !sized_) {
+      ResolveMathLengths(static_cast<float>(max_width));
+    }
+    if (second_pass && relaxed_) {
+      // The engine lays the box out again at the width it measured: the
+      // percentages are of that width.
+      RestoreWidths(relaxed_);
+      relaxed_ = nullptr;
+    } else if (!second_pass && !relaxed_ && ShrinksToFit()) {
+      std::vector<RelaxedWidth> relaxed;
+      RelaxPercentageWidths(*this, &relaxed);
+      if (!relaxed.empty()) {
+        relaxed_ = &relaxed;
+        int width = LayOut(x, y, max_width, false);
+        if (relaxed_) {
+          // The content took all the room: laid out as written.
+          RestoreWidths(relaxed_);
+          relaxed_ = nullptr;
+          width = LayOut(x, y, max_width, false);
+        }
+        return width;
+      }
+    }
+    return LayOut(x, y, max_width, second_pass);
+  }
+
+  int LayOut(int x, int y, int max_width, bool second_pass) {
     if (kind_ == ContainerKind::kNone) {
       return Base::render(x, y, max_width, second_pass);
     }
@@ -124,6 +251,13 @@ class BoxLayoutElement : public Base, public SizedItem {
                   int y,
                   int outer_width,
                   std::optional<int> height) override {
+    if (!math_.empty()) {
+      // Percentages of the container's content box, not of the room the
+      // container gives the item.
+      std::shared_ptr<litehtml::element> parent = this->parent();
+      ResolveMathLengths(static_cast<float>(
+          parent ? parent->get_position().width : outer_width));
+    }
     const litehtml::css_length width = this->m_css_width;
     const litehtml::css_length min_width = this->m_css_min_width;
     const litehtml::css_length own_height = this->m_css_height;
@@ -137,15 +271,141 @@ class BoxLayoutElement : public Base, public SizedItem {
       this->m_css_height.set_value(static_cast<float>(std::max(inner, 0)),
                                    litehtml::css_units_px);
     }
+    sized_ = true;
     const int laid = render(x, y, outer_width, false);
+    sized_ = false;
     this->m_css_width = width;
     this->m_css_min_width = min_width;
     this->m_css_height = own_height;
     return laid;
   }
 
+  std::optional<int> FirstBaseline() override {
+    if (this->m_boxes.empty()) {
+      return std::nullopt;
+    }
+    litehtml::box& first = *this->m_boxes.front();
+    int within = 0;
+    if (first.get_type() == litehtml::box_line) {
+      within = first.top() + first.height() - first.baseline();
+    } else {
+      litehtml::elements_vector inside;
+      first.get_elements(inside);
+      auto* sized =
+          inside.empty() ? nullptr : dynamic_cast<SizedItem*>(inside[0].get());
+      const std::optional<int> inner =
+          sized ? sized->FirstBaseline() : std::nullopt;
+      if (!inner) {
+        return std::nullopt;
+      }
+      const litehtml::element& child = *inside[0];
+      within = child.top() + child.margin_top() + *inner;
+    }
+    return this->m_padding.top + this->m_borders.top + within;
+  }
+
  private:
+  // Whether the box takes the width of its content, up to the room given.
+  bool ShrinksToFit() const {
+    if (kind_ != ContainerKind::kNone || !this->m_css_width.is_predefined()) {
+      return false;
+    }
+    return this->m_float != litehtml::float_none ||
+           this->m_display == litehtml::display_inline_block ||
+           this->m_el_position == litehtml::element_position_absolute ||
+           this->m_el_position == litehtml::element_position_fixed;
+  }
+
+  // A length the engine cannot read (a math function), resolved by us
+  // each time the box is laid out, against the room it is given then.
+  struct MathLength {
+    litehtml::css_length* length;
+    std::string text;
+    bool vertical;  // percentages of the containing block's height
+    bool zero;      // unresolved, 0 (a minimum) rather than its keyword
+  };
+
+  void TakeMathLengths() {
+    math_.clear();
+    const auto take = [this](const char* name, litehtml::css_length& length,
+                             bool vertical, bool zero) {
+      const char* value = this->get_style_property(name, false, nullptr);
+      if (value && IsMathLength(value)) {
+        math_.push_back({&length, value, vertical, zero});
+      }
+    };
+    take("width", this->m_css_width, false, false);
+    take("min-width", this->m_css_min_width, false, true);
+    take("max-width", this->m_css_max_width, false, false);
+    take("height", this->m_css_height, true, false);
+    take("min-height", this->m_css_min_height, true, true);
+    take("max-height", this->m_css_max_height, true, false);
+    take("margin-left", this->m_css_margins.left, false, true);
+    take("margin-right", this->m_css_margins.right, false, true);
+    take("margin-top", this->m_css_margins.top, false, true);
+    take("margin-bottom", this->m_css_margins.bottom, false, true);
+    take("padding-left", this->m_css_padding.left, false, true);
+    take("padding-right", this->m_css_padding.right, false, true);
+    take("padding-top", this->m_css_padding.top, false, true);
+    take("padding-bottom", this->m_css_padding.bottom, false, true);
+    take("left", this->m_css_offsets.left, false, false);
+    take("right", this->m_css_offsets.right, false, false);
+    take("top", this->m_css_offsets.top, true, false);
+    take("bottom", this->m_css_offsets.bottom, true, false);
+    if (!math_.empty()) {
+      ResolveMathLengths(NAN);
+    }
+  }
+
+  // Percentages of widths, margins and paddings are of `width`; of
+  // heights, of the parent's definite height (none without one).
+  void ResolveMathLengths(float width) {
+    float height = NAN;
+    std::shared_ptr<litehtml::element> parent = this->parent();
+    int definite = 0;
+    if (!parent) {
+      height = MathBasesOf(*this, NAN).viewport_height;
+    } else if (parent->get_predefined_height(definite)) {
+      height = static_cast<float>(definite);
+    }
+    for (const MathLength& math : math_) {
+      const std::optional<float> px = EvaluateMathLength(
+          math.text, MathBasesOf(*this, math.vertical ? height : width));
+      if (px) {
+        math.length->set_value(*px, litehtml::css_units_px);
+      } else if (math.zero) {
+        math.length->set_value(0, litehtml::css_units_px);
+      } else {
+        math.length->predef(0);
+      }
+    }
+  }
+
   ContainerKind kind_ = ContainerKind::kNone;
+  std::vector<MathLength> math_;
+  bool sized_ = false;
+  std::vector<RelaxedWidth>* relaxed_ = nullptr;
+};
+
+// The root element: the engine places absolute boxes it holds (those
+// with no positioned ancestor) against the root's box, where their
+// containing block is the initial one, the viewport's size at the
+// document's origin.
+class RootElement : public litehtml::html_tag {
+ public:
+  using litehtml::html_tag::html_tag;
+
+  void render_positioned(litehtml::render_type type) override {
+    const litehtml::position own = m_pos;
+    litehtml::position client;
+    get_document()->container()->get_client_rect(client);
+    m_pos.width =
+        std::max(client.width - m_padding.width() - m_borders.width(), 0);
+    m_pos.height =
+        std::max(client.height - m_padding.height() - m_borders.height(), 0);
+    litehtml::html_tag::render_positioned(type);
+    m_pos = own;
+  }
 };
 
 }  // namespace blink

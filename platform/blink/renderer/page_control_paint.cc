@@ -89,8 +89,8 @@ bool MarksOf(const litehtml::element& element, ControlMarks* marks) {
     } else if (token == "low") {
       marks->low = true;
     } else if (token.starts_with("at=")) {
-      const double at = std::strtod(std::string(token.substr(3)).c_str(),
-                                    nullptr);
+      const double at =
+          std::strtod(std::string(token.substr(3)).c_str(), nullptr);
       marks->at = std::isfinite(at) ? std::clamp(at, 0.0, 1.0) : 0;
     } else if (token.starts_with("accent=")) {
       ParseHex(token.substr(7), &marks->accent);
@@ -268,9 +268,9 @@ void PaintRange(cairo_t* cr,
 void PaintArrow(cairo_t* cr,
                 const litehtml::element& element,
                 const litehtml::position& box) {
-  const litehtml::web_color colour = const_cast<litehtml::element&>(element)
-                                         .get_color("color", true,
-                                                    litehtml::web_color());
+  const litehtml::web_color colour =
+      const_cast<litehtml::element&>(element).get_color("color", true,
+                                                        litehtml::web_color());
   const double right = box.right() - element.border_right() - 6;
   const double cy = box.y + box.height / 2.0;
   cairo_new_path(cr);
@@ -332,8 +332,8 @@ void PaintFormControl(cairo_t* cr,
   } else if (marks.kind == "progress") {
     PaintBar(cr, box, box.height, marks.at, marks.accent, false);
   } else if (marks.kind == "meter") {
-    PaintBar(cr, box, box.height, marks.at,
-             marks.low ? kMeterLow : kMeterGood, false);
+    PaintBar(cr, box, box.height, marks.at, marks.low ? kMeterLow : kMeterGood,
+             false);
   } else if (marks.kind == "color" && marks.swatch_set) {
     if (content_box.width > 0 && content_box.height > 0) {
       cairo_rectangle(cr, content_box.x + 0.5, content_box.y + 0.5,

@@ -514,9 +514,29 @@ void PageDocument::ResumeLoadEvent() {
   if (load_delays_ > 0) {
     --load_delays_;
   }
-  if (load_delays_ > 0 || !load_waiting_) {
+  if (load_delays_ > 0 || !load_waiting_ || looking_before_load_) {
     return;
   }
+  if (before_load_) {
+    // What the look starts holds the event back; held meanwhile, it
+    // cannot fire from inside the look.
+    looking_before_load_ = true;
+    ++load_delays_;
+    base::WeakPtr<PageDocument> self = weak_factory_.GetWeakPtr();
+    base::RepeatingClosure look = before_load_;
+    look.Run();
+    if (!self) {
+      return;
+    }
+    looking_before_load_ = false;
+    if (--load_delays_ > 0 || !load_waiting_) {
+      return;
+    }
+  }
+  FireLoadEvent();
+}
+
+void PageDocument::FireLoadEvent() {
   load_waiting_ = false;
   load_fired_ = true;
   PostDomEvent("load", base::BindOnce([](PageDocumentDelegate* delegate) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
@@ -296,6 +297,13 @@ class PageDocument {
   // started, or ended (loaded or failed).
   void DelayLoadEvent();
   void ResumeLoadEvent();
+  // Whether the load event was dispatched (or is on its way).
+  bool load_fired() const { return load_fired_; }
+  // Run whenever nothing holds the load event back, before it fires: what
+  // it starts with `DelayLoadEvent` holds the event back again.
+  void set_before_load(base::RepeatingClosure look) {
+    before_load_ = std::move(look);
+  }
   // Child frame `index` loaded, or will not (crashed, its load ended
   // without a document): the load event no longer waits for it.
   void ReleaseChildLoad(size_t index);
@@ -334,6 +342,7 @@ class PageDocument {
   bool ReadTitle();
   bool ReadFacts(const std::string& json);
   // Fires the DOM event `type` at the document, then runs `task`.
+  void FireLoadEvent();
   void PostDomEvent(const char* type,
                     base::OnceCallback<void(PageDocumentDelegate*)> task);
   void FireDomEvent(const char* type,
@@ -369,6 +378,8 @@ class PageDocument {
   int load_delays_ = 0;
   bool load_waiting_ = false;
   bool load_fired_ = false;
+  base::RepeatingClosure before_load_;
+  bool looking_before_load_ = false;
   std::vector<NetworkHint> network_hints_;
   base::WeakPtrFactory<PageDocument> weak_factory_{this};
 };

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -174,7 +175,7 @@ class PageLayout::Container : public litehtml::document_container {
     g_object_unref(context_);
   }
 
-  void Lay(const std::string& markup, int width, int height) {
+  void Lay(const std::string& markup, int width, int height, bool render) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     document_.reset();
@@ -184,7 +185,7 @@ class PageLayout::Container : public litehtml::document_container {
     web_fonts_ = WebFontTable::FromMarkup(markup);
     document_ =
         litehtml::document::createFromUTF8(markup.c_str(), this, &master_);
-    if (!document_) {
+    if (!document_ || !render) {
       return;
     }
     DropEmptyPseudoBoxes(document_->root());
@@ -951,7 +952,42 @@ PageLayout::PageLayout()
 PageLayout::~PageLayout() = default;
 
 void PageLayout::Lay(const std::string& markup, int width, int height) {
-  container_->Lay(markup, width, height);
+  container_->Lay(markup, width, height, /*render=*/true);
+}
+
+void PageLayout::Style(const std::string& markup, int width, int height) {
+  container_->Lay(markup, width, height, /*render=*/false);
+}
+
+namespace {
+
+void CollectBackgroundImages(const litehtml::element::ptr& element,
+                             std::set<std::string>* seen,
+                             std::vector<std::string>* images) {
+  if (!element || element->get_display() == litehtml::display_none) {
+    return;
+  }
+  const litehtml::background* background = element->get_background(true);
+  if (background && !background->m_image.empty() &&
+      !std::string_view(background->m_image).starts_with(kGradientScheme) &&
+      seen->insert(background->m_image).second) {
+    images->push_back(background->m_image);
+  }
+  for (size_t i = 0; i < element->get_children_count(); ++i) {
+    CollectBackgroundImages(element->get_child(static_cast<int>(i)), seen,
+                            images);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> PageLayout::BackgroundImages() const {
+  std::vector<std::string> images;
+  std::set<std::string> seen;
+  if (container_->document()) {
+    CollectBackgroundImages(container_->document()->root(), &seen, &images);
+  }
+  return images;
 }
 
 bool PageLayout::Paint(SkBitmap* target,

@@ -34,6 +34,10 @@ class PageLayout {
   // has not arrived (the box keeps its own size then).
   using ImageSource =
       base::RepeatingCallback<const SkBitmap*(const std::string& url)>;
+  // Told the background images a layout's boxes name (see
+  // `BackgroundImages`), for them to be loaded.
+  using ImageRequest =
+      base::RepeatingCallback<void(const std::vector<std::string>& urls)>;
 
   PageLayout();
   PageLayout(const PageLayout&) = delete;
@@ -47,6 +51,13 @@ class PageLayout {
   // Lays `markup` out into a viewport of `width` x `height` CSS pixels,
   // replacing the earlier layout.
   void Lay(const std::string& markup, int width, int height);
+  // Only styles `markup`'s boxes for that viewport, laying out none (what
+  // the styles ask to load is known then): the boxes have no places.
+  void Style(const std::string& markup, int width, int height);
+
+  // The images the backgrounds of the boxes shown name (not those under a
+  // `display: none`), as written, each once, in tree order.
+  std::vector<std::string> BackgroundImages() const;
 
   // Paints `region` (CSS pixels of the page, scrolled by `scroll_x` and
   // `scroll_y`) into `target` at `scale` device pixels per CSS pixel,

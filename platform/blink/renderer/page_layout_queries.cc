@@ -52,6 +52,9 @@ void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
       },
       base::Unretained(frame)));
   layout.Lay(markup, frame->media_width(), frame->media_height());
+  if (PageSubresources* loads = frame->subresources()) {
+    loads->WantImages(layout.BackgroundImages());
+  }
   const std::vector<PageLayout::Box> boxes = layout.Boxes();
   std::vector<int32_t> numbers((boxes.size() + 1) * kNumbersPerBox, 0);
   numbers[0] = frame->media_width();

@@ -7,6 +7,7 @@
 #include <v8-primitive.h>
 #include <v8-template.h>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,11 @@
 #include "platform/blink/renderer/canvas_2d_natives.h"
 #include "platform/blink/renderer/cross_origin_reads.h"
 #include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/inserted_sheets.h"
+#include "platform/blink/renderer/page_data.h"
+#include "platform/blink/renderer/page_document_changes.h"
+#include "platform/blink/renderer/page_gradients.h"
+#include "platform/blink/renderer/page_layout.h"
 #include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_svg_paint.h"
 #include "platform/blink/renderer/subresource_integrity.h"
@@ -49,6 +55,22 @@ std::string TextOf(v8::Isolate* isolate, v8::Local<v8::Value> value) {
     gin::ConvertFromV8(isolate, value, &text);
   }
   return text;
+}
+
+// Whether `markup` holds a url() other than a gradient's.
+bool NamesImages(std::string_view markup) {
+  for (size_t at = markup.find("url("); at != std::string_view::npos;
+       at = markup.find("url(", at + 4)) {
+    std::string_view rest = markup.substr(at + 4);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '"' ||
+                             rest.front() == '\'')) {
+      rest.remove_prefix(1);
+    }
+    if (!rest.starts_with(kGradientScheme)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -90,6 +112,8 @@ void PageSubresources::Start() {
   }
   cell->SetAlignedPointerInInternalField(0, this);
   cell_.Reset(isolate, cell);
+  document->set_before_load(base::BindRepeating(
+      &PageSubresources::LookBeforeLoad, weak_factory_.GetWeakPtr()));
   v8::Local<v8::Value> watch_argv[] = {document->document(), sink};
   document->realm()->Call("watchResources", 2, watch_argv).IsEmpty();
 }
@@ -172,12 +196,56 @@ void PageSubresources::Load(int root,
                             const GURL& url,
                             const LoadOptions& options) {
   ++roots_[root].pending;
+  if (kind == Kind::kImage) {
+    // An image of the document loads once: another element (or box) of
+    // the same URL waits for that load, or takes what it gave.
+    auto known = image_loads_.find(url.spec());
+    if (known != image_loads_.end() &&
+        known->second.state == ImageLoad::State::kLoading) {
+      known->second.roots.push_back(root);
+      return;
+    }
+    if (known != image_loads_.end() &&
+        known->second.state == ImageLoad::State::kDecoded) {
+      base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+          FROM_HERE, base::BindOnce(&PageSubresources::Finish,
+                                    weak_factory_.GetWeakPtr(), root));
+      return;
+    }
+    // A failed one is tried again for an element.
+    ImageLoad& load = image_loads_[url.spec()];
+    load.state = ImageLoad::State::kLoading;
+    load.roots.push_back(root);
+  }
+  StartFetch(root, kind, target, url, options);
+}
+
+void PageSubresources::StartFetch(int root,
+                                  Kind kind,
+                                  v8::Local<v8::Object> target,
+                                  const GURL& url,
+                                  const LoadOptions& options) {
   const int id = next_id_++;
   Fetch& fetch = fetches_[id];
   fetch.root = root;
   fetch.kind = kind;
   fetch.url = url.spec();
-  fetch.target.Reset(frame_->isolate(), target);
+  if (!target.IsEmpty()) {
+    fetch.target.Reset(frame_->isolate(), target);
+  }
+  if (url.SchemeIs("blob") &&
+      (kind == Kind::kImage || kind == Kind::kBackgroundImage)) {
+    // An object URL stands for bytes the document's own origin made;
+    // any other reads as a failed load.
+    std::optional<std::string> bytes = PageData::ReadObjectUrl(frame_, url);
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE,
+        base::BindOnce(&PageSubresources::OnLoaded, weak_factory_.GetWeakPtr(),
+                       id,
+                       bytes ? std::make_unique<std::string>(std::move(*bytes))
+                             : nullptr));
+    return;
+  }
   network::mojom::URLLoaderFactory* factory =
       frame_->subresource_loader_factories();
   if (!factory) {
@@ -209,11 +277,11 @@ void PageSubresources::Load(int root,
       fetch.integrity = kNoDigestMatches;
     }
   }
-  request->headers.SetHeader("Accept", kind == Kind::kImage
-                                           ? "image/*,*/*;q=0.8"
-                                           : "text/css,*/*;q=0.1");
+  const bool image = kind == Kind::kImage || kind == Kind::kBackgroundImage;
+  request->headers.SetHeader(
+      "Accept", image ? "image/*,*/*;q=0.8" : "text/css,*/*;q=0.1");
   // The engine's destination numbers of an image and a style sheet.
-  request->destination = kind == Kind::kImage ? 8 : 16;
+  request->destination = image ? 8 : 16;
   fetch.loader = network::SimpleURLLoader::Create(std::move(request), 0);
   fetch.loader->DownloadToString(
       factory, base::BindOnce(&PageSubresources::OnLoaded,
@@ -228,14 +296,16 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
   Fetch fetch = std::move(found->second);
   fetches_.erase(found);
   if (fetch.loader && fetch.loader->ResponseInfo()) {
-    ReportResourceTiming(frame_,
-                         fetch.kind == Kind::kImage    ? "img"
-                         : fetch.kind == Kind::kImport ? "css"
-                                                       : "link",
-                         *fetch.loader);
+    ReportResourceTiming(
+        frame_,
+        fetch.kind == Kind::kImage ? "img"
+        : fetch.kind == Kind::kImport || fetch.kind == Kind::kBackgroundImage
+            ? "css"
+            : "link",
+        *fetch.loader);
   }
   bool ok = body != nullptr;
-  GURL url;
+  GURL url(fetch.url);
   if (fetch.loader) {
     const network::mojom::URLResponseHead* head = fetch.loader->ResponseInfo();
     // A head without a status line (a file's, say) answers like a 200.
@@ -255,23 +325,18 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     }
   }
   PageDocument* document = frame_->document();
-  if (!ok) {
-    if (fetch.kind != Kind::kImport) {
-      roots_[fetch.root].failed = true;
-    }
-  } else if (fetch.kind == Kind::kImage) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
-    SkBitmap image = gfx::DecodeImage({bytes, body->size()});
-    if (!image.getPixels()) {
-      image = RasterizeSvgImage({bytes, body->size()});
-    }
-    // Bytes no decoder reads are a broken image: its element hears
-    // "error", as for a failed load.
-    if (!image.getPixels()) {
-      roots_[fetch.root].failed = true;
+  if (fetch.kind == Kind::kImage || fetch.kind == Kind::kBackgroundImage) {
+    SkBitmap image;
+    if (ok) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
+      image = gfx::DecodeImage({bytes, body->size()});
+      if (!image.getPixels()) {
+        image = RasterizeSvgImage({bytes, body->size()});
+      }
     }
     if (image.getPixels()) {
       images_[fetch.url] = image;
+      NoteDocumentChanged(document);
       // A canvas may read back only the pixels its page's origin may read.
       const network::mojom::URLResponseHead* head =
           fetch.loader ? fetch.loader->ResponseInfo() : nullptr;
@@ -294,8 +359,19 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
         clean_images_.erase(fetch.url);
       }
     }
-    WebCache::Record(WebCache::Kind::kImage, url.spec(), body->size(),
-                     image.getPixels() ? image.computeByteSize() : 0);
+    if (ok) {
+      WebCache::Record(WebCache::Kind::kImage, url.spec(), body->size(),
+                       image.getPixels() ? image.computeByteSize() : 0);
+    }
+    // Bytes no decoder reads are a broken image: its elements hear
+    // "error", as for a failed load.
+    OnImageLoaded(fetch.url, image.getPixels() != nullptr);
+    return;
+  }
+  if (!ok) {
+    if (fetch.kind != Kind::kImport) {
+      roots_[fetch.root].failed = true;
+    }
   } else if (!MatchesIntegrity(fetch.integrity, *body)) {
     roots_[fetch.root].failed = true;
     frame_->AddConsoleMessage(ConsoleMessageLevel::kError,
@@ -320,6 +396,130 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
   Finish(fetch.root);
 }
 
+void PageSubresources::OnImageLoaded(const std::string& url, bool decoded) {
+  auto found = image_loads_.find(url);
+  if (found == image_loads_.end()) {
+    return;
+  }
+  ImageLoad& load = found->second;
+  load.state = decoded ? ImageLoad::State::kDecoded : ImageLoad::State::kFailed;
+  const std::vector<int> roots = std::move(load.roots);
+  load.roots.clear();
+  const bool held = std::exchange(load.holds_load, false);
+  base::WeakPtr<PageSubresources> self = weak_factory_.GetWeakPtr();
+  PageDocument* document = frame_->document();
+  if (decoded && document) {
+    // Layouts read it from now on: the next frame shows it, and layout
+    // queries lay out again, as after a change of the document.
+    v8::Isolate* isolate = frame_->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> argv[] = {document->document()};
+    document->realm()->Call("imageArrived", 1, argv).IsEmpty();
+  }
+  for (int root : roots) {
+    if (!self) {
+      return;
+    }
+    auto waiting = roots_.find(root);
+    if (!decoded && waiting != roots_.end()) {
+      waiting->second.failed = true;
+    }
+    Finish(root);
+  }
+  // A listener may have replaced the document (and this).
+  if (self && held && document && frame_->document() == document) {
+    document->ResumeLoadEvent();
+  }
+}
+
+void PageSubresources::WantImages(const std::vector<std::string>& srcs) {
+  PageDocument* document = frame_->document();
+  if (!document) {
+    return;
+  }
+  const bool was_idle = wanted_.empty();
+  for (const std::string& src : srcs) {
+    if (src.starts_with(kLayoutCanvasSourcePrefix)) {
+      continue;
+    }
+    const GURL url = ResolvePageUrl(document->base_url(), src);
+    if (!url.is_valid() || !image_loads_.try_emplace(url.spec()).second) {
+      continue;
+    }
+    if (!document->load_fired()) {
+      image_loads_[url.spec()].holds_load = true;
+      document->DelayLoadEvent();
+    }
+    wanted_.push_back(url);
+  }
+  // Started apart from whatever laid the document out (a paint, a query).
+  if (was_idle && !wanted_.empty()) {
+    base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
+        FROM_HERE, base::BindOnce(&PageSubresources::StartWantedImages,
+                                  weak_factory_.GetWeakPtr()));
+  }
+}
+
+void PageSubresources::StartWantedImages() {
+  if (!frame_->document()) {
+    return;
+  }
+  const std::vector<GURL> wanted = std::move(wanted_);
+  wanted_.clear();
+  for (const GURL& url : wanted) {
+    StartFetch(0, Kind::kBackgroundImage, v8::Local<v8::Object>(), url);
+  }
+}
+
+void PageSubresources::LookBeforeLoad() {
+  PageDocument* document = frame_->document();
+  // Once: boxes styled later (while these load) are found by the paint.
+  if (!document || looked_before_load_) {
+    return;
+  }
+  looked_before_load_ = true;
+  const InsertedSheets* sheets = frame_->inserted_sheets();
+  std::string user;
+  std::string author;
+  if (sheets && !sheets->empty()) {
+    user = sheets->Markup(StyleSheetOrigin::kUser);
+    author = sheets->Markup(StyleSheetOrigin::kAuthor);
+  }
+  std::string markup;
+  {
+    v8::Isolate* isolate = frame_->isolate();
+    v8::HandleScope handle_scope(isolate);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    v8::Local<v8::Value> argv[] = {document->document()};
+    v8::Local<v8::Value> value;
+    // Most documents name no image in their styles: serialising and
+    // styling them would find none.
+    if (!NamesImages(user) && !NamesImages(author) &&
+        (!document->realm()
+              ->Call("documentNamesUrls", 1, argv)
+              .ToLocal(&value) ||
+         !value->IsTrue())) {
+      return;
+    }
+    if (!document->realm()->Call("backgroundMarkup", 1, argv).ToLocal(&value) ||
+        !gin::ConvertFromV8(isolate, value, &markup)) {
+      return;
+    }
+  }
+  markup = user + markup + author;
+  if (!NamesImages(markup)) {
+    return;
+  }
+  PageLayout layout;
+  layout.Style(markup, frame_->media_width(), frame_->media_height());
+  WantImages(layout.BackgroundImages());
+}
+
 const SkBitmap* PageSubresources::ImageFor(const std::string& src) const {
   PageDocument* document = frame_->document();
   if (!document) {
@@ -340,7 +540,8 @@ bool PageSubresources::ImageIsOriginClean(const std::string& src) const {
 
 bool PageSubresources::IsImageOriginClean(const GURL& url,
                                           const std::string& allowed) const {
-  if (url.SchemeIs("data")) {
+  // An object URL's bytes are always the page origin's own.
+  if (url.SchemeIs("data") || url.SchemeIs("blob")) {
     return true;
   }
   const std::string page = frame_->SecurityOriginText();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/network/url/gurl.h"
@@ -28,10 +29,14 @@ class WebLocalFrame;
 // frame's subresource factories (so that protocol handlers and the
 // web-security rules see them, as for scripts): each stylesheet link's
 // sheet and its @import rules' sheets (and those of the style elements),
-// each image. A link or image fires "load" at its element once it (and,
-// for a sheet, its imports) arrived, "error" when it did not; the
-// document's load event waits for all of them. Owned by its frame, for one
-// document; deleting it drops its loads.
+// each image, and the images the backgrounds of its shown boxes name. A
+// link or image fires "load" at its element once it (and, for a sheet, its
+// imports) arrived, "error" when it did not; the document's load event
+// waits for all of them, and for the background images its boxes name
+// when everything else arrived (as browsers hold it for those of rendered
+// elements). Each image URL loads and decodes once per document, however
+// many elements and boxes show it. Owned by its frame, for one document;
+// deleting it drops its loads.
 class PageSubresources {
  public:
   explicit PageSubresources(WebLocalFrame* frame);
@@ -54,6 +59,13 @@ class PageSubresources {
   // the page's cookies).
   bool ImageIsOriginClean(const std::string& src) const;
 
+  // The background images (as written: absolute, or relative to the
+  // document) a layout of the document found its boxes naming: those not
+  // asked for yet start loading in a task of their own. A failed one is
+  // not asked for again and paints nothing. Asked before the load event,
+  // they hold it back.
+  void WantImages(const std::vector<std::string>& srcs);
+
  private:
   static void OnResourcesAdded(const v8::FunctionCallbackInfo<v8::Value>& info);
 
@@ -68,7 +80,7 @@ class PageSubresources {
     // a cycle of imports ends.
     std::set<std::string> imported;
   };
-  enum class Kind { kStylesheet, kImport, kImage };
+  enum class Kind { kStylesheet, kImport, kImage, kBackgroundImage };
 
   // Starts the resources `list` (the library's [{target, kind, href}])
   // names, relative to `base`, for root `root`; -1 makes a root for each.
@@ -85,7 +97,19 @@ class PageSubresources {
             v8::Local<v8::Object> target,
             const GURL& url,
             const LoadOptions& options = {});
+  // Fetches `url` for root `root` (none for a background image).
+  void StartFetch(int root,
+                  Kind kind,
+                  v8::Local<v8::Object> target,
+                  const GURL& url,
+                  const LoadOptions& options = {});
   void OnLoaded(int id, std::unique_ptr<std::string> body);
+  // An image's load ended: `decoded` holds its pixels unless it failed.
+  void OnImageLoaded(const std::string& url, bool decoded);
+  void StartWantedImages();
+  // Styles the document once nothing else holds its load event back, to
+  // find the background images its boxes name.
+  void LookBeforeLoad();
   void Finish(int root);
   bool IsImageOriginClean(const GURL& url, const std::string& allowed) const;
 
@@ -103,6 +127,20 @@ class PageSubresources {
   std::map<int, Root> roots_;
   // Decoded images by the URL they were asked for, for layout.
   std::map<std::string, SkBitmap> images_;
+  // Every image URL asked for, by elements or by backgrounds, and how its
+  // one load goes.
+  struct ImageLoad {
+    enum class State { kLoading, kDecoded, kFailed };
+    State state = State::kLoading;
+    // The elements' roots waiting for it.
+    std::vector<int> roots;
+    // Whether it holds the document's load event back.
+    bool holds_load = false;
+  };
+  std::map<std::string, ImageLoad> image_loads_;
+  // Background images asked for, to start in the next task.
+  std::vector<GURL> wanted_;
+  bool looked_before_load_ = false;
   std::set<std::string> clean_images_;
   // Holds this for the library's callback, which may outlive it in the
   // realm; emptied on destruction.

@@ -27,7 +27,8 @@ bool PaintPageSurface(PageDocument* document,
                       SkColor background,
                       PageLayout::ImageSource images,
                       SkBitmap* bitmap,
-                      double paint_scale) {
+                      double paint_scale,
+                      PageLayout::ImageRequest wanted) {
   if (!document || !(zoom > 0) || view.IsEmpty() || output.IsEmpty()) {
     return false;
   }
@@ -64,6 +65,9 @@ bool PaintPageSurface(PageDocument* document,
   layout.set_image_source(std::move(images));
   layout.Lay(markup, static_cast<int>(std::ceil(view.width() / zoom)),
              static_cast<int>(std::ceil(view.height() / zoom)));
+  if (wanted) {
+    wanted.Run(layout.BackgroundImages());
+  }
   SkBitmap painted;
   if (!painted.tryAllocN32Pixels(output.width(), output.height())) {
     return false;

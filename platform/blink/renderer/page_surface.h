@@ -17,8 +17,9 @@ class PageDocument;
 // images from `images`,
 // with the embedder's `sheets` (may be null) around the page's own. The
 // laid-out view is drawn `paint_scale` times its size (an emulated view's
-// scale). False, `bitmap` untouched,
-// when the document has no layout or the pixels cannot be had.
+// scale). The background images its boxes name go to `wanted` (may be
+// null). False, `bitmap` untouched, when the document has no layout or the
+// pixels cannot be had.
 bool PaintPageSurface(PageDocument* document,
                       const InsertedSheets* sheets,
                       const gfx::Size& view,
@@ -28,7 +29,8 @@ bool PaintPageSurface(PageDocument* document,
                       SkColor background,
                       PageLayout::ImageSource images,
                       SkBitmap* bitmap,
-                      double paint_scale = 1);
+                      double paint_scale = 1,
+                      PageLayout::ImageRequest wanted = {});
 
 }  // namespace blink
 

@@ -407,6 +407,9 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
   if (name == "body") {
     return std::make_shared<BoxLayoutElement<litehtml::el_body>>(document);
   }
+  if (name == "html") {
+    return std::make_shared<RootElement>(document);
+  }
   if (name == "a") {
     return std::make_shared<ClippingElement<litehtml::el_anchor>>(
         document, std::move(flush));

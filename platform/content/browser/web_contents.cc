@@ -257,6 +257,11 @@ WebContents* WebContents::OpenWindowFromPage(
   new_contents->SetOpenedByPage(
       opener ? opener->GetFrameTreeNodeId() : 0,
       !no_javascript_access && !FeaturesSuppressOpener(params.raw_features));
+  // A window its opener may reach starts with a copy of the opener's
+  // window session, as browsers give it.
+  if (new_contents->opener_frame_id() != 0) {
+    new_contents->CopySessionStorageOf(this);
+  }
   if (IsWindowName(params.frame_name)) {
     new_contents->main_frame_name_ = params.frame_name;
   }

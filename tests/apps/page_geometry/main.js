@@ -4,12 +4,14 @@ const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 
 app.whenReady().then(async () => {
-  const window = new WebPageWindow({ show: false });
-  await new Promise((resolve) => {
-    window.webContents.once('did-finish-load', resolve);
-    window.webContents.loadPage(
-      'file://' + path.join(__dirname, 'pages', 'index.html'), {});
-  });
-  console.log(await window.webContents.mainFrame.runScriptInWindow('run()'));
+  const window = new WebPageWindow({ show: false, width: 800, height: 600 });
+  for (const page of ['index.html', 'boxes.html']) {
+    await new Promise((resolve) => {
+      window.webContents.once('did-finish-load', resolve);
+      window.webContents.loadPage(
+        'file://' + path.join(__dirname, 'pages', page), {});
+    });
+    console.log(await window.webContents.mainFrame.runScriptInWindow('run()'));
+  }
   app.quit();
 });

@@ -1,8 +1,11 @@
 // A page's pixels through real renderers: captures of the whole view and
 // of a region, at a zoom level and at a display scale, with linked and
 // imported sheets, after a timer's change, flex containers, a reset
-// sheet's rules, custom properties and painted effects. Prints "FAILED <name>: <why>" for each check that does not
-// hold, then exits 1.
+// sheet's rules, custom properties, math functions, painted effects and
+// background images. Prints "FAILED <name>: <why>" for each check that
+// does not hold, then exits 1.
+const fs = require('fs');
+const http = require('http');
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 const screenControls = process._linkedBinding('screen_test');
@@ -137,10 +140,21 @@ async function flexChecks() {
   window.destroy();
 }
 
+// Math functions of percentages and em in a sheet's rule, and an absolute
+// box of the initial containing block at the viewport's bottom.
+async function mathChecks() {
+  const window = await openPage('math.html');
+  const image = await window.webContents.capturePage();
+  expect('math and the viewport', colours(image, [[85, 20], [95, 20],
+    [465, 20], [475, 20], [50, 590]]), ['0xFFFFFFFF', '0xFF0000FF',
+    '0xFF0000FF', '0xFFFFFFFF', '0xFFFF0000']);
+  window.destroy();
+}
+
 // A page with a reset sheet's universal pseudo-element rules: only a
 // pseudo-element with content takes a place; header rows have their size;
 // numeric font weights are drawn at their weight; class names with escaped
-// characters match.
+// characters match; sibling and first-child rules count elements only.
 async function resetChecks() {
   const window = await openPage('reset.html');
   expect('reset sheet', await window.webContents.mainFrame.runScriptInWindow(`(() => {
@@ -150,9 +164,11 @@ async function resetChecks() {
       box('c3').top === box('c1').top, box('h1').width > 20,
       box('h2').left === box('d2').left, box('d1').top > box('h1').top,
       wide('bold') > wide('plain'), wide('short') === wide('bold'),
-      wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide)];
+      wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide),
+      [box('s1').top - box('stack').top, box('s2').top - box('s1').bottom,
+        wide('s1')]];
   })()`), [0, 250, 0, 100, true, true, true, true, true, true, true,
-    [20, 100, 25, 10, 40]]);
+    [20, 100, 25, 10, 40], [0, 10, 30]]);
   window.destroy();
 }
 
@@ -352,6 +368,112 @@ async function svgImageChecks() {
   window.destroy();
 }
 
+// Background images of sheets (a linked one's relative to it), inline
+// styles and custom properties, from files, data: and object URLs, sized,
+// placed, repeated and clipped, each within a few levels of its channels;
+// a missing one paints nothing, a hidden box's is not asked for, and one
+// that many boxes (or a box and an image) show loads once. The load event
+// waits for them (the capture follows it).
+async function backgroundChecks() {
+  const window = await openPage('backgrounds.html');
+  const image = await window.webContents.capturePage();
+  const kRed = [255, 0, 0];
+  const kBlue = [0, 0, 255];
+  const kWhite = [255, 255, 255];
+  const kPoints = [
+    ['cover', [[10, 20], [70, 20]], [kRed, kBlue]],
+    ['contain', [[110, 10], [135, 10], [110, 30]], [kRed, kBlue, kWhite]],
+    ['sized tiles of a linked sheet', [[155, 5], [165, 5], [175, 5], [155, 15]],
+      [kRed, kBlue, kRed, kRed]],
+    ['placed at the corner', [[205, 5], [235, 35], [225, 35]],
+      [kWhite, kBlue, kRed]],
+    ['repeated across', [[255, 5], [275, 5], [255, 15]], [kRed, kRed, kWhite]],
+    ['content box origin and clip', [[5, 55], [15, 65], [35, 65]],
+      [kWhite, kRed, kWhite]],
+    ['svg data URL', [[70, 70]], [kBlue]],
+    ['png data URL', [[105, 55], [135, 55], [105, 85]], [kRed, kBlue, kWhite]],
+    ['custom property', [[155, 55], [185, 55]], [kRed, kBlue]],
+    ['missing image', [[220, 70]], [[0, 255, 0]]],
+    ['inline style', [[255, 55], [285, 55]], [kRed, kBlue]],
+  ];
+  for (const [name, points, rgbs] of kPoints) {
+    expect(name, points.map((point) => {
+      const value = pixel(image, ...point);
+      return [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+    }).map((rgb, i) => rgb.every((c, j) => Math.abs(c - rgbs[i][j]) <= 8)),
+    points.map(() => true));
+  }
+  expect('asked for', await window.webContents.mainFrame.runScriptInWindow(
+    `performance.getEntriesByType('resource').map((e) => e.name)
+      .filter((n) => n.endsWith('.png')).map((n) => n.split('/').pop()).sort()`),
+  ['halves.png']);
+  expect('an object URL image', await window.webContents.mainFrame
+    .runScriptInWindow('addBlob()'), 4);
+  expect('an object URL background and image', colours(
+    await window.webContents.capturePage(), [[305, 5], [335, 5], [305, 25],
+      [351, 1]]), ['0xFFFF0000', '0xFF0000FF', '0xFFFFFFFF', '0xFFFF0000']);
+  window.destroy();
+}
+
+// Images that arrive after the first paint, from a slow loopback server:
+// a box's background and an element's image show in the next capture, and
+// the image's element is laid out at its size once it arrived.
+async function lateImageChecks() {
+  const server = http.createServer((request, response) => {
+    const slow = request.url.startsWith('/slow/');
+    const name = request.url.replace(/^\/(slow\/)?/, '').replace(/\?.*$/, '');
+    setTimeout(() => {
+      const file = path.join(__dirname, 'pages', path.basename(name));
+      if (!fs.existsSync(file)) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type':
+        file.endsWith('.png') ? 'image/png' : 'text/html' });
+      response.end(fs.readFileSync(file));
+    }, slow ? 300 : 0);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const window = new WebPageWindow({ show: false, width: 800, height: 600,
+    useContentSize: true });
+  const contents = window.webContents;
+  await new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage(
+      `http://127.0.0.1:${server.address().port}/late.html`, {});
+  });
+  const run = (script) => contents.mainFrame.runScriptInWindow(script);
+  await run(`{
+    const box = document.createElement('div');
+    box.style.cssText =
+      'left: 0; width: 40px; height: 40px; background: url(slow/halves.png) 0 0 / 40px 40px';
+    const image = new Image();
+    image.src = 'slow/halves.png?element';
+    image.style.left = '50px';
+    window.imageWidth = new Promise((resolve) => {
+      image.onload = () => resolve(image.getBoundingClientRect().width);
+    });
+    document.body.append(box, image);
+    // Laid out before it arrives: the same markup lays out anew after.
+    image.getBoundingClientRect();
+  }`);
+  // The background is asked for by this paint and cannot be there yet.
+  const before = await contents.capturePage();
+  expect('before the images arrive', colours(before, [[5, 5], [51, 1]]),
+    ['0xFFFFFFFF', '0xFFFFFFFF']);
+  expect('an arrived image lays out at its size', await run('imageWidth'), 4);
+  for (let i = 0; i < 500; i++) {
+    if (await run(`performance.getEntriesByType('resource')
+      .some((e) => e.name.endsWith('/slow/halves.png'))`)) break;
+    await sleep(10);
+  }
+  expect('after they arrive', colours(await contents.capturePage(),
+    [[5, 5], [51, 1]]), ['0xFFFF0000', '0xFFFF0000']);
+  window.destroy();
+  server.close();
+}
+
 async function imageChecks() {
   const window = await openPage('image.html');
   const image = await window.webContents.capturePage();
@@ -497,10 +619,10 @@ app.whenReady().then(async () => {
     variableChecks,
     effectChecks, transformChecks, placeholderChecks, controlChecks,
     filterChecks,
-    svgImageChecks,
+    svgImageChecks, backgroundChecks, lateImageChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
-    rendererGoneChecks, cornerChecks,
+    rendererGoneChecks, cornerChecks, mathChecks,
     withoutFrameChecks]) {
     try {
       await checks();

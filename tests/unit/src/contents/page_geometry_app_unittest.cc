@@ -2,7 +2,10 @@
 // and paddings are the layout's used pixels, offsets count from the offset
 // parent, and scroll containers scroll their content (rects, hit tests,
 // one scroll event per task, clamping), while the root's scroll is the
-// view's.
+// view's; boxes take the sizes their math functions resolve to, absolute
+// boxes of the initial containing block sit in the viewport and a
+// shrink-to-fit menu is as wide as its longest item, and a flex item keeps
+// its longest word.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +35,13 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "clamped: 250 after\n"
             "by and to: 0\n"
             "not a scroll container: 0 80\n"
-            "root scrolls the view: 40 40 0\n")
+            "root scrolls the view: 40 40 0\n"
+            "math in a rule: 30,0,398,10 380px 30px 9px 10px\n"
+            "math in an attribute: 0,10,150,0 150px 50px\n"
+            "initial containing block: 0,0,784,561 0,541,784,20 "
+            "754,551,30,10 in 784x561\n"
+            "menu as wide as its longest item: true\n"
+            "a flex item keeps its longest word: true 30\n")
       << result.err;
 }
 

@@ -1,0 +1,23 @@
+// Opens the forced-layout page in a hidden window and prints what the page
+// timed as "<name> <milliseconds>" lines: 1,000 geometry reads with no
+// change between them, and 200 class changes each followed by a read.
+const path = require('path');
+const { app, WebPageWindow } = require('vireo');
+
+app.on('window-all-closed', () => {});
+const page = 'file://' + path.join(__dirname, 'pages', 'forced.html');
+
+app.whenReady().then(async () => {
+  const window = new WebPageWindow({ show: false, width: 1024, height: 768,
+    useContentSize: true });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(page, {});
+  });
+  const title = window.webContents.getTitle();
+  const found = /^reads ([\d.]+) cycles ([\d.]+)$/.exec(title);
+  console.log(`reads ${found ? found[1] : -1}`);
+  console.log(`cycles ${found ? found[2] : -1}`);
+  window.destroy();
+  app.exit(0);
+});
