@@ -210,6 +210,7 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   int LayOut(int x, int y, int max_width, bool second_pass) {
+    const BorderBoxHeight border_box(this, max_width);
     if (kind_ == ContainerKind::kNone) {
       return Base::render(x, y, max_width, second_pass);
     }
@@ -279,6 +280,45 @@ class BoxLayoutElement : public Base, public SizedItem {
     this->m_css_height = own_height;
     return laid;
   }
+
+  // The engine takes a given height as the content's whatever the box
+  // sizing: while it lays the box out, a border box's height is given as
+  // its content's, padding and borders taken off (percentages of the
+  // containing block's height stay as they are).
+  class BorderBoxHeight {
+   public:
+    BorderBoxHeight(BoxLayoutElement* box, int max_width)
+        : box_(box), height_(box->m_css_height), sizing_(box->m_box_sizing) {
+      if (sizing_ != litehtml::box_sizing_border_box ||
+          box->m_css_height.is_predefined() ||
+          box->m_css_height.units() == litehtml::css_units_percentage) {
+        box_ = nullptr;
+        return;
+      }
+      const int given = box->get_document()->cvt_units(box->m_css_height,
+                                                       box->get_font_size(), 0);
+      const int around = box->m_css_padding.top.calc_percent(max_width) +
+                         box->m_css_padding.bottom.calc_percent(max_width) +
+                         box->m_borders.top + box->m_borders.bottom;
+      box->m_css_height.set_value(
+          static_cast<float>(std::max(given - around, 0)),
+          litehtml::css_units_px);
+      box->m_box_sizing = litehtml::box_sizing_content_box;
+    }
+    BorderBoxHeight(const BorderBoxHeight&) = delete;
+    BorderBoxHeight& operator=(const BorderBoxHeight&) = delete;
+    ~BorderBoxHeight() {
+      if (box_) {
+        box_->m_css_height = height_;
+        box_->m_box_sizing = sizing_;
+      }
+    }
+
+   private:
+    BoxLayoutElement* box_;
+    const litehtml::css_length height_;
+    const litehtml::box_sizing sizing_;
+  };
 
   std::optional<int> FirstBaseline() override {
     if (this->m_boxes.empty()) {
