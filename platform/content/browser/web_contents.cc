@@ -80,8 +80,12 @@ WebContents::~WebContents() {
 }
 
 void WebContents::NotifyDestroyed() {
+  // An observer may delete itself when told, leaving the list as it goes:
+  // the others let go of the contents only once all were told.
   for (WebContentsObserver& observer : observers_) {
     observer.WebContentsDestroyed();
+  }
+  for (WebContentsObserver& observer : observers_) {
     observer.web_contents_ = nullptr;
     observers_.RemoveObserver(&observer);
   }
