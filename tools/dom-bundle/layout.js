@@ -34,6 +34,7 @@ import {
 } from './changes.js';
 import { resolveInDocument } from './navigation.js';
 import { namesUrls } from './css-urls.js';
+import { sheetVariables, sheetsGive } from './layout-variables.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -115,7 +116,7 @@ function styleOf(element) {
 // What the sheets' text is resolved against: the viewport and font sizes
 // for math in lengths, and the size containers of `laidOutAs` (a layout
 // of this document) for @container rules; none before a layout.
-function sheetContext(document, containers, keep = null) {
+function sheetContext(document, containers, keep = null, variables = null) {
   let math = null;
   return {
     math: () => {
@@ -132,6 +133,8 @@ function sheetContext(document, containers, keep = null) {
     // A sheet's url() references against its own URL.
     resolve: (value, base) => resolveInDocument(document, value, base),
     keep,
+    // What the sheets' var() read; null to leave them to the elements.
+    variables,
   };
 }
 
@@ -182,17 +185,17 @@ function sheetUsesVariables(sheet, depth = 0) {
   return uses;
 }
 
-// Kept by the list, which stands while the element's style does.
+// Kept by the list, which stands while the element's style does, for the
+// sheets' `variables`.
 const substitutedTexts = new WeakMap();
-function substitutedText(entries) {
-  let text = substitutedTexts.get(entries);
-  if (text === undefined) {
-    text = engineLonghands(
-      entries.filter(([, value]) => value !== undefined && value !== null &&
-        value !== '').map(([name, value]) =>
-        `${name}:${plainColors(value)} !important`).join(';'));
-    substitutedTexts.set(entries, text);
-  }
+function substitutedText(entries, variables) {
+  const known = substitutedTexts.get(entries);
+  if (known && known.variables === variables) return known.text;
+  const text = engineLonghands(
+    entries.filter((entry) => entry[1] !== undefined && entry[1] !== null &&
+      entry[1] !== '' && !sheetsGive(variables, entry)).map(([name, value]) =>
+      `${name}:${plainColors(value)} !important`).join(';'));
+  substitutedTexts.set(entries, { variables, text });
   return text;
 }
 
@@ -206,12 +209,13 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
+  const variables = usesVariables ? sheetVariables(document) : null;
   const elements = [];
   const out = [];
   const flattener = new SheetFlattener(sheetContext(document, () => {
     const layout = laidOutAs || (paint ? layoutOf(document) : null);
     return layout ? sizeContainers(layout, styleOf, kLayoutIndexAttribute) : null;
-  }, keep));
+  }, keep, variables));
   const marksOf = stateMarksOf(document);
   const hints = [];
   const editing = editingMarkup(document);
@@ -242,7 +246,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
       ? plainColors(hooks.animatedDeclarations(node)) : '';
-    const added = [substituted ? substitutedText(substituted) : '', animated]
+    const added = [substituted ? substitutedText(substituted, variables) : '',
+      animated]
       .filter(Boolean).join(';');
     let styled = false;
     for (const attribute of node.attributes) {
