@@ -212,7 +212,9 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   const variables = usesVariables ? sheetVariables(document) : null;
   const elements = [];
   const out = [];
+  let readContainers = false;
   const flattener = new SheetFlattener(sheetContext(document, () => {
+    readContainers = true;
     const layout = laidOutAs || (paint ? layoutOf(document) : null);
     return layout ? sizeContainers(layout, styleOf, kLayoutIndexAttribute) : null;
   }, keep, variables));
@@ -318,7 +320,25 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   syncRuleFaces(document);
   const fonts = webFontTable(document);
   if (fonts) out.unshift(`${kWebFontsPrefix}${fonts}-->`);
-  return out.join('');
+  const markup = out.join('');
+  if (paint && !laidOutAs && !keep && !readContainers) {
+    paintedMarkups.set(document, { markup, elements,
+      changes: documentChangeCount(), unseen: unseenChangeCount(),
+      viewport: viewportOf(document) });
+  }
+  return markup;
+}
+
+// The last painted markup of each document, with the counts it was made
+// at: a layout query with no change since lays that markup out instead of
+// writing the document out again (the paint's own attributes move no
+// box). Not the other way round: what a paint shows also takes field
+// values, which move no count.
+const paintedMarkups = new WeakMap();
+
+function viewportOf(document) {
+  const view = document.defaultView;
+  return view ? `${view.innerWidth}x${view.innerHeight}` : '';
 }
 
 // The element of `document`'s last serialisation with `index`; null
@@ -362,8 +382,7 @@ export function layoutOf(document) {
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   // A zoom or a resize changes the viewport the boxes were laid out in.
-  const view = document.defaultView;
-  const viewport = view ? `${view.innerWidth}x${view.innerHeight}` : '';
+  const viewport = viewportOf(document);
   const known = layouts.get(document);
   // Nothing changed since the last layout: its boxes stand.
   if (known && known.changes === documentChangeCount() &&
@@ -371,7 +390,16 @@ export function layoutOf(document) {
     laidOut.set(document, known.elements);
     return known;
   }
-  const markup = layoutMarkup(document);
+  const painted = paintedMarkups.get(document);
+  let markup;
+  if (painted && painted.changes === documentChangeCount() &&
+      painted.unseen === unseenChangeCount() &&
+      painted.viewport === viewport) {
+    markup = painted.markup;
+    laidOut.set(document, painted.elements);
+  } else {
+    markup = layoutMarkup(document);
+  }
   // What the markup's own style update changed is in the markup.
   const changes = documentChangeCount();
   const unseen = unseenChangeCount();
