@@ -93,7 +93,9 @@ export function sheetVariables(document) {
       }
       return values ? values.get(name) : undefined;
     });
-    return readsLocal ? null : out;
+    // Nothing left is invalid at computed-value time ('unset'), which the
+    // elements carry.
+    return readsLocal || out === null || !out.trim() ? null : out;
   };
   const made = { local, values, resolve };
   known.set(document, made);
