@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/blink/renderer/page_css_math.h"
@@ -158,6 +160,10 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   void parse_styles(bool is_reparse) override {
+    // The element's own declarations are complete once its style parse
+    // starts (its inline style comes first): answers are kept from then.
+    inherited_.clear();
+    styled_ = true;
     Base::parse_styles(is_reparse);
     TakeMathLengths();
     kind_ = ContainerKindOf(*this);
@@ -180,6 +186,37 @@ class BoxLayoutElement : public Base, public SizedItem {
                             ? litehtml::display_table
                             : litehtml::display_block;
     }
+  }
+
+  void apply_stylesheet(const litehtml::css& stylesheet) override {
+    inherited_.clear();
+    styled_ = false;
+    Base::apply_stylesheet(stylesheet);
+  }
+
+  void refresh_styles() override {
+    inherited_.clear();
+    styled_ = false;
+    Base::refresh_styles();
+  }
+
+  // An inherited property is asked of every ancestor in turn, each by a
+  // map lookup through a new string, for each descendant: each element
+  // keeps the answers it gave once its declarations are complete.
+  const char* get_style_property(const char* name,
+                                 bool inherited,
+                                 const char* def = nullptr) const override {
+    if (!inherited || !styled_ || !name) {
+      return Base::get_style_property(name, inherited, def);
+    }
+    auto known = inherited_.find(name);
+    if (known == inherited_.end() || known->second.name != name) {
+      // A name at an address seen before with another text is asked anew.
+      const char* value = Base::get_style_property(name, true, nullptr);
+      known =
+          inherited_.insert_or_assign(name, InheritedAnswer{name, value}).first;
+    }
+    return known->second.value ? known->second.value : def;
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -422,6 +459,15 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   ContainerKind kind_ = ContainerKind::kNone;
+  // The answers to inherited property lookups by the name's address, with
+  // the name's text; the value lives in this element's or an ancestor's
+  // declarations, which stand until they are styled again.
+  struct InheritedAnswer {
+    std::string name;
+    const char* value = nullptr;
+  };
+  mutable std::unordered_map<const char*, InheritedAnswer> inherited_;
+  bool styled_ = false;
   std::vector<MathLength> math_;
   bool sized_ = false;
   std::vector<RelaxedWidth>* relaxed_ = nullptr;
