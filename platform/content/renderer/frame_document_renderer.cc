@@ -803,7 +803,13 @@ void FrameDocumentRenderer::ReportScriptResult(int32_t routing_id,
         &json);
   }
   std::vector<std::string> error_parts;
-  if (!success && value->IsNativeError()) {
+  // A thrown DOMException is an error too: its name and message go with it.
+  if (!success &&
+      (value->IsNativeError() ||
+       (value->IsObject() &&
+        *v8::String::Utf8Value(context->GetIsolate(),
+                               value.As<v8::Object>()->GetConstructorName()) ==
+            std::string_view("DOMException")))) {
     error_parts = ReadErrorParts(context, value.As<v8::Object>());
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kScriptResult, request,

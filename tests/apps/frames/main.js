@@ -139,6 +139,10 @@ const checks = {
     await assert.rejects(main.runScriptInWindow('throw 7'), (e) => e === 7);
     await assert.rejects(main.runScriptInWindow('Promise.reject("no")'),
                          (e) => e === 'no');
+    // A page's DOMException arrives as an error with its name and message.
+    await assert.rejects(
+      main.runScriptInWindow("throw new DOMException('bad', 'SyntaxError')"),
+      (e) => e instanceof Error && e.name === 'SyntaxError' && e.message === 'bad');
     assert.strictEqual(await main.runScriptInWindow('typeof require', true),
                        'undefined');
     const error = thrown(() => main.runScriptInWindow('1', 'yes'));
