@@ -575,7 +575,8 @@ hr { color: gray; border-style: inset; border-width: 1px; margin: 0.5em auto;
 a:any-link { color: #0000ee; text-decoration: underline; cursor: pointer }
 img, video, canvas, iframe, embed, object { display: inline }
 iframe { border: 2px inset }
-input, button, select, textarea, meter, progress { display: inline-block }
+input, button, select, textarea, meter, progress { display: inline-block;
+  appearance: auto }
 button { text-align: center; cursor: default }
 textarea { white-space: pre-wrap }
 mark { background-color: yellow; color: black }
@@ -1351,8 +1352,12 @@ function computeStyle(element, index, env, pseudo) {
   // The properties whose values came through var(): the layout engine
   // knows no custom properties, so the layout takes them as computed.
   let substitutedNames = null;
+  // Longhands a winning shorthand with var() set: their own weaker
+  // declarations, met later, do not take them back.
+  let fromShorthands = null;
   for (const [name, winner] of winners) {
     if (name.startsWith('--')) continue;
+    if (fromShorthands && fromShorthands.has(name)) continue;
     let value = winner.value;
     if (value.includes('var(')) {
       substitutedNames ??= new Set();
@@ -1370,12 +1375,15 @@ function computeStyle(element, index, env, pseudo) {
             if (!current || wins(winner, current) > 0) {
               specified.set(longhand, longValue);
               substitutedNames.add(longhand);
+              (fromShorthands ??= new Set()).add(longhand);
             }
           }
           continue;
         }
       }
-      value = substituted === null ? 'unset' : substituted;
+      // Nothing left (`--x: ;`) is invalid at computed-value time.
+      value = substituted === null || !substituted.trim() ? 'unset'
+        : substituted;
       substitutedNames.add(name);
     }
     specified.set(name, value);
