@@ -36,6 +36,10 @@ int main(int /*argc*/, char** argv) {
       {"net-plain-32", "node-plain-32"},
       {"net-cookies-serial", "net-plain-serial"},
       {"net-cookies-32", "net-plain-32"},
+      // What the server and the wire add for the cookie bytes alone: the
+      // floor of the two ratios above.
+      {"node-fixed-cookie-serial", "node-plain-serial"},
+      {"node-fixed-cookie-32", "node-plain-32"},
   };
   for (const auto& [name, baseline] : pairs) {
     auto time = times.find(name);

@@ -53,6 +53,11 @@ app.whenReady().then(async () => {
   const stored = await ses.cookies.get({});
   if (stored.length !== 20) throw new Error(`${stored.length} cookies stored`);
   await load(plain);
+  // Both kinds warmed first: else the first one timed pays for compiling.
+  for (let i = 0; i < 200; ++i) {
+    await load(withCookies);
+    await load(plain);
+  }
   const times = {
     'net-cookies-serial': await timed(withCookies, 1),
     'net-cookies-32': await timed(withCookies, 32),

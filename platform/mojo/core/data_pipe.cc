@@ -45,6 +45,29 @@ MojoResult ScopedDataPipeProducerHandle::WriteData(const void* data,
   return MOJO_RESULT_OK;
 }
 
+MojoResult ScopedDataPipeProducerHandle::WriteChunk(
+    std::vector<uint8_t> bytes) {
+  if (!pipe_.is_valid()) {
+    return MOJO_RESULT_INVALID_ARGUMENT;
+  }
+  if (pipe_.core()->IsPeerClosed(pipe_.side())) {
+    return MOJO_RESULT_FAILED_PRECONDITION;
+  }
+  if (bytes.empty()) {
+    return MOJO_RESULT_OK;
+  }
+  // Only this end writes, so the room cannot shrink before the write.
+  if (WritableBytes() < bytes.size()) {
+    return MOJO_RESULT_OUT_OF_RANGE;
+  }
+  Message chunk;
+  chunk.payload() = std::move(bytes);
+  if (!pipe_.core()->Write(pipe_.side(), std::move(chunk))) {
+    return MOJO_RESULT_FAILED_PRECONDITION;
+  }
+  return MOJO_RESULT_OK;
+}
+
 size_t ScopedDataPipeProducerHandle::WritableBytes() const {
   if (!pipe_.is_valid()) {
     return 0;
@@ -86,6 +109,23 @@ MojoResult ScopedDataPipeConsumerHandle::ReadData(void* buffer,
   }
   return core->IsPeerClosed(pipe_.side()) ? MOJO_RESULT_FAILED_PRECONDITION
                                           : MOJO_RESULT_SHOULD_WAIT;
+}
+
+MojoResult ScopedDataPipeConsumerHandle::ReadChunk(
+    std::vector<uint8_t>* bytes) {
+  if (!pipe_.is_valid() || !bytes) {
+    return MOJO_RESULT_INVALID_ARGUMENT;
+  }
+  core::PipeCore* core = pipe_.core();
+  std::optional<Message> chunk = core->Read(pipe_.side());
+  if (!chunk) {
+    // A chunk written just before the close is still read first.
+    return core->IsDrainedAndPeerClosed(pipe_.side())
+               ? MOJO_RESULT_FAILED_PRECONDITION
+               : MOJO_RESULT_SHOULD_WAIT;
+  }
+  *bytes = std::move(chunk->payload());
+  return MOJO_RESULT_OK;
 }
 
 MojoResult CreateDataPipe(const MojoCreateDataPipeOptions* options,

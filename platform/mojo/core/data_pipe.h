@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/mojo/core/handle.h"
 
@@ -66,6 +67,10 @@ class ScopedDataPipeProducerHandle {
   MojoResult WriteData(const void* data,
                        size_t* num_bytes,
                        MojoWriteDataFlags flags = MOJO_WRITE_DATA_FLAG_NONE);
+  // Writes `bytes` whole as one chunk, taking them over without a copy;
+  // OUT_OF_RANGE when they do not fit now (`WritableBytes` says what does),
+  // FAILED_PRECONDITION once the consumer is gone.
+  MojoResult WriteChunk(std::vector<uint8_t> bytes);
   // Bytes a write would take now.
   size_t WritableBytes() const;
   const ScopedMessagePipeHandle& pipe() const { return pipe_; }
@@ -89,6 +94,9 @@ class ScopedDataPipeConsumerHandle {
   MojoResult ReadData(void* buffer,
                       size_t* num_bytes,
                       MojoReadDataFlags flags = MOJO_READ_DATA_FLAG_NONE);
+  // Takes the next chunk whole, as it was written, without a copy; the
+  // results are ReadData's.
+  MojoResult ReadChunk(std::vector<uint8_t>* bytes);
   const ScopedMessagePipeHandle& pipe() const { return pipe_; }
   ScopedMessagePipeHandle PassPipe() { return std::move(pipe_); }
 

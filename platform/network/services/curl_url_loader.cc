@@ -1467,6 +1467,15 @@ bool CurlURLLoader::FlushPending() {
 
 void CurlURLLoader::OnPipeWritable(mojo::MojoResult /*result*/,
                                    mojo::MojoHandleSignals /*signals*/) {
+  if (cached_body_) {
+    const int error = PumpCachedBody();
+    if (error != net::OK) {
+      Complete(error);
+      return;
+    }
+    MaybeFinish();
+    return;
+  }
   if (!FlushPending()) {
     // The requester let the body go: the load ends here.
     Complete(net::ERR_ABORTED);
@@ -1787,7 +1796,7 @@ void CurlURLLoader::MaybeFinish() {
       return;
     }
   }
-  if (!pending_.empty()) {
+  if (!pending_.empty() || cached_body_) {
     return;
   }
   Complete(net::OK);

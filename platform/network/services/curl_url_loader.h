@@ -129,6 +129,10 @@ class CurlURLLoader : public mojom::URLLoader {
   // True when the cache answered the attempt (or had to and could not).
   bool MaybeAnswerFromCache();
   void ServeCachedEntry();
+  // What fits of the stored body, read straight into the pipe's chunks;
+  // the rest when there is room again. A network error when the body
+  // could not be read or the pipe closed.
+  int PumpCachedBody();
   void OnHostResolved(const net::HostResolveResult& result);
   // Starts again with the next proxy of the list; false at its end.
   bool MaybeFallBackToNextProxy();
@@ -296,6 +300,9 @@ class CurlURLLoader : public mojom::URLLoader {
   mojo::ScopedDataPipeProducerHandle producer_;
   std::string pending_;      // Taken from libcurl, not yet in the pipe.
   size_t pending_sent_ = 0;  // Of `pending_`, what went already.
+  // A body served from the cache, and what of it went already.
+  scoped_refptr<net::HttpCache::Body> cached_body_;
+  int64_t cached_body_sent_ = 0;
   mojo::SimpleWatcher writable_watcher_{
       mojo::SimpleWatcher::ArmingPolicy::MANUAL};
   int64_t decoded_body_length_ = 0;

@@ -54,8 +54,6 @@ class HttpCacheTransaction {
   void OnComplete(bool succeeded);
 
   const net::HttpCache::Entry& entry() const { return *entry_; }
-  // The stored body, handed over once.
-  std::string TakeEntryBody() { return std::move(entry_->body); }
 
  private:
   bool active() const { return cache_ && enabled_; }

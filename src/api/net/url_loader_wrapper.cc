@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/check.h"
 #include "platform/base/functional/bind.h"
@@ -276,6 +277,25 @@ void UrlLoaderWrapper::OnDataReceived(std::string_view data,
     memcpy(buffer->Data(), data.data(), data.size());
   }
   Emit(names::kDataEvent, buffer,
+       MakeResumeFunction(isolate_, std::move(resume)));
+}
+
+void UrlLoaderWrapper::OnDataPieceReceived(std::vector<uint8_t> piece,
+                                           base::OnceClosure resume) {
+  if (piece.empty()) {
+    OnDataReceived({}, std::move(resume));
+    return;
+  }
+  v8::HandleScope scope(isolate_);
+  // The chunk's bytes become the buffer's: none are copied.
+  auto* owned = new std::vector<uint8_t>(std::move(piece));
+  std::shared_ptr<v8::BackingStore> store = v8::ArrayBuffer::NewBackingStore(
+      owned->data(), owned->size(),
+      [](void* /*data*/, size_t /*length*/, void* holder) {
+        delete static_cast<std::vector<uint8_t>*>(holder);
+      },
+      owned);
+  Emit(names::kDataEvent, v8::ArrayBuffer::New(isolate_, std::move(store)),
        MakeResumeFunction(isolate_, std::move(resume)));
 }
 

@@ -64,6 +64,8 @@ class UrlLoaderWrapper
 
   // network::SimpleURLLoaderStreamConsumer:
   void OnDataReceived(std::string_view data, base::OnceClosure resume) override;
+  void OnDataPieceReceived(std::vector<uint8_t> piece,
+                           base::OnceClosure resume) override;
   void OnComplete(bool success) override;
   void OnRetry(base::OnceClosure start_retry) override;
 

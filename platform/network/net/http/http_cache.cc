@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,29 @@ sqlite3* OpenIndex(const base::FilePath& path) {
 
 }  // namespace
 
+HttpCache::Body::Body(base::File file, int64_t size)
+    : file_(std::move(file)), size_(size) {}
+
+HttpCache::Body::Body(std::shared_ptr<const std::string> bytes)
+    : bytes_(std::move(bytes)),
+      size_(bytes_ ? static_cast<int64_t>(bytes_->size()) : 0) {}
+
+HttpCache::Body::~Body() = default;
+
+bool HttpCache::Body::Read(int64_t offset, char* buffer, int size) {
+  if (offset < 0 || size < 0 || offset + size > size_) {
+    return false;
+  }
+  if (size == 0) {
+    return true;
+  }
+  if (bytes_) {
+    std::memcpy(buffer, bytes_->data() + offset, static_cast<size_t>(size));
+    return true;
+  }
+  return file_.IsValid() && file_.Read(offset, buffer, size) == size;
+}
+
 HttpCache::Entry::Entry() = default;
 HttpCache::Entry::Entry(const Entry&) = default;
 HttpCache::Entry::Entry(Entry&&) = default;
@@ -204,14 +228,19 @@ std::optional<HttpCache::Entry> HttpCache::Find(const std::string& key) {
   entry.request_time = it->second.request_time;
   entry.response_time = it->second.response_time;
   if (!on_disk()) {
-    entry.body = it->second.body;
-  } else if (it->second.body_size > 0 &&
-             (!base::ReadFileToString(BodyPath(key), &entry.body) ||
-              static_cast<int64_t>(entry.body.size()) !=
-                  it->second.body_size)) {
-    // The body went or was cut short: the entry is of no use.
-    EraseLocked(key);
-    return std::nullopt;
+    entry.stored_body = base::MakeRefCounted<Body>(it->second.body);
+  } else if (it->second.body_size > 0) {
+    base::File file(BodyPath(key),
+                    base::File::FLAG_OPEN | base::File::FLAG_READ);
+    if (!file.IsValid() || file.GetLength() != it->second.body_size) {
+      // The body went or was cut short: the entry is of no use.
+      EraseLocked(key);
+      return std::nullopt;
+    }
+    entry.stored_body =
+        base::MakeRefCounted<Body>(std::move(file), it->second.body_size);
+  } else {
+    entry.stored_body = base::MakeRefCounted<Body>(nullptr);
   }
   it->second.last_used = ++use_counter_;
   if (db_) {
@@ -246,7 +275,7 @@ void HttpCache::Put(const std::string& key, Entry entry) {
       return;
     }
   } else {
-    record.body = std::move(entry.body);
+    record.body = std::make_shared<const std::string>(std::move(entry.body));
   }
   WriteRecord(key, record);
   total_size_ += SizeOf(key, record);

@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/base/files/file.h"
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/ref_counted.h"
@@ -31,6 +33,30 @@ class HttpCache : public base::RefCountedThreadSafe<HttpCache> {
   // The index's file name in the folder.
   static constexpr char kIndexFileName[] = "index";
 
+  // A kept body as `Find` found it: its file, opened then (a later
+  // removal leaves what was found readable), or its bytes in memory,
+  // shared. Read in pieces, so that a large body is never held twice.
+  class Body : public base::RefCountedThreadSafe<Body> {
+   public:
+    Body(base::File file, int64_t size);
+    explicit Body(std::shared_ptr<const std::string> bytes);
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    int64_t size() const { return size_; }
+    // Copies `size` bytes from `offset` into `buffer`; false when the
+    // file would not give them all.
+    bool Read(int64_t offset, char* buffer, int size);
+
+   private:
+    friend class base::RefCountedThreadSafe<Body>;
+    ~Body();
+
+    base::File file_;
+    std::shared_ptr<const std::string> bytes_;
+    const int64_t size_;
+  };
+
   struct Entry {
     Entry();
     Entry(const Entry&);
@@ -43,7 +69,10 @@ class HttpCache : public base::RefCountedThreadSafe<HttpCache> {
     http_cache_policy::VaryValues vary;
     base::Time request_time;
     base::Time response_time;
+    // What `Put` keeps.
     std::string body;
+    // What `Find` found; never null in an entry it gives.
+    scoped_refptr<Body> stored_body;
   };
 
   // An empty `directory`: in memory. A `max_size` of 0 or less: the
@@ -85,7 +114,7 @@ class HttpCache : public base::RefCountedThreadSafe<HttpCache> {
     int64_t body_size = 0;
     int64_t last_used = 0;
     // In memory only.
-    std::string body;
+    std::shared_ptr<const std::string> body;
   };
 
   bool on_disk() const { return !directory_.empty(); }

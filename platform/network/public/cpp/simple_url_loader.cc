@@ -1,5 +1,6 @@
 #include "platform/network/public/cpp/simple_url_loader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -146,17 +147,34 @@ void SimpleURLLoader::OnReceiveResponse(
 }
 
 void SimpleURLLoader::OnBodyReadable() {
-  std::string piece;
-  char buffer[64 * 1024];
+  // Chunks are taken as they were written: the first one whole, without a
+  // copy, the next ones behind it.
+  std::vector<uint8_t> piece;
+  size_t received = 0;
   for (;;) {
-    size_t size = sizeof(buffer);
-    mojo::MojoResult result = body_pipe_.ReadData(buffer, &size);
+    std::vector<uint8_t> chunk;
+    mojo::MojoResult result = body_pipe_.ReadChunk(&chunk);
     if (result == mojo::MOJO_RESULT_OK) {
-      piece.append(buffer, size);
-      // A consumer gets what the pipe holds now as one piece, up to what
-      // a full pipe holds, and with it the end of the body when that came
-      // too.
-      if (consumer_ && piece.size() >= kMaxStreamPieceBytes) {
+      received += chunk.size();
+      if (!consumer_) {
+        body_.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+        continue;
+      }
+      if (piece.empty()) {
+        size_t queued = 0;
+        body_pipe_.ReadData(nullptr, &queued, mojo::MOJO_READ_DATA_FLAG_QUERY);
+        piece = std::move(chunk);
+        if (queued > 0 && piece.size() < kMaxStreamPieceBytes) {
+          piece.reserve(
+              std::min(piece.size() + queued, kMaxStreamPieceBytes * 2));
+        }
+      } else {
+        piece.insert(piece.end(), chunk.begin(), chunk.end());
+      }
+      // A consumer gets what the pipe holds now as one piece, up to about
+      // what a full pipe holds, and with it the end of the body when that
+      // came too.
+      if (piece.size() >= kMaxStreamPieceBytes) {
         break;
       }
       continue;
@@ -166,8 +184,8 @@ void SimpleURLLoader::OnBodyReadable() {
     }
     break;
   }
-  if (!piece.empty() && on_download_progress_) {
-    body_received_ += piece.size();
+  if (received > 0 && on_download_progress_) {
+    body_received_ += received;
     base::WeakPtr<SimpleURLLoader> self = weak_factory_.GetWeakPtr();
     on_download_progress_.Run(body_received_);
     if (!self) {
@@ -176,12 +194,11 @@ void SimpleURLLoader::OnBodyReadable() {
   }
   if (consumer_ && !piece.empty()) {
     piece_in_consumer_ = true;
-    consumer_->OnDataReceived(piece,
-                              base::BindOnce(&SimpleURLLoader::OnPieceTaken,
-                                             weak_factory_.GetWeakPtr()));
+    consumer_->OnDataPieceReceived(
+        std::move(piece), base::BindOnce(&SimpleURLLoader::OnPieceTaken,
+                                         weak_factory_.GetWeakPtr()));
     return;
   }
-  body_.append(piece);
   if (body_done_) {
     body_watcher_.reset();
     MaybeFinish();

@@ -25,6 +25,14 @@ class SimpleURLLoaderStreamConsumer {
   virtual ~SimpleURLLoaderStreamConsumer() = default;
   virtual void OnDataReceived(std::string_view data,
                               base::OnceClosure resume) = 0;
+  // The same piece handed over: a consumer that keeps the bytes takes them
+  // here without a copy.
+  virtual void OnDataPieceReceived(std::vector<uint8_t> piece,
+                                   base::OnceClosure resume) {
+    OnDataReceived(std::string_view(reinterpret_cast<const char*>(piece.data()),
+                                    piece.size()),
+                   std::move(resume));
+  }
   // Once, after the last piece or on failure; the loader may be deleted
   // here.
   virtual void OnComplete(bool success) = 0;

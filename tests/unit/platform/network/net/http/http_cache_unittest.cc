@@ -23,6 +23,18 @@ HttpCache::Entry MakeEntry(const std::string& body) {
   return entry;
 }
 
+// A found entry's body, read whole.
+std::string BodyOf(const HttpCache::Entry& entry) {
+  if (!entry.stored_body) {
+    return "<none>";
+  }
+  std::string body(static_cast<size_t>(entry.stored_body->size()), '\0');
+  if (!entry.stored_body->Read(0, body.data(), static_cast<int>(body.size()))) {
+    return "<unreadable>";
+  }
+  return body;
+}
+
 // The body files of a cache folder.
 std::vector<std::string> BodyFiles(const base::FilePath& directory) {
   std::vector<std::string> names;
@@ -60,10 +72,12 @@ TEST_P(HttpCacheTest, KeepsFindsAndClears) {
   cache->Put("http://a.test/empty", MakeEntry(""));
   std::optional<HttpCache::Entry> found = cache->Find("http://a.test/x");
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->body, "body of x");
+  EXPECT_EQ(BodyOf(*found), "body of x");
   EXPECT_EQ(found->vary, MakeEntry("").vary);
   EXPECT_EQ(found->response_time, MakeEntry("").response_time);
-  ASSERT_TRUE(cache->Find("http://a.test/empty"));
+  std::optional<HttpCache::Entry> empty = cache->Find("http://a.test/empty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(BodyOf(*empty), "");
   EXPECT_GT(cache->ComputeSize(), 9);
   if (on_disk()) {
     // One file for the one body that has bytes.
@@ -76,7 +90,11 @@ TEST_P(HttpCacheTest, KeepsFindsAndClears) {
   found = cache->Find("http://a.test/x");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->head, "HTTP/1.1 200 OK\r\nA: b\r\n\r\n");
-  EXPECT_EQ(found->body, "body of x");
+  EXPECT_EQ(BodyOf(*found), "body of x");
+  // What was found stays readable when the entry is replaced or goes.
+  cache->Put("http://a.test/x", MakeEntry("new body"));
+  EXPECT_EQ(BodyOf(*found), "body of x");
+  EXPECT_EQ(BodyOf(*cache->Find("http://a.test/x")), "new body");
 
   cache->Remove("http://a.test/empty");
   EXPECT_FALSE(cache->Find("http://a.test/empty"));
@@ -120,7 +138,7 @@ TEST(HttpCacheDiskTest, OutlivesItsObjectAndSurvivesDamage) {
   auto reopened = base::MakeRefCounted<HttpCache>(directory, 0);
   std::optional<HttpCache::Entry> found = reopened->Find("http://a.test/");
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->body, "kept");
+  EXPECT_EQ(BodyOf(*found), "kept");
   EXPECT_EQ(found->request_time, MakeEntry("").request_time);
 
   // A body file that went makes its entry a miss, and the entry goes.
