@@ -449,6 +449,8 @@ class WorkerGlobalScope {
 
   void DispatchMessage(const std::vector<uint8_t>& bytes,
                        std::vector<MessagePortChannel> ports = {});
+  // A shared worker's "connect" event for a document's port.
+  void DispatchConnect(MessagePortChannel port);
   // A service worker's event from the browser; for "message" `bytes` and
   // `ports` are the value, `client` its sender's id, URL and frame type.
   // Its end reaches the delegate.

@@ -47,8 +47,20 @@ enum class EmbeddedWorkerNotice : uint32_t {
   // `third` the structured clone. From the renderer, one the worker posted;
   // from the browser, one for the worker's channels, of its own origin.
   kBroadcast = 11,
+  // Browser to renderer: starts a shared worker, `first` its script URL,
+  // `second` its name, `third` the script, `level` 1 for a module.
+  kStartShared = 12,
+  // Browser to renderer: a document connects to the shared worker,
+  // `ports` its port.
+  kConnect = 13,
+  // Renderer to browser: the shared worker asks for script `first` (an
+  // import), `line` the request's id.
+  kGetScript = 14,
+  // Browser to renderer: request `line`'s script in `third`, `level` 1
+  // when it loaded.
+  kScript = 15,
 };
-inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 12;
+inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 16;
 
 struct EmbeddedWorkerMessage {
   EmbeddedWorkerNotice notice = EmbeddedWorkerNotice::kAttach;

@@ -12,6 +12,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/worker_thread.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/network/url/origin.h"
@@ -87,6 +88,30 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
                                   const std::string& source) override {
     ReportConsole(level, message, line, source);
   }
+  // A shared worker's imports come through the browser, which checks
+  // their origin.
+  void DidRequestWorkerScript(
+      const GURL& url,
+      base::OnceCallback<void(std::unique_ptr<std::string>)> done) override {
+    const uint32_t id = next_script_++;
+    scripts_[id] = std::move(done);
+    mojom::EmbeddedWorkerMessage request;
+    request.notice = mojom::EmbeddedWorkerNotice::kGetScript;
+    request.version_id = version_id_;
+    request.line = id;
+    request.first = url.spec();
+    owner_->Report(std::move(request));
+  }
+  void DidLoadScript(uint32_t id, bool loaded, std::string text) {
+    auto found = scripts_.find(id);
+    if (found == scripts_.end()) {
+      return;
+    }
+    auto done = std::move(found->second);
+    scripts_.erase(found);
+    std::move(done).Run(loaded ? std::make_unique<std::string>(std::move(text))
+                               : nullptr);
+  }
   void DidPostWorkerBroadcast(const std::string& name,
                               const std::string& data) override {
     mojom::EmbeddedWorkerMessage report;
@@ -117,6 +142,9 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
   const std::string script_url_;
   bool evaluated_ = false;
   std::string error_;
+  std::map<uint32_t, base::OnceCallback<void(std::unique_ptr<std::string>)>>
+      scripts_;
+  uint32_t next_script_ = 1;
   std::unique_ptr<blink::WorkerThread> thread_;
 };
 
@@ -153,6 +181,29 @@ void EmbeddedWorkerDispatcher::Deliver(mojom::EmbeddedWorkerMessage message) {
     case mojom::EmbeddedWorkerNotice::kStart:
       Start(std::move(message));
       return;
+    case mojom::EmbeddedWorkerNotice::kStartShared:
+      StartShared(std::move(message));
+      return;
+    case mojom::EmbeddedWorkerNotice::kConnect: {
+      auto found = workers_.find(message.version_id);
+      if (found == workers_.end() || message.ports.size() != 1) {
+        return;
+      }
+      found->second->thread()->PostTaskToGlobalScope(base::BindOnce(
+          [](blink::MessagePortChannel port, blink::WorkerGlobalScope* scope) {
+            scope->DispatchConnect(std::move(port));
+          },
+          blink::MessagePortChannel(std::move(message.ports[0]))));
+      return;
+    }
+    case mojom::EmbeddedWorkerNotice::kScript: {
+      auto found = workers_.find(message.version_id);
+      if (found != workers_.end()) {
+        found->second->DidLoadScript(message.line, message.level == 1,
+                                     std::move(message.third));
+      }
+      return;
+    }
     case mojom::EmbeddedWorkerNotice::kStop:
       Stop(message.version_id);
       return;
@@ -276,6 +327,39 @@ void EmbeddedWorkerDispatcher::Start(mojom::EmbeddedWorkerMessage message) {
       },
       base::SingleThreadTaskRunner::GetCurrentDefault(),
       weak_factory_.GetWeakPtr(), version_id));
+}
+
+void EmbeddedWorkerDispatcher::StartShared(
+    mojom::EmbeddedWorkerMessage message) {
+  const int64_t id = message.version_id;
+  if (workers_.count(id)) {
+    return;
+  }
+  blink::WorkerThread::Params params;
+  params.kind = blink::ExecutionContextKind::kSharedWorker;
+  params.version_id = id;
+  params.script_url = GURL(message.first);
+  params.name = std::move(message.second);
+  params.source = std::move(message.third);
+  params.module = message.level == 1;
+  params.data_owner.origin = url::Origin::Create(params.script_url).Serialize();
+  params.data_owner.base_url = params.script_url;
+  params.broadcast_origin = params.data_owner.origin;
+  params.secure_context = blink::IsSecureContextUrl(params.script_url);
+  auto worker = std::make_unique<Worker>(this, std::move(params));
+  blink::WorkerThread* thread = worker->thread();
+  workers_[id] = std::move(worker);
+  thread->Start();
+  thread->PostTaskToGlobalScope(base::BindOnce(
+      [](scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
+         base::WeakPtr<EmbeddedWorkerDispatcher> self, int64_t id,
+         blink::WorkerGlobalScope*) {
+        owner_runner->PostTask(
+            FROM_HERE,
+            base::BindOnce(&EmbeddedWorkerDispatcher::OnEvaluated, self, id));
+      },
+      base::SingleThreadTaskRunner::GetCurrentDefault(),
+      weak_factory_.GetWeakPtr(), id));
 }
 
 void EmbeddedWorkerDispatcher::OnEvaluated(int64_t version_id) {
