@@ -152,10 +152,10 @@ void PageSharedWorkers::Connect(
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   const std::string text = Utf8(isolate, info[0]);
   const GURL& document_url = frame_->GetDocumentUrl();
-  const GURL base = frame_->document() &&
-                            frame_->document()->base_url().is_valid()
-                        ? frame_->document()->base_url()
-                        : document_url;
+  const GURL base =
+      frame_->document() && frame_->document()->base_url().is_valid()
+          ? frame_->document()->base_url()
+          : document_url;
   const GURL script_url = base.Resolve(text);
   if (!script_url.is_valid()) {
     Refuse(info, "SyntaxError",

@@ -40,22 +40,39 @@ struct ScriptFetch {
   std::unique_ptr<network::SimpleURLLoader> loader;
 };
 
+int32_t CredentialsMode(const std::string& credentials) {
+  return credentials == "omit"      ? network::kCredentialsModeOmit
+         : credentials == "include" ? network::kCredentialsModeInclude
+                                    : network::kCredentialsModeSameOrigin;
+}
+
 std::unique_ptr<ScriptFetch> StartFetch(
     BrowserContext* session,
     const url::Origin& origin,
     const GURL& site_for_cookies,
     const GURL& url,
-    bool credentials,
-    base::OnceCallback<void(ScriptFetch*, std::unique_ptr<std::string>)>
-        done) {
+    const std::string& credentials,
+    base::OnceCallback<void(ScriptFetch*, std::unique_ptr<std::string>)> done,
+    std::unique_ptr<network::ResourceRequest> request = nullptr,
+    const std::string* upload = nullptr) {
   auto fetch = std::make_unique<ScriptFetch>();
-  auto request = std::make_unique<network::ResourceRequest>();
+  if (!request) {
+    request = std::make_unique<network::ResourceRequest>();
+  }
   request->url = url;
   request->request_initiator = origin.Serialize();
   request->site_for_cookies = site_for_cookies;
-  (void)credentials;
+  request->mode = network::kRequestModeSameOrigin;
+  request->credentials_mode = CredentialsMode(credentials);
+  std::string content_type;
+  if (upload) {
+    request->headers.GetHeader("Content-Type", &content_type);
+  }
   fetch->loader = network::SimpleURLLoader::Create(std::move(request), 0);
   fetch->loader->SetAllowHttpErrorResults(true);
+  if (upload) {
+    fetch->loader->AttachStringForUpload(*upload, content_type);
+  }
   auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
   params->process_id = 0;
   params->is_trusted = true;
@@ -122,8 +139,7 @@ class Worker : public mojom::EmbeddedWorkerChannel,
 
   void Start() {
     fetch_ = StartFetch(
-        key_.session, origin_, site_for_cookies_, GURL(key_.url),
-        credentials_ != "omit",
+        key_.session, origin_, site_for_cookies_, GURL(key_.url), credentials_,
         base::BindOnce(&Worker::OnScriptFetched, weak_factory_.GetWeakPtr()));
   }
 
@@ -165,6 +181,10 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   };
 
   void OnScriptFetched(ScriptFetch* fetch, std::unique_ptr<std::string> body);
+  void Fetch(mojom::EmbeddedWorkerMessage message);
+  void OnFetched(uint32_t request,
+                 ScriptFetch* fetch,
+                 std::unique_ptr<std::string> body);
   void OnImportFetched(uint32_t request,
                        ScriptFetch* fetch,
                        std::unique_ptr<std::string> body);
@@ -189,6 +209,7 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   std::vector<Waiting> waiting_;
   std::unique_ptr<ScriptFetch> fetch_;
   std::map<uint32_t, std::unique_ptr<ScriptFetch>> imports_;
+  std::map<uint32_t, std::unique_ptr<ScriptFetch>> fetches_;
   std::unique_ptr<RenderProcessHostImpl> host_;
   mojo::Remote<mojom::EmbeddedWorkerChannel> client_;
   mojo::Receiver<mojom::EmbeddedWorkerChannel> receiver_{this};
@@ -220,15 +241,15 @@ class Hub {
         url::Origin::Create(url).Serialize() != origin.Serialize()) {
       from->Fail(id, kSecurityError,
                  what + "Script at '" + url.spec() +
-                     "' cannot be accessed from origin '" +
-                     origin.Serialize() + "'.");
+                     "' cannot be accessed from origin '" + origin.Serialize() +
+                     "'.");
       return;
     }
     const size_t line = message.third.find('\n');
     const bool module = message.third.substr(0, line) == "module";
-    const std::string credentials =
-        line == std::string::npos ? "same-origin"
-                                  : message.third.substr(line + 1);
+    const std::string credentials = line == std::string::npos
+                                        ? "same-origin"
+                                        : message.third.substr(line + 1);
     Worker::Key key{frame->GetProcess()->GetBrowserContext(),
                     origin.Serialize(), url.spec(), message.second};
     if (!key.session) {
@@ -236,16 +257,17 @@ class Hub {
     }
     std::unique_ptr<Worker>& worker = workers_[key];
     if (!worker) {
-      worker = std::make_unique<Worker>(this, key, next_id_++, module,
-                                        credentials,
-                                        frame->GetLastCommittedURL());
+      worker =
+          std::make_unique<Worker>(this, key, next_id_++, module, credentials,
+                                   frame->GetLastCommittedURL());
       worker->Start();
     } else if (worker->module() != module ||
                worker->credentials() != credentials) {
       // One worker, one kind: a connection asking for another fails.
       from->Fail(id, kLoadError,
-                 what + "The worker of this URL and name runs with other "
-                        "options.");
+                 what +
+                     "The worker of this URL and name runs with other "
+                     "options.");
       return;
     }
     worker->Connect(from, id, std::move(message.pipe));
@@ -348,12 +370,14 @@ void Worker::Deliver(mojom::EmbeddedWorkerMessage message) {
         return;
       }
       imports_[request] = StartFetch(
-          key_.session, origin_, site_for_cookies_, url,
-          credentials_ != "omit",
+          key_.session, origin_, site_for_cookies_, url, credentials_,
           base::BindOnce(&Worker::OnImportFetched, weak_factory_.GetWeakPtr(),
                          request));
       return;
     }
+    case Notice::kFetch:
+      Fetch(std::move(message));
+      return;
     default:
       return;
   }
@@ -374,6 +398,75 @@ void Worker::OnImportFetched(uint32_t request,
   answer.line = request;
   if (Loaded(*owned, owned->loader->GetFinalURL(), body)) {
     answer.level = 1;
+    answer.third = std::move(*body);
+  }
+  if (client_.is_bound()) {
+    client_->Deliver(std::move(answer));
+  }
+}
+
+void Worker::Fetch(mojom::EmbeddedWorkerMessage message) {
+  const uint32_t request_id = message.line;
+  const GURL url(message.first);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < message.second.size();) {
+    const size_t end =
+        std::min(message.second.find('\n', start), message.second.size());
+    lines.push_back(message.second.substr(start, end - start));
+    start = end + 1;
+  }
+  // The worker reaches its own origin only: the browser's loader, unlike
+  // a page's, would read another origin's answers whole.
+  if (!url.is_valid() || url::Origin::Create(url).Serialize() != key_.origin ||
+      lines.size() < 3 || lines.size() % 2 == 0) {
+    mojom::EmbeddedWorkerMessage answer;
+    answer.notice = Notice::kFetchAnswer;
+    answer.version_id = id_;
+    answer.line = request_id;
+    answer.first = "Failed to fetch";
+    client_->Deliver(std::move(answer));
+    return;
+  }
+  auto request = std::make_unique<network::ResourceRequest>();
+  request->method = lines[0];
+  for (size_t i = 3; i + 1 < lines.size(); i += 2) {
+    request->headers.SetHeader(lines[i], lines[i + 1]);
+  }
+  fetches_[request_id] = StartFetch(
+      key_.session, origin_, site_for_cookies_, url, lines[2],
+      base::BindOnce(&Worker::OnFetched, weak_factory_.GetWeakPtr(),
+                     request_id),
+      std::move(request), message.level == 1 ? &message.third : nullptr);
+}
+
+void Worker::OnFetched(uint32_t request_id,
+                       ScriptFetch* /*fetch*/,
+                       std::unique_ptr<std::string> body) {
+  auto found = fetches_.find(request_id);
+  if (found == fetches_.end()) {
+    return;
+  }
+  std::unique_ptr<ScriptFetch> owned = std::move(found->second);
+  fetches_.erase(found);
+  mojom::EmbeddedWorkerMessage answer;
+  answer.notice = Notice::kFetchAnswer;
+  answer.version_id = id_;
+  answer.line = request_id;
+  const network::mojom::URLResponseHead* head = owned->loader->ResponseInfo();
+  if (!body || !head || !head->headers ||
+      url::Origin::Create(owned->loader->GetFinalURL()).Serialize() !=
+          key_.origin) {
+    answer.first = "Failed to fetch";
+  } else {
+    answer.level = static_cast<uint32_t>(head->headers->response_code());
+    answer.second = head->headers->GetStatusText() + "\n" +
+                    owned->loader->GetFinalURL().spec();
+    size_t iter = 0;
+    std::string name;
+    std::string value;
+    while (head->headers->EnumerateHeaderLines(&iter, &name, &value)) {
+      answer.second += "\n" + name + "\n" + value;
+    }
     answer.third = std::move(*body);
   }
   if (client_.is_bound()) {
@@ -403,9 +496,9 @@ SharedWorkerConnectorImpl::SharedWorkerConnectorImpl(
       routing_id_(frame->GetRoutingID()) {
   receiver_.Bind(std::move(receiver));
   // The document went: the workers it connected to may go.
-  receiver_.set_disconnect_handler(base::BindOnce(
-      [](SharedWorkerConnectorImpl* self) { self->Drop(); },
-      base::Unretained(this)));
+  receiver_.set_disconnect_handler(
+      base::BindOnce([](SharedWorkerConnectorImpl* self) { self->Drop(); },
+                     base::Unretained(this)));
 }
 
 SharedWorkerConnectorImpl::~SharedWorkerConnectorImpl() {
@@ -428,7 +521,8 @@ void SharedWorkerConnectorImpl::Deliver(
       }
       return;
     case blink::mojom::SharedWorkerNotice::kConnect: {
-      RenderFrameHost* frame = RenderFrameHost::FromID(process_id_, routing_id_);
+      RenderFrameHost* frame =
+          RenderFrameHost::FromID(process_id_, routing_id_);
       if (!frame || !message.pipe.is_valid()) {
         return;
       }

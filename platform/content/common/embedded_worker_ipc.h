@@ -59,8 +59,17 @@ enum class EmbeddedWorkerNotice : uint32_t {
   // Browser to renderer: request `line`'s script in `third`, `level` 1
   // when it loaded.
   kScript = 15,
+  // Renderer to browser: the shared worker's fetch `line` of URL `first`;
+  // `second` its method, mode and credentials mode, then each header's
+  // name and value, a line each; `third` the body, when `level` is 1.
+  kFetch = 16,
+  // Browser to renderer: fetch `line`'s answer: `first` an error (empty
+  // when it loaded), `level` the status, `second` the status text, the
+  // final URL, then each header's name and value, a line each; `third`
+  // the body.
+  kFetchAnswer = 17,
 };
-inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 16;
+inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 18;
 
 struct EmbeddedWorkerMessage {
   EmbeddedWorkerNotice notice = EmbeddedWorkerNotice::kAttach;

@@ -54,6 +54,7 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
   Worker(EmbeddedWorkerDispatcher* owner, blink::WorkerThread::Params params)
       : owner_(owner),
         version_id_(params.version_id),
+        shared_(params.kind == blink::ExecutionContextKind::kSharedWorker),
         script_url_(params.script_url.spec()),
         thread_(
             std::make_unique<blink::WorkerThread>(std::move(params), this)) {}
@@ -93,6 +94,10 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
   void DidRequestWorkerScript(
       const GURL& url,
       base::OnceCallback<void(std::unique_ptr<std::string>)> done) override {
+    if (!shared_) {
+      std::move(done).Run(nullptr);
+      return;
+    }
     const uint32_t id = next_script_++;
     scripts_[id] = std::move(done);
     mojom::EmbeddedWorkerMessage request;
@@ -111,6 +116,67 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     scripts_.erase(found);
     std::move(done).Run(loaded ? std::make_unique<std::string>(std::move(text))
                                : nullptr);
+  }
+  // A shared worker's fetches go through the browser, whole.
+  void DidRequestWorkerFetch(
+      blink::FetchParams params,
+      base::OnceCallback<void(blink::FetchAnswer)> done) override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidRequestWorkerFetch(std::move(params),
+                                                  std::move(done));
+      return;
+    }
+    const uint32_t id = next_fetch_++;
+    fetches_[id] = std::move(done);
+    SendFetch(id, params);
+  }
+  void DidRequestWorkerPieceFetch(int piece_id,
+                                  blink::FetchParams params,
+                                  FetchPieceSink sink) override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidRequestWorkerPieceFetch(
+          piece_id, std::move(params), std::move(sink));
+      return;
+    }
+    const uint32_t id = next_fetch_++;
+    fetches_[id] = base::BindOnce(
+        [](FetchPieceSink sink, blink::FetchAnswer answer) {
+          if (!answer.error.empty()) {
+            std::move(sink.head).Run(std::move(answer));
+            return;
+          }
+          std::string body = std::move(answer.body);
+          answer.body.clear();
+          std::move(sink.head).Run(std::move(answer));
+          if (!body.empty()) {
+            sink.piece.Run(std::move(body));
+          }
+          std::move(sink.end).Run(true);
+        },
+        std::move(sink));
+    SendFetch(id, params);
+  }
+  void DidFetch(mojom::EmbeddedWorkerMessage message) {
+    auto found = fetches_.find(message.line);
+    if (found == fetches_.end()) {
+      return;
+    }
+    auto done = std::move(found->second);
+    fetches_.erase(found);
+    blink::FetchAnswer answer;
+    answer.error = std::move(message.first);
+    if (answer.error.empty()) {
+      std::vector<std::string> lines = Lines(message.second);
+      answer.status = static_cast<int>(message.level);
+      answer.status_text = lines.size() > 0 ? lines[0] : std::string();
+      answer.url = lines.size() > 1 ? lines[1] : std::string();
+      for (size_t i = 2; i + 1 < lines.size(); i += 2) {
+        answer.headers.emplace_back(lines[i], lines[i + 1]);
+      }
+      answer.body = std::move(message.third);
+      answer.type = "basic";
+    }
+    std::move(done).Run(std::move(answer));
   }
   void DidPostWorkerBroadcast(const std::string& name,
                               const std::string& data) override {
@@ -137,14 +203,46 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     owner_->Report(std::move(report));
   }
 
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+  void SendFetch(uint32_t id, const blink::FetchParams& params) {
+    mojom::EmbeddedWorkerMessage request;
+    request.notice = mojom::EmbeddedWorkerNotice::kFetch;
+    request.version_id = version_id_;
+    request.line = id;
+    request.first = params.url.spec();
+    request.second =
+        params.method + "\n" + params.mode + "\n" + params.credentials;
+    for (const auto& [name, value] : params.headers) {
+      request.second += "\n" + name + "\n" + value;
+    }
+    if (params.body) {
+      request.level = 1;
+      request.third.assign(params.body->begin(), params.body->end());
+    }
+    owner_->Report(std::move(request));
+  }
+
   EmbeddedWorkerDispatcher* const owner_;  // Owns this.
   const int64_t version_id_;
+  // A shared worker, whose loads go through the browser; a service
+  // worker's fail as before.
+  const bool shared_;
   const std::string script_url_;
   bool evaluated_ = false;
   std::string error_;
   std::map<uint32_t, base::OnceCallback<void(std::unique_ptr<std::string>)>>
       scripts_;
   uint32_t next_script_ = 1;
+  std::map<uint32_t, base::OnceCallback<void(blink::FetchAnswer)>> fetches_;
+  uint32_t next_fetch_ = 1;
   std::unique_ptr<blink::WorkerThread> thread_;
 };
 
@@ -194,6 +292,13 @@ void EmbeddedWorkerDispatcher::Deliver(mojom::EmbeddedWorkerMessage message) {
             scope->DispatchConnect(std::move(port));
           },
           blink::MessagePortChannel(std::move(message.ports[0]))));
+      return;
+    }
+    case mojom::EmbeddedWorkerNotice::kFetchAnswer: {
+      auto found = workers_.find(message.version_id);
+      if (found != workers_.end()) {
+        found->second->DidFetch(std::move(message));
+      }
       return;
     }
     case mojom::EmbeddedWorkerNotice::kScript: {

@@ -15,9 +15,9 @@ const expect = (name, actual, expected) => {
 };
 
 const page = `<!doctype html><script>
-  window.ask = (worker) => new Promise((resolve) => {
+  window.ask = (worker, message = 'count') => new Promise((resolve) => {
     worker.port.onmessage = ({ data }) => resolve(data);
-    worker.port.postMessage('count');
+    worker.port.postMessage(message);
   });
 </script><p>shared</p>`;
 const scripts = {
@@ -30,9 +30,13 @@ const scripts = {
         postMessage: typeof postMessage, timers: typeof setTimeout });
     };`,
   '/helper.js': "var helper = 'imported';",
+  // Its fetches reach its own origin, and no other.
   '/module.js': `import { twice } from './twice.mjs';
     addEventListener('connect', (event) => {
-      event.ports[0].onmessage = () => event.ports[0].postMessage(twice(21));
+      const [port] = event.ports;
+      port.onmessage = async ({ data }) => port.postMessage([twice(21),
+        await (await fetch('/helper.js')).text(),
+        await fetch(data).then(() => 'read', (error) => error.name)]);
     });`,
   '/twice.mjs': 'export const twice = (n) => n * 2;',
 };
@@ -96,8 +100,9 @@ app.whenReady().then(async () => {
     expect('another name is another worker', await run(a,
       "return (await ask(new SharedWorker('/counter.js', 'd'))).count"), 1);
     expect('the other origin kept its own', await run(other, count), 2);
-    expect('a module worker imports', await run(a,
-      "return ask(new SharedWorker('/module.js', { type: 'module' }))"), 42);
+    expect('a module worker imports and fetches', await run(a,
+      `return ask(new SharedWorker('/module.js', { type: 'module' }), '${elsewhere}/helper.js')`),
+    [42, "var helper = 'imported';", 'TypeError']);
 
     const refusals = [
       [`'${elsewhere}/counter.js'`, 'SecurityError'],
