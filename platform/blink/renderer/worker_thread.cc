@@ -389,6 +389,13 @@ void WorkerThread::OnEventFinished(uint32_t event_id, bool ok) {
   }
 }
 
+void WorkerThread::OnWorkerClosed() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_) {
+    delegate_->DidCloseWorkerScope();
+  }
+}
+
 void WorkerThread::OnWorkerError(std::string message) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (delegate_) {
@@ -1371,8 +1378,14 @@ void WorkerGlobalScope::CloseCallback(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto [scope, unused] = BoundData(info);
   // The worker stops taking messages and timers; its owner ends it.
+  const bool first = !scope->closing_;
   scope->closing_ = true;
   scope->timers_.ClearAll();
+  if (first) {
+    scope->owner_runner_->PostTask(
+        FROM_HERE,
+        base::BindOnce(&WorkerThread::OnWorkerClosed, scope->owner_));
+  }
 }
 
 // static

@@ -75,6 +75,17 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     }
     ReportConsole(blink::ConsoleMessageLevel::kError, message, 0, script_url_);
   }
+  // A shared worker that closes ends: the browser starts another for the
+  // next connection.
+  void DidCloseWorkerScope() override {
+    if (!shared_) {
+      return;
+    }
+    mojom::EmbeddedWorkerMessage report;
+    report.notice = mojom::EmbeddedWorkerNotice::kStopped;
+    report.version_id = version_id_;
+    owner_->Report(std::move(report));
+  }
   void DidFinishWorkerEvent(uint32_t event_id, bool ok) override {
     mojom::EmbeddedWorkerMessage report;
     report.notice = mojom::EmbeddedWorkerNotice::kEventFinished;

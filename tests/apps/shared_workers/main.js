@@ -25,7 +25,8 @@ const scripts = {
     let count = 0;
     onconnect = (event) => {
       const port = event.ports[0];
-      port.onmessage = () => port.postMessage({ count: ++count, name: self.name,
+      port.onmessage = ({ data }) => data === 'close' ? close() : port.postMessage({
+        count: ++count, name: self.name,
         helper, scope: Object.prototype.toString.call(self),
         postMessage: typeof postMessage, timers: typeof setTimeout });
     };`,
@@ -131,6 +132,16 @@ app.whenReady().then(async () => {
     // once both windows that connected are gone.
     const workers = renderers().filter((pid) => !before.includes(pid));
     expect('worker processes', workers.length, 3);
+    expect('a worker that closes is started afresh', await run(a, `const first = new SharedWorker('/counter.js', 'e');
+      await ask(first);
+      first.port.postMessage('close');
+      // A connection that reached the closing worker hears nothing.
+      const later = () => Promise.race([
+        ask(new SharedWorker('/counter.js', 'e')).then(({ count }) => count),
+        new Promise((resolve) => setTimeout(() => resolve(0), 200))]);
+      let count = 0;
+      for (let i = 0; i < 25 && count !== 1; ++i) count = await later();
+      return count`), 1);
     a.destroy();
     b.destroy();
     expect('the workers ended', await until(() => workers.every((pid) => !alive(pid))), true);
