@@ -40,6 +40,10 @@ function(vireo_unittests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest
                         vireo_test_main)
   # The test main sets the tests' environment (build directory, per-user
-  # directories inside it).
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
+  # directories inside it). Sanitized builds run several times slower.
+  set(timeout 120)
+  if(VIREO_SANITIZE)
+    set(timeout 480)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${timeout})
 endfunction()

@@ -86,7 +86,8 @@ v8::TracingController* EnsureNodeTracingAgent() {
     std::atexit(FinishTraceFileAtExit);
     v8::TracingController* controller = agent->GetTracingController();
     // Kept for the process, as the agent is.
-    controller->AddTraceStateObserver(new MetadataObserver(controller));
+    static MetadataObserver observer(controller);
+    controller->AddTraceStateObserver(&observer);
   }
   return agent->GetTracingController();
 }

@@ -157,6 +157,12 @@ void SuggestionHandlerRegistry::RenderFrameDeleted(
   handlers_.erase(frame_host);
 }
 
+// The popups go while the frames and widgets they hold on to still exist:
+// the contents' own data outlives its frames.
+void SuggestionHandlerRegistry::WebContentsDestroyed() {
+  handlers_.clear();
+}
+
 void SuggestionHandlerRegistry::DidFinishNavigation(
     content::NavigationHandle* navigation) {
   if (navigation->HasCommitted() && navigation->IsInMainFrame()) {

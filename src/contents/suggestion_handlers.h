@@ -75,6 +75,7 @@ class SuggestionHandlerRegistry : public content::WebContentsObserver,
   // content::WebContentsObserver:
   void RenderFrameDeleted(content::RenderFrameHost* frame_host) override;
   void DidFinishNavigation(content::NavigationHandle* navigation) override;
+  void WebContentsDestroyed() override;
 
  private:
   content::WebContents* const contents_;

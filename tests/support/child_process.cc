@@ -19,6 +19,14 @@ extern char** environ;
 namespace vireo::test {
 namespace {
 
+// Sanitized builds run several times slower: a child gets that much longer
+// before it counts as hung.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::map<std::string, std::string> vars;
   for (char** entry = environ; *entry; ++entry) {
@@ -34,6 +42,10 @@ std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   static const std::string config_home = MakeTempDir();
   if (!config_home.empty()) {
     vars["XDG_CONFIG_HOME"] = config_home;
+  }
+  // Test apps that watch their own time scale it by this.
+  if (kSlowdown > 1) {
+    vars["VIREO_TEST_SLOWDOWN"] = std::to_string(kSlowdown);
   }
   for (const auto& [name, value] : options.env) {
     if (value) {
@@ -95,7 +107,8 @@ ChildResult RunChild(const std::vector<std::string>& argv,
     return result;
   }
 
-  auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  auto deadline =
+      std::chrono::steady_clock::now() + options.timeout * kSlowdown;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;

@@ -20,17 +20,34 @@ if (!output) {
 const rewrites = [
   {
     // Processing instructions (document-facts.js) are copied, serialized
-    // and moved as comments are.
+    // and moved as comments are; `className` is class-name.js's.
     file: /linkedom[\\/]esm[\\/]interface[\\/]element\.js$/,
     from: [
+      '  get className() { return this.classList.value; }\n  set className(value) {\n    const {classList} = this;\n    classList.clear();\n    classList.add(...(String(value).split(/\\s+/)));\n  }',
       'case TEXT_NODE:\n        case COMMENT_NODE:\n        case CDATA_SECTION_NODE:',
       'case TEXT_NODE:\n        case COMMENT_NODE:\n        case CDATA_SECTION_NODE:',
     ],
     to: [
+      '  get className() { return vireoClassName(this); }\n  set className(value) { vireoSetClassName(this, value); }',
       'case TEXT_NODE:\n        case 7:\n        case COMMENT_NODE:\n        case CDATA_SECTION_NODE:',
       'case TEXT_NODE:\n        case 7:\n        case COMMENT_NODE:\n        case CDATA_SECTION_NODE:',
     ],
-    prelude: '',
+    prelude: `import { className as vireoClassName, setClassName as vireoSetClassName } from ${JSON.stringify(join(here, 'class-name.js'))};\n`,
+  },
+  {
+    // `className` sets the class attribute once, as written (class-name.js),
+    // and the class list follows each set of the attribute.
+    file: /linkedom[\\/]esm[\\/]shared[\\/]attributes\.js$/,
+    from: "  if (name === 'class')\n    element.className = value;\n  moAttributes",
+    to: "  if (name === 'class')\n    vireoClassSet(element, value);\n  moAttributes",
+    prelude: `import { classAttributeSet as vireoClassSet } from ${JSON.stringify(join(here, 'class-name.js'))};\n`,
+  },
+  {
+    file: /linkedom[\\/]esm[\\/]interface[\\/]attr\.js$/,
+    from: '    this[CHANGED] = true;\n    if (ownerElement) {',
+    to: '    this[CHANGED] = true;\n    if (ownerElement && name === "class")\n' +
+      '      vireoClassSet(ownerElement, this[VALUE]);\n    if (ownerElement) {',
+    prelude: `import { classAttributeSet as vireoClassSet } from ${JSON.stringify(join(here, 'class-name.js'))};\n`,
   },
   {
     file: /linkedom[\\/]esm[\\/]mixin[\\/]parent-node\.js$/,

@@ -11,7 +11,8 @@ import { noteUserActivation } from './file_input.js';
 import { dispatchDrop } from './file-drop.js';
 import { activeElementOf } from './navigation.js';
 import { hooks } from './hooks.js';
-import { dispatchPointer, leavePointer, noteFocusByPointer } from './pointer.js';
+import { dispatchPointer, hoverFrameAt, leavePointer, noteFocusByPointer }
+  from './pointer.js';
 import { scrollByWheel } from './element-geometry.js';
 
 const kButtons = { left: 0, middle: 1, right: 2 };
@@ -24,7 +25,8 @@ function modifierInit(modifiers) {
   };
 }
 
-// `kind` is 'mousedown', 'mouseup', 'mousemove', 'mouseleave', 'wheel'
+// `kind` is 'mousedown', 'mouseup', 'mousemove', 'mouseleave',
+// 'pointerinframe' (over an iframe of another renderer), 'wheel'
 // (`text` the deltas, "x y"), 'keydown', 'keyup', 'char', 'edit',
 // 'scrolltop' or 'scrollbottom'; answers false when the page prevented the
 // event's default.
@@ -62,6 +64,10 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
   }
   if (kind === 'mouseleave') {
     leavePointer(document, init);
+    return true;
+  }
+  if (kind === 'pointerinframe') {
+    hoverFrameAt(document, x, y, init);
     return true;
   }
   if (kind === 'drop') return dispatchDrop(document, x, y, text);

@@ -17,6 +17,7 @@ function deliver() {
   const observers = [...pending].sort((a, b) => a.order - b.order);
   pending.clear();
   for (const observer of observers) {
+    observer.transient.clear();
     const records = observer.records.splice(0);
     if (records.length === 0) continue;
     try {
@@ -61,7 +62,7 @@ function eachInterested(target, kind, attributeName, reach) {
   for (let node = target; node; node = node.parentNode) ancestors.add(node);
   for (const state of registry.states) {
     let chosen = null;
-    for (const [node, options] of state.nodes) {
+    for (const [node, options] of [...state.nodes, ...state.transient]) {
       if (!ancestors.has(node)) continue;
       if (node !== target && !options.subtree) continue;
       if (!options[kind]) continue;
@@ -82,6 +83,24 @@ export function noteRemoval(node) {
     nextSibling: node.nextSibling };
 }
 
+// A node removed from `parent` stays observed, until the next delivery,
+// by the observers watching the subtree it left.
+function keepWatching(node, parent) {
+  const document = parent.ownerDocument || parent;
+  const registry = document && document[MUTATION_OBSERVER];
+  if (!registry || !registry.active || !registry.states) return;
+  const ancestors = new Set();
+  for (let at = parent; at; at = at.parentNode) ancestors.add(at);
+  for (const state of registry.states) {
+    for (const [at, options] of [...state.nodes, ...state.transient]) {
+      if (options.subtree && ancestors.has(at) && at !== node) {
+        if (!state.transient.has(node)) state.transient.set(node, options);
+        break;
+      }
+    }
+  }
+}
+
 // An insertion (`parentNode` null: the node is in place) or a removal
 // (the node has left `parentNode`).
 export const moCallback = (element, parentNode) => {
@@ -92,6 +111,7 @@ export const moCallback = (element, parentNode) => {
   const around = removed && leaving && leaving.node === element ? leaving : null;
   if (removed) leaving = null;
   if (!parent) return;
+  if (removed) keepWatching(element, parent);
   eachInterested(parent, 'childList', null, (state) => queue(state,
     record('childList', parent, removed ? {
       removedNodes: [element],
@@ -181,7 +201,8 @@ export class MutationObserverClass {
     this.class = class MutationObserver {
       constructor(callback) {
         states.set(this, { callback, self: this, order: made++,
-          nodes: new Map(), records: [], documents: new Set() });
+          nodes: new Map(), transient: new Map(), records: [],
+          documents: new Set() });
       }
 
       observe(target, options) {
@@ -200,6 +221,7 @@ export class MutationObserverClass {
       disconnect() {
         const state = states.get(this);
         state.nodes.clear();
+        state.transient.clear();
         state.records.length = 0;
         for (const document of state.documents) {
           const registry = registryOf(document);

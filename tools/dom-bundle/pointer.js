@@ -99,6 +99,13 @@ export function leavePointer(document, init) {
   moveHover(document, null, init);
 }
 
+// The pointer is over an iframe at (x, y) whose frame is in another
+// renderer: that iframe is hovered here, and hears no other event.
+export function hoverFrameAt(document, x, y, init) {
+  const hit = elementAtPoint(document, x, y);
+  if (hit) moveHover(document, hit, { ...init, clientX: x, clientY: y });
+}
+
 // The nearest element holding both `a` and `b`.
 function commonAncestor(a, b) {
   const chain = new Set(ancestry(a));

@@ -1351,8 +1351,12 @@ function computeStyle(element, index, env, pseudo) {
   // The properties whose values came through var(): the layout engine
   // knows no custom properties, so the layout takes them as computed.
   let substitutedNames = null;
+  // Longhands a winning shorthand with var() set: their own weaker
+  // declarations, met later, do not take them back.
+  let fromShorthands = null;
   for (const [name, winner] of winners) {
     if (name.startsWith('--')) continue;
+    if (fromShorthands && fromShorthands.has(name)) continue;
     let value = winner.value;
     if (value.includes('var(')) {
       substitutedNames ??= new Set();
@@ -1370,12 +1374,15 @@ function computeStyle(element, index, env, pseudo) {
             if (!current || wins(winner, current) > 0) {
               specified.set(longhand, longValue);
               substitutedNames.add(longhand);
+              (fromShorthands ??= new Set()).add(longhand);
             }
           }
           continue;
         }
       }
-      value = substituted === null ? 'unset' : substituted;
+      // Nothing left (`--x: ;`) is invalid at computed-value time.
+      value = substituted === null || !substituted.trim() ? 'unset'
+        : substituted;
       substitutedNames.add(name);
     }
     specified.set(name, value);

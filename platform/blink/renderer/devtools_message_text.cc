@@ -20,8 +20,10 @@ constexpr uint8_t kFalse = 0xf4;
 constexpr uint8_t kTrue = 0xf5;
 constexpr uint8_t kNull = 0xf6;
 constexpr uint8_t kDouble = 0xfb;
-// Deep enough for any protocol message; a bound on hostile input.
-constexpr int kMaxDepth = 1000;
+// Deep enough for any protocol message; a bound on hostile input that
+// keeps the recursion well inside a thread's stack, also in instrumented
+// builds, whose frames are many times larger.
+constexpr int kMaxDepth = 300;
 
 class Writer {
  public:

@@ -20,6 +20,7 @@
 #include "platform/blink/renderer/page_file_chooser.h"
 #include "platform/blink/renderer/page_file_drop.h"
 #include "platform/blink/renderer/page_windows.h"
+#include "platform/blink/renderer/realm_host_data.h"
 #include "platform/gin/converter.h"
 
 namespace blink {
@@ -117,6 +118,7 @@ DocumentRealm::~DocumentRealm() {
       Realms().erase(found);
     }
   }
+  FreeRealmHostData(this);
   if (!context_.IsEmpty()) {
     v8::HandleScope handle_scope(isolate_);
     context()->SetAlignedPointerInEmbedderData(kRealmSlot, nullptr);

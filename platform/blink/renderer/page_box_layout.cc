@@ -696,6 +696,10 @@ int LayFlex(element& container,
   const int cross_room = column ? width : definite_height.value_or(cross_used);
   if (lines.size() == 1 && (column || definite_height)) {
     line_cross[0] = std::max(line_cross[0], cross_room);
+  } else if (lines.size() == 1 && !column && min_height) {
+    // A single line is as tall as the container's minimum (a full-height
+    // row stretches its sidebar).
+    line_cross[0] = std::max(line_cross[0], *min_height);
   }
 
   // Positions: along the main axis by justify-content and auto margins,

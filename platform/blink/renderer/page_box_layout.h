@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/blink/renderer/page_css_math.h"
@@ -73,6 +74,45 @@ litehtml::elements_vector WithTextRunsWrapped(
     const std::shared_ptr<litehtml::element>& container,
     const litehtml::elements_vector& children);
 
+// While it lives, the engine's ::before and ::after boxes are out of
+// `children`: the engine made them before styling their siblings, and
+// counted them as siblings (`h1 ~ p`, `* + *`, `:first-child` matched
+// where no element stands), which a page's generated content never is.
+class PseudoBoxesHidden {
+ public:
+  explicit PseudoBoxesHidden(const litehtml::elements_vector& children)
+      : children_(const_cast<litehtml::elements_vector&>(children)) {
+    if (!children_.empty() && IsPseudo(children_.front(), "::before")) {
+      before_ = children_.front();
+      children_.erase(children_.begin());
+    }
+    if (!children_.empty() && IsPseudo(children_.back(), "::after")) {
+      after_ = children_.back();
+      children_.pop_back();
+    }
+  }
+  PseudoBoxesHidden(const PseudoBoxesHidden&) = delete;
+  PseudoBoxesHidden& operator=(const PseudoBoxesHidden&) = delete;
+  ~PseudoBoxesHidden() {
+    if (before_) {
+      children_.insert(children_.begin(), before_);
+    }
+    if (after_) {
+      children_.push_back(after_);
+    }
+  }
+
+ private:
+  static bool IsPseudo(const litehtml::element::ptr& child, const char* tag) {
+    const char* name = child ? child->get_tagName() : nullptr;
+    return name && std::string_view(name) == tag;
+  }
+
+  litehtml::elements_vector& children_;
+  litehtml::element::ptr before_;
+  litehtml::element::ptr after_;
+};
+
 // An element of the layout engine's kind `Base` that lays its children out
 // as a flex or grid container when its display says so, and is blockified
 // as the item of one.
@@ -80,6 +120,42 @@ template <class Base>
 class BoxLayoutElement : public Base, public SizedItem {
  public:
   using Base::Base;
+
+  // Sibling and child-position selectors see elements only.
+  litehtml::element::ptr find_adjacent_sibling(
+      const litehtml::element::ptr& el,
+      const litehtml::css_selector& selector,
+      bool apply_pseudo,
+      bool* is_pseudo) override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::find_adjacent_sibling(el, selector, apply_pseudo, is_pseudo);
+  }
+  litehtml::element::ptr find_sibling(const litehtml::element::ptr& el,
+                                      const litehtml::css_selector& selector,
+                                      bool apply_pseudo,
+                                      bool* is_pseudo) override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::find_sibling(el, selector, apply_pseudo, is_pseudo);
+  }
+  bool is_nth_child(const litehtml::element::ptr& el,
+                    int num,
+                    int off,
+                    bool of_type) const override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::is_nth_child(el, num, off, of_type);
+  }
+  bool is_nth_last_child(const litehtml::element::ptr& el,
+                         int num,
+                         int off,
+                         bool of_type) const override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::is_nth_last_child(el, num, off, of_type);
+  }
+  bool is_only_child(const litehtml::element::ptr& el,
+                     bool of_type) const override {
+    PseudoBoxesHidden hidden(this->m_children);
+    return Base::is_only_child(el, of_type);
+  }
 
   void parse_styles(bool is_reparse) override {
     Base::parse_styles(is_reparse);

@@ -7,12 +7,15 @@
 #include <v8-persistent-handle.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/realm_host_function.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/net/url_request/referrer_policy.h"
 
@@ -35,12 +38,6 @@ void OnReferrerMeta(const v8::FunctionCallbackInfo<v8::Value>& info) {
   sink->frame->DidSetReferrerPolicy(Utf8Of(info.GetIsolate(), info[0]));
 }
 
-void FreeSink(const v8::WeakCallbackInfo<MetaSink>& info) {
-  MetaSink* sink = info.GetParameter();
-  sink->function.Reset();
-  delete sink;
-}
-
 }  // namespace
 
 void WatchReferrerMeta(WebLocalFrame* frame) {
@@ -53,18 +50,10 @@ void WatchReferrerMeta(WebLocalFrame* frame) {
   v8::Local<v8::Context> realm = document->context();
   v8::Context::Scope realm_scope(realm);
   v8::TryCatch try_catch(isolate);
-  auto* sink = new MetaSink{frame->GetWeakPtr(), {}};
-  v8::Local<v8::Function> function;
-  if (!v8::Function::New(realm, &OnReferrerMeta,
-                         v8::External::New(isolate, sink))
-           .ToLocal(&function)) {
-    delete sink;
-    return;
-  }
-  sink->function.Reset(isolate, function);
-  sink->function.SetWeak(sink, &FreeSink, v8::WeakCallbackType::kParameter);
-  v8::Local<v8::Value> argv[] = {document->document(), function};
-  document->realm()->Call("watchReferrerMeta", 2, argv).IsEmpty();
+  auto sink = std::make_unique<MetaSink>();
+  sink->frame = frame->GetWeakPtr();
+  GiveRealmHostFunction(document, &OnReferrerMeta, std::move(sink),
+                        "watchReferrerMeta");
 }
 
 std::string ChildFrameReferrerPolicy(WebLocalFrame* frame, size_t index) {

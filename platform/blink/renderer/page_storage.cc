@@ -17,6 +17,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/blink/renderer/dom_world.h"
+#include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/blink/renderer/world_events.h"
@@ -301,15 +302,10 @@ void PageStorage::Reset() {
 }
 
 bool PageStorage::OriginIsOpaque() const {
-  if (frame_->IsSandboxed(WebSandboxFlags::kOrigin)) {
-    return true;
-  }
-  // An about: document has the origin of the frame that made it.
-  const WebLocalFrame* frame = frame_;
-  while (frame->Parent() && frame->GetDocumentUrl().SchemeIs("about")) {
-    frame = frame->Parent();
-  }
-  return frame->DocumentOriginText() == "null";
+  // An about: document has the origin of the frame that made it (its
+  // parent's, or a window's initial one its opener's); the browser decides
+  // it again.
+  return PageWindows::EffectiveOriginOf(frame_) == "null";
 }
 
 bool PageStorage::EnsureService() {

@@ -203,6 +203,14 @@ void PageWindows::ForwardGet(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!from->Get(context, info[1]).ToLocal(&value)) {
     return;
   }
+  // The window's own names of itself (`window`, `self`, `frames`, and
+  // `parent`/`top` of a top window) give this object back, as a browser's
+  // window proxy is one object.
+  if (value->StrictEquals(from) && info.Length() > 2 && info[2]->IsProxy() &&
+      info[2].As<v8::Proxy>()->GetTarget()->StrictEquals(info[0])) {
+    info.GetReturnValue().Set(info[2]);
+    return;
+  }
   // Listeners the opener adds to a window still on its initial empty
   // document go with the window to its next document of the same origin,
   // as the browser's window object does.
@@ -232,6 +240,17 @@ void PageWindows::ForwardSet(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
   if (!live.IsEmpty()) {
     live->Set(context, info[1], info[2]).FromMaybe(false);
+    PageWindows* self = nullptr;
+    int32_t window = 0;
+    int world_id = 0;
+    WebLocalFrame* frame = nullptr;
+    if (ForwarderData(isolate, info.Data(), &self, &window, &world_id)) {
+      frame = LocalFrameWithId(window);
+    }
+    if (frame && frame->IsOnInitialEmptyDocument()) {
+      frame->page_windows()->CarryProperty(self, world_id, live, info[1],
+                                           info[2]);
+    }
     return;
   }
   // Another origin's window: only its location may be set.
@@ -435,45 +454,123 @@ void PageWindows::CarryListener(
     if (info.Length() > 2) {
       listener.options.Reset(isolate, info[2]);
     }
+    listener.order = ++frame->page_windows()->carried_count_;
     carried.push_back(std::move(listener));
   }
 }
 
+void PageWindows::CarryProperty(PageWindows* setter,
+                                int world_id,
+                                v8::Local<v8::Object> global,
+                                v8::Local<v8::Value> key,
+                                v8::Local<v8::Value> value) {
+  v8::Isolate* isolate = frame_->isolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (!key->IsName()) {
+    return;
+  }
+  // The window's own members (`location`, `name`, …) act on this document
+  // alone; event handlers and the opener's own properties go on.
+  v8::String::Utf8Value text(isolate, key);
+  const std::string_view name(*text ? *text : "", text.length());
+  if (name.substr(0, 2) != "on") {
+    for (v8::Local<v8::Value> holder = global; holder->IsObject();
+         holder = holder.As<v8::Object>()->GetPrototype()) {
+      v8::Local<v8::Value> descriptor;
+      if (!holder.As<v8::Object>()
+               ->GetOwnPropertyDescriptor(context, key.As<v8::Name>())
+               .ToLocal(&descriptor) ||
+          !descriptor->IsObject()) {
+        continue;
+      }
+      if (descriptor.As<v8::Object>()
+              ->Has(context, Text(isolate, "get"))
+              .FromMaybe(true)) {
+        return;
+      }
+      break;
+    }
+  }
+  for (auto it = carried_properties_.begin(); it != carried_properties_.end();
+       ++it) {
+    if (it->world_id == world_id && it->key.Get(isolate)->StrictEquals(key)) {
+      carried_properties_.erase(it);
+      break;
+    }
+  }
+  CarriedProperty property;
+  property.world_id = world_id;
+  property.origin = EffectiveOriginOf(setter->frame_);
+  property.key.Reset(isolate, key);
+  property.value.Reset(isolate, value);
+  property.order = ++carried_count_;
+  carried_properties_.push_back(std::move(property));
+}
+
 void PageWindows::AdoptCarriedListeners() {
-  if (carried_.empty()) {
+  if (carried_.empty() && carried_properties_.empty()) {
     return;
   }
   std::vector<CarriedListener> carried = std::move(carried_);
   carried_.clear();
+  std::vector<CarriedProperty> properties = std::move(carried_properties_);
+  carried_properties_.clear();
   v8::Isolate* isolate = frame_->isolate();
   v8::HandleScope handle_scope(isolate);
-  // Only a document of the origin they were added from gets them.
+  // Only a document of the origin they were given from gets them.
   const std::string origin = EffectiveOriginOf(frame_);
-  for (CarriedListener& listener : carried) {
-    if (origin == "null" || listener.origin != origin ||
-        (listener.world_id != kMainWorldId &&
-         !frame_->HasWorld(listener.world_id))) {
-      continue;
+  auto context_for = [&](int world_id, const std::string& from) {
+    if (origin == "null" || from != origin ||
+        (world_id != kMainWorldId && !frame_->HasWorld(world_id))) {
+      return v8::Local<v8::Context>();
     }
+    return frame_->GetScriptContextFromWorldId(world_id);
+  };
+  auto set = [&](CarriedProperty& property) {
     v8::Local<v8::Context> context =
-        frame_->GetScriptContextFromWorldId(listener.world_id);
+        context_for(property.world_id, property.origin);
     if (context.IsEmpty()) {
-      continue;
+      return;
+    }
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate);
+    context->Global()
+        ->Set(context, property.key.Get(isolate), property.value.Get(isolate))
+        .FromMaybe(false);
+  };
+  auto add = [&](CarriedListener& listener) {
+    v8::Local<v8::Context> context =
+        context_for(listener.world_id, listener.origin);
+    if (context.IsEmpty()) {
+      return;
     }
     v8::Context::Scope context_scope(context);
     v8::TryCatch try_catch(isolate);
     v8::Local<v8::Object> global = context->Global();
-    v8::Local<v8::Value> add;
+    v8::Local<v8::Value> method;
     std::vector<v8::Local<v8::Value>> argv = {listener.type.Get(isolate),
                                               listener.callback.Get(isolate)};
     if (!listener.options.IsEmpty()) {
       argv.push_back(listener.options.Get(isolate));
     }
-    if (global->Get(context, Text(isolate, "addEventListener")).ToLocal(&add) &&
-        add->IsFunction()) {
-      add.As<v8::Function>()
+    if (global->Get(context, Text(isolate, "addEventListener"))
+            .ToLocal(&method) &&
+        method->IsFunction()) {
+      method.As<v8::Function>()
           ->Call(context, global, static_cast<int>(argv.size()), argv.data())
           .IsEmpty();
+    }
+  };
+  // In the order they were given: handlers and listeners fire so.
+  size_t next_listener = 0;
+  size_t next_property = 0;
+  while (next_listener < carried.size() || next_property < properties.size()) {
+    if (next_property == properties.size() ||
+        (next_listener < carried.size() &&
+         carried[next_listener].order < properties[next_property].order)) {
+      add(carried[next_listener++]);
+    } else {
+      set(properties[next_property++]);
     }
   }
 }

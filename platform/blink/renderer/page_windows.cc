@@ -355,9 +355,18 @@ void PageWindows::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
   const std::string url_text = argument(0);
   const std::string name = argument(1);
   const std::string features = argument(2);
-  GURL url = url_text.empty()
-                 ? GURL("about:blank")
-                 : self->frame_->GetDocumentUrl().Resolve(url_text);
+  // An about: document resolves against its creator's URL (its parent's
+  // or, in a window's initial one, its opener's).
+  GURL base = self->frame_->GetDocumentUrl();
+  WebLocalFrame* creator = self->frame_;
+  for (int step = 0; step < 16 && creator && base.SchemeIs("about"); ++step) {
+    creator = creator->Parent() ? creator->Parent()
+                                : creator->page_windows()->OpenerFrame();
+    if (creator) {
+      base = creator->GetDocumentUrl();
+    }
+  }
+  GURL url = url_text.empty() ? GURL("about:blank") : base.Resolve(url_text);
   if (!url.is_valid()) {
     ThrowDomException(
         isolate, context, "SyntaxError",

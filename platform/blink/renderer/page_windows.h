@@ -88,8 +88,8 @@ class PageWindows {
   // The global a window forwarder (see `WindowForwarder`) stands for now;
   // empty for any other object or when it stands for none.
   static v8::Local<v8::Object> ForwardedGlobal(v8::Local<v8::Object> object);
-  // Listeners an opener added to this window's initial empty document,
-  // added to its new document when that is of their origin.
+  // Listeners and properties an opener gave this window's initial empty
+  // document, given to its new document when that is of their origin.
   void AdoptCarriedListeners();
 
   // The origin a frame's scripts run with: its document's, for an about:
@@ -239,8 +239,28 @@ class PageWindows {
     v8::Global<v8::Value> type;
     v8::Global<v8::Value> callback;
     v8::Global<v8::Value> options;
+    // Its place among what was carried.
+    size_t order = 0;
   };
   std::vector<CarriedListener> carried_;
+  // A property an opener set on this window on its initial empty document
+  // (an expando or an event handler), from a frame of `origin`.
+  struct CarriedProperty {
+    int world_id = 0;
+    std::string origin;
+    v8::Global<v8::Value> key;
+    v8::Global<v8::Value> value;
+    size_t order = 0;
+  };
+  std::vector<CarriedProperty> carried_properties_;
+  size_t carried_count_ = 0;
+  // Keeps `key` = `value`, set by the frame `setter` on this window's
+  // initial empty document, for its next document.
+  void CarryProperty(PageWindows* setter,
+                     int world_id,
+                     v8::Local<v8::Object> global,
+                     v8::Local<v8::Value> key,
+                     v8::Local<v8::Value> value);
   // The forwarders this frame's worlds hold, by world and window.
   std::map<std::pair<int, int32_t>, v8::Global<v8::Object>> forwarders_;
   // The world contexts they were made in, by world.

@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "platform/blink/renderer/page_document.h"
+#include "platform/blink/renderer/realm_host_data.h"
 
 namespace blink {
 
 // Hands `document`'s realm a native function as `watcher(document,
 // function)`; `host` (a struct with a `v8::Global<v8::Function> function`)
-// is the function's data and is freed when the realm lets go of it. Needs
+// is the function's data and is freed when the realm lets go of it, or
+// with the realm. Needs
 // a handle scope and the document's context entered.
 template <typename Host>
 void GiveRealmHostFunction(PageDocument* document,
@@ -31,9 +33,12 @@ void GiveRealmHostFunction(PageDocument* document,
   }
   Host* kept = host.release();
   kept->function.Reset(isolate, function);
+  KeepRealmHostData(document->realm().get(), kept,
+                    [](void* data) { delete static_cast<Host*>(data); });
   kept->function.SetWeak(
       kept,
       [](const v8::WeakCallbackInfo<Host>& data) {
+        ForgetRealmHostData(data.GetParameter());
         delete data.GetParameter();
       },
       v8::WeakCallbackType::kParameter);

@@ -1133,9 +1133,12 @@ void WebLocalFrame::RequestClose() {
 int32_t WebLocalFrame::OpenWindowFromScript(const GURL& url,
                                             const std::string& frame_name,
                                             const std::string& features) {
-  return document_observer_ && !SandboxRefusesPopup(url)
-             ? document_observer_->OpenWindowFromScript(url, frame_name,
-                                                        features)
+  PageDocumentDelegate* delegate = document_observer_ ? document_observer_
+                                   : on_initial_empty_document_
+                                       ? initial_document_delegate_
+                                       : nullptr;
+  return delegate && !SandboxRefusesPopup(url)
+             ? delegate->OpenWindowFromScript(url, frame_name, features)
              : 0;
 }
 

@@ -441,6 +441,12 @@ class WebLocalFrame : public PageDocumentDelegate {
   void set_document_observer(PageDocumentDelegate* observer) {
     document_observer_ = observer;
   }
+  // Hears what the frame's initial empty document asks while it has no
+  // observer yet (an opened window the browser has yet to adopt); null by
+  // default. Outlives the frame or is reset first.
+  void set_initial_document_delegate(PageDocumentDelegate* delegate) {
+    initial_document_delegate_ = delegate;
+  }
 
   // The main world's context, made (and reported) on first use; empty
   // without a document. Needs a handle scope.
@@ -650,6 +656,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   WebLocalFrame* const parent_;
   bool remote_parent_ = false;
   PageDocumentDelegate* document_observer_ = nullptr;
+  PageDocumentDelegate* initial_document_delegate_ = nullptr;
   int index_in_parent_ = 0;
   std::string next_document_facts_;
   std::string header_referrer_policy_;

@@ -134,6 +134,25 @@ void Send(RenderFrameHostImpl* host,
                                      fields);
 }
 
+// The hosts above `host` that hold, in another renderer, the frame on the
+// way down to it: each hovers the iframe the pointer is over.
+std::vector<RenderFrameHostImpl*> OtherRendererAncestors(
+    RenderFrameHostImpl* host) {
+  std::vector<RenderFrameHostImpl*> ancestors;
+  RenderFrameHostImpl* below = host;
+  for (int depth = 0; below && depth < kMostFrameDepth; ++depth) {
+    auto* up = static_cast<RenderFrameHostImpl*>(below->GetParent());
+    if (!up) {
+      break;
+    }
+    if (up->process() != below->process() && up->IsRenderFrameLive()) {
+      ancestors.push_back(up);
+    }
+    below = up;
+  }
+  return ancestors;
+}
+
 }  // namespace
 
 void WatchChildFrameBoxes(RenderFrameHostImpl* parent) {
@@ -188,6 +207,9 @@ bool RoutePointerEvent(WebContents* contents,
   if (kind == "mouseleave") {
     if (RenderFrameHostImpl* hovered = LiveHostOf(impl, state->hovered_node)) {
       Send(hovered, gfx::Point(), fields);
+      for (RenderFrameHostImpl* up : OtherRendererAncestors(hovered)) {
+        Send(up, gfx::Point(), fields);
+      }
     }
     state->hovered_node = 0;
     return true;
@@ -223,8 +245,26 @@ bool RoutePointerEvent(WebContents* contents,
   }
   const int node_id = target.host->GetFrameTreeNodeId();
   if (!wheel && state->hovered_node != node_id) {
-    if (RenderFrameHostImpl* left = LiveHostOf(impl, state->hovered_node)) {
-      Send(left, gfx::Point(), {"mouseleave", "", "", "", "", ""});
+    // The frames above the new one in other renderers hover its iframe;
+    // the others the pointer left hear it go.
+    const std::vector<RenderFrameHostImpl*> above =
+        OtherRendererAncestors(target.host);
+    RenderFrameHostImpl* left = LiveHostOf(impl, state->hovered_node);
+    std::vector<RenderFrameHostImpl*> leaving;
+    if (left) {
+      leaving = OtherRendererAncestors(left);
+      leaving.insert(leaving.begin(), left);
+    }
+    for (RenderFrameHostImpl* gone : leaving) {
+      if (std::find(above.begin(), above.end(), gone) == above.end() &&
+          gone != target.host) {
+        Send(gone, gfx::Point(), {"mouseleave", "", "", "", "", ""});
+      }
+    }
+    for (RenderFrameHostImpl* up : above) {
+      const gfx::Point origin = FrameOriginInContents(up);
+      Send(up, gfx::Point(point.x() - origin.x(), point.y() - origin.y()),
+           {"pointerinframe", "", "", "", "", ""});
     }
     state->hovered_node = node_id;
   }

@@ -510,8 +510,14 @@ void RenderProcessHostImpl::OpenWindow(int32_t routing_id,
   RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
   WebContents* contents = WebContents::FromRenderFrameHost(frame);
   const GURL target(url);
-  if (current == documents_.end() || current->second != document || !contents ||
-      !target.is_valid()) {
+  // The asker is the current document of the frame, or (document 0) the
+  // initial empty document of a window opened here, which the renderer
+  // keeps until a document other than `about:blank` commits.
+  const bool current_document =
+      document == 0
+          ? frame && frame->InitialDocumentOriginNow().has_value()
+          : current != documents_.end() && current->second == document;
+  if (!current_document || !contents || !target.is_valid()) {
     std::move(callback).Run(0, 0);
     return;
   }
@@ -739,6 +745,13 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     }
     return;
   }
+  if (event == mojom::FrameDocumentEvent::kClipboardImage) {
+    RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+    if (frame && frame->GetProcess() == this) {
+      TakePageClipboardImage(frame, has_value, text, items);
+    }
+    return;
+  }
   // The pointer's cursor, from whichever document the frame has.
   if (event == mojom::FrameDocumentEvent::kCursor) {
     RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
@@ -947,6 +960,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     }
     case mojom::FrameDocumentEvent::kClipboardText:
+    case mojom::FrameDocumentEvent::kClipboardImage:
     case mojom::FrameDocumentEvent::kCursor:
     case mojom::FrameDocumentEvent::kScriptResult:
     case mojom::FrameDocumentEvent::kPageSurface:

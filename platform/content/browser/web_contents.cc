@@ -80,8 +80,12 @@ WebContents::~WebContents() {
 }
 
 void WebContents::NotifyDestroyed() {
+  // An observer may delete itself when told, leaving the list as it goes:
+  // the others let go of the contents only once all were told.
   for (WebContentsObserver& observer : observers_) {
     observer.WebContentsDestroyed();
+  }
+  for (WebContentsObserver& observer : observers_) {
     observer.web_contents_ = nullptr;
     observers_.RemoveObserver(&observer);
   }
@@ -257,6 +261,11 @@ WebContents* WebContents::OpenWindowFromPage(
   new_contents->SetOpenedByPage(
       opener ? opener->GetFrameTreeNodeId() : 0,
       !no_javascript_access && !FeaturesSuppressOpener(params.raw_features));
+  // A window its opener may reach starts with a copy of the opener's
+  // window session, as browsers give it.
+  if (new_contents->opener_frame_id() != 0) {
+    new_contents->CopySessionStorageOf(this);
+  }
   if (IsWindowName(params.frame_name)) {
     new_contents->main_frame_name_ = params.frame_name;
   }

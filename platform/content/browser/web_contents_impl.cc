@@ -1024,6 +1024,20 @@ int64_t WebContentsImpl::SessionStorageNamespace(
   return session_storage_namespace_;
 }
 
+void WebContentsImpl::CopySessionStorageOf(WebContents* opener_contents) {
+  auto* opener = dynamic_cast<WebContentsImpl*>(opener_contents);
+  BrowserContext* browser_context =
+      opener ? opener->GetBrowserContext() : nullptr;
+  if (!browser_context || session_storage_context_) {
+    return;
+  }
+  auto* context = static_cast<DOMStorageContextImpl*>(
+      browser_context->GetDefaultStoragePartition()->GetDOMStorageContext());
+  session_storage_context_ = context->GetWeakPtr();
+  session_storage_namespace_ =
+      context->CloneSessionNamespace(opener->SessionStorageNamespace(context));
+}
+
 FrameTreeNode* WebContentsImpl::FindNode(int frame_tree_node_id) const {
   std::vector<FrameTreeNode*> nodes = {root_.get()};
   for (size_t i = 0; i < nodes.size(); ++i) {
@@ -1957,6 +1971,10 @@ void WebContentsImpl::CommitNavigation(
   request->committed_ = true;
   request->error_page_ = request->net_error_code_ != net::OK;
   host->set_last_committed_url(request->GetURL());
+  if (!request->GetURL().SchemeIs("about") ||
+      request->GetURL().path() != "blank") {
+    host->set_initial_document_origin(std::nullopt);
+  }
   if (!request->same_document_) {
     host->DidCommitNewDocument();
     host->SetWebUI(request->error_page_ ? nullptr

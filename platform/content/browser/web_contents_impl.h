@@ -685,6 +685,7 @@ class WebContentsImpl
   bool IsRelatedTo(const WebContentsImpl* other) const;
   WebContents* FindRelatedWindowNamed(const std::string& name) override;
   bool JoinOpenerProcess(RenderFrameHost* opener) override;
+  void CopySessionStorageOf(WebContents* opener) override;
   // Joins or leaves the list of live contents.
   void Register();
   void Unregister();

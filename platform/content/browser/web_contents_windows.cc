@@ -37,6 +37,10 @@ url::Origin EffectiveOriginOf(RenderFrameHost* host) {
           frame->GetLastCommittedURL().SchemeIs("about"))) {
     frame = frame->GetParent();
   }
+  // A window's initial empty document has its opener's origin.
+  if (std::optional<url::Origin> initial = frame->InitialDocumentOriginNow()) {
+    return *initial;
+  }
   return frame->GetLastCommittedOrigin();
 }
 
@@ -154,6 +158,7 @@ bool WebContentsImpl::JoinOpenerProcess(RenderFrameHost* opener) {
   std::unique_ptr<RenderFrameHostImpl> old_host = std::move(root_->current_);
   root_->current_ = CreateFrameHost(root_.get(), process.get(),
                                     RenderFrameHost::LifecycleState::kActive);
+  root_->current_->set_initial_document_origin(EffectiveOriginOf(opener_host));
   for (WebContentsObserver& observer : observers()) {
     observer.RenderFrameHostChanged(old_host.get(), root_->current_.get());
   }

@@ -847,6 +847,34 @@ void FrameDocumentRenderer::DeliverWindowNotice(int32_t routing_id,
   }
 }
 
+// The one request an opened window's initial empty document makes before
+// the browser names its frame: window.open, in the frame's own name (the
+// browser knows the frame by its routing id, with no document yet).
+class FrameDocumentRenderer::InitialDocumentDelegate
+    : public blink::PageDocumentDelegate {
+ public:
+  InitialDocumentDelegate(FrameDocumentRenderer* owner, RenderFrameImpl* frame)
+      : owner_(owner), frame_(frame) {}
+
+  int32_t OpenWindowFromScript(const GURL& url,
+                               const std::string& frame_name,
+                               const std::string& features) override {
+    const std::string name = frame_name == "_blank" ? "" : frame_name;
+    int32_t local_routing_id = 0;
+    const int32_t window =
+        owner_->OpenWindow(frame_->GetRoutingID(), kNoDocument, url, name,
+                           features, &local_routing_id);
+    if (window != 0 && local_routing_id != 0) {
+      owner_->MakeOpenedWindow(frame_, local_routing_id, window, name);
+    }
+    return window;
+  }
+
+ private:
+  FrameDocumentRenderer* const owner_;
+  RenderFrameImpl* const frame_;
+};
+
 int32_t FrameDocumentRenderer::OpenWindow(int32_t routing_id,
                                           uint32_t document,
                                           const GURL& url,
@@ -871,6 +899,9 @@ void FrameDocumentRenderer::MakeOpenedWindow(RenderFrameImpl* opener,
   }
   std::unique_ptr<RenderFrameImpl> frame =
       RenderFrameImpl::CreateProvisional(nullptr, routing_id);
+  auto delegate = std::make_unique<InitialDocumentDelegate>(this, frame.get());
+  frame->GetWebFrame()->set_initial_document_delegate(delegate.get());
+  opened_window_delegates_[routing_id] = std::move(delegate);
   frame->GetWebFrame()->LoadOpenedWindowDocument(opener->GetWebFrame(), window,
                                                  name);
   opened_windows_[routing_id] = std::move(frame);
@@ -884,14 +915,19 @@ std::unique_ptr<RenderFrameImpl> FrameDocumentRenderer::TakeOpenedWindow(
   }
   std::unique_ptr<RenderFrameImpl> frame = std::move(found->second);
   opened_windows_.erase(found);
+  frame->GetWebFrame()->set_initial_document_delegate(nullptr);
+  opened_window_delegates_.erase(routing_id);
   return frame;
 }
 
 void FrameDocumentRenderer::DropOpenedWindow(int32_t window) {
   for (auto it = opened_windows_.begin(); it != opened_windows_.end(); ++it) {
     if (it->second->GetWebFrame()->page_windows()->self_id() == window) {
+      const int32_t routing_id = it->first;
       std::unique_ptr<RenderFrameImpl> gone = std::move(it->second);
       opened_windows_.erase(it);
+      gone.reset();
+      opened_window_delegates_.erase(routing_id);
       return;
     }
   }

@@ -137,6 +137,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
 
  private:
   class Frame;
+  class InitialDocumentDelegate;
+  // The document number of a frame the browser has committed nothing in.
+  static constexpr uint32_t kNoDocument = 0;
 
   // The browser's number of the frame's current document; 0 without one.
   uint32_t GetDocumentNumber(int32_t routing_id) const;
@@ -191,6 +194,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   bool CallFocus(int32_t routing_id, const char* name, bool reverse);
   // After a pointer move: the cursor under (x, y) when it changed.
   void ReportCursor(int32_t routing_id, int32_t x, int32_t y);
+  // The browser asked for the image at (x, y): its decoded pixels, or
+  // nothing when the point is on no loaded image of the frame's document.
+  void ReportImageAt(int32_t routing_id, int32_t x, int32_t y);
   // After a right press at (x, y): the page's contextmenu event, then,
   // unless the page prevented it, the menu's details for the browser.
   void OpenContextMenu(int32_t routing_id, int32_t x, int32_t y);
@@ -274,6 +280,11 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   // Child frames the browser has not named yet (after `frames_`: they go
   // before their parents).
   std::vector<std::unique_ptr<RenderFrameImpl>> provisional_frames_;
+  // What an opened window's initial empty document asks of the browser
+  // before the browser names its frame (window.open), by routing id;
+  // before `opened_windows_`, whose frames point to them.
+  std::map<int32_t, std::unique_ptr<blink::PageDocumentDelegate>>
+      opened_window_delegates_;
   // Top frames of opened windows the browser has not named yet, by the
   // routing id it will give them.
   std::map<int32_t, std::unique_ptr<RenderFrameImpl>> opened_windows_;

@@ -396,6 +396,25 @@ async function pointerIntoOtherRenderer() {
     }
     expect(name, seen, expected);
   }
+  // The pointer over the frame hovers its iframe (and the iframe's
+  // ancestors) in the parent; out of it, and out of the view, it does not.
+  const hovered = 'JSON.stringify([document.getElementById("other")' +
+    '.matches(":hover"), document.body.matches(":hover")])';
+  for (const [name, act, expected] of [
+    ['over the frame', () => send('mouseMove', 135, 95), [true, true]],
+    ['beside it', () => send('mouseMove', 50, 20), [false, true]],
+    ['over it again', () => send('mouseMove', 135, 95), [true, true]],
+    ['out of the view', () => send('mouseLeave', 0, 0), [false, false]],
+  ]) {
+    await act();
+    let seen;
+    for (let i = 0; i < 40; i++) {
+      seen = JSON.parse(await run(hovered));
+      if (JSON.stringify(seen) === JSON.stringify(expected)) break;
+      await tick(25);
+    }
+    expect(`hover ${name}`, seen, expected);
+  }
   // A press inside gives the frame the focus; its context menu opens at
   // the view's point.
   const menu = new Promise((resolve) => contents.once('context-menu',

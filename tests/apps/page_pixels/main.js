@@ -7,9 +7,14 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, clipboard, webContents, WebPageWindow } = require('vireo');
+const { WebContents } = webContents;
 const screenControls = process._linkedBinding('screen_test');
 const windowControls = process._linkedBinding('window_test');
+const contentsControls = process._linkedBinding('contents_test');
+// What the page's widget was forwarded, in order.
+const forwarded = (contents) => contentsControls.forwardedInput(
+  contents.mainFrame.processId, contents.mainFrame.routingId);
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -154,7 +159,7 @@ async function mathChecks() {
 // A page with a reset sheet's universal pseudo-element rules: only a
 // pseudo-element with content takes a place; header rows have their size;
 // numeric font weights are drawn at their weight; class names with escaped
-// characters match.
+// characters match; sibling and first-child rules count elements only.
 async function resetChecks() {
   const window = await openPage('reset.html');
   expect('reset sheet', await window.webContents.mainFrame.runScriptInWindow(`(() => {
@@ -164,9 +169,11 @@ async function resetChecks() {
       box('c3').top === box('c1').top, box('h1').width > 20,
       box('h2').left === box('d2').left, box('d1').top > box('h1').top,
       wide('bold') > wide('plain'), wide('short') === wide('bold'),
-      wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide)];
+      wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide),
+      [box('s1').top - box('stack').top, box('s2').top - box('s1').bottom,
+        wide('s1')]];
   })()`), [0, 250, 0, 100, true, true, true, true, true, true, true,
-    [20, 100, 25, 10, 40]]);
+    [20, 100, 25, 10, 40], [0, 10, 30]]);
   window.destroy();
 }
 
@@ -397,6 +404,24 @@ async function imageChecks() {
   const image = await window.webContents.capturePage();
   expect('image fills its box', colours(image, [[0, 100], [39, 119], [40, 110],
     [20, 121]]), ['0xFF0000FF', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF']);
+  // Copying puts the image's own pixels on the clipboard; a point off it
+  // leaves the clipboard as it was.
+  const contents = window.webContents;
+  const settled = () => contents.mainFrame.runScriptInWindow('0');
+  clipboard.writeText('kept');
+  contents.copyImageAt(100, 110);
+  await settled();
+  await sleep(50);
+  expect('off the image', [clipboard.readText(), clipboard.readImage().isEmpty()],
+    ['kept', true]);
+  contents.copyImageAt(20, 110);
+  let copied = clipboard.readImage();
+  for (let i = 0; i < 200 && copied.isEmpty(); i++) {
+    await sleep(10);
+    copied = clipboard.readImage();
+  }
+  expect('copied image', [copied.getSize(), colours(copied, [[0, 0], [3, 3]])],
+    [{ width: 4, height: 4 }, ['0xFF0000FF', '0xFF0000FF']]);
   window.destroy();
 }
 
@@ -442,15 +467,18 @@ async function inputChecks() {
   send({ type: 'char', keyCode: 'b' });
   expect('input reaches the page', await logOf(),
     ['click 60,35', 'keydown a', 'input a', 'input ab']);
+  // The key-down went to the widget as a raw key-down.
+  expect('forwarded types', forwarded(contents),
+    ['0', '1', '0', '1', '7', '0', '1', '10', '10']);
   let thrown = null;
   try {
     send({ type: 'noSuchEvent' });
   } catch (error) {
     thrown = error.message;
   }
-  expect('unknown type', [thrown, await logOf()],
+  expect('unknown type', [thrown, await logOf(), forwarded(contents).length],
     ['Invalid event object', ['click 60,35', 'keydown a', 'input a',
-      'input ab']]);
+      'input ab'], 9]);
   window.destroy();
 }
 
@@ -465,6 +493,10 @@ async function scrollChecks() {
     deltaY: -120 });
   expect('scrolled by the wheel', await run('[scrollY, log]'),
     [220, ['scroll 100', 'wheel 120', 'scroll 220']]);
+  // The turn, awaited, then its end: no deltas, not awaited, a phase of
+  // our making.
+  expect('the wheel reaches the widget twice', forwarded(contents),
+    ['6 1 blocking device 0 -120', '6 8 nonblocking synthetic 0 0']);
   contents.scrollToBottom();
   expect('at the bottom', await run('scrollY'), 1450);
   const bottom = await contents.capturePage();
@@ -520,6 +552,30 @@ async function cornerChecks() {
   window.destroy();
 }
 
+// The page has the focus only while its window is the active one; a
+// background page has no window to ask.
+async function focusChecks() {
+  const window = new WebPageWindow({ width: 300, height: 200 });
+  const contents = window.webContents;
+  await load(contents, 'box.html');
+  window.focus();
+  const active = [window.isFocused(), contents.isFocused()];
+  window.blur();
+  contents.focus();
+  const inactive = [window.isFocused(), contents.isFocused()];
+  window.focus();
+  expect('focused with its window', [active, inactive, contents.isFocused()],
+    [[true, true], [false, false], true]);
+  window.destroy();
+  const background = new WebContents({});
+  await load(background, 'box.html');
+  const before = background.isFocused();
+  background.focus();
+  expect('a background page', [before, background.isFocused()],
+    [false, true]);
+  background.destroy();
+}
+
 async function withoutFrameChecks() {
   const window = new WebPageWindow({ show: false, width: 800, height: 600 });
   let rejected = null;
@@ -539,7 +595,7 @@ app.whenReady().then(async () => {
     svgImageChecks, backgroundChecks, lateImageChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
-    rendererGoneChecks, cornerChecks, mathChecks,
+    rendererGoneChecks, cornerChecks, mathChecks, focusChecks,
     withoutFrameChecks]) {
     try {
       await checks();

@@ -26,10 +26,13 @@ const pages = {
   '/opener.html': '<!doctype html><title>opener</title><body>opener',
   '/other.html': '<!doctype html><title>other</title><body><p id=p>other</p>' +
     '<script>function twice(x) { return 2 * x; } var loaded = 0;' +
+    'var given = typeof fromOpener;' +
     'addEventListener("load", () => { loaded += 1; });</script>',
   '/far.html': '<!doctype html><title>far</title><body>far' +
     '<script>addEventListener("message", (e) => e.source.postMessage(' +
-    '"far got " + e.data, "*"));</script>',
+    '"far got " + e.data + " " + typeof secret + " " + ' +
+    'localStorage.getItem("k") + " " + sessionStorage.getItem("s"), "*"));' +
+    '</script>',
 };
 const server = http.createServer((request, response) => {
   const body = pages[new URL(request.url, 'http://x').pathname];
@@ -66,12 +69,19 @@ app.whenReady().then(async () => {
   // runs after `wait` holds.
   const rows = [
     ['written document reads back at once', `
+      localStorage.setItem('k', 'v'); sessionStorage.setItem('s', '1');
       const w = window.open('');
+      const stored = [w.localStorage.getItem('k'),
+        w.sessionStorage.getItem('s')];
+      w.sessionStorage.setItem('s', '2');
       w.document.write('<h1>Print me</h1>'); w.document.close();
       window.w1 = w;
       [w.document.querySelector('h1').textContent, w.opener === window,
-       w.location.href, w.origin, w.document.readyState]`,
-    ['Print me', true, 'about:blank', origin, 'complete']],
+       w.location.href, w.origin, w.document.readyState,
+       [w.window, w.self, w.frames, w.top, w.parent].every((x) => x === w),
+       stored, sessionStorage.getItem('s')]`,
+    ['Print me', true, 'about:blank', origin, 'complete', true, ['v', '1'],
+      '1']],
     ['about:blank body append, kept by its commit', `
       const w = window.open('about:blank');
       const p = w.document.createElement('p'); p.textContent = 'added';
@@ -86,17 +96,20 @@ app.whenReady().then(async () => {
     '[w3.twice(21), w3.document.getElementById("p").textContent, ' +
       'w3.location.pathname, w3.name]'],
     ['another origin leaves only the proxy', `
-      window.w4 = window.open('${far}/far.html'); true`, true,
+      window.w4 = window.open('${far}/far.html'); w4.secret = 1; true`, true,
     'w4.document === undefined && !w4.closed', `new Promise((resolve) => {
       addEventListener('message', (e) => resolve([e.data, e.origin,
-        e.source === w4, typeof w4.document, typeof w4.postMessage,
+        e.source === w4, w4.window === w4 && w4.self === w4,
+        typeof w4.document, typeof w4.postMessage,
         Object.getOwnPropertyNames(w4).sort().join()]), { once: true });
       w4.postMessage('hi', '*'); })`],
     ['the opener listens for the load of a page it opened', `
       window.heard = [];
       const w = window.open('/other.html', 'carried'); window.w5 = w;
-      w.addEventListener('load', () => heard.push(w.document.title)); true`,
-    true, 'heard.length === 1', '[heard, w5.loaded]'],
+      w.addEventListener('load', () => heard.push(w.document.title));
+      w.onload = () => heard.push('onload'); w.fromOpener = 1;
+      true`,
+    true, 'heard.length === 2', '[heard, w5.loaded, w5.given, w5 === w5.self]'],
     ['a written document of an opaque opener is its own', `
       const frame = document.createElement('iframe');
       frame.src = 'data:text/html,<script>const w = window.open("");' +
@@ -105,6 +118,12 @@ app.whenReady().then(async () => {
       window.opaque = new Promise((resolve) => addEventListener('message',
         (e) => resolve(e.data), { once: true }));
       document.body.append(frame); true`, true, 'true', 'opaque'],
+    ['a written initial document opens a window of its own', `
+      const w = window.open(''); window.w7 = w;
+      w.document.write('<script>window.q = open("other.html");' +
+        'window.got = [q !== null, q.opener === window];<' + '/script>');
+      w.document.close(); w.got`, [true, true],
+    'w7.q.document.title === "other"', 'w7.q.opener.opener === window'],
     ['noopener answers null', `window.open('/other.html', '', 'noopener')`,
       null],
   ];
@@ -112,11 +131,14 @@ app.whenReady().then(async () => {
     'about:blank body append, kept by its commit': 'added',
     'same-origin page loads and is reachable': [42, 'other', '/other.html',
       'other'],
-    'another origin leaves only the proxy': ['far got hi', far, true,
-      'undefined', 'function',
+    'another origin leaves only the proxy': ['far got hi undefined null null',
+      far, true,
+      true, 'undefined', 'function',
       'blur,close,closed,focus,frames,length,location,postMessage,self,window'],
-    'the opener listens for the load of a page it opened': [['other'], 1],
+    'the opener listens for the load of a page it opened': [
+      ['other', 'onload'], 1, 'number', true],
     'a written document of an opaque opener is its own': [false, 'undefined'],
+    'a written initial document opens a window of its own': true,
   };
   for (const [name, script, answer, wait, then] of rows) {
     const before = created.length;

@@ -17,7 +17,7 @@ let current = 'start';
 setTimeout(() => {
   console.log(`FAILED ${current}: timed out`);
   process.exit(1);
-}, 20000).unref();
+}, 20000 * Number(process.env.VIREO_TEST_SLOWDOWN || 1)).unref();
 
 // Opens a page and collects what its preloads tell until it has loaded
 // and `done` says so: the 'ran' messages as "<name> <main|sub>" and the

@@ -97,6 +97,29 @@ int64_t DOMStorageContextImpl::NewSessionNamespace() {
   return ++last_session_;
 }
 
+int64_t DOMStorageContextImpl::CloneSessionNamespace(int64_t session) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  const int64_t copy = NewSessionNamespace();
+  std::vector<std::pair<AreaKey, Area>> copies;
+  for (const auto& [key, area] : areas_) {
+    if (key.kind != StorageKind::kSession || key.session != session ||
+        !area.loaded) {
+      continue;
+    }
+    AreaKey copy_key = key;
+    copy_key.session = copy;
+    Area copy_area;
+    copy_area.loaded = true;
+    copy_area.items = area.items;
+    copy_area.units = area.units;
+    copies.emplace_back(std::move(copy_key), std::move(copy_area));
+  }
+  for (auto& [key, area] : copies) {
+    areas_.emplace(std::move(key), std::move(area));
+  }
+  return copy;
+}
+
 void DOMStorageContextImpl::DeleteSessionNamespace(int64_t session) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   std::erase_if(areas_, [session](const auto& entry) {

@@ -66,6 +66,9 @@ class DOMStorageContextImpl : public DOMStorageContext {
 
   // A new window session, and its end (its areas go).
   int64_t NewSessionNamespace();
+  // A new window session holding a copy of `session`'s areas as they are
+  // now, as a window opened by a page of that session gets.
+  int64_t CloneSessionNamespace(int64_t session);
   void DeleteSessionNamespace(int64_t session);
 
   // `observer` hears the changes of the lasting area of `origin` and of

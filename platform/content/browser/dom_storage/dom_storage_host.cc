@@ -41,6 +41,11 @@ url::Origin DOMStorageHost::StorageOriginOf(RenderFrameHost* frame) {
          document->GetLastCommittedURL().SchemeIs("about")) {
     document = document->GetParent();
   }
+  // A window's initial `about:blank` has its opener's origin.
+  if (std::optional<url::Origin> initial =
+          document->InitialDocumentOriginNow()) {
+    return *initial;
+  }
   return document->GetLastCommittedOrigin();
 }
 

@@ -156,6 +156,26 @@ class RenderFrameHost {
   void set_sandbox_flags(blink::WebSandboxFlags flags) {
     sandbox_flags_ = flags;
   }
+  // The origin of a page-opened window's initial empty document and of its
+  // first `about:blank`: its opener's when it opened; none once any other
+  // document commits in the host.
+  const std::optional<url::Origin>& initial_document_origin() const {
+    return initial_document_origin_;
+  }
+  void set_initial_document_origin(std::optional<url::Origin> origin) {
+    initial_document_origin_ = std::move(origin);
+  }
+  // The origin the frame's document runs with when it is a top frame's
+  // initial empty document or first `about:blank` (see above), else none.
+  std::optional<url::Origin> InitialDocumentOriginNow() const {
+    const GURL url = GetLastCommittedURL();
+    if (GetParent() || !initial_document_origin_ ||
+        IsSandboxed(blink::WebSandboxFlags::kOrigin) ||
+        (url.is_valid() && !url.SchemeIs("about"))) {
+      return std::nullopt;
+    }
+    return initial_document_origin_;
+  }
   // The top frame's host of the host's page; the host itself for a main
   // frame.
   RenderFrameHost* GetMainFrame();
@@ -267,6 +287,7 @@ class RenderFrameHost {
   base::UnguessableToken document_token_ = base::UnguessableToken::Create();
   bool has_sticky_user_activation_ = false;
   blink::WebSandboxFlags sandbox_flags_ = blink::WebSandboxFlags::kNone;
+  std::optional<url::Origin> initial_document_origin_;
   bool has_selection_ = false;
   std::vector<FaviconURL> favicon_urls_;
   std::optional<std::chrono::steady_clock::time_point> transient_activation_at_;

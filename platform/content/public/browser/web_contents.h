@@ -321,6 +321,8 @@ class WebContents : public base::SupportsUserData {
   // Moves the page's top frame, which has shown nothing yet, into the
   // renderer process of `opener`; false when it stays where it is.
   virtual bool JoinOpenerProcess(RenderFrameHost* /*opener*/) { return false; }
+  // Starts the page's window session as a copy of `opener`'s now.
+  virtual void CopySessionStorageOf(WebContents* /*opener*/) {}
   virtual WebContents* FindRelatedWindowNamed(const std::string& /*name*/) {
     return nullptr;
   }

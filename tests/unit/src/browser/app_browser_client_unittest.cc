@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/command_line.h"
@@ -17,6 +19,7 @@
 #include "platform/base/threading/thread.h"
 #include "platform/blink/public/common/associated_interfaces/associated_interface_registry.h"
 #include "platform/content/browser/browser_thread_impl.h"
+#include "platform/content/public/browser/service_worker_context.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/content/public/common/renderer_preferences.h"
@@ -573,6 +576,139 @@ TEST_F(AppBrowserClientTest,
   }
   contents.DetachFrame(&sub_frame);
   contents.DetachFrame(&main_frame);
+}
+
+// Which frame each of the runtime's per-frame binders ran for, by name.
+std::vector<std::pair<std::string, int>>* g_frame_binds = nullptr;
+
+template <const char* kName>
+void RecordFrameBind(content::RenderFrameHost* frame,
+                     mojo::PendingAssociatedEndpoint /*endpoint*/) {
+  g_frame_binds->emplace_back(kName, frame->GetRoutingID());
+}
+
+TEST_F(AppBrowserClientTest, EveryFrameGetsTheRuntimesOwnInterfaces) {
+  std::vector<std::pair<std::string, int>> binds;
+  g_frame_binds = &binds;
+  AppBrowserClient::SetWebContentsHelperBinder(
+      &RecordFrameBind<mojom::kWebContentsHelperIpcName>);
+  AppBrowserClient::SetSuggestionDriverBinder(
+      &RecordFrameBind<mojom::kSuggestionDriverIpcName>);
+  AppBrowserClient::SetPluginInfoHostBinder(
+      &RecordFrameBind<mojom::kRendererSyncRequestIpcName>);
+  AppBrowserClient::SetExtensionFrameHostBinder(
+      &RecordFrameBind<mojom::kExtensionFrameHostIpcName>);
+  AppBrowserClient client;
+  SubFramePageHooks hooks;
+  client.set_page_preferences_hooks(&hooks);
+  client.set_frame_ipc_binder(base::BindRepeating(
+      [](content::RenderFrameHost* frame, mojo::PendingAssociatedEndpoint) {
+        g_frame_binds->emplace_back(mojom::kRendererToMainIpcName,
+                                    frame->GetRoutingID());
+      }));
+  content::MockRenderProcessHost host(7);
+  content::TestRenderFrameHost main_frame(&host, 1);
+  content::TestRenderFrameHost sub_frame(&host, 2);
+  content::TestRenderFrameHost loose_frame(&host, 3);
+  sub_frame.set_parent(&main_frame);
+  content::TestWebContents contents;
+  contents.set_primary_main_frame(&main_frame);
+  contents.AttachFrame(&main_frame);
+  contents.AttachFrame(&sub_frame);
+
+  const std::vector<std::string> every_frame = {
+      mojom::kWebContentsHelperIpcName, mojom::kSuggestionDriverIpcName,
+      mojom::kRendererSyncRequestIpcName, mojom::kExtensionFrameHostIpcName};
+  struct Case {
+    content::TestRenderFrameHost* frame;
+    bool talks_to_main_script;
+  } cases[] = {
+      {&main_frame, true},
+      // Sub-frame features are off.
+      {&sub_frame, false},
+      // A frame without a page gets everything but the main script.
+      {&loose_frame, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame->GetRoutingID());
+    blink::AssociatedInterfaceRegistry registry;
+    client.RegisterAssociatedInterfaceBindersForRenderFrameHost(*c.frame,
+                                                                registry);
+    std::vector<std::string> names = every_frame;
+    if (c.talks_to_main_script) {
+      names.push_back(mojom::kRendererToMainIpcName);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(registry.GetInterfaceNames(), names);
+    // Each name reaches its own binder with this frame.
+    binds.clear();
+    std::vector<std::pair<std::string, int>> expected;
+    for (const std::string& name : names) {
+      mojo::PendingAssociatedEndpoint endpoint;
+      EXPECT_TRUE(registry.TryBindInterface(name, &endpoint));
+      expected.emplace_back(name, c.frame->GetRoutingID());
+    }
+    EXPECT_EQ(binds, expected);
+  }
+
+  // A connection that comes after its frame went binds nothing.
+  blink::AssociatedInterfaceRegistry registry;
+  {
+    content::TestRenderFrameHost gone_frame(&host, 4);
+    client.RegisterAssociatedInterfaceBindersForRenderFrameHost(gone_frame,
+                                                                registry);
+  }
+  binds.clear();
+  for (const std::string& name : registry.GetInterfaceNames()) {
+    mojo::PendingAssociatedEndpoint endpoint;
+    registry.TryBindInterface(name, &endpoint);
+  }
+  EXPECT_TRUE(binds.empty());
+
+  contents.DetachFrame(&sub_frame);
+  contents.DetachFrame(&main_frame);
+  AppBrowserClient::SetWebContentsHelperBinder(nullptr);
+  AppBrowserClient::SetSuggestionDriverBinder(nullptr);
+  AppBrowserClient::SetPluginInfoHostBinder(nullptr);
+  AppBrowserClient::SetExtensionFrameHostBinder(nullptr);
+  g_frame_binds = nullptr;
+}
+
+TEST_F(AppBrowserClientTest, ServiceWorkersTalkToAHandlerOfTheirVersion) {
+  AppBrowserClient client;
+  bool frame_bound = false;
+  client.set_frame_ipc_binder(base::BindRepeating(
+      [](bool* bound, content::RenderFrameHost*,
+         mojo::PendingAssociatedEndpoint) { *bound = true; },
+      &frame_bound));
+  std::vector<std::pair<int, int64_t>> workers;
+  client.set_worker_ipc_binder(base::BindRepeating(
+      [](std::vector<std::pair<int, int64_t>>* workers, int process_id,
+         int64_t version_id, mojo::PendingAssociatedEndpoint) {
+        workers->emplace_back(process_id, version_id);
+      },
+      &workers));
+  content::ServiceWorkerVersionInfo version;
+  version.process_id = 9;
+  version.version_id = int64_t{1} << 40;
+  blink::AssociatedInterfaceRegistry registry;
+  client.RegisterAssociatedInterfaceBindersForServiceWorker(version, registry);
+  EXPECT_EQ(registry.GetInterfaceNames(),
+            std::vector<std::string>{mojom::kRendererToMainIpcName});
+  for (int i = 0; i < 2; ++i) {
+    mojo::PendingAssociatedEndpoint endpoint;
+    EXPECT_TRUE(
+        registry.TryBindInterface(mojom::kRendererToMainIpcName, &endpoint));
+  }
+  EXPECT_EQ(workers, (std::vector<std::pair<int, int64_t>>{
+                         {9, int64_t{1} << 40}, {9, int64_t{1} << 40}}));
+  EXPECT_FALSE(frame_bound);
+
+  // A worker no renderer runs has nothing to bind for.
+  version.process_id = -1;
+  EXPECT_DEATH(client.RegisterAssociatedInterfaceBindersForServiceWorker(
+                   version, registry),
+               "service worker");
 }
 
 TEST_F(AppBrowserClientTest, PagePreferencesComeLastAndFollowTheProcess) {

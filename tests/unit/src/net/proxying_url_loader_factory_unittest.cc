@@ -279,6 +279,11 @@ TEST_F(ProxyingUrlLoaderFactoryTest, HeaderClientCallsReachTheirRequests) {
                                       "header client 2", "restart 2"}));
   // The unknown id's pipe was dropped.
   EXPECT_FALSE(unknown.is_connected());
+  // The fake requests never end by themselves: the proxy goes once they
+  // are dropped.
+  ProxyingUrlLoaderFactory* proxy = web_request.factories[0];
+  proxy->DropRequest(11, 1);
+  proxy->DropRequest(0, 2);
 }
 
 }  // namespace

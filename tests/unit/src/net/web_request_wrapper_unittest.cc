@@ -132,6 +132,9 @@ class WebRequestWrapperTest : public testing::Test {
   void TearDown() override {
     WebRequestWrapper::SetFrameDetailsWriter(nullptr);
     wrapper_.Reset();
+    // Collected before the isolate goes, so its native half is freed.
+    Run("delete globalThis.wr");
+    env_.CollectGarbage();
   }
 
   std::string Run(const std::string& source) {
