@@ -15,10 +15,13 @@
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/common/embedded_worker_ipc.h"
 #include "platform/content/public/browser/browser_context.h"
+#include "platform/content/public/browser/content_browser_client.h"
+#include "platform/content/public/browser/file_url_loader.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/storage_partition.h"
+#include "platform/content/public/common/content_client.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/public/mojom/network_context.h"
@@ -73,13 +76,27 @@ std::unique_ptr<ScriptFetch> StartFetch(
   if (upload) {
     fetch->loader->AttachStringForUpload(*upload, content_type);
   }
-  auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
-  params->process_id = 0;
-  params->is_trusted = true;
-  session->GetDefaultStoragePartition()
-      ->GetNetworkContext()
-      ->CreateURLLoaderFactory(fetch->factory.BindNewPipeAndPassReceiver(),
-                               std::move(params));
+  // Files and the embedder's schemes load as a worker's main script would;
+  // the rest through the session's network.
+  ContentBrowserClient::NonNetworkURLLoaderFactoryMap schemes;
+  if (ContentClient* client = GetContentClient(); client && client->browser()) {
+    client->browser()->RegisterNonNetworkWorkerMainResourceURLLoaderFactories(
+        session, &schemes);
+  }
+  auto own = schemes.find(url.scheme());
+  if (own != schemes.end()) {
+    fetch->factory.Bind(std::move(own->second));
+  } else if (url.SchemeIs("file")) {
+    fetch->factory.Bind(CreateFileURLLoaderFactory());
+  } else {
+    auto params = std::make_unique<network::mojom::URLLoaderFactoryParams>();
+    params->process_id = 0;
+    params->is_trusted = true;
+    session->GetDefaultStoragePartition()
+        ->GetNetworkContext()
+        ->CreateURLLoaderFactory(fetch->factory.BindNewPipeAndPassReceiver(),
+                                 std::move(params));
+  }
   ScriptFetch* raw = fetch.get();
   raw->loader->DownloadToString(raw->factory.get(),
                                 base::BindOnce(std::move(done), raw));
@@ -91,9 +108,12 @@ bool Loaded(const ScriptFetch& fetch,
             const GURL& url,
             const std::unique_ptr<std::string>& body) {
   const network::mojom::URLResponseHead* head = fetch.loader->ResponseInfo();
-  const int code = head && head->headers ? head->headers->response_code() : 0;
-  return body && head && fetch.loader->GetFinalURL() == url && code >= 200 &&
-         code <= 299;
+  if (!body || !head || fetch.loader->GetFinalURL() != url) {
+    return false;
+  }
+  // A file or an embedder's scheme may answer without a status.
+  const int code = head->headers ? head->headers->response_code() : 200;
+  return code >= 200 && code <= 299;
 }
 
 class Hub;
@@ -453,18 +473,21 @@ void Worker::OnFetched(uint32_t request_id,
   answer.version_id = id_;
   answer.line = request_id;
   const network::mojom::URLResponseHead* head = owned->loader->ResponseInfo();
-  if (!body || !head || !head->headers ||
+  if (!body || !head ||
       url::Origin::Create(owned->loader->GetFinalURL()).Serialize() !=
           key_.origin) {
     answer.first = "Failed to fetch";
   } else {
-    answer.level = static_cast<uint32_t>(head->headers->response_code());
-    answer.second = head->headers->GetStatusText() + "\n" +
-                    owned->loader->GetFinalURL().spec();
+    // A file or an embedder's scheme may answer without a status.
+    const net::HttpResponseHeaders* headers = head->headers.get();
+    answer.level =
+        headers ? static_cast<uint32_t>(headers->response_code()) : 200;
+    answer.second = (headers ? headers->GetStatusText() : std::string("OK")) +
+                    "\n" + owned->loader->GetFinalURL().spec();
     size_t iter = 0;
     std::string name;
     std::string value;
-    while (head->headers->EnumerateHeaderLines(&iter, &name, &value)) {
+    while (headers && headers->EnumerateHeaderLines(&iter, &name, &value)) {
       answer.second += "\n" + name + "\n" + value;
     }
     answer.third = std::move(*body);

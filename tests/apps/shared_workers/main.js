@@ -23,9 +23,11 @@ const page = `<!doctype html><script>
 const scripts = {
   '/counter.js': `importScripts('helper.js');
     let count = 0;
+    const instance = Math.random();
     onconnect = (event) => {
       const port = event.ports[0];
-      port.onmessage = ({ data }) => data === 'close' ? close() : port.postMessage({
+      port.onmessage = ({ data }) => data === 'close' ? close() :
+        data === 'instance' ? port.postMessage(instance) : port.postMessage({
         count: ++count, name: self.name,
         helper, scope: Object.prototype.toString.call(self),
         postMessage: typeof postMessage, timers: typeof setTimeout });
@@ -133,18 +135,26 @@ app.whenReady().then(async () => {
     const workers = renderers().filter((pid) => !before.includes(pid));
     expect('worker processes', workers.length, 3);
     expect('a worker that closes is started afresh', await run(a, `const first = new SharedWorker('/counter.js', 'e');
-      await ask(first);
+      const closed = await ask(first, 'instance');
       first.port.postMessage('close');
       // A connection that reached the closing worker hears nothing.
       const later = () => Promise.race([
-        ask(new SharedWorker('/counter.js', 'e')).then(({ count }) => count),
-        new Promise((resolve) => setTimeout(() => resolve(0), 200))]);
-      let count = 0;
-      for (let i = 0; i < 25 && count !== 1; ++i) count = await later();
-      return count`), 1);
+        ask(new SharedWorker('/counter.js', 'e'), 'instance'),
+        new Promise((resolve) => setTimeout(() => resolve(closed), 500))]);
+      let instance = closed;
+      for (let i = 0; i < 20 && instance === closed; ++i) instance = await later();
+      return instance !== closed`), true);
     a.destroy();
     b.destroy();
     expect('the workers ended', await until(() => workers.every((pid) => !alive(pid))), true);
+    // The application's own file pages share theirs the same way.
+    const file = `file://${__dirname}/pages/file.html`;
+    const files = [await open(file), await open(file)];
+    const connect = `return new Promise((resolve) => {
+      new SharedWorker('file-worker.js').port.onmessage = ({ data }) => resolve(data); })`;
+    expect('file pages share a worker', [await run(files[0], connect), await run(files[1], connect)],
+      [[1, true], [2, true]]);
+    for (const window of files) window.destroy();
     const c = await open(`${origin}/`);
     expect('a later window starts afresh', await run(c, count), 1);
     expect('the other origin still runs its own', await run(other, count), 3);
