@@ -191,7 +191,13 @@ void PageSharedWorkers::Connect(
   connect.id = id;
   connect.first = script_url.spec();
   connect.second = Utf8(isolate, info[1]);
-  connect.third = Utf8(isolate, info[2]) + "\n" + Utf8(isolate, info[3]);
+  // A worker's navigator tells what its first document's does.
+  const PageState& state = frame_->page_state();
+  connect.third = Utf8(isolate, info[2]) + "\n" + Utf8(isolate, info[3]) +
+                  "\n" + state.user_agent;
+  for (const std::string& language : state.languages) {
+    connect.third += "\n" + language;
+  }
   connect.pipe = pair.TakePort1().TakeHandleToEntangle();
   host_->Deliver(std::move(connect));
   info.GetReturnValue().Set(port);

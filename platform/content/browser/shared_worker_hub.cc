@@ -139,14 +139,16 @@ class Worker : public mojom::EmbeddedWorkerChannel,
          int64_t id,
          bool module,
          std::string credentials,
-         const GURL& site_for_cookies)
+         const GURL& site_for_cookies,
+         std::string navigator)
       : hub_(hub),
         key_(std::move(key)),
         id_(id),
         module_(module),
         credentials_(std::move(credentials)),
         origin_(url::Origin::Create(GURL(key_.url))),
-        site_for_cookies_(site_for_cookies) {}
+        site_for_cookies_(site_for_cookies),
+        navigator_(std::move(navigator)) {}
   ~Worker() override {
     if (host_) {
       host_->RemoveObserver(this);
@@ -225,6 +227,8 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   const std::string credentials_;
   const url::Origin origin_;
   const GURL site_for_cookies_;
+  // The user agent and the languages, a line each.
+  const std::string navigator_;
   std::set<SharedWorkerConnectorImpl*> clients_;
   std::vector<Waiting> waiting_;
   std::unique_ptr<ScriptFetch> fetch_;
@@ -265,11 +269,22 @@ class Hub {
                      "'.");
       return;
     }
-    const size_t line = message.third.find('\n');
-    const bool module = message.third.substr(0, line) == "module";
-    const std::string credentials = line == std::string::npos
-                                        ? "same-origin"
-                                        : message.third.substr(line + 1);
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= message.third.size();) {
+      const size_t end =
+          std::min(message.third.find('\n', start), message.third.size());
+      lines.push_back(message.third.substr(start, end - start));
+      start = end + 1;
+    }
+    const bool module = lines[0] == "module";
+    const std::string credentials =
+        lines.size() > 1 ? lines[1] : std::string("same-origin");
+    // What the worker's navigator tells: its first document's.
+    std::string navigator = lines.size() > 2 ? lines[2] : std::string();
+    navigator += "\n";
+    for (size_t i = 3; i < lines.size(); ++i) {
+      navigator += (i > 3 ? "," : "") + lines[i];
+    }
     Worker::Key key{frame->GetProcess()->GetBrowserContext(),
                     origin.Serialize(), url.spec(), message.second};
     if (!key.session) {
@@ -277,9 +292,9 @@ class Hub {
     }
     std::unique_ptr<Worker>& worker = workers_[key];
     if (!worker) {
-      worker =
-          std::make_unique<Worker>(this, key, next_id_++, module, credentials,
-                                   frame->GetLastCommittedURL());
+      worker = std::make_unique<Worker>(
+          this, key, next_id_++, module, credentials,
+          frame->GetLastCommittedURL(), std::move(navigator));
       worker->Start();
     } else if (worker->module() != module ||
                worker->credentials() != credentials) {
@@ -351,7 +366,7 @@ void Worker::OnScriptFetched(ScriptFetch* /*fetch*/,
   start.notice = Notice::kStartShared;
   start.version_id = id_;
   start.first = key_.url;
-  start.second = key_.name;
+  start.second = navigator_ + "\n" + key_.name;
   start.third = std::move(*body);
   start.level = module_ ? 1 : 0;
   client_->Deliver(std::move(start));

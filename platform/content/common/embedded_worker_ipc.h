@@ -48,7 +48,9 @@ enum class EmbeddedWorkerNotice : uint32_t {
   // from the browser, one for the worker's channels, of its own origin.
   kBroadcast = 11,
   // Browser to renderer: starts a shared worker, `first` its script URL,
-  // `second` its name, `third` the script, `level` 1 for a module.
+  // `second` its user agent, its languages (comma-separated), then its
+  // name, a line each but the name; `third` the script, `level` 1 for a
+  // module.
   kStartShared = 12,
   // Browser to renderer: a document connects to the shared worker,
   // `ports` its port.

@@ -1,5 +1,7 @@
 #include "platform/content/renderer/embedded_worker_dispatcher.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -455,7 +457,28 @@ void EmbeddedWorkerDispatcher::StartShared(
   params.kind = blink::ExecutionContextKind::kSharedWorker;
   params.version_id = id;
   params.script_url = GURL(message.first);
-  params.name = std::move(message.second);
+  // The user agent and the languages, then the name (which may hold line
+  // breaks of its own).
+  const size_t agent_end = message.second.find('\n');
+  const size_t languages_end = agent_end == std::string::npos
+                                   ? std::string::npos
+                                   : message.second.find('\n', agent_end + 1);
+  if (languages_end == std::string::npos) {
+    return;
+  }
+  params.user_agent = message.second.substr(0, agent_end);
+  const std::string languages =
+      message.second.substr(agent_end + 1, languages_end - agent_end - 1);
+  for (size_t start = 0; start < languages.size();) {
+    const size_t end = std::min(languages.find(',', start), languages.size());
+    params.languages.push_back(languages.substr(start, end - start));
+    start = end + 1;
+  }
+  params.name = message.second.substr(languages_end + 1);
+  utsname machine{};
+  if (uname(&machine) == 0) {
+    params.platform = std::string(machine.sysname) + " " + machine.machine;
+  }
   params.source = std::move(message.third);
   params.module = message.level == 1;
   params.data_owner.origin = url::Origin::Create(params.script_url).Serialize();

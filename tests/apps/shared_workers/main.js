@@ -30,7 +30,8 @@ const scripts = {
         data === 'instance' ? port.postMessage(instance) : port.postMessage({
         count: ++count, name: self.name,
         helper, scope: Object.prototype.toString.call(self),
-        postMessage: typeof postMessage, timers: typeof setTimeout });
+        postMessage: typeof postMessage, timers: typeof setTimeout,
+        agent: navigator.userAgent });
     };`,
   '/helper.js': "var helper = 'imported';",
   // Its fetches reach its own origin, and no other.
@@ -92,10 +93,11 @@ app.whenReady().then(async () => {
     const other = await open(`${elsewhere}/`);
     const count = "return (await ask(new SharedWorker('/counter.js', 'c'))).count";
     expect('another origin has its own worker', await run(other, count), 1);
+    const agent = await run(a, 'return navigator.userAgent');
     const before = renderers();
     expect('the first window', await run(a, `const worker = new SharedWorker('/counter.js', 'c');
       return [await ask(worker), worker.port instanceof MessagePort]`),
-    [{ count: 1, helper: 'imported', name: 'c', postMessage: 'undefined',
+    [{ agent, count: 1, helper: 'imported', name: 'c', postMessage: 'undefined',
       scope: '[object SharedWorkerGlobalScope]', timers: 'function' }, true]);
     expect('a second window of the origin shares it', await run(b, count), 2);
     expect('options name it the same', await run(b,

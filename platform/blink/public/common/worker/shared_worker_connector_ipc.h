@@ -18,8 +18,9 @@ enum class SharedWorkerNotice : uint32_t {
   // browser.
   kAttach = 0,
   // Document to browser: connection `id` to the worker of script URL
-  // `first`, name `second`; `third` its type ("classic" or "module") and
-  // credentials mode, a line each; `pipe` the worker's end of the port.
+  // `first`, name `second`; `third` its type ("classic" or "module"), its
+  // credentials mode, then the document's user agent and its languages,
+  // a line each; `pipe` the worker's end of the port.
   kConnect = 1,
   // Browser to document: connection `id` failed; `status` 1 a security
   // refusal, 2 a script that did not load or run; `first` why.
