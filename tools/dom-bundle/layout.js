@@ -37,6 +37,7 @@ import {
 } from './changes.js';
 import { resolveInDocument } from './navigation.js';
 import { namesUrls } from './css-urls.js';
+import { sheetVariables, sheetsGive } from './layout-variables.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -118,7 +119,7 @@ function styleOf(element) {
 // What the sheets' text is resolved against: the viewport and font sizes
 // for math in lengths, and the size containers of `laidOutAs` (a layout
 // of this document) for @container rules; none before a layout.
-function sheetContext(document, containers, keep = null) {
+function sheetContext(document, containers, keep = null, variables = null) {
   let math = null;
   return {
     math: () => {
@@ -135,6 +136,8 @@ function sheetContext(document, containers, keep = null) {
     // A sheet's url() references against its own URL.
     resolve: (value, base) => resolveInDocument(document, value, base),
     keep,
+    // What the sheets' var() read; null to leave them to the elements.
+    variables,
   };
 }
 
@@ -185,17 +188,17 @@ function sheetUsesVariables(sheet, depth = 0) {
   return uses;
 }
 
-// Kept by the list, which stands while the element's style does.
+// Kept by the list, which stands while the element's style does, for the
+// sheets' `variables`.
 const substitutedTexts = new WeakMap();
-function substitutedText(entries) {
-  let text = substitutedTexts.get(entries);
-  if (text === undefined) {
-    text = engineLonghands(
-      entries.filter(([, value]) => value !== undefined && value !== null &&
-        value !== '').map(([name, value]) =>
-        `${name}:${plainColors(value)} !important`).join(';'));
-    substitutedTexts.set(entries, text);
-  }
+function substitutedText(entries, variables) {
+  const known = substitutedTexts.get(entries);
+  if (known && known.variables === variables) return known.text;
+  const text = engineLonghands(
+    entries.filter((entry) => entry[1] !== undefined && entry[1] !== null &&
+      entry[1] !== '' && !sheetsGive(variables, entry)).map(([name, value]) =>
+      `${name}:${plainColors(value)} !important`).join(';'));
+  substitutedTexts.set(entries, { variables, text });
   return text;
 }
 
@@ -209,12 +212,15 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
+  const variables = usesVariables ? sheetVariables(document) : null;
   const elements = [];
   const out = [];
+  let readContainers = false;
   const flattener = new SheetFlattener(sheetContext(document, () => {
+    readContainers = true;
     const layout = laidOutAs || (paint ? layoutOf(document) : null);
     return layout ? sizeContainers(layout, styleOf, kLayoutIndexAttribute) : null;
-  }, keep));
+  }, keep, variables));
   const marksOf = stateMarksOf(document);
   const hints = [];
   const editing = editingMarkup(document);
@@ -246,7 +252,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
       ? plainColors(hooks.animatedDeclarations(node)) : '';
-    const added = [substituted ? substitutedText(substituted) : '', animated]
+    const added = [substituted ? substitutedText(substituted, variables) : '',
+      animated]
       .filter(Boolean).join(';');
     let styled = false;
     for (const attribute of node.attributes) {
@@ -324,7 +331,25 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   syncRuleFaces(document);
   const fonts = webFontTable(document);
   if (fonts) out.unshift(`${kWebFontsPrefix}${fonts}-->`);
-  return out.join('');
+  const markup = out.join('');
+  if (paint && !laidOutAs && !keep && !readContainers) {
+    paintedMarkups.set(document, { markup, elements,
+      changes: documentChangeCount(), unseen: unseenChangeCount(),
+      viewport: viewportOf(document) });
+  }
+  return markup;
+}
+
+// The last painted markup of each document, with the counts it was made
+// at: a layout query with no change since lays that markup out instead of
+// writing the document out again (the paint's own attributes move no
+// box). Not the other way round: what a paint shows also takes field
+// values, which move no count.
+const paintedMarkups = new WeakMap();
+
+function viewportOf(document) {
+  const view = document.defaultView;
+  return view ? `${view.innerWidth}x${view.innerHeight}` : '';
 }
 
 // The element of `document`'s last serialisation with `index`; null
@@ -368,8 +393,7 @@ export function layoutOf(document) {
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   // A zoom or a resize changes the viewport the boxes were laid out in.
-  const view = document.defaultView;
-  const viewport = view ? `${view.innerWidth}x${view.innerHeight}` : '';
+  const viewport = viewportOf(document);
   const known = layouts.get(document);
   // Nothing changed since the last layout: its boxes stand.
   if (known && known.changes === documentChangeCount() &&
@@ -377,7 +401,16 @@ export function layoutOf(document) {
     laidOut.set(document, known.elements);
     return known;
   }
-  const markup = layoutMarkup(document);
+  const painted = paintedMarkups.get(document);
+  let markup;
+  if (painted && painted.changes === documentChangeCount() &&
+      painted.unseen === unseenChangeCount() &&
+      painted.viewport === viewport) {
+    markup = painted.markup;
+    laidOut.set(document, painted.elements);
+  } else {
+    markup = layoutMarkup(document);
+  }
   // What the markup's own style update changed is in the markup.
   const changes = documentChangeCount();
   const unseen = unseenChangeCount();

@@ -52,14 +52,9 @@ class FormControl : public Base {
       this->m_pos.height = std::max(this->m_pos.height, line);
       return width;
     }
-    // The engine takes a given height as the content's whatever the box
-    // sizing: a border box's height holds the padding and borders too.
-    int height = this->m_pos.height;
-    if (this->m_box_sizing == litehtml::box_sizing_border_box &&
-        this->m_css_height.units() != litehtml::css_units_percentage) {
-      height = std::max(
-          0, height - this->m_padding.height() - this->m_borders.height());
-    }
+    // The content's height (the box around it takes a border box's
+    // padding and borders off before this runs).
+    const int height = this->m_pos.height;
     const litehtml::css_length css_height = this->m_css_height;
     const litehtml::css_length css_top = this->m_css_padding.top;
     const int given = this->m_pos.height;

@@ -159,7 +159,8 @@ async function mathChecks() {
 // A page with a reset sheet's universal pseudo-element rules: only a
 // pseudo-element with content takes a place; header rows have their size;
 // numeric font weights are drawn at their weight; class names with escaped
-// characters match; sibling and first-child rules count elements only.
+// characters match; sibling and first-child rules count elements only;
+// border-box heights hold their padding and borders.
 async function resetChecks() {
   const window = await openPage('reset.html');
   expect('reset sheet', await window.webContents.mainFrame.runScriptInWindow(`(() => {
@@ -171,9 +172,9 @@ async function resetChecks() {
       wide('bold') > wide('plain'), wide('short') === wide('bold'),
       wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide),
       [box('s1').top - box('stack').top, box('s2').top - box('s1').bottom,
-        wide('s1')]];
+        wide('s1')], [box('bb').height, box('bf').height]];
   })()`), [0, 250, 0, 100, true, true, true, true, true, true, true,
-    [20, 100, 25, 10, 40], [0, 10, 30]]);
+    [20, 100, 25, 10, 40], [0, 10, 30], [60, 48]]);
   window.destroy();
 }
 
