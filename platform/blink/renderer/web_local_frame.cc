@@ -67,6 +67,7 @@
 #include "platform/blink/renderer/page_print_request.h"
 #include "platform/blink/renderer/page_referrer_meta.h"
 #include "platform/blink/renderer/page_service_workers.h"
+#include "platform/blink/renderer/page_shared_workers.h"
 #include "platform/blink/renderer/page_storage.h"
 #include "platform/blink/renderer/page_subresources.h"
 #include "platform/blink/renderer/page_web_apis.h"
@@ -139,6 +140,7 @@ WebLocalFrame::WebLocalFrame(v8::Isolate* isolate,
       permissions_(std::make_unique<PagePermissions>(this)),
       devices_(std::make_unique<PageDevices>(this)),
       service_workers_(std::make_unique<PageServiceWorkers>(this)),
+      shared_workers_(std::make_unique<PageSharedWorkers>(this)),
       badge_(std::make_unique<PageBadge>(this)),
       web_ui_(std::make_unique<PageWebUi>(this)),
       dialogs_(std::make_unique<PageDialogs>(this)),
@@ -583,6 +585,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     notifications_->InstallNotificationClass(context);
     devices_->Install(context);
     service_workers_->Install(context);
+    shared_workers_->Install(context);
     badge_->Install(context);
     web_ui_->Install(context);
   }
@@ -918,6 +921,7 @@ void WebLocalFrame::ReleaseContexts() {
   permissions_->Reset();
   devices_->Reset();
   service_workers_->Reset();
+  shared_workers_->Reset();
   badge_->Reset();
   web_ui_->Reset();
   dialogs_->Reset();

@@ -58,6 +58,7 @@ class PageNotifications;
 class PageDevices;
 class PagePermissions;
 class PageServiceWorkers;
+class PageSharedWorkers;
 class PageFileSystemAccess;
 class PageBadge;
 class PageWebUi;
@@ -709,6 +710,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<PagePermissions> permissions_;
   std::unique_ptr<PageDevices> devices_;
   std::unique_ptr<PageServiceWorkers> service_workers_;
+  std::unique_ptr<PageSharedWorkers> shared_workers_;
   std::unique_ptr<PageBadge> badge_;
   std::unique_ptr<PageWebUi> web_ui_;
   // The page's simple dialogs; forgotten with the document's contexts.

@@ -578,9 +578,19 @@
   }
   defineHandlers(DedicatedWorkerGlobalScope.prototype,
     ['onmessage', 'onmessageerror']);
+  // A worker that a site's documents share: they reach it through the
+  // ports of its connect events, not through the global.
+  class SharedWorkerGlobalScope extends WorkerGlobalScope {
+    get name() { return facts.name; }
+    close() { close(); }
+  }
+  defineHandlers(SharedWorkerGlobalScope.prototype, ['onconnect']);
   nameClass(WorkerGlobalScope, 'WorkerGlobalScope');
   nameClass(DedicatedWorkerGlobalScope, 'DedicatedWorkerGlobalScope');
-  Object.setPrototypeOf(scope, DedicatedWorkerGlobalScope.prototype);
+  nameClass(SharedWorkerGlobalScope, 'SharedWorkerGlobalScope');
+  const ScopeClass = facts.shared ? SharedWorkerGlobalScope :
+    DedicatedWorkerGlobalScope;
+  Object.setPrototypeOf(scope, ScopeClass.prototype);
   // Global functions work without a receiver, as a global's do.
   for (const name of ['addEventListener', 'removeEventListener',
     'dispatchEvent']) {
@@ -589,8 +599,8 @@
   for (const name of ['importScripts', 'queueMicrotask', 'reportError']) {
     expose(name, WorkerGlobalScope.prototype[name]);
   }
-  for (const name of ['postMessage', 'close']) {
-    expose(name, DedicatedWorkerGlobalScope.prototype[name]);
+  for (const name of facts.shared ? ['close'] : ['postMessage', 'close']) {
+    expose(name, ScopeClass.prototype[name]);
   }
 
   for (const [name, value] of Object.entries({
@@ -598,7 +608,7 @@
     PromiseRejectionEvent, EventTarget, AbortController, AbortSignal,
     Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
     WorkerNavigator, WorkerLocation, WorkerGlobalScope,
-    DedicatedWorkerGlobalScope,
+    [ScopeClass.name]: ScopeClass,
   })) {
     expose(name, value);
   }

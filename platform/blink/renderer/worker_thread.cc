@@ -389,6 +389,13 @@ void WorkerThread::OnEventFinished(uint32_t event_id, bool ok) {
   }
 }
 
+void WorkerThread::OnWorkerClosed() {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (delegate_) {
+    delegate_->DidCloseWorkerScope();
+  }
+}
+
 void WorkerThread::OnWorkerError(std::string message) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (delegate_) {
@@ -922,7 +929,8 @@ void WorkerGlobalScope::InstallGlobals(v8::Local<v8::Context> context) {
   console_->Install(context);
   InstallEsBuiltins(context);
   MessagePort::InstallMessageChannel(context);
-  if (params_.kind == ExecutionContextKind::kDedicatedWorker) {
+  if (params_.kind == ExecutionContextKind::kDedicatedWorker ||
+      params_.kind == ExecutionContextKind::kSharedWorker) {
     v8::Local<v8::Function> dispatcher;
     CHECK(InstallDedicatedGlobals(context, function(&PostMessageCallback, 0),
                                   function(&CloseCallback, 0))
@@ -1005,6 +1013,9 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   put(facts, "onLine", v8::Boolean::New(isolate_, params_.online));
   put(facts, "module", v8::Boolean::New(isolate_, params_.module));
   put(facts, "name", V8Text(isolate_, params_.name));
+  put(facts, "shared",
+      v8::Boolean::New(isolate_,
+                       params_.kind == ExecutionContextKind::kSharedWorker));
   put(facts, "hardwareConcurrency",
       v8::Integer::NewFromUnsigned(
           isolate_, std::max(1u, std::thread::hardware_concurrency())));
@@ -1132,6 +1143,28 @@ void WorkerGlobalScope::DispatchMessage(const std::vector<uint8_t>& bytes,
           isolate_,
           reinterpret_cast<v8::Local<v8::Value>*>(port_objects.data()),
           port_objects.size())};
+  if (dispatcher_.Get(isolate_)
+          ->Call(context, v8::Undefined(isolate_), 3, argv)
+          .IsEmpty() &&
+      try_catch.HasCaught() && !try_catch.HasTerminated()) {
+    ReportException(try_catch.Exception());
+  }
+}
+
+void WorkerGlobalScope::DispatchConnect(MessagePortChannel port) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (closing_ || !port.is_valid()) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> ports[] = {
+      MessagePort::Create(context, std::move(port))};
+  v8::Local<v8::Value> argv[] = {V8Text(isolate_, "connect"),
+                                 V8Text(isolate_, ""),
+                                 v8::Array::New(isolate_, ports, 1)};
   if (dispatcher_.Get(isolate_)
           ->Call(context, v8::Undefined(isolate_), 3, argv)
           .IsEmpty() &&
@@ -1345,8 +1378,14 @@ void WorkerGlobalScope::CloseCallback(
     const v8::FunctionCallbackInfo<v8::Value>& info) {
   auto [scope, unused] = BoundData(info);
   // The worker stops taking messages and timers; its owner ends it.
+  const bool first = !scope->closing_;
   scope->closing_ = true;
   scope->timers_.ClearAll();
+  if (first) {
+    scope->owner_runner_->PostTask(
+        FROM_HERE,
+        base::BindOnce(&WorkerThread::OnWorkerClosed, scope->owner_));
+  }
 }
 
 // static

@@ -154,6 +154,8 @@ class WorkerThreadDelegate {
     DidReceiveMessageFromWorker(std::move(bytes));
   }
   virtual void DidReportWorkerError(const std::string& /*message*/) {}
+  // The worker's script called `close()`.
+  virtual void DidCloseWorkerScope() {}
   // A service worker's event ended; `ok` unless a promise given to its
   // `waitUntil` rejected.
   virtual void DidFinishWorkerEvent(uint32_t /*event_id*/, bool /*ok*/) {}
@@ -356,6 +358,7 @@ class WorkerThread {
                            std::vector<MessagePortChannel> ports);
   void OnEventFinished(uint32_t event_id, bool ok);
   void OnWorkerError(std::string message);
+  void OnWorkerClosed();
   void OnWorkerConsoleMessage(ConsoleMessageLevel level,
                               std::string message,
                               int line,
@@ -449,6 +452,8 @@ class WorkerGlobalScope {
 
   void DispatchMessage(const std::vector<uint8_t>& bytes,
                        std::vector<MessagePortChannel> ports = {});
+  // A shared worker's "connect" event for a document's port.
+  void DispatchConnect(MessagePortChannel port);
   // A service worker's event from the browser; for "message" `bytes` and
   // `ports` are the value, `client` its sender's id, URL and frame type.
   // Its end reaches the delegate.

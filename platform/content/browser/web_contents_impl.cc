@@ -608,6 +608,17 @@ void RenderFrameHostImpl::BindBrowserInterface(
                       frame, std::move(receiver));
             },
             base::Unretained(this)));
+    // The page's shared-worker connections (the newest document's).
+    broker_binders_->Add<blink::mojom::SharedWorkerConnector>(
+        base::BindRepeating(
+            [](RenderFrameHostImpl* self, RenderFrameHost* frame,
+               mojo::PendingReceiver<blink::mojom::SharedWorkerConnector>
+                   receiver) {
+              self->shared_worker_connector_ =
+                  std::make_unique<SharedWorkerConnectorImpl>(
+                      frame, std::move(receiver));
+            },
+            base::Unretained(this)));
     // A built-in page's messages, only while the frame shows one.
     broker_binders_->Add<blink::mojom::WebUiHost>(base::BindRepeating(
         [](RenderFrameHostImpl* self, RenderFrameHost* /*frame*/,

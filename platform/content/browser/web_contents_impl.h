@@ -26,6 +26,7 @@
 #include "platform/content/browser/page_permission_host.h"
 #include "platform/content/browser/page_service_worker_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
+#include "platform/content/browser/shared_worker_hub.h"
 #include "platform/content/browser/web_ui_impl.h"
 #include "platform/content/public/browser/host_zoom_map.h"
 #include "platform/content/public/browser/navigation_controller.h"
@@ -288,6 +289,7 @@ class RenderFrameHostImpl : public RenderFrameHost {
   std::unique_ptr<PagePermissionHost> permission_host_;
   std::unique_ptr<PageDeviceHost> device_host_;
   std::unique_ptr<PageServiceWorkerHostImpl> service_worker_host_;
+  std::unique_ptr<SharedWorkerConnectorImpl> shared_worker_connector_;
   std::unique_ptr<CodeCacheHostImpl> code_cache_host_;
   // The built-in page the committed document shows; none for others.
   std::unique_ptr<WebUIImpl> web_ui_;

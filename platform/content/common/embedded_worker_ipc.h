@@ -47,8 +47,31 @@ enum class EmbeddedWorkerNotice : uint32_t {
   // `third` the structured clone. From the renderer, one the worker posted;
   // from the browser, one for the worker's channels, of its own origin.
   kBroadcast = 11,
+  // Browser to renderer: starts a shared worker, `first` its script URL,
+  // `second` its user agent, its languages (comma-separated), then its
+  // name, a line each but the name; `third` the script, `level` 1 for a
+  // module.
+  kStartShared = 12,
+  // Browser to renderer: a document connects to the shared worker,
+  // `ports` its port.
+  kConnect = 13,
+  // Renderer to browser: the shared worker asks for script `first` (an
+  // import), `line` the request's id.
+  kGetScript = 14,
+  // Browser to renderer: request `line`'s script in `third`, `level` 1
+  // when it loaded.
+  kScript = 15,
+  // Renderer to browser: the shared worker's fetch `line` of URL `first`;
+  // `second` its method, mode and credentials mode, then each header's
+  // name and value, a line each; `third` the body, when `level` is 1.
+  kFetch = 16,
+  // Browser to renderer: fetch `line`'s answer: `first` an error (empty
+  // when it loaded), `level` the status, `second` the status text, the
+  // final URL, then each header's name and value, a line each; `third`
+  // the body.
+  kFetchAnswer = 17,
 };
-inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 12;
+inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 18;
 
 struct EmbeddedWorkerMessage {
   EmbeddedWorkerNotice notice = EmbeddedWorkerNotice::kAttach;

@@ -1,5 +1,7 @@
 #include "platform/content/renderer/embedded_worker_dispatcher.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -12,6 +14,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/worker_thread.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/network/url/origin.h"
@@ -53,6 +56,7 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
   Worker(EmbeddedWorkerDispatcher* owner, blink::WorkerThread::Params params)
       : owner_(owner),
         version_id_(params.version_id),
+        shared_(params.kind == blink::ExecutionContextKind::kSharedWorker),
         script_url_(params.script_url.spec()),
         thread_(
             std::make_unique<blink::WorkerThread>(std::move(params), this)) {}
@@ -73,6 +77,17 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     }
     ReportConsole(blink::ConsoleMessageLevel::kError, message, 0, script_url_);
   }
+  // A shared worker that closes ends: the browser starts another for the
+  // next connection.
+  void DidCloseWorkerScope() override {
+    if (!shared_) {
+      return;
+    }
+    mojom::EmbeddedWorkerMessage report;
+    report.notice = mojom::EmbeddedWorkerNotice::kStopped;
+    report.version_id = version_id_;
+    owner_->Report(std::move(report));
+  }
   void DidFinishWorkerEvent(uint32_t event_id, bool ok) override {
     mojom::EmbeddedWorkerMessage report;
     report.notice = mojom::EmbeddedWorkerNotice::kEventFinished;
@@ -86,6 +101,95 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
                                   int line,
                                   const std::string& source) override {
     ReportConsole(level, message, line, source);
+  }
+  // A shared worker's imports come through the browser, which checks
+  // their origin.
+  void DidRequestWorkerScript(
+      const GURL& url,
+      base::OnceCallback<void(std::unique_ptr<std::string>)> done) override {
+    if (!shared_) {
+      std::move(done).Run(nullptr);
+      return;
+    }
+    const uint32_t id = next_script_++;
+    scripts_[id] = std::move(done);
+    mojom::EmbeddedWorkerMessage request;
+    request.notice = mojom::EmbeddedWorkerNotice::kGetScript;
+    request.version_id = version_id_;
+    request.line = id;
+    request.first = url.spec();
+    owner_->Report(std::move(request));
+  }
+  void DidLoadScript(uint32_t id, bool loaded, std::string text) {
+    auto found = scripts_.find(id);
+    if (found == scripts_.end()) {
+      return;
+    }
+    auto done = std::move(found->second);
+    scripts_.erase(found);
+    std::move(done).Run(loaded ? std::make_unique<std::string>(std::move(text))
+                               : nullptr);
+  }
+  // A shared worker's fetches go through the browser, whole.
+  void DidRequestWorkerFetch(
+      blink::FetchParams params,
+      base::OnceCallback<void(blink::FetchAnswer)> done) override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidRequestWorkerFetch(std::move(params),
+                                                  std::move(done));
+      return;
+    }
+    const uint32_t id = next_fetch_++;
+    fetches_[id] = std::move(done);
+    SendFetch(id, params);
+  }
+  void DidRequestWorkerPieceFetch(int piece_id,
+                                  blink::FetchParams params,
+                                  FetchPieceSink sink) override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidRequestWorkerPieceFetch(
+          piece_id, std::move(params), std::move(sink));
+      return;
+    }
+    const uint32_t id = next_fetch_++;
+    fetches_[id] = base::BindOnce(
+        [](FetchPieceSink sink, blink::FetchAnswer answer) {
+          if (!answer.error.empty()) {
+            std::move(sink.head).Run(std::move(answer));
+            return;
+          }
+          std::string body = std::move(answer.body);
+          answer.body.clear();
+          std::move(sink.head).Run(std::move(answer));
+          if (!body.empty()) {
+            sink.piece.Run(std::move(body));
+          }
+          std::move(sink.end).Run(true);
+        },
+        std::move(sink));
+    SendFetch(id, params);
+  }
+  void DidFetch(mojom::EmbeddedWorkerMessage message) {
+    auto found = fetches_.find(message.line);
+    if (found == fetches_.end()) {
+      return;
+    }
+    auto done = std::move(found->second);
+    fetches_.erase(found);
+    blink::FetchAnswer answer;
+    answer.error = std::move(message.first);
+    if (answer.error.empty()) {
+      std::vector<std::string> lines = Lines(message.second);
+      answer.status = static_cast<int>(message.level);
+      answer.status_text = lines.size() > 0 ? lines[0] : std::string();
+      answer.url = lines.size() > 1 ? lines[1] : std::string();
+      for (size_t i = 2; i + 1 < lines.size(); i += 2) {
+        answer.headers.emplace_back(lines[i], lines[i + 1]);
+      }
+      answer.body = std::move(message.third);
+      answer.type = "basic";
+    }
+    std::move(done).Run(std::move(answer));
   }
   void DidPostWorkerBroadcast(const std::string& name,
                               const std::string& data) override {
@@ -112,11 +216,46 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     owner_->Report(std::move(report));
   }
 
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+  void SendFetch(uint32_t id, const blink::FetchParams& params) {
+    mojom::EmbeddedWorkerMessage request;
+    request.notice = mojom::EmbeddedWorkerNotice::kFetch;
+    request.version_id = version_id_;
+    request.line = id;
+    request.first = params.url.spec();
+    request.second =
+        params.method + "\n" + params.mode + "\n" + params.credentials;
+    for (const auto& [name, value] : params.headers) {
+      request.second += "\n" + name + "\n" + value;
+    }
+    if (params.body) {
+      request.level = 1;
+      request.third.assign(params.body->begin(), params.body->end());
+    }
+    owner_->Report(std::move(request));
+  }
+
   EmbeddedWorkerDispatcher* const owner_;  // Owns this.
   const int64_t version_id_;
+  // A shared worker, whose loads go through the browser; a service
+  // worker's fail as before.
+  const bool shared_;
   const std::string script_url_;
   bool evaluated_ = false;
   std::string error_;
+  std::map<uint32_t, base::OnceCallback<void(std::unique_ptr<std::string>)>>
+      scripts_;
+  uint32_t next_script_ = 1;
+  std::map<uint32_t, base::OnceCallback<void(blink::FetchAnswer)>> fetches_;
+  uint32_t next_fetch_ = 1;
   std::unique_ptr<blink::WorkerThread> thread_;
 };
 
@@ -153,6 +292,36 @@ void EmbeddedWorkerDispatcher::Deliver(mojom::EmbeddedWorkerMessage message) {
     case mojom::EmbeddedWorkerNotice::kStart:
       Start(std::move(message));
       return;
+    case mojom::EmbeddedWorkerNotice::kStartShared:
+      StartShared(std::move(message));
+      return;
+    case mojom::EmbeddedWorkerNotice::kConnect: {
+      auto found = workers_.find(message.version_id);
+      if (found == workers_.end() || message.ports.size() != 1) {
+        return;
+      }
+      found->second->thread()->PostTaskToGlobalScope(base::BindOnce(
+          [](blink::MessagePortChannel port, blink::WorkerGlobalScope* scope) {
+            scope->DispatchConnect(std::move(port));
+          },
+          blink::MessagePortChannel(std::move(message.ports[0]))));
+      return;
+    }
+    case mojom::EmbeddedWorkerNotice::kFetchAnswer: {
+      auto found = workers_.find(message.version_id);
+      if (found != workers_.end()) {
+        found->second->DidFetch(std::move(message));
+      }
+      return;
+    }
+    case mojom::EmbeddedWorkerNotice::kScript: {
+      auto found = workers_.find(message.version_id);
+      if (found != workers_.end()) {
+        found->second->DidLoadScript(message.line, message.level == 1,
+                                     std::move(message.third));
+      }
+      return;
+    }
     case mojom::EmbeddedWorkerNotice::kStop:
       Stop(message.version_id);
       return;
@@ -276,6 +445,60 @@ void EmbeddedWorkerDispatcher::Start(mojom::EmbeddedWorkerMessage message) {
       },
       base::SingleThreadTaskRunner::GetCurrentDefault(),
       weak_factory_.GetWeakPtr(), version_id));
+}
+
+void EmbeddedWorkerDispatcher::StartShared(
+    mojom::EmbeddedWorkerMessage message) {
+  const int64_t id = message.version_id;
+  if (workers_.count(id)) {
+    return;
+  }
+  blink::WorkerThread::Params params;
+  params.kind = blink::ExecutionContextKind::kSharedWorker;
+  params.version_id = id;
+  params.script_url = GURL(message.first);
+  // The user agent and the languages, then the name (which may hold line
+  // breaks of its own).
+  const size_t agent_end = message.second.find('\n');
+  const size_t languages_end = agent_end == std::string::npos
+                                   ? std::string::npos
+                                   : message.second.find('\n', agent_end + 1);
+  if (languages_end == std::string::npos) {
+    return;
+  }
+  params.user_agent = message.second.substr(0, agent_end);
+  const std::string languages =
+      message.second.substr(agent_end + 1, languages_end - agent_end - 1);
+  for (size_t start = 0; start < languages.size();) {
+    const size_t end = std::min(languages.find(',', start), languages.size());
+    params.languages.push_back(languages.substr(start, end - start));
+    start = end + 1;
+  }
+  params.name = message.second.substr(languages_end + 1);
+  utsname machine{};
+  if (uname(&machine) == 0) {
+    params.platform = std::string(machine.sysname) + " " + machine.machine;
+  }
+  params.source = std::move(message.third);
+  params.module = message.level == 1;
+  params.data_owner.origin = url::Origin::Create(params.script_url).Serialize();
+  params.data_owner.base_url = params.script_url;
+  params.broadcast_origin = params.data_owner.origin;
+  params.secure_context = blink::IsSecureContextUrl(params.script_url);
+  auto worker = std::make_unique<Worker>(this, std::move(params));
+  blink::WorkerThread* thread = worker->thread();
+  workers_[id] = std::move(worker);
+  thread->Start();
+  thread->PostTaskToGlobalScope(base::BindOnce(
+      [](scoped_refptr<base::SingleThreadTaskRunner> owner_runner,
+         base::WeakPtr<EmbeddedWorkerDispatcher> self, int64_t id,
+         blink::WorkerGlobalScope*) {
+        owner_runner->PostTask(
+            FROM_HERE,
+            base::BindOnce(&EmbeddedWorkerDispatcher::OnEvaluated, self, id));
+      },
+      base::SingleThreadTaskRunner::GetCurrentDefault(),
+      weak_factory_.GetWeakPtr(), id));
 }
 
 void EmbeddedWorkerDispatcher::OnEvaluated(int64_t version_id) {

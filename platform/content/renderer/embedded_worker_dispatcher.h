@@ -16,8 +16,10 @@ class AssociatedInterfaceChannel;
 
 namespace content {
 
-// The service workers the browser runs in this renderer: each on a worker
-// thread of its own, started with its script, stopped on request; their
+// The service workers and shared workers the browser runs in this
+// renderer: each on a worker thread of its own, started with its script,
+// stopped on request; a shared worker's imports load through the browser;
+// their
 // console messages and their requests for the browser's interfaces go to
 // the browser. Lives on the renderer's main thread; stopping it ends every
 // worker.
@@ -41,6 +43,7 @@ class EmbeddedWorkerDispatcher : public mojom::EmbeddedWorkerChannel {
   class Worker;
 
   void Start(mojom::EmbeddedWorkerMessage message);
+  void StartShared(mojom::EmbeddedWorkerMessage message);
   void OnEvaluated(int64_t version_id);
   void Stop(int64_t version_id);
   void Report(mojom::EmbeddedWorkerMessage message);
