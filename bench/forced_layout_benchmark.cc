@@ -5,6 +5,8 @@
 // change followed by a `getBoundingClientRect()` read. Both timed inside
 // the page, once, in a hidden window of an application and in headless
 // Chromium running the same page file; prints each time and the ratios.
+// Then, in the application alone, the time per frame of frames that change
+// a class, paint the page and read a box.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,6 +82,11 @@ int main(int /*argc*/, char** argv) {
   printf("%-40s %12.3f ms\n", "1000 reads, no change (vireo)", reads->second);
   printf("%-40s %12.3f ms\n", "200 write-then-read cycles (vireo)",
          cycles->second);
+  auto frames = times.find("frames");
+  if (frames != times.end() && frames->second >= 0) {
+    printf("%-40s %12.3f ms\n", "change, paint, read: per frame (vireo)",
+           frames->second);
+  }
   double chromium_reads = 0;
   double chromium_cycles = 0;
   std::string why;

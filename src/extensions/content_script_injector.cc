@@ -27,24 +27,6 @@ constexpr char kBlobScheme[] = "blob";
 constexpr char kDataScheme[] = "data";
 constexpr char kFileSystemScheme[] = "filesystem";
 
-bool MatchesAny(const std::vector<std::string>& patterns,
-                const GURL& url,
-                bool allow_file_access) {
-  int schemes = extensions::URLPattern::kSchemeHttp |
-                extensions::URLPattern::kSchemeHttps;
-  if (allow_file_access) {
-    schemes |= extensions::URLPattern::kSchemeFile;
-  }
-  for (const std::string& text : patterns) {
-    extensions::URLPattern pattern(schemes);
-    if (pattern.Parse(text) == extensions::URLPattern::ParseResult::kSuccess &&
-        pattern.MatchesURL(url)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 std::vector<std::string> Texts(const base::Value::Dict& dict,
                                std::string_view key) {
   std::vector<std::string> texts;
@@ -135,6 +117,33 @@ ContentScriptInjector::~ContentScriptInjector() = default;
 void ContentScriptInjector::SetExtensions(
     std::vector<RendererExtension> extensions) {
   extensions_ = std::move(extensions);
+  patterns_.clear();
+}
+
+bool ContentScriptInjector::MatchesAny(const std::vector<std::string>& patterns,
+                                       const GURL& url,
+                                       bool allow_file_access) const {
+  int schemes = extensions::URLPattern::kSchemeHttp |
+                extensions::URLPattern::kSchemeHttps;
+  if (allow_file_access) {
+    schemes |= extensions::URLPattern::kSchemeFile;
+  }
+  for (const std::string& text : patterns) {
+    // Every document of every frame asks at each stage: parse each text
+    // once per list.
+    auto [found, added] = patterns_.try_emplace({schemes, text});
+    if (added) {
+      extensions::URLPattern pattern(schemes);
+      if (pattern.Parse(text) ==
+          extensions::URLPattern::ParseResult::kSuccess) {
+        found->second = std::move(pattern);
+      }
+    }
+    if (found->second && found->second->MatchesURL(url)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 const RendererExtension* ContentScriptInjector::FindExtension(

@@ -1,8 +1,11 @@
 #ifndef SRC_EXTENSIONS_CONTENT_SCRIPT_INJECTOR_H_
 #define SRC_EXTENSIONS_CONTENT_SCRIPT_INJECTOR_H_
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/extensions/renderer/extensions_renderer_client.h"
@@ -107,8 +110,16 @@ class ContentScriptInjector : public extensions::Dispatcher {
 
  private:
   void Run(content::RenderFrame* frame, RunLocation location);
+  bool MatchesAny(const std::vector<std::string>& patterns,
+                  const GURL& url,
+                  bool allow_file_access) const;
 
   std::vector<RendererExtension> extensions_;
+  // Parsed match patterns by scheme mask and text; null for a text that
+  // does not parse.
+  mutable std::map<std::pair<int, std::string>,
+                   std::optional<extensions::URLPattern>>
+      patterns_;
 };
 
 // The page behind a document whose URL names none: for a blank or srcdoc

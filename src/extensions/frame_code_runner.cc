@@ -125,6 +125,14 @@ class FrameCodeState : public content::RenderFrameObserver {
   int next_await = 0;
   // The document's sheet keys under each injection key.
   std::map<std::string, std::vector<std::string>> sheets;
+  // The last code compiled in each world, for callers running the same
+  // code again; weak, so it keeps no document alive.
+  struct Compiled {
+    v8::Global<v8::Context> context;
+    std::string source;
+    v8::Global<v8::Script> script;
+  };
+  std::map<int, Compiled> compiled;
 
  private:
   ~FrameCodeState() override = default;
@@ -333,12 +341,14 @@ void FrameCodeRunner::Run(content::RenderFrame* frame,
   v8::Isolate* isolate = v8::Isolate::GetCurrent();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> context;
+  const int world_id =
+      injection.main_world
+          ? blink::kMainWorldId
+          : extension_names::kExtensionWorldIdBase + static_cast<int>(index);
   if (injection.main_world) {
     // The page's world gets no extension API.
     context = web_frame->MainWorldScriptContext();
   } else {
-    const int world_id =
-        extension_names::kExtensionWorldIdBase + static_cast<int>(index);
     blink::WebIsolatedWorldInfo info;
     info.security_origin =
         extensions::Extension::GetBaseURLFromExtensionId(extension.id);
@@ -361,15 +371,27 @@ void FrameCodeRunner::Run(content::RenderFrame* frame,
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> result = v8::Undefined(isolate);
+  FrameCodeState::Compiled& last = state->compiled[world_id];
   for (const std::string& text : injection.sources) {
     v8::Local<v8::String> source;
     v8::Local<v8::Script> script;
-    if (!v8::String::NewFromUtf8(isolate, text.data(),
-                                 v8::NewStringType::kNormal,
-                                 static_cast<int>(text.size()))
-             .ToLocal(&source) ||
-        !v8::Script::Compile(context, source).ToLocal(&script) ||
-        !script->Run(context).ToLocal(&result)) {
+    if (!last.script.IsEmpty() && last.source == text &&
+        last.context.Get(isolate) == context) {
+      script = last.script.Get(isolate);
+    } else if (!v8::String::NewFromUtf8(isolate, text.data(),
+                                        v8::NewStringType::kNormal,
+                                        static_cast<int>(text.size()))
+                    .ToLocal(&source) ||
+               !v8::Script::Compile(context, source).ToLocal(&script)) {
+      script.Clear();
+    } else if (injection.sources.size() == 1) {
+      last.context.Reset(isolate, context);
+      last.context.SetWeak();
+      last.source = text;
+      last.script.Reset(isolate, script);
+      last.script.SetWeak();
+    }
+    if (script.IsEmpty() || !script->Run(context).ToLocal(&result)) {
       std::move(done).Run(CodeErrorAnswer(
           try_catch.HasTerminated()
               ? std::string(kNoDocument)

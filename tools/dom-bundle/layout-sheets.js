@@ -124,6 +124,23 @@ export class SheetFlattener {
       resolveMath(resolved, this.context.math()) : resolved));
   }
 
+  // `style`'s declarations as text, each var() that reads only what
+  // every element shares resolved (see layout-variables.js).
+  declarations(style) {
+    const resolve = this.context.variables && this.context.variables.resolve;
+    const out = [];
+    for (let i = 0; i < style.length; i++) {
+      const name = style.item(i);
+      let value = style.getPropertyValue(name);
+      if (resolve && !name.startsWith('--') && value.includes('var(')) {
+        value = resolve(value) ?? value;
+      }
+      const important = style.getPropertyPriority(name) === 'important';
+      out.push(`${name}: ${value}${important ? ' !important' : ''}`);
+    }
+    return out.join('; ');
+  }
+
   // A style rule's text ([normal, important]: a layered rule's important
   // declarations apart, the rest null).
   styleRule(rule, scopes, layer) {
@@ -139,7 +156,13 @@ export class SheetFlattener {
       const important = [];
       for (let i = 0; i < style.length; i++) {
         const name = style.item(i);
-        const text = `${name}: ${style.getPropertyValue(name)}`;
+        let value = style.getPropertyValue(name);
+        const resolve = this.context.variables &&
+          this.context.variables.resolve;
+        if (resolve && !name.startsWith('--') && value.includes('var(')) {
+          value = resolve(value) ?? value;
+        }
+        const text = `${name}: ${value}`;
         if (style.getPropertyPriority(name) === 'important') {
           important.push(`${text} !important`);
         } else {
@@ -150,8 +173,15 @@ export class SheetFlattener {
         `${selector} { ${this.math(list.join('; '))} }`);
       return [text(normal), important.length ? text(important) : null];
     }
-    if (!scopes.length) return [engineRule(this.math(rule.cssText)), null];
-    return [engineRule(`${selector} { ${this.math(style.cssText)} }`), null];
+    // A plain rule reading custom properties: its declarations written
+    // one by one, with what they read.
+    const reads = !nested && this.context.variables &&
+      style.cssText.includes('var(');
+    if (!scopes.length && !reads) {
+      return [engineRule(this.math(rule.cssText)), null];
+    }
+    const text = reads ? this.declarations(style) : style.cssText;
+    return [engineRule(`${selector} { ${this.math(text)} }`), null];
   }
 
   rules(sheet, wrappers, layer, scopes, out, seen, depth) {

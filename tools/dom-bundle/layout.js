@@ -14,6 +14,9 @@ import {
   editingMarkup, kFieldTextAttribute, kPlaceholderAttribute,
   kSpellingAttribute,
 } from './spelling-marks.js';
+import {
+  controlAttributes, controlRules, kControlAttribute,
+} from './control-marks.js';
 import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 import { pluginLayout } from './plugin-elements.js';
@@ -34,6 +37,7 @@ import {
 } from './changes.js';
 import { resolveInDocument } from './navigation.js';
 import { namesUrls } from './css-urls.js';
+import { sheetVariables, sheetsGive } from './layout-variables.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -50,7 +54,7 @@ const kVoid = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img',
   'input', 'link', 'meta', 'source', 'track', 'wbr']);
 // Elements whose content is no markup (or never shows).
 const kNoContent = new Set(['script', 'template', 'noscript', 'iframe',
-  'canvas', 'svg']);
+  'canvas', 'svg', 'progress', 'meter']);
 
 // The size a drawing's width and height attributes give it (300x150
 // without them), as a rule that the page's own rules of a class or an id
@@ -115,7 +119,7 @@ function styleOf(element) {
 // What the sheets' text is resolved against: the viewport and font sizes
 // for math in lengths, and the size containers of `laidOutAs` (a layout
 // of this document) for @container rules; none before a layout.
-function sheetContext(document, containers, keep = null) {
+function sheetContext(document, containers, keep = null, variables = null) {
   let math = null;
   return {
     math: () => {
@@ -132,6 +136,8 @@ function sheetContext(document, containers, keep = null) {
     // A sheet's url() references against its own URL.
     resolve: (value, base) => resolveInDocument(document, value, base),
     keep,
+    // What the sheets' var() read; null to leave them to the elements.
+    variables,
   };
 }
 
@@ -182,17 +188,17 @@ function sheetUsesVariables(sheet, depth = 0) {
   return uses;
 }
 
-// Kept by the list, which stands while the element's style does.
+// Kept by the list, which stands while the element's style does, for the
+// sheets' `variables`.
 const substitutedTexts = new WeakMap();
-function substitutedText(entries) {
-  let text = substitutedTexts.get(entries);
-  if (text === undefined) {
-    text = engineLonghands(
-      entries.filter(([, value]) => value !== undefined && value !== null &&
-        value !== '').map(([name, value]) =>
-        `${name}:${plainColors(value)} !important`).join(';'));
-    substitutedTexts.set(entries, text);
-  }
+function substitutedText(entries, variables) {
+  const known = substitutedTexts.get(entries);
+  if (known && known.variables === variables) return known.text;
+  const text = engineLonghands(
+    entries.filter((entry) => entry[1] !== undefined && entry[1] !== null &&
+      entry[1] !== '' && !sheetsGive(variables, entry)).map(([name, value]) =>
+      `${name}:${plainColors(value)} !important`).join(';'));
+  substitutedTexts.set(entries, { variables, text });
   return text;
 }
 
@@ -206,15 +212,19 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
+  const variables = usesVariables ? sheetVariables(document) : null;
   const elements = [];
   const out = [];
+  let readContainers = false;
   const flattener = new SheetFlattener(sheetContext(document, () => {
+    readContainers = true;
     const layout = laidOutAs || (paint ? layoutOf(document) : null);
     return layout ? sizeContainers(layout, styleOf, kLayoutIndexAttribute) : null;
-  }, keep));
+  }, keep, variables));
   const marksOf = stateMarksOf(document);
   const hints = [];
   const editing = editingMarkup(document);
+  let controls = false;
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -242,7 +252,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
       ? plainColors(hooks.animatedDeclarations(node)) : '';
-    const added = [substituted ? substitutedText(substituted) : '', animated]
+    const added = [substituted ? substitutedText(substituted, variables) : '',
+      animated]
       .filter(Boolean).join(';');
     let styled = false;
     for (const attribute of node.attributes) {
@@ -251,6 +262,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
           attribute.name === kFieldTextAttribute ||
           attribute.name === kPlaceholderAttribute ||
           attribute.name === kSpellingAttribute ||
+          attribute.name === kControlAttribute ||
           attribute.name === kDrawingAttribute ||
           attribute.name === kScrollAttribute) {
         continue;
@@ -272,6 +284,10 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     }
     if (added && !styled) out.push(` style="${escapeAttribute(added)}"`);
     for (const [attribute, value] of editing.attributes(node)) {
+      out.push(` ${attribute}="${escapeAttribute(value)}"`);
+    }
+    for (const [attribute, value] of controlAttributes(node)) {
+      controls = true;
       out.push(` ${attribute}="${escapeAttribute(value)}"`);
     }
     // A canvas is laid out as a replaced box showing its bitmap, which the
@@ -307,13 +323,33 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   if (important) out.push(styleElement(important, null));
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
-  if (editing.rules) out.unshift(`<style>${editing.rules}</style>`);
+  if (editing.rules || controls) {
+    out.unshift(`<style>${editing.rules}${controls ? controlRules : ''}</style>`);
+  }
   // The page's loaded font faces, first of all, for the host to map the
   // sheets' family names to.
   syncRuleFaces(document);
   const fonts = webFontTable(document);
   if (fonts) out.unshift(`${kWebFontsPrefix}${fonts}-->`);
-  return out.join('');
+  const markup = out.join('');
+  if (paint && !laidOutAs && !keep && !readContainers) {
+    paintedMarkups.set(document, { markup, elements,
+      changes: documentChangeCount(), unseen: unseenChangeCount(),
+      viewport: viewportOf(document) });
+  }
+  return markup;
+}
+
+// The last painted markup of each document, with the counts it was made
+// at: a layout query with no change since lays that markup out instead of
+// writing the document out again (the paint's own attributes move no
+// box). Not the other way round: what a paint shows also takes field
+// values, which move no count.
+const paintedMarkups = new WeakMap();
+
+function viewportOf(document) {
+  const view = document.defaultView;
+  return view ? `${view.innerWidth}x${view.innerHeight}` : '';
 }
 
 // The element of `document`'s last serialisation with `index`; null
@@ -357,8 +393,7 @@ export function layoutOf(document) {
   const host = document && layoutHosts.get(document);
   if (!host) return null;
   // A zoom or a resize changes the viewport the boxes were laid out in.
-  const view = document.defaultView;
-  const viewport = view ? `${view.innerWidth}x${view.innerHeight}` : '';
+  const viewport = viewportOf(document);
   const known = layouts.get(document);
   // Nothing changed since the last layout: its boxes stand.
   if (known && known.changes === documentChangeCount() &&
@@ -366,7 +401,16 @@ export function layoutOf(document) {
     laidOut.set(document, known.elements);
     return known;
   }
-  const markup = layoutMarkup(document);
+  const painted = paintedMarkups.get(document);
+  let markup;
+  if (painted && painted.changes === documentChangeCount() &&
+      painted.unseen === unseenChangeCount() &&
+      painted.viewport === viewport) {
+    markup = painted.markup;
+    laidOut.set(document, painted.elements);
+  } else {
+    markup = layoutMarkup(document);
+  }
   // What the markup's own style update changed is in the markup.
   const changes = documentChangeCount();
   const unseen = unseenChangeCount();

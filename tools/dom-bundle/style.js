@@ -575,7 +575,8 @@ hr { color: gray; border-style: inset; border-width: 1px; margin: 0.5em auto;
 a:any-link { color: #0000ee; text-decoration: underline; cursor: pointer }
 img, video, canvas, iframe, embed, object { display: inline }
 iframe { border: 2px inset }
-input, button, select, textarea, meter, progress { display: inline-block }
+input, button, select, textarea, meter, progress { display: inline-block;
+  appearance: auto }
 button { text-align: center; cursor: default }
 textarea { white-space: pre-wrap }
 mark { background-color: yellow; color: black }
@@ -629,10 +630,13 @@ const kMaxImportDepth = 16;
 // its cascade layer's full name ('' unlayered) and the @container
 // conditions around it.
 function collectRules(rules, env, origin, entries, prefix, depth, scope) {
-  const push = (selectorText, declarations) => {
+  // `plain`: a rule the layout's sheets write on its own, its
+  // declarations one by one (not nested, not under a container query).
+  const push = (selectorText, declarations, plain = false) => {
     entries.push({ selectors: compileSelectorList(selectorText),
       declarations, origin, order: entries.length, layer: scope.layer,
-      containers: scope.containers });
+      containers: scope.containers,
+      plain: plain && !scope.opaque && !scope.containers.length });
   };
   for (const rule of rules) {
     if (rule instanceof cssom.CSSStyleRule) {
@@ -644,8 +648,11 @@ function collectRules(rules, env, origin, entries, prefix, depth, scope) {
             : `:is(${prefix}) ${part}`).join(', ');
       }
       const declarations = declarationsOf(rule.style);
-      if (declarations.length) push(selectorText, declarations);
-      if (rule.cssRules && rule.cssRules.length) {
+      const nested = !!(rule.cssRules && rule.cssRules.length);
+      if (declarations.length) {
+        push(selectorText, declarations, prefix === null && !nested);
+      }
+      if (nested) {
         collectRules(rule.cssRules, env, origin, entries, selectorText, depth,
           scope);
       }
@@ -690,7 +697,8 @@ function collectRules(rules, env, origin, entries, prefix, depth, scope) {
     } else if (rule.cssRules &&
         !(rule instanceof cssom.CSSKeyframesRule)) {
       // @scope, @starting-style and the like: their rules apply.
-      collectRules(rule.cssRules, env, origin, entries, prefix, depth, scope);
+      collectRules(rule.cssRules, env, origin, entries, prefix, depth,
+        { ...scope, opaque: true });
     }
   }
 }
@@ -1109,7 +1117,7 @@ const kColorProperties = new Set(['color', 'background-color',
   'caret-color', 'column-rule-color', 'fill', 'stroke', 'accent-color',
   '-webkit-text-fill-color', 'text-emphasis-color']);
 
-function resolveVariables(value, lookup, depth = 0) {
+export function resolveVariables(value, lookup, depth = 0) {
   if (!value.includes('var(')) return value;
   if (depth > 32) return null;
   let out = '';
@@ -1236,11 +1244,11 @@ function containersHold(element, conditions, index, env) {
 function cascade(element, index, pseudo, env) {
   const winners = new Map();
   const apply = (declarations, origin, inline, specificity, order,
-    layer = Infinity) => {
+    layer = Infinity, plain = false) => {
     for (let i = 0; i < declarations.length; i++) {
       const { name, value, important } = declarations[i];
       const candidate = { value, level: levelOf(origin, inline, important),
-        layer, specificity, order: order + i / 10000 };
+        layer, specificity, order: order + i / 10000, plain };
       const current = winners.get(name);
       if (!current || wins(candidate, current) > 0) winners.set(name, candidate);
     }
@@ -1257,7 +1265,7 @@ function cascade(element, index, pseudo, env) {
       continue;
     }
     apply(entry.declarations, entry.origin, false, selector.specificity,
-      entry.order, entry.layer);
+      entry.order, entry.layer, entry.plain && entry.origin === kAuthor);
   }
   if (!pseudo && element.hasAttribute('style')) {
     apply(declarationsOf(inlineStyleOf(element)), kAuthor, true,
@@ -1351,6 +1359,8 @@ function computeStyle(element, index, env, pseudo) {
   // The properties whose values came through var(): the layout engine
   // knows no custom properties, so the layout takes them as computed.
   let substitutedNames = null;
+  // Each one's declared value and whether a plain rule declared it.
+  let substitutedFrom = null;
   // Longhands a winning shorthand with var() set: their own weaker
   // declarations, met later, do not take them back.
   let fromShorthands = null;
@@ -1374,6 +1384,7 @@ function computeStyle(element, index, env, pseudo) {
             if (!current || wins(winner, current) > 0) {
               specified.set(longhand, longValue);
               substitutedNames.add(longhand);
+              (substitutedFrom ??= new Map()).set(longhand, winner);
               (fromShorthands ??= new Set()).add(longhand);
             }
           }
@@ -1384,6 +1395,7 @@ function computeStyle(element, index, env, pseudo) {
       value = substituted === null || !substituted.trim() ? 'unset'
         : substituted;
       substitutedNames.add(name);
+      (substitutedFrom ??= new Map()).set(name, winner);
     }
     specified.set(name, value);
   }
@@ -1444,6 +1456,7 @@ function computeStyle(element, index, env, pseudo) {
   const record = new StyleRecord(parent, own, custom, color);
   record.stamp = stamp;
   record.substituted = substitutedNames;
+  record.substitutedFrom = substitutedFrom;
   // Running animations over the element's own values.
   const animated = !pseudo && hooks.animatedValues
     ? hooks.animatedValues(element, (name) => record.get(name),
@@ -2049,8 +2062,9 @@ export const styleInterfaces = [
 // The computed values `element`'s own declarations give it (its rules,
 // inline style and a drawing's presentation attributes); null for an
 // element outside a document with a window.
-// [property, computed value] of each of the element's properties whose
-// value came through var(); null when none did.
+// [property, computed value, declared value, from a plain rule] of each of
+// the element's properties whose value came through var(); null when none
+// did.
 export function substitutedStyleOf(element) {
   const document = element && element.ownerDocument;
   const view = document && document.defaultView;
@@ -2060,8 +2074,10 @@ export function substitutedStyleOf(element) {
   if (!record.substituted) return null;
   // The same list while the style stands (callers keep what they make of
   // it by the list).
-  record.substitutedList ??= [...record.substituted].map((name) =>
-    [name, record.get(name)]);
+  record.substitutedList ??= [...record.substituted].map((name) => {
+    const from = record.substitutedFrom.get(name);
+    return [name, record.get(name), from.value, from.plain];
+  });
   return record.substitutedList;
 }
 

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/blink/renderer/page_css_math.h"
@@ -158,6 +160,10 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   void parse_styles(bool is_reparse) override {
+    // The element's own declarations are complete once its style parse
+    // starts (its inline style comes first): answers are kept from then.
+    inherited_.clear();
+    styled_ = true;
     Base::parse_styles(is_reparse);
     TakeMathLengths();
     kind_ = ContainerKindOf(*this);
@@ -180,6 +186,37 @@ class BoxLayoutElement : public Base, public SizedItem {
                             ? litehtml::display_table
                             : litehtml::display_block;
     }
+  }
+
+  void apply_stylesheet(const litehtml::css& stylesheet) override {
+    inherited_.clear();
+    styled_ = false;
+    Base::apply_stylesheet(stylesheet);
+  }
+
+  void refresh_styles() override {
+    inherited_.clear();
+    styled_ = false;
+    Base::refresh_styles();
+  }
+
+  // An inherited property is asked of every ancestor in turn, each by a
+  // map lookup through a new string, for each descendant: each element
+  // keeps the answers it gave once its declarations are complete.
+  const char* get_style_property(const char* name,
+                                 bool inherited,
+                                 const char* def = nullptr) const override {
+    if (!inherited || !styled_ || !name) {
+      return Base::get_style_property(name, inherited, def);
+    }
+    auto known = inherited_.find(name);
+    if (known == inherited_.end() || known->second.name != name) {
+      // A name at an address seen before with another text is asked anew.
+      const char* value = Base::get_style_property(name, true, nullptr);
+      known =
+          inherited_.insert_or_assign(name, InheritedAnswer{name, value}).first;
+    }
+    return known->second.value ? known->second.value : def;
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -210,6 +247,7 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   int LayOut(int x, int y, int max_width, bool second_pass) {
+    const BorderBoxHeight border_box(this, max_width);
     if (kind_ == ContainerKind::kNone) {
       return Base::render(x, y, max_width, second_pass);
     }
@@ -279,6 +317,45 @@ class BoxLayoutElement : public Base, public SizedItem {
     this->m_css_height = own_height;
     return laid;
   }
+
+  // The engine takes a given height as the content's whatever the box
+  // sizing: while it lays the box out, a border box's height is given as
+  // its content's, padding and borders taken off (percentages of the
+  // containing block's height stay as they are).
+  class BorderBoxHeight {
+   public:
+    BorderBoxHeight(BoxLayoutElement* box, int max_width)
+        : box_(box), height_(box->m_css_height), sizing_(box->m_box_sizing) {
+      if (sizing_ != litehtml::box_sizing_border_box ||
+          box->m_css_height.is_predefined() ||
+          box->m_css_height.units() == litehtml::css_units_percentage) {
+        box_ = nullptr;
+        return;
+      }
+      const int given = box->get_document()->cvt_units(box->m_css_height,
+                                                       box->get_font_size(), 0);
+      const int around = box->m_css_padding.top.calc_percent(max_width) +
+                         box->m_css_padding.bottom.calc_percent(max_width) +
+                         box->m_borders.top + box->m_borders.bottom;
+      box->m_css_height.set_value(
+          static_cast<float>(std::max(given - around, 0)),
+          litehtml::css_units_px);
+      box->m_box_sizing = litehtml::box_sizing_content_box;
+    }
+    BorderBoxHeight(const BorderBoxHeight&) = delete;
+    BorderBoxHeight& operator=(const BorderBoxHeight&) = delete;
+    ~BorderBoxHeight() {
+      if (box_) {
+        box_->m_css_height = height_;
+        box_->m_box_sizing = sizing_;
+      }
+    }
+
+   private:
+    BoxLayoutElement* box_;
+    const litehtml::css_length height_;
+    const litehtml::box_sizing sizing_;
+  };
 
   std::optional<int> FirstBaseline() override {
     if (this->m_boxes.empty()) {
@@ -382,6 +459,15 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   ContainerKind kind_ = ContainerKind::kNone;
+  // The answers to inherited property lookups by the name's address, with
+  // the name's text; the value lives in this element's or an ancestor's
+  // declarations, which stand until they are styled again.
+  struct InheritedAnswer {
+    std::string name;
+    const char* value = nullptr;
+  };
+  mutable std::unordered_map<const char*, InheritedAnswer> inherited_;
+  bool styled_ = false;
   std::vector<MathLength> math_;
   bool sized_ = false;
   std::vector<RelaxedWidth>* relaxed_ = nullptr;

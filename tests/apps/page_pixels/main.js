@@ -159,7 +159,8 @@ async function mathChecks() {
 // A page with a reset sheet's universal pseudo-element rules: only a
 // pseudo-element with content takes a place; header rows have their size;
 // numeric font weights are drawn at their weight; class names with escaped
-// characters match; sibling and first-child rules count elements only.
+// characters match; sibling and first-child rules count elements only;
+// border-box heights hold their padding and borders.
 async function resetChecks() {
   const window = await openPage('reset.html');
   expect('reset sheet', await window.webContents.mainFrame.runScriptInWindow(`(() => {
@@ -171,9 +172,9 @@ async function resetChecks() {
       wide('bold') > wide('plain'), wide('short') === wide('bold'),
       wide('inline') > wide('plain'), ['u1', 'u2', 'u3', 'u4', 'u5'].map(wide),
       [box('s1').top - box('stack').top, box('s2').top - box('s1').bottom,
-        wide('s1')]];
+        wide('s1')], [box('bb').height, box('bf').height]];
   })()`), [0, 250, 0, 100, true, true, true, true, true, true, true,
-    [20, 100, 25, 10, 40], [0, 10, 30]]);
+    [20, 100, 25, 10, 40], [0, 10, 30], [60, 48]]);
   window.destroy();
 }
 
@@ -256,6 +257,86 @@ async function placeholderChecks() {
   await contents.mainFrame.runScriptInWindow('fill()');
   image = await contents.capturePage();
   expect('a value replaces the placeholder', darkest(image, 0), 'black');
+  window.destroy();
+}
+
+// Form controls drawn in their boxes: field text centred on its line, a
+// number's value, a dropdown's choice, native checkboxes, radios, ranges
+// and progress bars, and none of it where the style removes the look.
+async function controlChecks() {
+  const window = await openPage('controls.html');
+  const contents = window.webContents;
+  const image = await contents.capturePage();
+  const boxes = await contents.mainFrame.runScriptInWindow(`Object.fromEntries(
+    [...document.querySelectorAll('[id]')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return [e.id, [r.left, r.top, r.width, r.height].map(Math.round)];
+    }))`);
+  const channels = (x, y) => {
+    const value = pixel(image, x, y);
+    return [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+  };
+  const dark = (x, y) => channels(x, y).every((c) => c < 100);
+  // The first and last rows with dark pixels inside the box's borders.
+  const darkRows = ([left, top, width, height]) => {
+    const rows = [];
+    for (let y = top + 2; y < top + height - 2; y++) {
+      for (let x = left + 2; x < left + width - 2; x++) {
+        if (dark(x, y)) {
+          rows.push(y);
+          break;
+        }
+      }
+    }
+    return rows.length ? [rows[0], rows[rows.length - 1]] : null;
+  };
+  const centred = (box) => {
+    const rows = darkRows(box);
+    if (!rows) return 'nothing drawn';
+    const middle = (rows[0] + rows[1]) / 2;
+    return Math.abs(middle - (box[1] + box[3] / 2)) <= 2 ? 'centred'
+      : `rows ${rows} in ${box}`;
+  };
+  const blue = (x, y) => {
+    const [r, g, b] = channels(x, y);
+    return b > 180 && r < 80;
+  };
+  const white = (x, y) => channels(x, y).every((c) => c > 240);
+  expect('fields a line and their padding tall, or as styled',
+    [boxes.text[3], boxes.tall[3], boxes.button[3]], [38, 60, 40]);
+  expect('field texts centred', ['text', 'tall', 'number', 'select', 'button']
+    .map((id) => centred(boxes[id])), Array(5).fill('centred'));
+  const [cx, cy] = boxes.checked;
+  const [ux, uy] = boxes.unchecked;
+  expect('checkboxes', [blue(cx + 3, cy + 3), white(ux + 4, uy + 4),
+    white(ux, uy + 8)], [true, true, false]);
+  expect('no native look without appearance', ['plain', 'prefixed'].map((id) => {
+    const [x, y, w, h] = boxes[id];
+    return [[3, 3], [w / 2, h / 2], [0, h / 2]].every(([dx, dy]) =>
+      white(x + dx, y + dy));
+  }), [true, true]);
+  const [rx, ry, rw, rh] = boxes.radio;
+  expect('a checked radio', blue(rx + rw / 2, ry + rh / 2), true);
+  const [gx, gy, gw, gh] = boxes.range;
+  expect('a range at its end', [blue(gx + gw - 4, gy + gh / 2),
+    blue(gx + 2, gy + gh / 2)], [true, true]);
+  const [bx, by, bw, bh] = boxes.progress;
+  expect('a half-filled progress bar', [blue(bx + bw / 4, by + bh / 2),
+    blue(bx + bw * 3 / 4, by + bh / 2)], [true, false]);
+  // Checkedness, not the attribute, is what shows.
+  await contents.mainFrame.runScriptInWindow(`
+    document.getElementById('checked').checked = false;
+    document.getElementById('unchecked').checked = true;`);
+  const after = await contents.capturePage();
+  const afterBlue = (x, y) => {
+    const value = pixel(after, x, y);
+    return (value & 255) > 180 && ((value >> 16) & 255) < 80;
+  };
+  expect('checkboxes follow their checkedness',
+    [afterBlue(cx + 3, cy + 3), afterBlue(ux + 3, uy + 3)], [false, true]);
+  const area = darkRows(boxes.area);
+  expect('text area text from the top, wrapped',
+    area && area[0] - boxes.area[1] < 10 && area[1] - area[0] > 20, true);
   window.destroy();
 }
 
@@ -591,7 +672,8 @@ async function withoutFrameChecks() {
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, resetChecks,
     variableChecks,
-    effectChecks, transformChecks, placeholderChecks, filterChecks,
+    effectChecks, transformChecks, placeholderChecks, controlChecks,
+    filterChecks,
     svgImageChecks, backgroundChecks, lateImageChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,

@@ -37,6 +37,8 @@ TEST(PageLayoutChangesAppTest, EveryWriteShowsInTheNextRead) {
             "sibling: seen\n"
             "structure: seen\n"
             "sheet removed: seen\n"
+            "element variable: seen\n"
+            "root variable: seen\n"
             "image: seen\n"
             "transition: seen\n"
             "scroll: seen\n"
