@@ -68,6 +68,9 @@ void WebLocalFrame::LoadOpenedWindowDocument(WebLocalFrame* opener,
                                              int32_t window,
                                              const std::string& name) {
   windows_->BecomeOpenedWindow(window, opener->page_windows()->self_id(), name);
+  creator_url_ = opener->GetDocumentUrl().SchemeIs("about")
+                     ? opener->creator_url()
+                     : opener->GetDocumentUrl();
   LoadInitialEmptyDocument(opener->SecurityOriginText());
 }
 

@@ -296,6 +296,18 @@ void PageNavigation::Parse(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   GURL base(TextOf(isolate, info[1]));
+  // An opened window's about:blank resolves against the document of the
+  // script that runs (its opener setting its location), else its creator's.
+  PageNavigation* self = From(info);
+  if (base.SchemeIs("about") && self &&
+      self->frame_->creator_url().is_valid()) {
+    WebLocalFrame* entry =
+        WebLocalFrame::FrameForContext(isolate->GetEnteredOrMicrotaskContext());
+    base = entry && entry->GetDocumentUrl().is_valid() &&
+                   !entry->GetDocumentUrl().SchemeIs("about")
+               ? entry->GetDocumentUrl()
+               : self->frame_->creator_url();
+  }
   GURL url = base.is_valid() ? ResolvePageUrl(base, TextOf(isolate, info[0]))
                              : GURL(TextOf(isolate, info[0]));
   if (!url.is_valid()) {

@@ -335,6 +335,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The opener's origin this frame's initial empty document inherited;
   // empty once a document of its own replaced it.
   const std::string& inherited_origin() const { return inherited_origin_; }
+  // The URL an opened window's about:blank resolves relative URLs against:
+  // its creator's document's.
+  const GURL& creator_url() const { return creator_url_; }
   // What the document may not do, as the browser said with its commit
   // (for an initial empty document: its parent's with its iframe's
   // sandbox). The browser makes its own checks by the same flags.
@@ -665,6 +668,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   bool had_document_ = false;
   bool on_initial_empty_document_ = false;
   std::string inherited_origin_;
+  GURL creator_url_;
   std::unique_ptr<PageDocument> document_;
   // Kept across documents, so that a navigation does not run the DOM
   // library again.

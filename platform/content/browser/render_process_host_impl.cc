@@ -766,10 +766,18 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     return;
   }
   auto current = documents_.find(routing_id);
-  if (current == documents_.end() || current->second != document) {
+  RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+  // A window opened here navigates from its initial empty document
+  // (document 0) as it opens windows from it: a top frame of this
+  // renderer that holds its opener's origin and nothing but about:blank.
+  const bool initial_document = document == 0 &&
+                                event == mojom::FrameDocumentEvent::kNavigate &&
+                                frame && frame->GetProcess() == this &&
+                                frame->InitialDocumentOriginNow().has_value();
+  if (!initial_document &&
+      (current == documents_.end() || current->second != document)) {
     return;
   }
-  RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
   WebContents* contents = WebContents::FromRenderFrameHost(frame);
   if (!contents) {
     return;

@@ -208,6 +208,10 @@ url::Origin InitiatorOriginOf(const RenderFrameHost* host) {
           frame->GetLastCommittedURL().SchemeIs("about"))) {
     frame = frame->GetParent();
   }
+  // A window's initial empty document has its opener's origin.
+  if (std::optional<url::Origin> initial = frame->InitialDocumentOriginNow()) {
+    return *initial;
+  }
   return frame->GetLastCommittedOrigin();
 }
 

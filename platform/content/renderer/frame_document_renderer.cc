@@ -37,6 +37,22 @@
 namespace content {
 namespace {
 
+// A page's navigation request as the browser reads it from a report.
+std::vector<std::string> NavigationItems(
+    const blink::PageNavigationRequest& request) {
+  using BeforeUnload = blink::PageNavigationRequest::BeforeUnload;
+  const char* answer =
+      request.before_unload == BeforeUnload::kProceed   ? "proceed"
+      : request.before_unload == BeforeUnload::kRefused ? "refuse"
+                                                        : "";
+  return {request.method,
+          request.body,
+          request.content_type,
+          request.replace ? "replace" : "",
+          answer,
+          request.referrer_policy};
+}
+
 // The renderer of a script run that awaits a promise; the run's routing id
 // and request travel in the settle functions' data.
 base::WeakPtr<FrameDocumentRenderer>& AwaitingRenderer() {
@@ -322,16 +338,9 @@ class FrameDocumentRenderer::Frame : public blink::PageDocumentDelegate {
   }
   void RequestPageNavigation(
       const blink::PageNavigationRequest& request) override {
-    using BeforeUnload = blink::PageNavigationRequest::BeforeUnload;
-    const char* answer =
-        request.before_unload == BeforeUnload::kProceed   ? "proceed"
-        : request.before_unload == BeforeUnload::kRefused ? "refuse"
-                                                          : "";
     Report(mojom::FrameDocumentEvent::kNavigate,
            static_cast<uint32_t>(blink::NavigationPolicy::kCurrentTab), true,
-           request.url.spec(),
-           {request.method, request.body, request.content_type,
-            request.replace ? "replace" : "", answer, request.referrer_policy});
+           request.url.spec(), NavigationItems(request));
   }
   void DidNavigateSameDocument(const GURL& url,
                                blink::SameDocumentKind kind,
@@ -874,6 +883,15 @@ class FrameDocumentRenderer::InitialDocumentDelegate
       owner_->MakeOpenedWindow(frame_, local_routing_id, window, name);
     }
     return window;
+  }
+  // The window navigates (its own script, or its opener's through it):
+  // the browser takes it from its initial document under the same rule.
+  void RequestPageNavigation(
+      const blink::PageNavigationRequest& request) override {
+    owner_->Report(frame_->GetRoutingID(), kNoDocument,
+                   mojom::FrameDocumentEvent::kNavigate,
+                   static_cast<uint32_t>(blink::NavigationPolicy::kCurrentTab),
+                   true, request.url.spec(), NavigationItems(request));
   }
 
  private:

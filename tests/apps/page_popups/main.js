@@ -1,8 +1,10 @@
 // Windows a page opens with an opener live in the opener's renderer: their
 // initial empty document is there at once, same-origin pages loaded in them
-// stay reachable, and another origin leaves only the proxy. Prints
+// stay reachable, a blank one navigates when told to, and another origin
+// leaves only the proxy. Prints
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const http = require('http');
+const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
@@ -34,6 +36,8 @@ const pages = {
     'localStorage.getItem("k") + " " + sessionStorage.getItem("s"), "*"));' +
     '</script>',
 };
+pages['/second.html'] = '<!doctype html><title>second</title><body>' +
+  '<script>document.title += " ran";</script>';
 const server = http.createServer((request, response) => {
   const body = pages[new URL(request.url, 'http://x').pathname];
   response.writeHead(body ? 200 : 404, { 'content-type': 'text/html' });
@@ -56,7 +60,14 @@ app.whenReady().then(async () => {
   contents.on('will-create-new-window', (event) => {
     if (deny) event.preventDefault();
   });
-  contents.on('did-create-window', (event, child) => created.push(child));
+  // What each new window's contents was asked to navigate to.
+  const asked = new Map();
+  const onCreated = (event, child) => {
+    created.push(child);
+    asked.set(child, []);
+    child.on('will-navigate', (e, to) => asked.get(child).push(to));
+  };
+  contents.on('did-create-window', onCreated);
   const run = (script) => contents.mainFrame.runScriptInWindow(script);
   // Polls `script` in the opener until it answers true.
   const until = (script) => run(`new Promise((resolve) => {
@@ -151,6 +162,84 @@ app.whenReady().then(async () => {
       expect(`${name} (after)`, got, expected[name]);
     }
     expect(`${name}: did-create-window`, created.length, before + 1);
+  }
+
+  // A window opened blank and then sent somewhere, by the opener through
+  // each of the location forms or by its own script: relative URLs
+  // resolve against the opener's document, another origin moves it.
+  const navigated = async (name, opener, script, url) => {
+    const before = created.length;
+    try { await opener.mainFrame.runScriptInWindow(script); } catch (e) {
+      failures.push(`${name}: threw ${e.message}`);
+      return;
+    }
+    const child = created[before];
+    if (!child) {
+      failures.push(`${name}: no window`);
+      return;
+    }
+    let title = '';
+    for (let i = 0; i < 500 && title !== 'second ran'; ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      if (child.getURL() !== url) continue;
+      title = await child.mainFrame.runScriptInWindow('document.title')
+        .catch(() => '');
+    }
+    // (The window's own opening load is asked as about:blank first.)
+    expect(name, [child.getURL(), title,
+      asked.get(child).filter((to) => to !== 'about:blank')],
+    [url, 'second ran', [url]]);
+  };
+  const forms = [
+    ['w.location =', (to) => `w.location = '${to}'`],
+    ['location.href =', (to) => `w.location.href = '${to}'`],
+    ['location.replace', (to) => `w.location.replace('${to}')`],
+    ['location.assign', (to) => `w.location.assign('${to}')`],
+    ['its own script', (to) => `w.document.write('<script>location = "${to}"' +
+      '</' + 'script>')`],
+  ];
+  const fileOpener = new WebPageWindow({ show: false });
+  await new Promise((resolve) => {
+    fileOpener.webContents.once('did-finish-load', resolve);
+    fileOpener.webContents.loadPage(
+      'file://' + path.join(__dirname, 'pages', 'opener.html'), {});
+  });
+  const fileSecond = 'file://' + path.join(__dirname, 'pages', 'second.html');
+  fileOpener.webContents.on('did-create-window', onCreated);
+  for (const [form, make] of forms) {
+    for (const [where, opener, to, url] of [
+      ['relative', contents, 'second.html', `${origin}/second.html`],
+      ['absolute', contents, `${origin}/second.html`, `${origin}/second.html`],
+      ['other origin', contents, `${far}/second.html`, `${far}/second.html`],
+      ['file, relative', fileOpener.webContents, 'second.html', fileSecond],
+    ]) {
+      await navigated(`opened blank, ${form} (${where})`, opener,
+        `{ const w = window.open(''); ${make(to)}; true }`, url);
+    }
+  }
+
+  // A page that did not open the blank window cannot send it anywhere:
+  // another origin's window naming it gets a window of its own.
+  {
+    const before = created.length;
+    await run(`window.held = window.open('', 'held');
+      window.stranger = window.open('${far}/opener.html'); true`);
+    const [held, stranger] = created.slice(before);
+    await until('stranger.closed === false');
+    for (let i = 0; i < 500 && !stranger.getURL().endsWith('opener.html'); ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    const own = new Promise((resolve) =>
+      stranger.once('did-create-window', (event, child) => resolve(child)));
+    await stranger.mainFrame.runScriptInWindow(
+      `open('${origin}/second.html', 'held'); true`);
+    const theirs = await own;
+    for (let i = 0; i < 500 && !theirs.getURL().endsWith('second.html'); ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
+    expect('a stranger cannot navigate the blank window', [held.getURL(),
+      await run('held.location.href'), theirs.getURL()],
+    ['about:blank', 'about:blank', `${origin}/second.html`]);
   }
 
   // Preferences that need another kind of renderer keep the window in
