@@ -116,6 +116,9 @@ std::optional<int> AppMainDelegate::BasicStartupComplete() {
   if (is_browser && env->HasVar(kNoSpareRendererVariable)) {
     command_line->AppendSwitch(::switches::kDisableSpareRenderer);
   }
+  if (is_browser && env->HasVar(kRendererForkServerVariable)) {
+    command_line->AppendSwitch(::switches::kRendererForkServer);
+  }
 
   sampling_profiler_ = tracing::TracingSamplerProfiler::CreateOnMainThread();
 
