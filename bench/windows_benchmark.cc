@@ -359,8 +359,8 @@ Result RunVireo(int windows, bool spare, bool fork_server) {
   if (!spare) {
     env.push_back("VIREO_DISABLE_SPARE_RENDERER=1");
   }
-  if (fork_server) {
-    env.push_back("VIREO_RENDERER_FORK_SERVER=1");
+  if (!fork_server) {
+    env.push_back("VIREO_DISABLE_RENDERER_FORK_SERVER=1");
   }
   const Clock::time_point start = Clock::now();
   Child child =
@@ -471,8 +471,8 @@ std::vector<double> NewWindowTimes(bool spare, bool fork_server) {
   if (!spare) {
     env.push_back("VIREO_DISABLE_SPARE_RENDERER=1");
   }
-  if (fork_server) {
-    env.push_back("VIREO_RENDERER_FORK_SERVER=1");
+  if (!fork_server) {
+    env.push_back("VIREO_DISABLE_RENDERER_FORK_SERVER=1");
   }
   Child child =
       Spawn({g_vireo, VIREO_BENCH_SOURCE_DIR "/bench/apps/windows"}, env);
@@ -527,13 +527,13 @@ int main(int argc, char** argv) {
     if (chromium) {
       theirs = RunChromium(windows, &beacons);
     }
-    PrintRow("vireo, spare on", windows, on);
-    PrintRow("vireo, spare off", windows, off);
+    PrintRow("spawned, spare on", windows, on);
+    PrintRow("spawned, spare off", windows, off);
     PrintRow("forked, spare on", windows, forked_on);
     PrintRow("forked, spare off", windows, forked_off);
     PrintRow("headless chromium tabs", windows, theirs);
     if (on.ok && off.ok) {
-      std::printf("  spare on / spare off:\n");
+      std::printf("  spawned, spare on / spare off:\n");
       PrintRatio("all loaded", on.wall_ms, off.wall_ms);
       PrintRatio("CPU per window", on.cpu_ms_per_window, off.cpu_ms_per_window);
       PrintRatio("PSS per window", on.pss_mib_per_window,
@@ -551,17 +551,17 @@ int main(int argc, char** argv) {
                    spawned->pss_mib_per_window);
       }
     }
-    if (on.ok && theirs.ok) {
-      std::printf("  vireo (spare on) / chromium:\n");
-      PrintRatio("all loaded", on.wall_ms, theirs.wall_ms);
-      PrintRatio("CPU per window", on.cpu_ms_per_window,
+    if (forked_on.ok && theirs.ok) {
+      std::printf("  vireo (forked, spare on) / chromium:\n");
+      PrintRatio("all loaded", forked_on.wall_ms, theirs.wall_ms);
+      PrintRatio("CPU per window", forked_on.cpu_ms_per_window,
                  theirs.cpu_ms_per_window);
-      PrintRatio("PSS per window", on.pss_mib_per_window,
+      PrintRatio("PSS per window", forked_on.pss_mib_per_window,
                  theirs.pss_mib_per_window);
     } else if (!theirs.ok) {
       std::printf("  vireo / chromium: not measured: %s\n", theirs.why.c_str());
     }
-    one_window[windows] = on;
+    one_window[windows] = forked_on;
   }
   if (one_window[1].ok && one_window[50].ok) {
     PrintRatio("CPU per window, 50 windows / 1",
@@ -580,8 +580,8 @@ int main(int argc, char** argv) {
       with_spare.size(), Median(with_spare), Median(without),
       Median(forked_with_spare), Median(forked_without));
   PrintRatio("new window, spare on / off", Median(with_spare), Median(without));
-  PrintRatio("new window, forked / spawned, spare off",
-             Median(forked_without), Median(without));
+  PrintRatio("new window, forked / spawned, spare off", Median(forked_without),
+             Median(without));
   std::filesystem::remove_all(g_dir);
   return 0;
 }

@@ -116,7 +116,10 @@ std::optional<int> AppMainDelegate::BasicStartupComplete() {
   if (is_browser && env->HasVar(kNoSpareRendererVariable)) {
     command_line->AppendSwitch(::switches::kDisableSpareRenderer);
   }
-  if (is_browser && env->HasVar(kRendererForkServerVariable)) {
+  // Renderers forked from a server started before the browser's threads
+  // start sooner and share more of their pages.
+  if (is_browser && !env->HasVar(kNoRendererForkServerVariable) &&
+      !command_line->HasSwitch(::switches::kDisableRendererForkServer)) {
     command_line->AppendSwitch(::switches::kRendererForkServer);
   }
 

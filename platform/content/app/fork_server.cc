@@ -187,7 +187,8 @@ void Wipe(ForkRequest* request) {
 
 // In the new child: gives it the descriptors, directory and environment a
 // launched child has. `keep` stays open as well.
-bool SetUpChild(const ForkRequest& request, const std::vector<int>& fds,
+bool SetUpChild(const ForkRequest& request,
+                const std::vector<int>& fds,
                 int keep) {
   size_t next = 0;
   // The received descriptors lie above the control socket, which the

@@ -80,12 +80,11 @@ bool ForkServerHost::Start() {
     close(fds[1]);
     return false;
   }
-  std::vector<std::string> args = {
-      program.value(),
-      std::string("--") + switches::kProcessType + "=" +
-          switches::kForkServerProcess,
-      std::string("--") + switches::kArgumentRoom + "=" +
-          std::string(kArgumentRoom, '.')};
+  std::vector<std::string> args = {program.value(),
+                                   std::string("--") + switches::kProcessType +
+                                       "=" + switches::kForkServerProcess,
+                                   std::string("--") + switches::kArgumentRoom +
+                                       "=" + std::string(kArgumentRoom, '.')};
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());
@@ -95,8 +94,8 @@ bool ForkServerHost::Start() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], kForkServerControlFd);
   pid_t pid = 0;
-  int error = posix_spawn(&pid, args[0].c_str(), &actions, nullptr,
-                          argv.data(), environ);
+  int error = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
+                          environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (error != 0) {

@@ -1,4 +1,5 @@
-// Renderers forked by the fork server: each window's page runs in a child
+// Renderers forked by the fork server (on unless
+// VIREO_DISABLE_RENDERER_FORK_SERVER is set): each window's page runs in a child
 // of the browser's own (the browser waits for it and sees its exit), a
 // crash of one reaches neither another page nor the server, and windows
 // still open once the server itself is gone. Prints "FAILED <name>: <why>"
@@ -54,6 +55,14 @@ async function open() {
 const answers = (window) =>
   window.webContents.mainFrame.runScriptInWindow('document.title');
 
+// With the fork server off, renderers start from the executable.
+async function offChecks() {
+  expect('no fork server runs', children('fork-server'), []);
+  const window = await open();
+  seen.push(window.webContents.getOSProcessId());
+  expect('a window loads', await answers(window), 'tiny');
+}
+
 async function checks() {
   const servers = children('fork-server');
   expect('one fork server runs', servers.length, 1);
@@ -101,7 +110,8 @@ async function checks() {
 
 app.whenReady().then(async () => {
   try {
-    await checks();
+    await (process.env.VIREO_DISABLE_RENDERER_FORK_SERVER ? offChecks()
+                                                          : checks());
   } catch (error) {
     failures.push(`threw: ${error && error.stack}`);
   }

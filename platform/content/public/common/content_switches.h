@@ -16,6 +16,9 @@ inline constexpr char kSpareRenderer[] = "spare-renderer";
 // The browser forks its renderers from a fork server started before its
 // threads.
 inline constexpr char kRendererForkServer[] = "renderer-fork-server";
+// The embedder starts no fork server: renderers start from the executable.
+inline constexpr char kDisableRendererForkServer[] =
+    "disable-renderer-fork-server";
 // The child that forks renderers for the browser.
 inline constexpr char kForkServerProcess[] = "fork-server";
 // Room the fork server keeps for its children's arguments.

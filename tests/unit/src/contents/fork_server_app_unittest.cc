@@ -45,26 +45,30 @@ TEST(ForkServerAppTest, ForkedRenderersServeCrashAloneAndAreSeenToEnd) {
   const struct {
     const char* label;
     std::optional<std::string> spare_off;
+    std::optional<std::string> fork_server_off;
+    size_t children;
   } cases[] = {
-      {"spare on", std::nullopt},
-      {"spare off", "1"},
+      {"spare on", std::nullopt, std::nullopt, 5},
+      {"spare off", "1", std::nullopt, 5},
+      {"fork server off", std::nullopt, "1", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     test::ChildOptions options;
     options.env["VIREO_NODE_MODE"] = std::nullopt;
-    options.env["VIREO_RENDERER_FORK_SERVER"] = "1";
+    options.env["VIREO_DISABLE_RENDERER_FORK_SERVER"] = c.fork_server_off;
     options.env["VIREO_DISABLE_SPARE_RENDERER"] = c.spare_off;
-    test::ChildResult result = test::RunChild(
-        {test::VireoExecutable(), test::SourceDir() + "/tests/apps/fork_server"},
-        options);
+    test::ChildResult result =
+        test::RunChild({test::VireoExecutable(),
+                        test::SourceDir() + "/tests/apps/fork_server"},
+                       options);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("all checks passed"), std::string::npos)
         << result.out << result.err;
     std::vector<int> pids = ChildrenSeen(result.out);
-    EXPECT_EQ(pids.size(), 5u) << result.out;
+    EXPECT_EQ(pids.size(), c.children) << result.out;
     for (int pid : pids) {
       EXPECT_FALSE(Running(pid)) << "child " << pid << " outlived quit";
     }
