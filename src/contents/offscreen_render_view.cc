@@ -116,10 +116,13 @@ void OffscreenRenderView::OnBeginFrame() {
     return;
   }
   frame_slot_ = use_shared_texture_ ? free_slot - slots_out_.begin() : 0;
-  const gfx::Size view = contents_->GetViewportSize();
+  const gfx::Size view =
+      in_window_ ? contents_->GetViewportSize() : gfx::Size();
   if (view.IsEmpty()) {
-    // No window to size the page: frames of no pixels.
-    if (painting_) {
+    // No window to size the page: a frame of no pixels, painted once
+    // (again only when asked for the whole frame).
+    const bool changed = !backing_bitmap_.drawsNothing();
+    if (painting_ && (std::exchange(damage_whole_, false) || changed)) {
       backing_bitmap_ = SkBitmap();
       Compose(gfx::Rect());
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/base/functional/callback.h"
@@ -73,6 +74,9 @@ class OffscreenRenderView {
   int64_t begin_frame_count() const { return begin_frame_count_; }
   // A popup of the page drawn over each frame at its bounds while it lives.
   void AddPopupProxy(OffscreenPopupProxy* proxy);
+  // Whether a window shows the page (true until told): in none, frames
+  // have no pixels.
+  void SetInWindow(bool in_window) { in_window_ = in_window; }
   bool use_shared_texture() const { return use_shared_texture_; }
   // Textures handed out and not yet given back.
   int textures_out() const {
@@ -103,6 +107,7 @@ class OffscreenRenderView {
 
   base::WeakPtr<content::WebContents> contents_;
   PaintCallback paint_callback_;
+  bool in_window_ = true;
   const bool use_shared_texture_;
   // The pool's regions whose texture is out; a frame is painted into one
   // that is not.

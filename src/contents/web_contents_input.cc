@@ -15,6 +15,7 @@
 #include "src/bridge/js_error_raiser.h"
 #include "src/contents/web_contents_surface_names.h"
 #include "src/contents/web_contents_wrapper.h"
+#include "src/contents/window_relay.h"
 
 namespace vireo {
 
@@ -25,6 +26,15 @@ void WebContentsWrapper::SendInputEvent(v8::Isolate* isolate,
   if (!web_contents_ || !web_contents_->GetPrimaryMainFrame()) {
     return;
   }
+  content::RenderFrameHost* main_frame = web_contents_->GetPrimaryMainFrame();
+  content::RenderWidgetHostView* view = main_frame->GetView();
+  content::RenderWidgetHost* host =
+      view ? view->GetRenderWidgetHost() : nullptr;
+  const auto record = [host](content::ForwardedInputEvent forwarded) {
+    if (host) {
+      host->RecordForwardedInput(forwarded);
+    }
+  };
   const int32_t type = ReadInputEventType(isolate, input);
   if (type >= blink::WebInputEvent::kMouseDown &&
       type <= blink::WebInputEvent::kContextMenu) {
@@ -33,6 +43,7 @@ void WebContentsWrapper::SendInputEvent(v8::Isolate* isolate,
       JsErrorRaiser(isolate).RaiseError(surface::kSendInputError);
       return;
     }
+    record({.type = event.GetType()});
     if (web_contents_->ForwardMouseEvent(event)) {
       content::DeliverMouseEventToPage(web_contents_, event);
     }
@@ -50,12 +61,10 @@ void WebContentsWrapper::SendInputEvent(v8::Isolate* isolate,
     if (event.GetType() == blink::WebInputEvent::kKeyDown) {
       event.SetType(blink::WebInputEvent::kRawKeyDown);
     }
+    record({.type = event.GetType()});
     // A popup of the page (its suggestions) may take the key first.
-    content::RenderFrameHost* main_frame = web_contents_->GetPrimaryMainFrame();
-    content::RenderWidgetHostView* view =
-        main_frame ? main_frame->GetView() : nullptr;
-    if (event.GetType() == blink::WebInputEvent::kRawKeyDown && view &&
-        view->GetRenderWidgetHost()->HandleKeyPressEvent(event)) {
+    if (event.GetType() == blink::WebInputEvent::kRawKeyDown && host &&
+        host->HandleKeyPressEvent(event)) {
       return;
     }
     const bool page_answers =
@@ -69,10 +78,19 @@ void WebContentsWrapper::SendInputEvent(v8::Isolate* isolate,
       JsErrorRaiser(isolate).RaiseError(surface::kSendInputError);
       return;
     }
-    // The turn, then its end with no deltas: the page scrolls once.
+    // The turn, awaited, then its end with no deltas, not awaited: the
+    // page scrolls once.
     blink::WebMouseWheelEvent ended = event;
     ended.delta_x = 0;
     ended.delta_y = 0;
+    record({.type = event.GetType(),
+            .phase = content::ForwardedInputEvent::kPhaseBegan,
+            .delta_x = event.delta_x,
+            .delta_y = event.delta_y});
+    record({.type = ended.GetType(),
+            .phase = content::ForwardedInputEvent::kPhaseEnded,
+            .blocking = false,
+            .synthetic_phase = true});
     content::DeliverMouseWheelEventToPage(web_contents_, event);
     content::DeliverMouseWheelEventToPage(web_contents_, ended);
     return;
@@ -90,6 +108,33 @@ void WebContentsWrapper::ScrollToBottom() {
   if (web_contents_) {
     content::ScrollPageToEdge(web_contents_, /*bottom=*/true);
   }
+}
+
+void WebContentsWrapper::CopyImageAt(int32_t x, int32_t y) {
+  if (web_contents_ && web_contents_->GetPrimaryMainFrame()) {
+    content::CopyImageAtOnPage(web_contents_, x, y);
+  }
+}
+
+void WebContentsWrapper::Focus() {
+  if (web_contents_ && kind_ != Kind::kGuest) {
+    web_contents_->SetPageFocus(true);
+  }
+}
+
+bool WebContentsWrapper::IsFocused() {
+  content::RenderFrameHost* main_frame =
+      web_contents_ ? web_contents_->GetPrimaryMainFrame() : nullptr;
+  if (!main_frame || !main_frame->GetView()) {
+    return false;
+  }
+  if (kind_ != Kind::kBackgroundPage) {
+    WindowRelay* window = owner_window();
+    if (window && !window->IsActive()) {
+      return false;
+    }
+  }
+  return web_contents_->HasPageFocus();
 }
 
 }  // namespace vireo

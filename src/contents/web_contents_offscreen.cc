@@ -43,6 +43,13 @@ void WebContentsWrapper::CreateOffscreenView() {
       holder && holder->offscreen_shared_texture());
 }
 
+void WebContentsWrapper::SetOffscreenViewInWindow(bool in_window) {
+  // A page view in no window has no size to paint at.
+  if (offscreen_view_) {
+    offscreen_view_->SetInWindow(in_window);
+  }
+}
+
 void WebContentsWrapper::EmitPaint(const gfx::Rect& damage,
                                    const SkBitmap& bitmap,
                                    OffscreenTextureFrame* texture) {

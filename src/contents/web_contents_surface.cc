@@ -218,6 +218,9 @@ void WebContentsWrapper::FillPrototypeTemplate(
       .SetValue(surface::kRemoveWorkSpaceMethod, method(&W::RemoveWorkSpace))
       .SetValue(surface::kScrollToTopMethod, method(&W::ScrollToTop))
       .SetValue(surface::kScrollToBottomMethod, method(&W::ScrollToBottom))
+      .SetValue(surface::kCopyImageAtMethod, method(&W::CopyImageAt))
+      .SetValue(surface::kFocusMethod, method(&W::Focus))
+      .SetValue(surface::kIsFocusedMethod, method(&W::IsFocused))
       .SetValue(surface::kReplaceCommand, method(&W::Replace))
       .SetValue(surface::kReplaceMisspellingCommand,
                 method(&W::ReplaceMisspelling))

@@ -152,6 +152,11 @@ inline constexpr char kScrollToTopMethod[] = "scrollToTop";
 inline constexpr char kScrollToBottomMethod[] = "scrollToBottom";
 static_assert(Length(kScrollToTopMethod) == 11 &&
               Length(kScrollToBottomMethod) == 14);
+inline constexpr char kCopyImageAtMethod[] = "copyImageAt";
+static_assert(Length(kCopyImageAtMethod) == 11);
+inline constexpr char kFocusMethod[] = "focus";
+inline constexpr char kIsFocusedMethod[] = "isFocused";
+static_assert(Length(kFocusMethod) == 5 && Length(kIsFocusedMethod) == 9);
 
 // A guest shows in its embedder's frame of the given token.
 inline constexpr char kAttachToFrameMethod[] = "attachToIframe";

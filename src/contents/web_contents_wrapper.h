@@ -248,6 +248,12 @@ class WebContentsWrapper : public WrappedObjectBase,
   // ThrottlingSource: the page's `backgroundThrottling` preference.
   bool AllowsThrottling() const override { return background_throttling_; }
   WindowRelay* owner_window() const { return owner_window_.get(); }
+  // Whether a window shows the page's view: an offscreen page in none
+  // paints at no size.
+  void SetOffscreenViewInWindow(bool in_window);
+  // Whether a frame token was ever taken (a guest then goes with its
+  // embedder's page).
+  bool attached() const { return attached_; }
 
   void AddObserver(WebContentsWrapperObserver* observer);
   void RemoveObserver(WebContentsWrapperObserver* observer);
@@ -533,6 +539,14 @@ class WebContentsWrapper : public WrappedObjectBase,
   // Scroll the page's main frame to its top, or to its bottom.
   void ScrollToTop();
   void ScrollToBottom();
+  // Puts the pixels of the image the page shows at (x, y) on the
+  // clipboard; nothing off any image.
+  void CopyImageAt(int32_t x, int32_t y);
+  // Gives the page the input focus (a guest's embedder decides its own).
+  void Focus();
+  // Whether the page has the input focus: never while the window showing
+  // it is not the active one.
+  bool IsFocused();
   // The page's own preload script as a preload-script record; null
   // without one.
   v8::Local<v8::Value> GetPreloadScriptRecord(v8::Isolate* isolate);

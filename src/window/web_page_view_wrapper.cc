@@ -102,6 +102,11 @@ WebPageViewWrapper::CreateForWindow(v8::Isolate* isolate,
     return {};
   }
   auto* view = FromV8(isolate, object);
+  // A window's own view: the window sizes its page from the start.
+  if (view && view->contents_) {
+    view->sizes_offscreen_page_ = false;
+    view->contents_->SetOffscreenViewInWindow(true);
+  }
   return {object, view};
 }
 
@@ -146,7 +151,11 @@ bool WebPageViewWrapper::Create(gin::Arguments* args) {
       return false;
     }
   }
-  (new WebPageViewWrapper(isolate, contents))->BindToConstructorReceiver(args);
+  // A script's view sizes its offscreen page only while in a window.
+  contents.second->SetOffscreenViewInWindow(false);
+  auto* view = new WebPageViewWrapper(isolate, contents);
+  view->sizes_offscreen_page_ = true;
+  view->BindToConstructorReceiver(args);
   return true;
 }
 
@@ -281,6 +290,9 @@ void WebPageViewWrapper::ApplyPageCornerRadii() {
 void WebPageViewWrapper::OnViewAddedToWidget(views::View* observed) {
   ViewWrapper::OnViewAddedToWidget(observed);
   if (observed == view()) {
+    if (contents_ && sizes_offscreen_page_) {
+      contents_->SetOffscreenViewInWindow(true);
+    }
     ApplyPageCornerRadii();
     HostWindow* window = HostWindow::FromWidget(view()->GetWidget());
     content::WebContents* page =
@@ -296,6 +308,9 @@ void WebPageViewWrapper::OnViewAddedToWidget(views::View* observed) {
 void WebPageViewWrapper::OnViewRemovedFromWidget(views::View* observed) {
   ViewWrapper::OnViewRemovedFromWidget(observed);
   if (observed == view()) {
+    if (contents_ && sizes_offscreen_page_) {
+      contents_->SetOffscreenViewInWindow(false);
+    }
     page_screen_.reset();
   }
 }

@@ -88,6 +88,9 @@ class WebPageViewWrapper : public ViewWrapper,
   v8::Global<v8::Object> contents_object_;
   WebContentsWrapper* contents_;  // Cleared when the page goes.
   std::optional<int32_t> radius_;
+  // Made by a script: its offscreen page paints only while the view is
+  // in a window.
+  bool sizes_offscreen_page_ = false;
   // The page hears of the window the view is in and its display.
   std::unique_ptr<ViewPageScreen> page_screen_;
 };

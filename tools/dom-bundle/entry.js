@@ -57,6 +57,7 @@ import { runResizeSteps, setScreen } from './screen.js';
 import { setDocumentFullscreen } from './orientation-lock.js';
 import { frameBoxes } from './frame-boxes.js';
 import { cursorAt } from './cursor.js';
+import { imageAt } from './image-at.js';
 import { runAnimationFrame, watchAnimationFrames } from './animations.js';
 import { advanceFocus, focusEdge } from './focus_traversal.js';
 import { accessibilityTree } from './accessibility-tree.js';
@@ -353,6 +354,7 @@ globalThis.vireoPageDocument = Object.freeze({
   watchPluginLookups,
   dispatchInput,
   cursorAt,
+  imageAt,
   advanceFocus,
   focusEdge,
   watchFocus,

@@ -14,6 +14,9 @@ import {
   editingMarkup, kFieldTextAttribute, kPlaceholderAttribute,
   kSpellingAttribute,
 } from './spelling-marks.js';
+import {
+  controlAttributes, controlRules, kControlAttribute,
+} from './control-marks.js';
 import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 import { pluginLayout } from './plugin-elements.js';
@@ -50,7 +53,7 @@ const kVoid = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img',
   'input', 'link', 'meta', 'source', 'track', 'wbr']);
 // Elements whose content is no markup (or never shows).
 const kNoContent = new Set(['script', 'template', 'noscript', 'iframe',
-  'canvas', 'svg']);
+  'canvas', 'svg', 'progress', 'meter']);
 
 // The size a drawing's width and height attributes give it (300x150
 // without them), as a rule that the page's own rules of a class or an id
@@ -215,6 +218,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   const marksOf = stateMarksOf(document);
   const hints = [];
   const editing = editingMarkup(document);
+  let controls = false;
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -251,6 +255,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
           attribute.name === kFieldTextAttribute ||
           attribute.name === kPlaceholderAttribute ||
           attribute.name === kSpellingAttribute ||
+          attribute.name === kControlAttribute ||
           attribute.name === kDrawingAttribute ||
           attribute.name === kScrollAttribute) {
         continue;
@@ -272,6 +277,10 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     }
     if (added && !styled) out.push(` style="${escapeAttribute(added)}"`);
     for (const [attribute, value] of editing.attributes(node)) {
+      out.push(` ${attribute}="${escapeAttribute(value)}"`);
+    }
+    for (const [attribute, value] of controlAttributes(node)) {
+      controls = true;
       out.push(` ${attribute}="${escapeAttribute(value)}"`);
     }
     // A canvas is laid out as a replaced box showing its bitmap, which the
@@ -307,7 +316,9 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   if (important) out.push(styleElement(important, null));
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
-  if (editing.rules) out.unshift(`<style>${editing.rules}</style>`);
+  if (editing.rules || controls) {
+    out.unshift(`<style>${editing.rules}${controls ? controlRules : ''}</style>`);
+  }
   // The page's loaded font faces, first of all, for the host to map the
   // sheets' family names to.
   syncRuleFaces(document);

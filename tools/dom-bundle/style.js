@@ -575,7 +575,8 @@ hr { color: gray; border-style: inset; border-width: 1px; margin: 0.5em auto;
 a:any-link { color: #0000ee; text-decoration: underline; cursor: pointer }
 img, video, canvas, iframe, embed, object { display: inline }
 iframe { border: 2px inset }
-input, button, select, textarea, meter, progress { display: inline-block }
+input, button, select, textarea, meter, progress { display: inline-block;
+  appearance: auto }
 button { text-align: center; cursor: default }
 textarea { white-space: pre-wrap }
 mark { background-color: yellow; color: black }

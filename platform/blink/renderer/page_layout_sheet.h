@@ -65,18 +65,24 @@ samp, q, small, big, mark, time, data, font, tt, em, strong, b, i, u, s
 input, button, select, textarea { display: inline-block; }
 input, select, textarea { border: 2px inset #767676; padding: 1px 2px; background-color: white; }
 button { border: 2px outset #767676; padding: 1px 6px; background-color: #efefef; text-align: center; }
-textarea { white-space: pre; }
+textarea { white-space: pre-wrap; }
 input, button, select, textarea { font-size: 13.333px; }
-input { width: 145px; height: 15px; }
-input[type=checkbox i], input[type=radio i]
+/* A field is a line tall unless its style gives it a height, and clips
+   its one line of text. */
+input { width: 145px; white-space: nowrap; overflow: hidden; }
+select { white-space: nowrap; }
+input[type=checkbox], input[type=radio]
 { width: 13px; height: 13px; margin: 3px 3px 3px 4px; padding: 0; border-width: 1px; }
-input[type=hidden i] { display: none; }
-input[type=submit i], input[type=button i], input[type=reset i], input[type=image i]
-{ width: auto; height: auto; border: 2px outset #767676; padding: 1px 6px; background-color: #efefef; }
-input[type=range i] { width: 129px; height: 16px; border: 0; padding: 0; margin: 2px; }
-input[type=color i] { width: 40px; height: 19px; padding: 1px 2px; }
-input[type=file i] { width: 250px; border: 0; padding: 0; background-color: transparent; }
+input[type=hidden] { display: none; }
+input[type=submit], input[type=button], input[type=reset], input[type=image]
+{ width: auto; height: auto; border: 2px outset #767676; padding: 1px 6px; background-color: #efefef; text-align: center; }
+input[type=range] { width: 129px; height: 16px; border: 0; padding: 0; margin: 2px; }
+input[type=color] { width: 40px; height: 19px; padding: 1px 2px; }
+input[type=file] { width: 250px; border: 0; padding: 0; background-color: transparent; }
 textarea { font-family: monospace; width: 176px; height: 32px; }
+progress { display: inline-block; width: 160px; height: 16px; }
+meter { display: inline-block; width: 80px; height: 16px; }
+input[disabled], select[disabled], textarea[disabled], button[disabled] { color: #6d6d6d; }
 fieldset { margin-left: 2px; margin-right: 2px; padding: 0.35em 0.75em 0.625em; border: 2px groove #c0c0c0; }
 mark { background-color: yellow; color: black; }
 )css";

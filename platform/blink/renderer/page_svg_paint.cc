@@ -22,6 +22,7 @@
 #include "platform/blink/renderer/page_box_filters.h"
 #include "platform/blink/renderer/page_box_layout.h"
 #include "platform/blink/renderer/page_box_transforms.h"
+#include "platform/blink/renderer/page_control_paint.h"
 #include "platform/blink/renderer/page_text_overflow.h"
 
 namespace blink {
@@ -415,6 +416,10 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
   }
   if (name == "p") {
     return std::make_shared<ClippingElement<litehtml::el_para>>(
+        document, std::move(flush));
+  }
+  if (IsFormControlTag(name)) {
+    return std::make_shared<ClippingElement<FormControl<litehtml::html_tag>>>(
         document, std::move(flush));
   }
   if (HasOwnKind(name)) {

@@ -1,16 +1,19 @@
 #include "platform/content/public/browser/page_input.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/strings/string_number_conversions.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/supports_user_data.h"
 #include "platform/content/browser/page_input_routing.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/browser/web_contents_impl.h"
+#include "platform/skia/sk_bitmap.h"
 #include "platform/ui/base/clipboard/clipboard.h"
 #include "platform/ui/events/keycodes/dom/us_layout.h"
 
@@ -37,8 +40,44 @@ std::string ModifierNames(int32_t modifiers) {
 struct PendingClipboardAnswers : base::SupportsUserData::Data {
   int routing_id = 0;
   int count = 0;
+  // Requests for the image at a point.
+  int images = 0;
 };
 const char kPendingClipboardAnswersKey = 0;
+// The largest side of an image a page hands the clipboard.
+constexpr int kMaxClipboardImageSide = 16384;
+
+// The answers `frame`, the main frame of `contents`, owes from now on; a
+// new main frame owes nothing of the one before.
+PendingClipboardAnswers* PendingAnswersOf(WebContents* contents,
+                                          RenderFrameHost* frame) {
+  auto* pending = static_cast<PendingClipboardAnswers*>(
+      contents->GetUserData(&kPendingClipboardAnswersKey));
+  if (!pending) {
+    auto owned = std::make_unique<PendingClipboardAnswers>();
+    pending = owned.get();
+    contents->SetUserData(&kPendingClipboardAnswersKey, std::move(owned));
+  }
+  if (pending->routing_id != frame->GetRoutingID()) {
+    pending->routing_id = frame->GetRoutingID();
+    pending->count = 0;
+    pending->images = 0;
+  }
+  return pending;
+}
+
+// What `frame` owes, when it is its contents' main frame and owes
+// anything; else null.
+PendingClipboardAnswers* OwedBy(RenderFrameHost* frame) {
+  WebContents* contents = WebContents::FromRenderFrameHost(frame);
+  if (!contents || contents->GetPrimaryMainFrame() != frame) {
+    return nullptr;
+  }
+  auto* pending = static_cast<PendingClipboardAnswers*>(
+      contents->GetUserData(&kPendingClipboardAnswersKey));
+  return pending && pending->routing_id == frame->GetRoutingID() ? pending
+                                                                 : nullptr;
+}
 
 // Whether the page's renderer got it.
 bool Deliver(WebContents* contents,
@@ -207,19 +246,7 @@ void ExecuteEditCommandOnPage(WebContents* contents,
     argument = base::UTF16ToUTF8(clipboard);
   }
   if (command == "cut" || command == "copy") {
-    auto* pending = static_cast<PendingClipboardAnswers*>(
-        contents->GetUserData(&kPendingClipboardAnswersKey));
-    if (!pending) {
-      auto owned = std::make_unique<PendingClipboardAnswers>();
-      pending = owned.get();
-      contents->SetUserData(&kPendingClipboardAnswersKey, std::move(owned));
-    }
-    // A new main frame owes nothing of the one before.
-    if (pending->routing_id != frame->GetRoutingID()) {
-      pending->routing_id = frame->GetRoutingID();
-      pending->count = 0;
-    }
-    ++pending->count;
+    ++PendingAnswersOf(contents, frame)->count;
   }
   Deliver(contents, 0, 0, {"edit", "", command, "", argument, ""});
 }
@@ -227,14 +254,8 @@ void ExecuteEditCommandOnPage(WebContents* contents,
 void TakePageClipboardText(RenderFrameHost* frame,
                            bool has_text,
                            const std::string& text) {
-  WebContents* contents = WebContents::FromRenderFrameHost(frame);
-  if (!contents || contents->GetPrimaryMainFrame() != frame) {
-    return;
-  }
-  auto* pending = static_cast<PendingClipboardAnswers*>(
-      contents->GetUserData(&kPendingClipboardAnswersKey));
-  if (!pending || pending->count == 0 ||
-      pending->routing_id != frame->GetRoutingID()) {
+  PendingClipboardAnswers* pending = OwedBy(frame);
+  if (!pending || pending->count == 0) {
     return;
   }
   --pending->count;
@@ -242,6 +263,44 @@ void TakePageClipboardText(RenderFrameHost* frame,
     ui::ScopedClipboardWriter(ui::ClipboardBuffer::kCopyPaste)
         .WriteText(base::UTF8ToUTF16(text));
   }
+}
+
+void CopyImageAtOnPage(WebContents* contents, int32_t x, int32_t y) {
+  auto* impl = dynamic_cast<WebContentsImpl*>(contents);
+  auto* frame =
+      impl ? static_cast<RenderFrameHostImpl*>(impl->GetPrimaryMainFrame())
+           : nullptr;
+  if (!frame || !frame->IsRenderFrameLive()) {
+    return;
+  }
+  ++PendingAnswersOf(contents, frame)->images;
+  frame->process()->DispatchPageInput(frame->GetRoutingID(), x, y,
+                                      {"copyimage", "", "", "", "", ""});
+}
+
+void TakePageClipboardImage(RenderFrameHost* frame,
+                            bool has_image,
+                            const std::string& pixels,
+                            const std::vector<std::string>& items) {
+  PendingClipboardAnswers* pending = OwedBy(frame);
+  if (!pending || pending->images == 0) {
+    return;
+  }
+  --pending->images;
+  int width = 0, height = 0;
+  SkBitmap bitmap;
+  if (!has_image || items.size() != 2 || !base::StringToInt(items[0], &width) ||
+      !base::StringToInt(items[1], &height) || width <= 0 || height <= 0 ||
+      width > kMaxClipboardImageSide || height > kMaxClipboardImageSide ||
+      pixels.size() != size_t{4} * width * height ||
+      !bitmap.tryAllocN32Pixels(width, height)) {
+    return;
+  }
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(bitmap.getAddr32(0, row),
+                pixels.data() + size_t{4} * width * row, size_t{4} * width);
+  }
+  ui::ScopedClipboardWriter(ui::ClipboardBuffer::kCopyPaste).WriteImage(bitmap);
 }
 
 void ScrollPageToEdge(WebContents* contents, bool bottom) {

@@ -745,6 +745,13 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
     }
     return;
   }
+  if (event == mojom::FrameDocumentEvent::kClipboardImage) {
+    RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
+    if (frame && frame->GetProcess() == this) {
+      TakePageClipboardImage(frame, has_value, text, items);
+    }
+    return;
+  }
   // The pointer's cursor, from whichever document the frame has.
   if (event == mojom::FrameDocumentEvent::kCursor) {
     RenderFrameHost* frame = RenderFrameHost::FromID(id_, routing_id);
@@ -953,6 +960,7 @@ void RenderProcessHostImpl::DidReport(int32_t routing_id,
       return;
     }
     case mojom::FrameDocumentEvent::kClipboardText:
+    case mojom::FrameDocumentEvent::kClipboardImage:
     case mojom::FrameDocumentEvent::kCursor:
     case mojom::FrameDocumentEvent::kScriptResult:
     case mojom::FrameDocumentEvent::kPageSurface:

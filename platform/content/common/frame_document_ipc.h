@@ -556,8 +556,13 @@ enum class FrameDocumentEvent : uint32_t {
   // value: the id of a web-lock request or query; items: what it asks
   // (see `content::OnWebLockEvent`).
   kWebLock = 37,
+  // The answer to a request for the image at a point. has_value: there
+  // was one; text: its pixels, 32-bit premultiplied, rows without
+  // padding; items: the width and the height. From any document of the
+  // frame; taken only as an answer the browser waits for.
+  kClipboardImage = 38,
 };
-inline constexpr uint32_t kFrameDocumentEventCount = 38;
+inline constexpr uint32_t kFrameDocumentEventCount = 39;
 
 // From a renderer process to the browser; channel-associated. `document`
 // is the number the document was committed with.

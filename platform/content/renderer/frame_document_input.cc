@@ -45,6 +45,10 @@ void FrameDocumentRenderer::DispatchPageInput(
   if (fields.size() != kFieldCount) {
     return;
   }
+  if (fields[0] == "copyimage") {
+    ReportImageAt(routing_id, x, y);
+    return;
+  }
   // Keys and editing go to the frame of the tree that has the focus.
   const bool to_focus = fields[0] == "keydown" || fields[0] == "keyup" ||
                         fields[0] == "char" || fields[0] == "edit";
@@ -329,6 +333,47 @@ void FrameDocumentRenderer::ReportCursor(int32_t routing_id,
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kCursor,
          static_cast<uint32_t>(numbers[0]), true);
+}
+
+void FrameDocumentRenderer::ReportImageAt(int32_t routing_id,
+                                          int32_t x,
+                                          int32_t y) {
+  RenderFrameImpl* frame = GetRenderFrame(routing_id);
+  blink::WebLocalFrame* web_frame = frame ? frame->GetWebFrame() : nullptr;
+  blink::PageDocument* document = web_frame ? web_frame->document() : nullptr;
+  blink::PageSubresources* loads =
+      web_frame ? web_frame->subresources() : nullptr;
+  const SkBitmap* image = nullptr;
+  if (document && loads) {
+    v8::HandleScope handle_scope(isolate_);
+    v8::Local<v8::Context> context = document->context();
+    v8::Context::Scope context_scope(context);
+    v8::TryCatch try_catch(isolate_);
+    v8::Local<v8::Value> argv[] = {
+        document->document(),
+        v8::Integer::New(isolate_, x),
+        v8::Integer::New(isolate_, y),
+    };
+    v8::Local<v8::Value> answer;
+    if (document->realm()->Call("imageAt", 3, argv).ToLocal(&answer) &&
+        answer->IsString()) {
+      image = loads->ImageFor(gin::V8ToString(isolate_, answer));
+    }
+  }
+  // Every request is answered, so the browser stops waiting for it.
+  if (!image || image->drawsNothing()) {
+    Report(routing_id, 0, mojom::FrameDocumentEvent::kClipboardImage, 0);
+    return;
+  }
+  std::string pixels;
+  pixels.reserve(size_t{4} * image->width() * image->height());
+  for (int row = 0; row < image->height(); ++row) {
+    pixels.append(reinterpret_cast<const char*>(image->getAddr32(0, row)),
+                  size_t{4} * image->width());
+  }
+  Report(routing_id, 0, mojom::FrameDocumentEvent::kClipboardImage, 0, true,
+         pixels,
+         {std::to_string(image->width()), std::to_string(image->height())});
 }
 
 }  // namespace content

@@ -194,6 +194,9 @@ class FrameDocumentRenderer : public mojom::FrameDocumentCommitter {
   bool CallFocus(int32_t routing_id, const char* name, bool reverse);
   // After a pointer move: the cursor under (x, y) when it changed.
   void ReportCursor(int32_t routing_id, int32_t x, int32_t y);
+  // The browser asked for the image at (x, y): its decoded pixels, or
+  // nothing when the point is on no loaded image of the frame's document.
+  void ReportImageAt(int32_t routing_id, int32_t x, int32_t y);
   // After a right press at (x, y): the page's contextmenu event, then,
   // unless the page prevented it, the menu's details for the browser.
   void OpenContextMenu(int32_t routing_id, int32_t x, int32_t y);

@@ -73,6 +73,33 @@ std::vector<bool> ViewVisibility(int32_t process_id, int32_t routing_id) {
   return view ? view->visibility_changes() : std::vector<bool>();
 }
 
+// forwardedInput(processId, routingId): each input forwarded to the
+// frame's widget, in order: its type, and for a wheel "type phase
+// blocking|nonblocking synthetic|device deltaX deltaY".
+std::vector<std::string> ForwardedInput(int32_t process_id,
+                                        int32_t routing_id) {
+  content::RenderFrameHost* frame =
+      content::RenderFrameHost::FromID(process_id, routing_id);
+  content::RenderWidgetHostView* view = frame ? frame->GetView() : nullptr;
+  std::vector<std::string> journal;
+  if (!view) {
+    return journal;
+  }
+  for (const content::ForwardedInputEvent& event :
+       view->GetRenderWidgetHost()->forwarded_input()) {
+    std::string entry = std::to_string(event.type);
+    if (event.phase != content::ForwardedInputEvent::kPhaseNone) {
+      entry += " " + std::to_string(event.phase) +
+               (event.blocking ? " blocking" : " nonblocking") +
+               (event.synthetic_phase ? " synthetic " : " device ") +
+               std::to_string(static_cast<int>(event.delta_x)) + " " +
+               std::to_string(static_cast<int>(event.delta_y));
+    }
+    journal.push_back(entry);
+  }
+  return journal;
+}
+
 // setAudible(processId, routingId, audible): the frame's contents plays
 // sound or stops. False when no such frame lives.
 bool SetAudible(int32_t process_id, int32_t routing_id, bool audible) {
@@ -203,6 +230,7 @@ void FillContentsTestingExports(v8::Isolate* isolate,
   SetExportMethod(isolate, exports, "changeCursor", &ChangeCursor);
   SetExportMethod(isolate, exports, "viewVisibility", &ViewVisibility);
   SetExportMethod(isolate, exports, "setAudible", &SetAudible);
+  SetExportMethod(isolate, exports, "forwardedInput", &ForwardedInput);
   SetExportMethod(isolate, exports, "hostPrompt", &HostPrompt);
   SetExportMethod(isolate, exports, "takePromptAnswers", &TakePromptAnswers);
   SetExportMethod(isolate, exports, "beforeHostRequest", &BeforeHostRequest);

@@ -9,7 +9,8 @@ const fs = require('fs');
 const path = require('path');
 const v8 = require('v8');
 const vm = require('vm');
-const { app, clipboard, webContents, WebPageWindow } = require('vireo');
+const { app, BaseWindow, clipboard, webContents, WebContentsView,
+  WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -529,11 +530,30 @@ async function shortRegionChecks() {
   bitmaps.destroy();
 }
 
+// An offscreen page in no window has no size: one empty frame, until a
+// window shows it.
+async function windowlessChecks() {
+  const view = new WebContentsView({ webPreferences: { offscreen: true } });
+  const contents = view.webContents;
+  const sizes = [];
+  contents.on('paint', (event, dirty, image) =>
+    sizes.push(JSON.stringify(image.getSize())));
+  await load(contents, 'box.html');
+  await sleep(200);
+  expect('no window gives 0 x 0', sizes, ['{"width":0,"height":0}']);
+  const base = new BaseWindow({ show: false, width: 400, height: 300 });
+  base.contentView.addChildView(view);
+  const shown = await Promise.race([nextPaint(contents), sleep(2000)]);
+  expect('shown in a window', !!shown && !shown.image.isEmpty(), true);
+  base.destroy();
+}
+
 app.whenReady().then(async () => {
   const all = process.env.VIREO_TEST_SHORT_FRAME_REGION ? [shortRegionChecks]
     : [paintChecks, partialChecks, textureChecks, openedTextureChecks,
       transparentChecks,
-      onScreenChecks, subscriptionChecks, editingChecks, editableChecks];
+      onScreenChecks, subscriptionChecks, editingChecks, editableChecks,
+      windowlessChecks];
   for (const checks of all) {
     try {
       await checks();

@@ -7,9 +7,14 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, clipboard, webContents, WebPageWindow } = require('vireo');
+const { WebContents } = webContents;
 const screenControls = process._linkedBinding('screen_test');
 const windowControls = process._linkedBinding('window_test');
+const contentsControls = process._linkedBinding('contents_test');
+// What the page's widget was forwarded, in order.
+const forwarded = (contents) => contentsControls.forwardedInput(
+  contents.mainFrame.processId, contents.mainFrame.routingId);
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -254,6 +259,86 @@ async function placeholderChecks() {
   window.destroy();
 }
 
+// Form controls drawn in their boxes: field text centred on its line, a
+// number's value, a dropdown's choice, native checkboxes, radios, ranges
+// and progress bars, and none of it where the style removes the look.
+async function controlChecks() {
+  const window = await openPage('controls.html');
+  const contents = window.webContents;
+  const image = await contents.capturePage();
+  const boxes = await contents.mainFrame.runScriptInWindow(`Object.fromEntries(
+    [...document.querySelectorAll('[id]')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return [e.id, [r.left, r.top, r.width, r.height].map(Math.round)];
+    }))`);
+  const channels = (x, y) => {
+    const value = pixel(image, x, y);
+    return [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+  };
+  const dark = (x, y) => channels(x, y).every((c) => c < 100);
+  // The first and last rows with dark pixels inside the box's borders.
+  const darkRows = ([left, top, width, height]) => {
+    const rows = [];
+    for (let y = top + 2; y < top + height - 2; y++) {
+      for (let x = left + 2; x < left + width - 2; x++) {
+        if (dark(x, y)) {
+          rows.push(y);
+          break;
+        }
+      }
+    }
+    return rows.length ? [rows[0], rows[rows.length - 1]] : null;
+  };
+  const centred = (box) => {
+    const rows = darkRows(box);
+    if (!rows) return 'nothing drawn';
+    const middle = (rows[0] + rows[1]) / 2;
+    return Math.abs(middle - (box[1] + box[3] / 2)) <= 2 ? 'centred'
+      : `rows ${rows} in ${box}`;
+  };
+  const blue = (x, y) => {
+    const [r, g, b] = channels(x, y);
+    return b > 180 && r < 80;
+  };
+  const white = (x, y) => channels(x, y).every((c) => c > 240);
+  expect('fields a line and their padding tall, or as styled',
+    [boxes.text[3], boxes.tall[3], boxes.button[3]], [38, 60, 40]);
+  expect('field texts centred', ['text', 'tall', 'number', 'select', 'button']
+    .map((id) => centred(boxes[id])), Array(5).fill('centred'));
+  const [cx, cy] = boxes.checked;
+  const [ux, uy] = boxes.unchecked;
+  expect('checkboxes', [blue(cx + 3, cy + 3), white(ux + 4, uy + 4),
+    white(ux, uy + 8)], [true, true, false]);
+  expect('no native look without appearance', ['plain', 'prefixed'].map((id) => {
+    const [x, y, w, h] = boxes[id];
+    return [[3, 3], [w / 2, h / 2], [0, h / 2]].every(([dx, dy]) =>
+      white(x + dx, y + dy));
+  }), [true, true]);
+  const [rx, ry, rw, rh] = boxes.radio;
+  expect('a checked radio', blue(rx + rw / 2, ry + rh / 2), true);
+  const [gx, gy, gw, gh] = boxes.range;
+  expect('a range at its end', [blue(gx + gw - 4, gy + gh / 2),
+    blue(gx + 2, gy + gh / 2)], [true, true]);
+  const [bx, by, bw, bh] = boxes.progress;
+  expect('a half-filled progress bar', [blue(bx + bw / 4, by + bh / 2),
+    blue(bx + bw * 3 / 4, by + bh / 2)], [true, false]);
+  // Checkedness, not the attribute, is what shows.
+  await contents.mainFrame.runScriptInWindow(`
+    document.getElementById('checked').checked = false;
+    document.getElementById('unchecked').checked = true;`);
+  const after = await contents.capturePage();
+  const afterBlue = (x, y) => {
+    const value = pixel(after, x, y);
+    return (value & 255) > 180 && ((value >> 16) & 255) < 80;
+  };
+  expect('checkboxes follow their checkedness',
+    [afterBlue(cx + 3, cy + 3), afterBlue(ux + 3, uy + 3)], [false, true]);
+  const area = darkRows(boxes.area);
+  expect('text area text from the top, wrapped',
+    area && area[0] - boxes.area[1] < 10 && area[1] - area[0] > 20, true);
+  window.destroy();
+}
+
 // Filters on boxes' pixels, within a few levels of their channels.
 async function filterChecks() {
   const window = await openPage('filters.html');
@@ -399,6 +484,24 @@ async function imageChecks() {
   const image = await window.webContents.capturePage();
   expect('image fills its box', colours(image, [[0, 100], [39, 119], [40, 110],
     [20, 121]]), ['0xFF0000FF', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF']);
+  // Copying puts the image's own pixels on the clipboard; a point off it
+  // leaves the clipboard as it was.
+  const contents = window.webContents;
+  const settled = () => contents.mainFrame.runScriptInWindow('0');
+  clipboard.writeText('kept');
+  contents.copyImageAt(100, 110);
+  await settled();
+  await sleep(50);
+  expect('off the image', [clipboard.readText(), clipboard.readImage().isEmpty()],
+    ['kept', true]);
+  contents.copyImageAt(20, 110);
+  let copied = clipboard.readImage();
+  for (let i = 0; i < 200 && copied.isEmpty(); i++) {
+    await sleep(10);
+    copied = clipboard.readImage();
+  }
+  expect('copied image', [copied.getSize(), colours(copied, [[0, 0], [3, 3]])],
+    [{ width: 4, height: 4 }, ['0xFF0000FF', '0xFF0000FF']]);
   window.destroy();
 }
 
@@ -444,15 +547,18 @@ async function inputChecks() {
   send({ type: 'char', keyCode: 'b' });
   expect('input reaches the page', await logOf(),
     ['click 60,35', 'keydown a', 'input a', 'input ab']);
+  // The key-down went to the widget as a raw key-down.
+  expect('forwarded types', forwarded(contents),
+    ['0', '1', '0', '1', '7', '0', '1', '10', '10']);
   let thrown = null;
   try {
     send({ type: 'noSuchEvent' });
   } catch (error) {
     thrown = error.message;
   }
-  expect('unknown type', [thrown, await logOf()],
+  expect('unknown type', [thrown, await logOf(), forwarded(contents).length],
     ['Invalid event object', ['click 60,35', 'keydown a', 'input a',
-      'input ab']]);
+      'input ab'], 9]);
   window.destroy();
 }
 
@@ -467,6 +573,10 @@ async function scrollChecks() {
     deltaY: -120 });
   expect('scrolled by the wheel', await run('[scrollY, log]'),
     [220, ['scroll 100', 'wheel 120', 'scroll 220']]);
+  // The turn, awaited, then its end: no deltas, not awaited, a phase of
+  // our making.
+  expect('the wheel reaches the widget twice', forwarded(contents),
+    ['6 1 blocking device 0 -120', '6 8 nonblocking synthetic 0 0']);
   contents.scrollToBottom();
   expect('at the bottom', await run('scrollY'), 1450);
   const bottom = await contents.capturePage();
@@ -522,6 +632,30 @@ async function cornerChecks() {
   window.destroy();
 }
 
+// The page has the focus only while its window is the active one; a
+// background page has no window to ask.
+async function focusChecks() {
+  const window = new WebPageWindow({ width: 300, height: 200 });
+  const contents = window.webContents;
+  await load(contents, 'box.html');
+  window.focus();
+  const active = [window.isFocused(), contents.isFocused()];
+  window.blur();
+  contents.focus();
+  const inactive = [window.isFocused(), contents.isFocused()];
+  window.focus();
+  expect('focused with its window', [active, inactive, contents.isFocused()],
+    [[true, true], [false, false], true]);
+  window.destroy();
+  const background = new WebContents({});
+  await load(background, 'box.html');
+  const before = background.isFocused();
+  background.focus();
+  expect('a background page', [before, background.isFocused()],
+    [false, true]);
+  background.destroy();
+}
+
 async function withoutFrameChecks() {
   const window = new WebPageWindow({ show: false, width: 800, height: 600 });
   let rejected = null;
@@ -537,11 +671,12 @@ async function withoutFrameChecks() {
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, resetChecks,
     variableChecks,
-    effectChecks, transformChecks, placeholderChecks, filterChecks,
+    effectChecks, transformChecks, placeholderChecks, controlChecks,
+    filterChecks,
     svgImageChecks, backgroundChecks, lateImageChecks,
     imageChecks, inlineChecks,
     timerChecks, inputChecks, scrollChecks, dragRegionChecks,
-    rendererGoneChecks, cornerChecks, mathChecks,
+    rendererGoneChecks, cornerChecks, mathChecks, focusChecks,
     withoutFrameChecks]) {
     try {
       await checks();

@@ -41,6 +41,16 @@ void DeliverFileDropToPage(WebContents* contents,
                            int32_t x,
                            int32_t y,
                            const std::vector<base::FilePath>& paths);
+// Asks the page of `contents`' main frame for the image its last layout
+// shows at (x, y); its pixels go onto the clipboard as an image. Nothing
+// for a point on no image.
+void CopyImageAtOnPage(WebContents* contents, int32_t x, int32_t y);
+// A page's answer to that: taken only from the main frame that was asked
+// and has not answered yet; `has_image` false when there was none.
+void TakePageClipboardImage(RenderFrameHost* frame,
+                            bool has_image,
+                            const std::string& pixels,
+                            const std::vector<std::string>& items);
 // Scrolls the page to its top or to its bottom.
 void ScrollPageToEdge(WebContents* contents, bool bottom);
 // Runs an editing command ("undo", "redo", "cut", "copy", "paste",

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_WIDGET_HOST_VIEW_H_
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_RENDER_WIDGET_HOST_VIEW_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -13,6 +14,24 @@ class WebKeyboardEvent;
 }  // namespace blink
 
 namespace content {
+
+// An input event the embedder forwarded to a widget, as the widget took
+// it: its engine type and, for a wheel, its phase, dispatch and deltas.
+struct ForwardedInputEvent {
+  // The engine's wheel phases.
+  static constexpr int32_t kPhaseNone = 0;
+  static constexpr int32_t kPhaseBegan = 1;
+  static constexpr int32_t kPhaseEnded = 8;
+
+  int32_t type = 0;
+  int32_t phase = kPhaseNone;
+  // Whether the page's answer is awaited before the next input goes.
+  bool blocking = true;
+  // A phase made up by the sender, not reported by a device.
+  bool synthetic_phase = false;
+  float delta_x = 0;
+  float delta_y = 0;
+};
 
 // The browser side of the widget a page's main frame draws into: what the
 // page is told of its visibility. Owned by the frame's host.
@@ -52,8 +71,22 @@ class RenderWidgetHost {
     return false;
   }
 
+  // Each input forwarded to the widget is kept, the latest ones only, for
+  // those who check what reached it.
+  void RecordForwardedInput(const ForwardedInputEvent& event) {
+    constexpr size_t kKept = 64;
+    if (forwarded_input_.size() == kKept) {
+      forwarded_input_.erase(forwarded_input_.begin());
+    }
+    forwarded_input_.push_back(event);
+  }
+  const std::vector<ForwardedInputEvent>& forwarded_input() const {
+    return forwarded_input_;
+  }
+
  private:
   bool keep_visible_ = false;
+  std::vector<ForwardedInputEvent> forwarded_input_;
   std::vector<std::pair<int, KeyPressEventCallback>> key_press_callbacks_;
   int last_key_press_id_ = 0;
 };

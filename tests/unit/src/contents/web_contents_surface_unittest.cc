@@ -117,7 +117,7 @@ TEST_F(WebContentsSurfaceTest, ThePrototypeFollowsTheReconciledTable) {
       "44:21:m,45:22:m,48:22:m,49:13:m,50:12:m,51:18:m,38:12:m,39:13:m,40:16:m,"
       "41:17:m,42:16:m,43:16:m,46:14:m,47:14:m,92:23:m,93:19:m,94:19:m,"
       "95:20:m,99:12:m,100:15:m,63:11:m,64:14:"
-      "m,"
+      "m,102:11:m,69:5:m,70:9:m,"
       "66:7:m,"
       "67:18:m,-:10:m,71:14:m,72:22:m,73:20:m,75:9:m,76:14:m,77:11:m,"
       "78:13:m,79:12:m,"
@@ -152,6 +152,21 @@ TEST_F(WebContentsSurfaceTest, ThePrototypeFollowsTheReconciledTable) {
                 "contents instanceof module.WebContents && "
                 "Object.keys(module).map((k) => k.length).join(',')"),
             "11,6,9,20,17");
+}
+
+// Only a token that parses, and is not the null one, sets the attached
+// flag; a guest without an embedder link takes nothing more.
+TEST_F(WebContentsSurfaceTest, OnlyAFrameTokenAttaches) {
+  for (const char* bad :
+       {"'not a token'", "''", "'00000000000000000000000000000000'",
+        "'0123456789ABCDEF0123456789ABCDEG'", "'0123456789ABCDEF'"}) {
+    EXPECT_EQ(Outcome(std::string("contents.attachToIframe(") + bad + ")"),
+              "returned undefined")
+        << bad;
+    EXPECT_FALSE(wrapper_->attached()) << bad;
+  }
+  Run("contents.attachToIframe('0123456789ABCDEF0123456789ABCDEF')");
+  EXPECT_TRUE(wrapper_->attached());
 }
 
 TEST_F(WebContentsSurfaceTest, ReceiversAndArguments) {
