@@ -359,8 +359,8 @@ Result RunVireo(int windows, bool spare, bool fork_server) {
   if (!spare) {
     env.push_back("VIREO_DISABLE_SPARE_RENDERER=1");
   }
-  if (!fork_server) {
-    env.push_back("VIREO_DISABLE_RENDERER_FORK_SERVER=1");
+  if (fork_server) {
+    env.push_back("VIREO_RENDERER_FORK_SERVER=1");
   }
   const Clock::time_point start = Clock::now();
   Child child =
@@ -471,8 +471,8 @@ std::vector<double> NewWindowTimes(bool spare, bool fork_server) {
   if (!spare) {
     env.push_back("VIREO_DISABLE_SPARE_RENDERER=1");
   }
-  if (!fork_server) {
-    env.push_back("VIREO_DISABLE_RENDERER_FORK_SERVER=1");
+  if (fork_server) {
+    env.push_back("VIREO_RENDERER_FORK_SERVER=1");
   }
   Child child =
       Spawn({g_vireo, VIREO_BENCH_SOURCE_DIR "/bench/apps/windows"}, env);

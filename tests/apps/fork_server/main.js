@@ -1,5 +1,5 @@
-// Renderers forked by the fork server (on unless
-// VIREO_DISABLE_RENDERER_FORK_SERVER is set): each window's page runs in a child
+// Renderers forked by the fork server (on when VIREO_RENDERER_FORK_SERVER
+// is set): each window's page runs in a child
 // of the browser's own (the browser waits for it and sees its exit), a
 // crash of one reaches neither another page nor the server, and windows
 // still open once the server itself is gone. Prints "FAILED <name>: <why>"
@@ -110,8 +110,7 @@ async function checks() {
 
 app.whenReady().then(async () => {
   try {
-    await (process.env.VIREO_DISABLE_RENDERER_FORK_SERVER ? offChecks()
-                                                          : checks());
+    await (process.env.VIREO_RENDERER_FORK_SERVER ? checks() : offChecks());
   } catch (error) {
     failures.push(`threw: ${error && error.stack}`);
   }

@@ -45,18 +45,18 @@ TEST(ForkServerAppTest, ForkedRenderersServeCrashAloneAndAreSeenToEnd) {
   const struct {
     const char* label;
     std::optional<std::string> spare_off;
-    std::optional<std::string> fork_server_off;
+    std::optional<std::string> fork_server;
     size_t children;
   } cases[] = {
-      {"spare on", std::nullopt, std::nullopt, 5},
-      {"spare off", "1", std::nullopt, 5},
-      {"fork server off", std::nullopt, "1", 1},
+      {"spare on", std::nullopt, "1", 5},
+      {"spare off", "1", "1", 5},
+      {"fork server off", std::nullopt, std::nullopt, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     test::ChildOptions options;
     options.env["VIREO_NODE_MODE"] = std::nullopt;
-    options.env["VIREO_DISABLE_RENDERER_FORK_SERVER"] = c.fork_server_off;
+    options.env["VIREO_RENDERER_FORK_SERVER"] = c.fork_server;
     options.env["VIREO_DISABLE_SPARE_RENDERER"] = c.spare_off;
     test::ChildResult result =
         test::RunChild({test::VireoExecutable(),
