@@ -75,6 +75,12 @@ bool IsRenderer(pid_t pid) {
   return cmdline.find("--type=renderer ") != std::string::npos;
 }
 
+bool IsForkServer(pid_t pid) {
+  std::string cmdline = ReadProcFile(pid, "cmdline");
+  std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+  return cmdline.find("--type=fork-server ") != std::string::npos;
+}
+
 double RssKilobytes(pid_t pid) {
   return KilobytesOf(ReadProcFile(pid, "status"), "VmRSS:");
 }

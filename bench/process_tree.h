@@ -14,6 +14,8 @@ std::vector<pid_t> ProcessTree(pid_t root);
 // Whether the process was started as a page renderer (its command line
 // says `--type=renderer`, as both this runtime's and Chromium's do).
 bool IsRenderer(pid_t pid);
+// Whether the process is the runtime's renderer fork server.
+bool IsForkServer(pid_t pid);
 
 // Kilobytes of the process's resident and proportional set sizes; 0 when
 // it is gone.

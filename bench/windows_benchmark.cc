@@ -5,7 +5,8 @@
 // launch to all pages loaded, the CPU of the whole process tree per window
 // once it settled (a spare's warm-up included), and the proportional set
 // size of the page processes per window. Then the time a new window takes
-// to a loaded tiny page, with a spare ready and without. Prints the ratios.
+// to a loaded tiny page, with a spare ready and without. Each with renderers
+// spawned and forked from the fork server. Prints the ratios.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench/process_tree.h"
@@ -135,6 +137,9 @@ TreeSample SampleTree(pid_t root) {
     if (vireo::bench::IsRenderer(pid)) {
       sample.renderer_pss_kb += vireo::bench::PssKilobytes(pid);
       ++sample.renderers;
+    } else if (vireo::bench::IsForkServer(pid)) {
+      // It shares its pages with the renderers it forked: its part counts.
+      sample.renderer_pss_kb += vireo::bench::PssKilobytes(pid);
     }
   }
   return sample;
@@ -343,7 +348,7 @@ void Measure(pid_t root, int windows, Result* result) {
   result->ok = true;
 }
 
-Result RunVireo(int windows, bool spare) {
+Result RunVireo(int windows, bool spare, bool fork_server) {
   Result result;
   std::string pages;
   for (int i = 0; i < windows; ++i) {
@@ -353,6 +358,9 @@ Result RunVireo(int windows, bool spare) {
                                   "VIREO_BENCH_HOLD_MS=2500"};
   if (!spare) {
     env.push_back("VIREO_DISABLE_SPARE_RENDERER=1");
+  }
+  if (fork_server) {
+    env.push_back("VIREO_RENDERER_FORK_SERVER=1");
   }
   const Clock::time_point start = Clock::now();
   Child child =
@@ -452,7 +460,7 @@ double Median(std::vector<double> values) {
 }
 
 // A new window to a loaded tiny page, one after another.
-std::vector<double> NewWindowTimes(bool spare) {
+std::vector<double> NewWindowTimes(bool spare, bool fork_server) {
   std::filesystem::create_directories(g_dir + "/tiny");
   std::ofstream(g_dir + "/tiny/page0.html")
       << "<!DOCTYPE html><html><head><title>tiny</title></head><body><p>tiny"
@@ -462,6 +470,9 @@ std::vector<double> NewWindowTimes(bool spare) {
       "VIREO_BENCH_REPEAT=15", "VIREO_BENCH_HOLD_MS=0"};
   if (!spare) {
     env.push_back("VIREO_DISABLE_SPARE_RENDERER=1");
+  }
+  if (fork_server) {
+    env.push_back("VIREO_RENDERER_FORK_SERVER=1");
   }
   Child child =
       Spawn({g_vireo, VIREO_BENCH_SOURCE_DIR "/bench/apps/windows"}, env);
@@ -506,34 +517,51 @@ int main(int argc, char** argv) {
 
   std::map<int, Result> one_window;
   for (int windows : kCounts) {
-    Result on = RunVireo(windows, /*spare=*/true);
-    Result off = RunVireo(windows, /*spare=*/false);
+    Result on = RunVireo(windows, /*spare=*/true, /*fork_server=*/false);
+    Result off = RunVireo(windows, /*spare=*/false, /*fork_server=*/false);
+    Result forked_on = RunVireo(windows, /*spare=*/true, /*fork_server=*/true);
+    Result forked_off =
+        RunVireo(windows, /*spare=*/false, /*fork_server=*/true);
     Result theirs;
     theirs.why = "no chromium on PATH";
     if (chromium) {
       theirs = RunChromium(windows, &beacons);
     }
-    PrintRow("vireo, spare on", windows, on);
-    PrintRow("vireo, spare off", windows, off);
+    PrintRow("spawned, spare on", windows, on);
+    PrintRow("spawned, spare off", windows, off);
+    PrintRow("forked, spare on", windows, forked_on);
+    PrintRow("forked, spare off", windows, forked_off);
     PrintRow("headless chromium tabs", windows, theirs);
     if (on.ok && off.ok) {
-      std::printf("  spare on / spare off:\n");
+      std::printf("  spawned, spare on / spare off:\n");
       PrintRatio("all loaded", on.wall_ms, off.wall_ms);
       PrintRatio("CPU per window", on.cpu_ms_per_window, off.cpu_ms_per_window);
       PrintRatio("PSS per window", on.pss_mib_per_window,
                  off.pss_mib_per_window);
     }
-    if (on.ok && theirs.ok) {
-      std::printf("  vireo (spare on) / chromium:\n");
-      PrintRatio("all loaded", on.wall_ms, theirs.wall_ms);
-      PrintRatio("CPU per window", on.cpu_ms_per_window,
+    for (const auto& [label, forked, spawned] :
+         {std::tuple{"fork server / spawned, spare on:", &forked_on, &on},
+          std::tuple{"fork server / spawned, spare off:", &forked_off, &off}}) {
+      if (forked->ok && spawned->ok) {
+        std::printf("  %s\n", label);
+        PrintRatio("all loaded", forked->wall_ms, spawned->wall_ms);
+        PrintRatio("CPU per window", forked->cpu_ms_per_window,
+                   spawned->cpu_ms_per_window);
+        PrintRatio("PSS per window", forked->pss_mib_per_window,
+                   spawned->pss_mib_per_window);
+      }
+    }
+    if (forked_on.ok && theirs.ok) {
+      std::printf("  vireo (forked, spare on) / chromium:\n");
+      PrintRatio("all loaded", forked_on.wall_ms, theirs.wall_ms);
+      PrintRatio("CPU per window", forked_on.cpu_ms_per_window,
                  theirs.cpu_ms_per_window);
-      PrintRatio("PSS per window", on.pss_mib_per_window,
+      PrintRatio("PSS per window", forked_on.pss_mib_per_window,
                  theirs.pss_mib_per_window);
     } else if (!theirs.ok) {
       std::printf("  vireo / chromium: not measured: %s\n", theirs.why.c_str());
     }
-    one_window[windows] = on;
+    one_window[windows] = forked_on;
   }
   if (one_window[1].ok && one_window[50].ok) {
     PrintRatio("CPU per window, 50 windows / 1",
@@ -541,13 +569,19 @@ int main(int argc, char** argv) {
                one_window[1].cpu_ms_per_window);
   }
 
-  std::vector<double> with_spare = NewWindowTimes(true);
-  std::vector<double> without = NewWindowTimes(false);
+  std::vector<double> with_spare = NewWindowTimes(true, false);
+  std::vector<double> without = NewWindowTimes(false, false);
+  std::vector<double> forked_with_spare = NewWindowTimes(true, true);
+  std::vector<double> forked_without = NewWindowTimes(false, true);
   std::printf(
       "new window to a loaded tiny page (median of %zu): spare on "
-      "%.1f ms, spare off %.1f ms\n",
-      with_spare.size(), Median(with_spare), Median(without));
+      "%.1f ms, spare off %.1f ms; fork server: spare on %.1f ms, spare off "
+      "%.1f ms\n",
+      with_spare.size(), Median(with_spare), Median(without),
+      Median(forked_with_spare), Median(forked_without));
   PrintRatio("new window, spare on / off", Median(with_spare), Median(without));
+  PrintRatio("new window, forked / spawned, spare off", Median(forked_without),
+             Median(without));
   std::filesystem::remove_all(g_dir);
   return 0;
 }

@@ -116,6 +116,13 @@ std::optional<int> AppMainDelegate::BasicStartupComplete() {
   if (is_browser && env->HasVar(kNoSpareRendererVariable)) {
     command_line->AppendSwitch(::switches::kDisableSpareRenderer);
   }
+  // Renderers forked from a server started before the browser's threads
+  // start sooner and share more of their pages, but share its address-space
+  // layout too: only when asked.
+  if (is_browser && env->HasVar(kRendererForkServerVariable) &&
+      !command_line->HasSwitch(::switches::kDisableRendererForkServer)) {
+    command_line->AppendSwitch(::switches::kRendererForkServer);
+  }
 
   sampling_profiler_ = tracing::TracingSamplerProfiler::CreateOnMainThread();
 

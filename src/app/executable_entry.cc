@@ -8,7 +8,9 @@
 #include "platform/base/command_line.h"
 #include "platform/base/console.h"
 #include "platform/base/i18n/icu_util.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/content/public/app/content_main.h"
+#include "platform/content/public/app/fork_server.h"
 #include "platform/content/public/common/content_switches.h"
 #include "platform/content/sandbox/sandbox_types.h"
 #include "platform/crashpad/client_data.h"
@@ -41,6 +43,33 @@ bool EnvironmentVariableExists(const char* name) {
   size_t required_size = 0;
   getenv_s(&required_size, nullptr, 0, name);
   return required_size != 0;
+}
+
+// A fork server's child takes the arguments it was forked with as its
+// own, then starts as a launched child would.
+void AdoptForkedArguments(const std::vector<std::string>& args) {
+  std::vector<const char*> pointers;
+  std::vector<std::u16string> wide;
+  std::vector<const WCHAR*> wide_pointers;
+  for (const std::string& arg : args) {
+    pointers.push_back(arg.c_str());
+    wide.push_back(base::UTF8ToUTF16(arg));
+  }
+  for (const std::u16string& arg : wide) {
+    wide_pointers.push_back(arg.c_str());
+  }
+  base::CommandLine::Reset();
+  base::CommandLine::Init(static_cast<int>(pointers.size()), pointers.data());
+  ProcessArgvStore::Save(static_cast<int>(wide_pointers.size()),
+                         wide_pointers.data());
+}
+
+// Loads what every renderer shares before the server forks any: the
+// libraries are mapped and relocated already; ICU's data is set up here.
+// Nothing of a session or a page is known yet.
+std::vector<std::string> RunForkServerRole() {
+  base::i18n::InitializeICU();
+  return content::RunForkServer();
 }
 
 int RunNodeMode() {
@@ -132,6 +161,10 @@ int ExecutableEntry(HINSTANCE instance,
   base::CommandLine::Init(0, nullptr);
   ProcessArgvStore::Save(argc, argv);
   LocalFree(argv);
+  if (base::CommandLine::ForCurrentProcess()->GetSwitchValueASCII(
+          ::switches::kProcessType) == ::switches::kForkServerProcess) {
+    AdoptForkedArguments(RunForkServerRole());
+  }
 
 #if defined(VIREO_TESTING)
   if (std::optional<int> code = RunTestingSwitch()) {

@@ -20,6 +20,10 @@ inline constexpr char kNoSandboxVariable[] = "VIREO_DISABLE_SANDBOX";
 // its page commits.
 inline constexpr char kNoSpareRendererVariable[] =
     "VIREO_DISABLE_SPARE_RENDERER";
+// Renderers are forked from a fork server the browser starts first rather
+// than started from the executable again.
+inline constexpr char kRendererForkServerVariable[] =
+    "VIREO_RENDERER_FORK_SERVER";
 // Lets the system show its own crash dialog (restores the error mode).
 inline constexpr char kSystemCrashDialogVariable[] =
     "VIREO_SHOW_SYSTEM_CRASH_BOX";

@@ -18,6 +18,7 @@
 #include "platform/base/win/scoped_com_initializer.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/content/browser/browser_thread_impl.h"
+#include "platform/content/browser/fork_server_host.h"
 #include "platform/content/browser/spare_render_process.h"
 #include "platform/content/public/app/content_main_delegate.h"
 #include "platform/content/public/app/stage_trace.h"
@@ -206,6 +207,13 @@ int RunBrowserMainParts(BrowserMainParts* parts) {
 }
 
 int RunBrowserProcess(ContentMainDelegate* delegate) {
+  // Started before the browser's threads, from a process that has none.
+  base::ScopedClosureRunner stop_fork_server;
+  if (base::CommandLine::ForCurrentProcess()->HasSwitch(
+          switches::kRendererForkServer) &&
+      ForkServerHost::Start()) {
+    stop_fork_server.ReplaceClosure(base::BindOnce(&ForkServerHost::Stop));
+  }
   StageTrace::Record("ShouldCreateFeatureList");
   delegate->ShouldCreateFeatureList(InvokedInBrowserProcess());
   StageTrace::Record("ShouldInitializeMojo");

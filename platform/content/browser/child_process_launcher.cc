@@ -15,6 +15,8 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/logging.h"
 #include "platform/base/path_service.h"
+#include "platform/base/strings/string_number_conversions.h"
+#include "platform/content/browser/fork_server_host.h"
 #include "platform/content/public/browser/child_process_host.h"
 #include "platform/content/public/browser/content_browser_client.h"
 #include "platform/content/public/common/content_client.h"
@@ -79,6 +81,19 @@ std::vector<std::string> ChildEnvironment(
     result.push_back(name + "=" + value);
   }
   return result;
+}
+
+// Whether the fork server can start this child as a spawn would: a
+// renderer that names no descriptor of the browser's by number.
+bool ForkServerCanLaunch(const base::CommandLine& command_line) {
+  if (!ForkServerHost::IsRunning() ||
+      command_line.GetSwitchValueASCII(switches::kProcessType) !=
+          switches::kRendererProcess) {
+    return false;
+  }
+  int inherited = 0;
+  return !base::StringToInt(
+      command_line.GetSwitchValueASCII(switches::kLogFile), &inherited);
 }
 
 }  // namespace
@@ -210,9 +225,23 @@ std::unique_ptr<ChildProcessLauncher> ChildProcessLauncher::LaunchCommandLine(
     }
     envp.push_back(nullptr);
   }
-  pid_t pid = 0;
-  int error = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
-                          own_environment ? envp.data() : environ);
+  pid_t pid = -1;
+  if (ForkServerCanLaunch(command_line)) {
+    ForkRequest request;
+    request.argv = args;
+    request.environment =
+        own_environment ? env_texts : ChildEnvironment(Options());
+    request.current_directory = options.current_directory.value();
+    request.has_stdout = stdout_fd.fd >= 0;
+    request.has_stderr = stderr_fd.fd >= 0;
+    pid = ForkServerHost::Launch(request, child_end.fd(), stdout_fd.fd,
+                                 stderr_fd.fd);
+  }
+  int error = 0;
+  if (pid <= 0) {
+    error = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
+                        own_environment ? envp.data() : environ);
+  }
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     LOG(ERROR) << "cannot start " << args[0] << ": " << strerror(error);

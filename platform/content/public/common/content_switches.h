@@ -13,6 +13,16 @@ inline constexpr char kDisableSpareRenderer[] = "disable-spare-renderer";
 // A renderer started ahead of need: it readies its page engine before any
 // document comes.
 inline constexpr char kSpareRenderer[] = "spare-renderer";
+// The browser forks its renderers from a fork server started before its
+// threads.
+inline constexpr char kRendererForkServer[] = "renderer-fork-server";
+// The embedder starts no fork server: renderers start from the executable.
+inline constexpr char kDisableRendererForkServer[] =
+    "disable-renderer-fork-server";
+// The child that forks renderers for the browser.
+inline constexpr char kForkServerProcess[] = "fork-server";
+// Room the fork server keeps for its children's arguments.
+inline constexpr char kArgumentRoom[] = "argument-room";
 inline constexpr char kUtilityProcess[] = "utility";
 inline constexpr char kGpuProcess[] = "gpu-process";
 inline constexpr char kPpapiPluginProcess[] = "ppapi";
