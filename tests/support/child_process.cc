@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -227,6 +228,30 @@ std::vector<std::string> ReadLines(const std::string& path) {
     start = end + 1;
   }
   return lines;
+}
+
+bool IsRunning(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)),
+                   std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() &&
+         text[close + 2] != 'Z' && text[close + 2] != 'X';
+}
+
+std::vector<int> PidsPrinted(const std::string& out, const std::string& label) {
+  std::vector<int> pids;
+  const std::string prefix = label + " ";
+  size_t at = out.find(prefix);
+  if (at == std::string::npos) {
+    return pids;
+  }
+  at += prefix.size();
+  std::istringstream line(out.substr(at, out.find('\n', at) - at));
+  for (int pid = 0; line >> pid;) {
+    pids.push_back(pid);
+  }
+  return pids;
 }
 
 }  // namespace vireo::test

@@ -45,6 +45,12 @@ std::string ReadFileOrEmpty(const std::string& path);
 // The lines of a file, without their ends; none when it cannot be read.
 std::vector<std::string> ReadLines(const std::string& path);
 
+// Whether `pid` is still a running (not ended, not zombie) process.
+bool IsRunning(int pid);
+// The process ids an app printed on its line starting with `label` and a
+// space ("RENDERERS 12 13"); none without such a line.
+std::vector<int> PidsPrinted(const std::string& out, const std::string& label);
+
 }  // namespace vireo::test
 
 #endif  // TESTS_SUPPORT_CHILD_PROCESS_H_

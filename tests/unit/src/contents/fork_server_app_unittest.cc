@@ -6,10 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,29 +14,6 @@
 
 namespace vireo {
 namespace {
-
-// Whether `pid` is still a running (not ended, not zombie) process.
-bool Running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)),
-                   std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() &&
-         text[close + 2] != 'Z' && text[close + 2] != 'X';
-}
-
-std::vector<int> ChildrenSeen(const std::string& out) {
-  std::vector<int> pids;
-  size_t at = out.find("CHILDREN ");
-  if (at == std::string::npos) {
-    return pids;
-  }
-  std::istringstream line(out.substr(at + 9, out.find('\n', at) - at - 9));
-  for (int pid = 0; line >> pid;) {
-    pids.push_back(pid);
-  }
-  return pids;
-}
 
 TEST(ForkServerAppTest, ForkedRenderersServeCrashAloneAndAreSeenToEnd) {
   const struct {
@@ -67,10 +41,10 @@ TEST(ForkServerAppTest, ForkedRenderersServeCrashAloneAndAreSeenToEnd) {
     EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("all checks passed"), std::string::npos)
         << result.out << result.err;
-    std::vector<int> pids = ChildrenSeen(result.out);
+    std::vector<int> pids = test::PidsPrinted(result.out, "CHILDREN");
     EXPECT_EQ(pids.size(), c.children) << result.out;
     for (int pid : pids) {
-      EXPECT_FALSE(Running(pid)) << "child " << pid << " outlived quit";
+      EXPECT_FALSE(test::IsRunning(pid)) << "child " << pid << " outlived quit";
     }
   }
 }

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,29 +13,6 @@
 
 namespace vireo {
 namespace {
-
-// Whether `pid` is still a running (not ended, not zombie) process.
-bool Running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)),
-                   std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() &&
-         text[close + 2] != 'Z' && text[close + 2] != 'X';
-}
-
-std::vector<int> RenderersSeen(const std::string& out) {
-  std::vector<int> pids;
-  size_t at = out.find("RENDERERS ");
-  if (at == std::string::npos) {
-    return pids;
-  }
-  std::istringstream line(out.substr(at + 10, out.find('\n', at) - at - 10));
-  for (int pid = 0; line >> pid;) {
-    pids.push_back(pid);
-  }
-  return pids;
-}
 
 TEST(SpareRendererAppTest,
      WindowsTakeTheSpareOfTheirKindAndNothingOutlivesQuit) {
@@ -64,10 +38,11 @@ TEST(SpareRendererAppTest,
     EXPECT_EQ(result.out.find("FAILED"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("all checks passed"), std::string::npos)
         << result.out << result.err;
-    std::vector<int> pids = RenderersSeen(result.out);
+    std::vector<int> pids = test::PidsPrinted(result.out, "RENDERERS");
     EXPECT_GE(pids.size(), c.min_renderers) << result.out;
     for (int pid : pids) {
-      EXPECT_FALSE(Running(pid)) << "renderer " << pid << " outlived quit";
+      EXPECT_FALSE(test::IsRunning(pid))
+          << "renderer " << pid << " outlived quit";
     }
   }
 }
