@@ -76,6 +76,13 @@ litehtml::elements_vector WithTextRunsWrapped(
     const std::shared_ptr<litehtml::element>& container,
     const litehtml::elements_vector& children);
 
+// Whether `element` is the engine's box of a ::before or ::after.
+inline bool IsPseudoBox(const litehtml::element::ptr& element) {
+  const char* name = element ? element->get_tagName() : nullptr;
+  return name && (std::string_view(name) == "::before" ||
+                  std::string_view(name) == "::after");
+}
+
 // While it lives, the engine's ::before and ::after boxes are out of
 // `children`: the engine made them before styling their siblings, and
 // counted them as siblings (`h1 ~ p`, `* + *`, `:first-child` matched
@@ -84,11 +91,11 @@ class PseudoBoxesHidden {
  public:
   explicit PseudoBoxesHidden(const litehtml::elements_vector& children)
       : children_(const_cast<litehtml::elements_vector&>(children)) {
-    if (!children_.empty() && IsPseudo(children_.front(), "::before")) {
+    if (!children_.empty() && IsPseudoBox(children_.front())) {
       before_ = children_.front();
       children_.erase(children_.begin());
     }
-    if (!children_.empty() && IsPseudo(children_.back(), "::after")) {
+    if (!children_.empty() && IsPseudoBox(children_.back())) {
       after_ = children_.back();
       children_.pop_back();
     }
@@ -105,11 +112,6 @@ class PseudoBoxesHidden {
   }
 
  private:
-  static bool IsPseudo(const litehtml::element::ptr& child, const char* tag) {
-    const char* name = child ? child->get_tagName() : nullptr;
-    return name && std::string_view(name) == tag;
-  }
-
   litehtml::elements_vector& children_;
   litehtml::element::ptr before_;
   litehtml::element::ptr after_;

@@ -139,8 +139,7 @@ void DropEmptyPseudoBoxes(const litehtml::element::ptr& element) {
     if (!child) {
       continue;
     }
-    const std::string_view tag = child->get_tagName();
-    if (tag == "::before" || tag == "::after") {
+    if (IsPseudoBox(child)) {
       const char* content = child->get_style_property("content", false, "");
       const std::string_view value = content ? content : "";
       if (value.empty() || value == "normal" || value == "none") {

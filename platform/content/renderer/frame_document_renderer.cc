@@ -97,6 +97,20 @@ std::vector<std::string> ReadErrorParts(v8::Local<v8::Context> context,
   return parts;
 }
 
+// Whether a thrown `value` is an error whose name and message go with it:
+// the engine's own errors and a DOMException.
+bool IsThrownError(v8::Local<v8::Context> context, v8::Local<v8::Value> value) {
+  if (value->IsNativeError()) {
+    return true;
+  }
+  if (!value->IsObject()) {
+    return false;
+  }
+  const v8::String::Utf8Value name(
+      context->GetIsolate(), value.As<v8::Object>()->GetConstructorName());
+  return *name && std::string_view(*name) == "DOMException";
+}
+
 }  // namespace
 
 // One frame of the renderer: its render frame, whose document's events it
@@ -812,13 +826,7 @@ void FrameDocumentRenderer::ReportScriptResult(int32_t routing_id,
         &json);
   }
   std::vector<std::string> error_parts;
-  // A thrown DOMException is an error too: its name and message go with it.
-  if (!success &&
-      (value->IsNativeError() ||
-       (value->IsObject() &&
-        *v8::String::Utf8Value(context->GetIsolate(),
-                               value.As<v8::Object>()->GetConstructorName()) ==
-            std::string_view("DOMException")))) {
+  if (!success && IsThrownError(context, value)) {
     error_parts = ReadErrorParts(context, value.As<v8::Object>());
   }
   Report(routing_id, 0, mojom::FrameDocumentEvent::kScriptResult, request,
