@@ -1291,6 +1291,70 @@ void Relax(const element& box, std::vector<RelaxedWidth>* relaxed, int depth) {
 
 }  // namespace
 
+int InlineContentWidth(const litehtml::box::vector& lines) {
+  int widest = 0;
+  for (const litehtml::box::ptr& line : lines) {
+    if (line->get_type() == litehtml::box_line) {
+      widest = std::max(widest, line->right());
+    }
+  }
+  return widest;
+}
+
+std::vector<int> SharedColumnWidths(litehtml::table_grid& grid) {
+  const int count = grid.cols_count();
+  if (count < 2) {
+    return {};
+  }
+  int total = 0;
+  int taken = 0;   // by columns of a width of their own
+  int widest = 0;  // the automatic columns' widest content together
+  int autos = 0;
+  for (int c = 0; c < count; ++c) {
+    const litehtml::table_column& column = grid.column(c);
+    total += column.width;
+    if (column.css_width.is_predefined()) {
+      widest += column.max_width;
+      ++autos;
+    } else {
+      taken += column.width;
+    }
+  }
+  const int extra = total - taken - widest;
+  if (autos == 0 || extra <= 0) {
+    return {};
+  }
+  std::vector<int> widths(static_cast<size_t>(count), 0);
+  int given = taken;
+  for (int c = 0; c < count; ++c) {
+    const litehtml::table_column& column = grid.column(c);
+    if (!column.css_width.is_predefined()) {
+      widths[c] = column.width;
+      continue;
+    }
+    const double share =
+        widest > 0 ? static_cast<double>(extra) * column.max_width / widest
+                   : static_cast<double>(extra) / autos;
+    widths[c] = column.max_width + static_cast<int>(share);
+    given += widths[c];
+  }
+  // What rounding left goes to the automatic columns from the first.
+  for (int c = 0; given < total; c = (c + 1) % count) {
+    if (grid.column(c).css_width.is_predefined()) {
+      ++widths[c];
+      ++given;
+    }
+  }
+  bool same = true;
+  for (int c = 0; c < count; ++c) {
+    same = same && std::abs(widths[c] - grid.column(c).width) <= 1;
+  }
+  if (same) {
+    return {};
+  }
+  return widths;
+}
+
 void RelaxPercentageWidths(const litehtml::element& box,
                            std::vector<RelaxedWidth>* relaxed) {
   Relax(box, relaxed, 0);

@@ -70,6 +70,18 @@ void RelaxPercentageWidths(const litehtml::element& box,
                            std::vector<RelaxedWidth>* relaxed);
 void RestoreWidths(std::vector<RelaxedWidth>* relaxed);
 
+// How far the widest of `lines` (just laid out) reaches into its box: the
+// engine's own measure of a box's content leaves out the padding, border
+// and margin of the inline boxes closing its lines.
+int InlineContentWidth(const litehtml::box::vector& lines);
+
+// The columns' widths of a table the engine just laid out wider than its
+// columns' content, where the room over it goes to the automatic columns
+// in proportion to their widest content (the engine may give it all to
+// one); columns of a width of their own keep theirs. Empty where the
+// engine's widths stand.
+std::vector<int> SharedColumnWidths(litehtml::table_grid& grid);
+
 // `children` of a flex or grid container with each run of text in an
 // anonymous block, as those containers make text runs items of their own.
 litehtml::elements_vector WithTextRunsWrapped(
@@ -251,7 +263,26 @@ class BoxLayoutElement : public Base, public SizedItem {
   int LayOut(int x, int y, int max_width, bool second_pass) {
     const BorderBoxHeight border_box(this, max_width);
     if (kind_ == ContainerKind::kNone) {
-      return Base::render(x, y, max_width, second_pass);
+      if (this->m_display == litehtml::display_table ||
+          this->m_display == litehtml::display_inline_table) {
+        return LayTable(x, y, max_width, second_pass);
+      }
+      const bool shrinks = ShrinksToFit();
+      if (second_pass && shrinks) {
+        // Laid out again at the width the engine measured: room enough for
+        // the lines as they were.
+        max_width = std::max(max_width, InlineContentWidth(this->m_boxes) +
+                                            this->content_margins_width());
+      }
+      const int width = Base::render(x, y, max_width, second_pass);
+      const int lines = InlineContentWidth(this->m_boxes);
+      if (shrinks && lines > this->m_pos.width &&
+          this->m_css_max_width.is_predefined()) {
+        this->m_pos.width =
+            std::min(lines, max_width - this->content_margins_width());
+      }
+      return std::max(
+          width, std::min(lines + this->content_margins_width(), max_width));
     }
     // The engine lays out the container's own box alone: its children are
     // laid out here, once.
@@ -285,6 +316,29 @@ class BoxLayoutElement : public Base, public SizedItem {
       return preferred + this->content_margins_width();
     }
     return std::max(width, preferred + this->content_margins_width());
+  }
+
+  // The engine's table layout, then again with the columns' widths shared
+  // as browsers share them where the engine gave the room to one column.
+  int LayTable(int x, int y, int max_width, bool second_pass) {
+    int width = Base::render(x, y, max_width, second_pass);
+    litehtml::table_grid* grid = this->m_grid.get();
+    const std::vector<int> widths =
+        grid ? SharedColumnWidths(*grid) : std::vector<int>();
+    if (widths.empty()) {
+      return width;
+    }
+    std::vector<litehtml::css_length> own;
+    for (int c = 0; c < grid->cols_count(); ++c) {
+      own.push_back(grid->column(c).css_width);
+      grid->column(c).css_width.set_value(static_cast<float>(widths[c]),
+                                          litehtml::css_units_px);
+    }
+    width = Base::render(x, y, max_width, second_pass);
+    for (int c = 0; c < grid->cols_count(); ++c) {
+      grid->column(c).css_width = own[c];
+    }
+    return width;
   }
 
   int RenderSized(int x,
@@ -322,20 +376,32 @@ class BoxLayoutElement : public Base, public SizedItem {
 
   // The engine takes a given height as the content's whatever the box
   // sizing: while it lays the box out, a border box's height is given as
-  // its content's, padding and borders taken off (percentages of the
-  // containing block's height stay as they are).
+  // its content's, padding and borders taken off (a percentage of the
+  // containing block's height as what it comes to; it stays where that
+  // height is not definite).
   class BorderBoxHeight {
    public:
     BorderBoxHeight(BoxLayoutElement* box, int max_width)
         : box_(box), height_(box->m_css_height), sizing_(box->m_box_sizing) {
       if (sizing_ != litehtml::box_sizing_border_box ||
-          box->m_css_height.is_predefined() ||
-          box->m_css_height.units() == litehtml::css_units_percentage) {
+          box->m_css_height.is_predefined()) {
         box_ = nullptr;
         return;
       }
-      const int given = box->get_document()->cvt_units(box->m_css_height,
-                                                       box->get_font_size(), 0);
+      int given = 0;
+      if (box->m_css_height.units() == litehtml::css_units_percentage) {
+        // The parent, laid out, gives its content height as its own.
+        std::shared_ptr<litehtml::element> parent = box->parent();
+        int of = 0;
+        if (!parent || !parent->get_predefined_height(of)) {
+          box_ = nullptr;
+          return;
+        }
+        given = box->m_css_height.calc_percent(of);
+      } else {
+        given = box->get_document()->cvt_units(box->m_css_height,
+                                               box->get_font_size(), 0);
+      }
       const int around = box->m_css_padding.top.calc_percent(max_width) +
                          box->m_css_padding.bottom.calc_percent(max_width) +
                          box->m_borders.top + box->m_borders.bottom;
