@@ -378,7 +378,8 @@ class BoxLayoutElement : public Base, public SizedItem {
   // sizing: while it lays the box out, a border box's height is given as
   // its content's, padding and borders taken off (a percentage of the
   // containing block's height as what it comes to; it stays where that
-  // height is not definite).
+  // height is not definite). The box sizing stays: the engine sizes a
+  // border box's width itself.
   class BorderBoxHeight {
    public:
     BorderBoxHeight(BoxLayoutElement* box, int max_width)
@@ -408,7 +409,6 @@ class BoxLayoutElement : public Base, public SizedItem {
       box->m_css_height.set_value(
           static_cast<float>(std::max(given - around, 0)),
           litehtml::css_units_px);
-      box->m_box_sizing = litehtml::box_sizing_content_box;
     }
     BorderBoxHeight(const BorderBoxHeight&) = delete;
     BorderBoxHeight& operator=(const BorderBoxHeight&) = delete;

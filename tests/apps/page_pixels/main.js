@@ -180,7 +180,8 @@ async function resetChecks() {
 
 // Sizes the layout engine gets wrong by itself: the room a table has over
 // its columns' content shared in proportion to it, inline boxes' closing
-// padding in shrink-to-fit widths, percentage heights of border boxes.
+// padding in shrink-to-fit widths, border boxes' percentage heights and
+// their widths beside a height.
 async function sizingChecks() {
   const window = await openPage('sizing.html');
   expect('sizing', await window.webContents.mainFrame.runScriptInWindow(`(() => {
@@ -195,9 +196,12 @@ async function sizingChecks() {
         Math.round(box(document.getElementById(id)).width) === Math.round(width);
     };
     const height = (id) => box(document.getElementById(id)).height;
+    const width = (id) => box(document.getElementById(id)).width;
     return [columns('auto'), columns('fixed'), ['nav', 'side', 'item'].map(fits),
-      ['bb-in-bb', 'bb-in-content', 'content-in-bb'].map(height)];
-  })()`), [[100, 200, 300], [100, 125, 375], [true, true, true], [80, 100, 100]]);
+      ['bb-in-bb', 'bb-in-content', 'content-in-bb'].map(height),
+      ['wide-bb', 'half-bb', 'field-bb'].map(width), height('field-bb')];
+  })()`), [[100, 200, 300], [100, 125, 375], [true, true, true], [80, 100, 100],
+    [300, 400, 200], 38]);
   window.destroy();
 }
 
