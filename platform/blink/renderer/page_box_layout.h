@@ -262,6 +262,7 @@ class BoxLayoutElement : public Base, public SizedItem {
 
   int LayOut(int x, int y, int max_width, bool second_pass) {
     const BorderBoxHeight border_box(this, max_width);
+    const PercentOfContentWidth percent_width(this, max_width);
     if (kind_ == ContainerKind::kNone) {
       if (this->m_display == litehtml::display_table ||
           this->m_display == litehtml::display_inline_table) {
@@ -423,6 +424,43 @@ class BoxLayoutElement : public Base, public SizedItem {
     BoxLayoutElement* box_;
     const litehtml::css_length height_;
     const litehtml::box_sizing sizing_;
+  };
+
+  // The engine takes a percentage width of the parent's given width, which
+  // under `box-sizing: border-box` holds the parent's padding and borders:
+  // while the box lays out, it is given as that share of the parent's
+  // content width.
+  class PercentOfContentWidth {
+   public:
+    PercentOfContentWidth(BoxLayoutElement* box, int max_width)
+        : box_(box), width_(box->m_css_width) {
+      std::shared_ptr<litehtml::element> parent = box->parent();
+      if (width_.is_predefined() ||
+          width_.units() != litehtml::css_units_percentage || !parent ||
+          parent->get_css_width().is_predefined() ||
+          std::string_view(parent->get_style_property("box-sizing", false,
+                                                      "")) != "border-box") {
+        box_ = nullptr;
+        return;
+      }
+      const int content = parent->calc_width(max_width) -
+                          parent->padding_left() - parent->padding_right() -
+                          parent->border_left() - parent->border_right();
+      box->m_css_width.set_value(
+          static_cast<float>(width_.calc_percent(std::max(content, 0))),
+          litehtml::css_units_px);
+    }
+    PercentOfContentWidth(const PercentOfContentWidth&) = delete;
+    PercentOfContentWidth& operator=(const PercentOfContentWidth&) = delete;
+    ~PercentOfContentWidth() {
+      if (box_) {
+        box_->m_css_width = width_;
+      }
+    }
+
+   private:
+    BoxLayoutElement* box_;
+    const litehtml::css_length width_;
   };
 
   std::optional<int> FirstBaseline() override {

@@ -180,8 +180,8 @@ async function resetChecks() {
 
 // Sizes the layout engine gets wrong by itself: the room a table has over
 // its columns' content shared in proportion to it, inline boxes' closing
-// padding in shrink-to-fit widths, border boxes' percentage heights and
-// their widths beside a height.
+// padding in shrink-to-fit widths, border boxes' percentage heights, their
+// widths beside a height and percentages of their content width.
 async function sizingChecks() {
   const window = await openPage('sizing.html');
   expect('sizing', await window.webContents.mainFrame.runScriptInWindow(`(() => {
@@ -199,9 +199,10 @@ async function sizingChecks() {
     const width = (id) => box(document.getElementById(id)).width;
     return [columns('auto'), columns('fixed'), ['nav', 'side', 'item'].map(fits),
       ['bb-in-bb', 'bb-in-content', 'content-in-bb'].map(height),
-      ['wide-bb', 'half-bb', 'field-bb'].map(width), height('field-bb')];
+      ['wide-bb', 'half-bb', 'field-bb', 'full', 'full-table'].map(width),
+      height('field-bb')];
   })()`), [[100, 200, 300], [100, 125, 375], [true, true, true], [80, 100, 100],
-    [300, 400, 200], 38]);
+    [300, 400, 200, 260, 260], 38]);
   window.destroy();
 }
 
