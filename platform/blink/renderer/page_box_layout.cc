@@ -1306,41 +1306,57 @@ std::vector<int> SharedColumnWidths(litehtml::table_grid& grid) {
   if (count < 2) {
     return {};
   }
+  enum Kind { kAuto, kFixed, kPercentage };
+  auto kind = [&](int c) {
+    const litehtml::css_length& width = grid.column(c).css_width;
+    return width.is_predefined()                             ? kAuto
+           : width.units() == litehtml::css_units_percentage ? kPercentage
+                                                             : kFixed;
+  };
   int total = 0;
-  int taken = 0;   // by columns of a width of their own
-  int widest = 0;  // the automatic columns' widest content together
-  int autos = 0;
+  bool present[3] = {false, false, false};
+  for (int c = 0; c < count; ++c) {
+    total += grid.column(c).width;
+    present[kind(c)] = true;
+  }
+  // The room goes to the automatic columns, else to those of a fixed
+  // width, else to the percentage ones.
+  const Kind taker = present[kAuto]    ? kAuto
+                     : present[kFixed] ? kFixed
+                                       : kPercentage;
+  std::vector<int> widths(static_cast<size_t>(count), 0);
+  int given = 0;
+  int weights = 0;
+  int takers = 0;
   for (int c = 0; c < count; ++c) {
     const litehtml::table_column& column = grid.column(c);
-    total += column.width;
-    if (column.css_width.is_predefined()) {
-      widest += column.max_width;
-      ++autos;
-    } else {
-      taken += column.width;
+    widths[c] =
+        kind(c) == kAuto
+            ? column.max_width
+            : std::max(column.css_width.calc_percent(total), column.min_width);
+    given += widths[c];
+    if (kind(c) == taker) {
+      weights += widths[c];
+      ++takers;
     }
   }
-  const int extra = total - taken - widest;
-  if (autos == 0 || extra <= 0) {
+  const int extra = total - given;
+  if (extra <= 0) {
     return {};
   }
-  std::vector<int> widths(static_cast<size_t>(count), 0);
-  int given = taken;
   for (int c = 0; c < count; ++c) {
-    const litehtml::table_column& column = grid.column(c);
-    if (!column.css_width.is_predefined()) {
-      widths[c] = column.width;
-      continue;
+    if (kind(c) == taker) {
+      const int share = weights > 0
+                            ? static_cast<int>(static_cast<double>(extra) *
+                                               widths[c] / weights)
+                            : extra / takers;
+      widths[c] += share;
+      given += share;
     }
-    const double share =
-        widest > 0 ? static_cast<double>(extra) * column.max_width / widest
-                   : static_cast<double>(extra) / autos;
-    widths[c] = column.max_width + static_cast<int>(share);
-    given += widths[c];
   }
-  // What rounding left goes to the automatic columns from the first.
+  // What rounding left goes to the taking columns from the first.
   for (int c = 0; given < total; c = (c + 1) % count) {
-    if (grid.column(c).css_width.is_predefined()) {
+    if (kind(c) == taker) {
       ++widths[c];
       ++given;
     }

@@ -76,10 +76,11 @@ void RestoreWidths(std::vector<RelaxedWidth>* relaxed);
 int InlineContentWidth(const litehtml::box::vector& lines);
 
 // The columns' widths of a table the engine just laid out wider than its
-// columns' content, where the room over it goes to the automatic columns
-// in proportion to their widest content (the engine may give it all to
-// one); columns of a width of their own keep theirs. Empty where the
-// engine's widths stand.
+// columns' content, the room over it shared by the automatic columns in
+// proportion to their widest content, the others keeping their own width
+// (without automatic columns, by those of a fixed width in proportion to
+// it, else by the percentage ones): the engine may give it all to one.
+// Empty where the engine's widths stand.
 std::vector<int> SharedColumnWidths(litehtml::table_grid& grid);
 
 // `children` of a flex or grid container with each run of text in an

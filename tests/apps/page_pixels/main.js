@@ -197,11 +197,13 @@ async function sizingChecks() {
     };
     const height = (id) => box(document.getElementById(id)).height;
     const width = (id) => box(document.getElementById(id)).width;
-    return [columns('auto'), columns('fixed'), ['nav', 'side', 'item'].map(fits),
+    return [columns('auto'), columns('fixed'), columns('fixed-only'),
+      ['nav', 'side', 'item'].map(fits),
       ['bb-in-bb', 'bb-in-content', 'content-in-bb'].map(height),
       ['wide-bb', 'half-bb', 'field-bb', 'full', 'full-table'].map(width),
       height('field-bb')];
-  })()`), [[100, 200, 300], [100, 125, 375], [true, true, true], [80, 100, 100],
+  })()`), [[100, 200, 300], [100, 125, 375], [200, 400], [true, true, true],
+    [80, 100, 100],
     [300, 400, 200, 260, 260], 38]);
   window.destroy();
 }
