@@ -203,8 +203,7 @@ async function sizingChecks() {
       ['wide-bb', 'half-bb', 'field-bb', 'full', 'full-table'].map(width),
       height('field-bb')];
   })()`), [[100, 200, 300], [100, 125, 375], [200, 400], [true, true, true],
-    [80, 100, 100],
-    [300, 400, 200, 260, 260], 38]);
+    [80, 100, 100], [300, 400, 200, 260, 260], 38]);
   window.destroy();
 }
 
