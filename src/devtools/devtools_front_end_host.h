@@ -181,6 +181,8 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   content::DevToolsAgentHost* agent_host() const { return agent_host_.get(); }
   // The front end's own contents; null while none is open.
   content::WebContents* GetDevToolsWebContents() const { return front_end_; }
+  // Whether the front end's main frame still shows our page.
+  bool FrontEndIsOurs() const;
   // The view the front end shows in, docked or in its window; null while
   // none is open.
   views::View* GetDevToolsView() const { return front_end_view_.get(); }
@@ -283,8 +285,6 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   void CloseWindow();
   void Attach();
   void Detach();
-  // Whether the front end's main frame still shows our page.
-  bool FrontEndIsOurs() const;
   void RunInFrontEnd(const std::string& script);
 
   std::unique_ptr<content::WebContents> inspected_;
