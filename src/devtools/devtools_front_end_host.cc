@@ -29,6 +29,7 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/browser_context_names.h"
 #include "src/browser/scheme_handler_registry.h"
+#include "src/browser/user_agent.h"
 #include "src/devtools/devtools_front_end_page.h"
 #include "src/devtools/devtools_names.h"
 #include "src/net/protocol_loader_factories.h"
@@ -734,6 +735,15 @@ void DevToolsFrontEndHost::RestoreDockState() {
   }
   if (state.empty()) {
     return;
+  }
+  // The window's controls lie over its right edge (its left one in a
+  // right-to-left locale): tools docked there would lie under them, so
+  // they open in a window of their own, and the front end hears so.
+  if (delegate_ && delegate_->InspectedWindowHasTitleBarOverlay() &&
+      (state == names::kDockRight ||
+       (state == names::kDockLeft && IsApplicationLocaleRightToLeft()))) {
+    state = names::kUndocked;
+    SetDockState(state);
   }
   // A call's argument, never script text: whatever the state holds
   // arrives as text.

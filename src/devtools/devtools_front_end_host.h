@@ -115,6 +115,9 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
     // Starts or stops the eye dropper on the inspected page; picked
     // colours go to the front end.
     virtual void FrontEndSetColorPicker(bool /*active*/) {}
+    // Whether the inspected page's window draws its title-bar controls
+    // over its pages, where a docked front end would lie under them.
+    virtual bool InspectedWindowHasTitleBarOverlay() const { return false; }
 
    protected:
     virtual ~Delegate() = default;

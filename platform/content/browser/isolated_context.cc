@@ -35,8 +35,9 @@ std::string IsolatedContext::RegisterFileSystemForPath(
 }
 
 void IsolatedContext::RevokeFileSystemByPath(const base::FilePath& path) {
-  std::erase_if(file_systems_,
-                [&path](const auto& entry) { return entry.second.path == path; });
+  std::erase_if(file_systems_, [&path](const auto& entry) {
+    return entry.second.path == path;
+  });
 }
 
 std::optional<base::FilePath> IsolatedContext::GetRegisteredPath(

@@ -185,6 +185,27 @@ async function titles(window) {
   await Promise.race([closed, tick(300)]);
 }
 
+async function overlayWindow() {
+  // The window's controls lie over its right edge: tools asked there open
+  // in a window of their own.
+  const window = new WebPageWindow({ show: false, titleBarStyle: 'hidden',
+    titleBarOverlay: true });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(pageUrl, {});
+  });
+  const contents = window.webContents;
+  const opened = once(contents, 'devtools-opened');
+  contents.openDevTools({ mode: 'right' });
+  await opened;
+  expect('the right side undocks under the overlay',
+    await inFrontEnd(contents, 'DevToolsAPI.dockSide'), 'undocked');
+  const closed = once(contents, 'devtools-closed');
+  contents.closeDevTools();
+  await closed;
+  window.destroy();
+}
+
 async function noWindow() {
   // A contents shown in no window opens its tools in a window of their own.
   const contents = new WebContents({});
@@ -652,6 +673,7 @@ app.whenReady().then(async () => {
     await builtInPage(window);
     await openAndClose(window);
     await titles(window);
+    await overlayWindow();
     await noWindow();
   } catch (e) {
     failures.push(`threw: ${e.stack}`);

@@ -55,7 +55,9 @@ class IsolatedContext {
                                 std::string_view root_name);
 
 #if defined(VIREO_TESTING)
-  void ResetForTesting() { file_systems_.clear(); }
+  void ResetForTesting() {
+    file_systems_.clear();
+  }
 #endif
 
  private:

@@ -52,7 +52,8 @@ TEST_F(IsolatedFileSystemGrantsTest, RegisteredByPathRevokedByPath) {
 // system.
 TEST_F(IsolatedFileSystemGrantsTest, RightsArePerProcessPerFileSystem) {
   IsolatedContext* context = IsolatedContext::GetInstance();
-  ChildProcessSecurityPolicy* policy = ChildProcessSecurityPolicy::GetInstance();
+  ChildProcessSecurityPolicy* policy =
+      ChildProcessSecurityPolicy::GetInstance();
   const base::FilePath folder("/data/project");
   const std::string id = context->RegisterFileSystemForPath(
       IsolatedContext::kFileSystemTypeLocal, folder, "<root>");

@@ -67,6 +67,7 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   void FrontEndSetColorPicker(bool active) override {
     pickers.push_back(active);
   }
+  bool InspectedWindowHasTitleBarOverlay() const override { return overlay; }
 
   content::MockRenderProcessHost process{7};
   JournalFrame frame{&process, 1};
@@ -76,6 +77,7 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   int closed = 0;
   int reloads = 0;
   std::vector<bool> pickers;
+  bool overlay = false;
 };
 
 class DevToolsFrontEndHostTest : public testing::Test {
@@ -415,6 +417,39 @@ TEST_F(DevToolsFrontEndHostTest, ReloadAsksGoToTheAppAndDockStatesAsText) {
   send(" " + prefix + "}");
   send(R"({"id":1,"method":"Page.reload","params":{}})");
   EXPECT_EQ(delegate_.reloads, 2);
+}
+
+// Under a window whose controls lie over its pages' right edge, the
+// tools opened on that side open in a window of their own instead.
+TEST_F(DevToolsFrontEndHostTest, TitleBarOverlayUndocksTheRightSide) {
+  struct Case {
+    const char* state;
+    bool overlay;
+    const char* told;
+    bool windowed;
+  } cases[] = {
+      {"right", true, "undocked", true},
+      {"right", false, "right", false},
+      {"left", true, "left", false},
+      {"bottom", true, "bottom", false},
+  };
+  for (const Case& c : cases) {
+    host_ = std::make_unique<DevToolsFrontEndHost>(
+        std::make_unique<content::TestWebContents>(), /*is_guest=*/false);
+    host_->set_delegate(&delegate_);
+    delegate_.overlay = c.overlay;
+    delegate_.frame.calls.clear();
+    host_->SetDockState(c.state);
+    host_->ShowDevTools(true);
+    Loaded();
+    const std::vector<std::string> told{devtools_names::kSetDockSide, c.told};
+    EXPECT_NE(std::find(delegate_.frame.calls.begin(),
+                        delegate_.frame.calls.end(), told),
+              delegate_.frame.calls.end())
+        << c.state << " " << c.overlay;
+    EXPECT_EQ(host_->GetDevToolsWindow() != nullptr, c.windowed)
+        << c.state << " " << c.overlay;
+  }
 }
 
 }  // namespace
