@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/base/values.h"
 #include "platform/content/public/browser/devtools_agent_host_client.h"
 #include "platform/content/public/browser/web_contents_observer.h"
+#include "platform/ui/display/display.h"
 #include "platform/ui/views/view.h"
 #include "platform/ui/views/widget.h"
 #include "src/devtools/front_end_resource_loader.h"
@@ -151,12 +153,14 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
 
   // The tools window's bounds from the stored dictionary: a missing key
   // takes its default, a size under 100 by 100 the default size, and a
-  // corner on no display centres the window on the display nearest it,
-  // or on the primary one with `on_primary`; no dictionary gives all zero.
+  // corner on no display centres the window on `centre_on`; no dictionary
+  // gives all zero.
   static gfx::Rect WindowBoundsFromPrefs(const base::Value* stored,
-                                         bool on_primary);
+                                         const display::Display& centre_on);
   // Where the next tools window opens; kept in the preferences as well.
-  const gfx::Rect& window_bounds() const { return window_bounds_; }
+  // Until the first window opens or bounds are saved, from the stored
+  // dictionary.
+  gfx::Rect window_bounds() const;
   void SaveDevToolsBounds(const gfx::Rect& bounds);
   // Shown instead of the page when it shows in another view; null when
   // the page shows here.
@@ -299,7 +303,9 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   std::string dock_state_;
   // The text last given as the dock state, as given.
   std::string requested_dock_state_;
-  gfx::Rect window_bounds_;
+  // Read from the preferences when the first window opens: only then does
+  // the page have a window to be near.
+  std::optional<gfx::Rect> window_bounds_;
   views::Label* placeholder_ = nullptr;
   // The side a docked front end takes when no side was given.
   std::string dock_side_ = "right";
