@@ -21,6 +21,7 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/service_worker_context.h"
+#include "platform/content/public/browser/shared_worker_info.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -382,6 +383,20 @@ void FileSystemAccessHost::BindForServiceWorker(
   }
   mojo::MakeSelfOwnedReceiver(
       std::make_unique<FileSystemAccessHost>(version.process_id, origin),
+      std::move(receiver));
+}
+
+// static
+void FileSystemAccessHost::BindForSharedWorker(
+    const content::SharedWorkerInfo& worker,
+    mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver) {
+  const url::Origin origin = url::Origin::Create(worker.script_url);
+  if (origin.opaque() ||
+      !content::RenderProcessHost::FromID(worker.process_id)) {
+    return;
+  }
+  mojo::MakeSelfOwnedReceiver(
+      std::make_unique<FileSystemAccessHost>(worker.process_id, origin),
       std::move(receiver));
 }
 

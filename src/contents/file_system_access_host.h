@@ -19,6 +19,7 @@
 namespace content {
 class RenderFrameHost;
 struct ServiceWorkerVersionInfo;
+struct SharedWorkerInfo;
 }  // namespace content
 
 namespace vireo {
@@ -46,6 +47,12 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
   // pickers, drops or prompts.
   static void BindForServiceWorker(
       const content::ServiceWorkerVersionInfo& version,
+      mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver);
+
+  // A shared worker's: for the origin of the script the browser fetched,
+  // in the context of the worker's own process; no user to ask, as above.
+  static void BindForSharedWorker(
+      const content::SharedWorkerInfo& worker,
       mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver);
 
   explicit FileSystemAccessHost(content::RenderFrameHost* frame);

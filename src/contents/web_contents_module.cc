@@ -168,6 +168,8 @@ void RegisterWebContentsModule() {
   AppBrowserClient::SetFileSystemAccessBinder(&FileSystemAccessHost::Bind);
   AppBrowserClient::SetServiceWorkerFileSystemAccessBinder(
       &FileSystemAccessHost::BindForServiceWorker);
+  AppBrowserClient::SetSharedWorkerFileSystemAccessBinder(
+      &FileSystemAccessHost::BindForSharedWorker);
   SessionWrapper::SetWebContentsConverter(&ConvertWebContentsToV8);
   AppDownloadManagerDelegate::SetOwnerWindowGetter(
       [](content::WebContents* web_contents) -> HWND {
