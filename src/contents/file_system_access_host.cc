@@ -984,11 +984,46 @@ void FileSystemAccessHost::AddDropped(const std::string& token,
     std::move(callback).Run(Host::kStatusNotFound, {kNotFound}, {});
     return;
   }
-  const std::string id =
-      AddEntry(*resolved,
-               dropped->directory ? HandleKind::kDirectory : HandleKind::kFile,
-               dropped->path.BaseName().value(),
-               FileAccessPermissionStore::kDragAndDropAction);
+  // A drop in a sensitive place asks the application, as a pick does.
+  base::ThreadPool::PostTaskAndReplyWithResult(
+      FROM_HERE, {base::MayBlock()},
+      base::BindOnce(&CheckPaths, std::vector<base::FilePath>{dropped->path},
+                     dropped->directory),
+      base::BindOnce(&FileSystemAccessHost::OnDropChecked,
+                     weak_factory_.GetWeakPtr(), *dropped, *resolved,
+                     std::move(callback)));
+}
+
+void FileSystemAccessHost::OnDropChecked(content::DroppedEntries::Entry dropped,
+                                         base::FilePath resolved,
+                                         Callback callback,
+                                         std::vector<bool> blocked) {
+  if (blocked.empty() || !blocked[0]) {
+    OnDropAnswer(std::move(dropped), std::move(resolved), std::move(callback),
+                 0);
+    return;
+  }
+  const base::FilePath path = dropped.path;
+  const bool directory = dropped.directory;
+  AskRestricted(path, directory,
+                base::BindOnce(&FileSystemAccessHost::OnDropAnswer,
+                               weak_factory_.GetWeakPtr(), std::move(dropped),
+                               std::move(resolved), std::move(callback)));
+}
+
+void FileSystemAccessHost::OnDropAnswer(content::DroppedEntries::Entry dropped,
+                                        base::FilePath resolved,
+                                        Callback callback,
+                                        int32_t answer) {
+  // Nothing to pick again: only "allow" gives the handle.
+  if (answer != 0 || !Live()) {
+    std::move(callback).Run(Host::kStatusAbort, {kAborted}, {});
+    return;
+  }
+  const std::string id = AddEntry(
+      resolved, dropped.directory ? HandleKind::kDirectory : HandleKind::kFile,
+      dropped.path.BaseName().value(),
+      FileAccessPermissionStore::kDragAndDropAction);
   if (id.empty()) {
     std::move(callback).Run(Host::kStatusInvalidState,
                             {"The document is in an invalid state."}, {});
@@ -1285,35 +1320,40 @@ void FileSystemAccessHost::OnPathsChecked(Pick pick,
   }
   const base::FilePath path = paths[first - blocked.begin()];
   const bool directory = pick.arguments[0] == "directory";
+  AskRestricted(path, directory,
+                base::BindOnce(&FileSystemAccessHost::OnRestrictedAnswer,
+                               weak_factory_.GetWeakPtr(), std::move(pick),
+                               std::move(paths)));
+}
+
+void FileSystemAccessHost::AskRestricted(
+    const base::FilePath& path,
+    bool directory,
+    base::OnceCallback<void(int32_t)> done) {
   base::Value::Dict details;
   details.Set(kOriginKey, origin_.Serialize());
   details.Set(kIsDirectoryKey, directory);
   details.Set(kPathKey, path.value());
   // The answer comes once: a prompt nobody hears is denied.
-  auto shared = std::make_shared<std::optional<Pick>>(std::move(pick));
-  auto answer = [](base::WeakPtr<FileSystemAccessHost> self,
-                   std::shared_ptr<std::optional<Pick>> pick,
-                   std::vector<base::FilePath> paths, int32_t answer) {
-    if (!self || !pick->has_value()) {
-      return;
+  using Done = base::OnceCallback<void(int32_t)>;
+  auto shared = std::make_shared<Done>(std::move(done));
+  auto answer = [](std::shared_ptr<Done> done, int32_t answer) {
+    if (*done) {
+      std::move(*done).Run(answer);
     }
-    Pick taken = std::move(**pick);
-    pick->reset();
-    self->OnRestrictedAnswer(std::move(taken), std::move(paths), answer);
   };
   bool listened = false;
   SessionWrapper::EmitCancelable(
       Context(), kRestrictedEvent, std::move(details),
       base::BindRepeating(
-          [](decltype(answer) run, base::WeakPtr<FileSystemAccessHost> self,
-             std::shared_ptr<std::optional<Pick>> pick,
-             std::vector<base::FilePath> paths, gin::Arguments* args) {
-            run(self, pick, paths, ConvertRestrictedPathAnswer(args));
+          [](decltype(answer) run, std::shared_ptr<Done> done,
+             gin::Arguments* args) {
+            run(done, ConvertRestrictedPathAnswer(args));
           },
-          answer, weak_factory_.GetWeakPtr(), shared, paths),
+          answer, shared),
       &listened);
   if (!listened) {
-    answer(weak_factory_.GetWeakPtr(), shared, std::move(paths), 2);
+    answer(shared, 2);
   }
 }
 

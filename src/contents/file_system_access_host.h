@@ -12,6 +12,7 @@
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
+#include "platform/content/public/browser/dropped_entries.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/network/url/origin.h"
 #include "src/browser/file_access_permission_store.h"
@@ -119,6 +120,19 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
 
   // A handle of what the user dropped, named by the drop's token.
   void AddDropped(const std::string& token, Callback callback);
+  void OnDropChecked(content::DroppedEntries::Entry dropped,
+                     base::FilePath resolved,
+                     Callback callback,
+                     std::vector<bool> blocked);
+  void OnDropAnswer(content::DroppedEntries::Entry dropped,
+                    base::FilePath resolved,
+                    Callback callback,
+                    int32_t answer);
+  // Emits the restricted-path event for `path`; `done` hears the answer
+  // once (2 when nobody listens).
+  void AskRestricted(const base::FilePath& path,
+                     bool directory,
+                     base::OnceCallback<void(int32_t)> done);
   // Whether a writer is open on `path` or below it.
   bool Writing(const base::FilePath& path) const;
   void Move(const std::string& id,
