@@ -45,9 +45,10 @@ std::string FindRegisteredEntryValue(content::BrowserContext* context,
       CollectRegisteredEntries(context);
   auto by_name = [](const auto& a, const auto& b) { return a.first < b.first; };
   std::stable_sort(entries.begin(), entries.end(), by_name);
-  auto found = std::lower_bound(
-      entries.begin(), entries.end(), name,
-      [](const auto& entry, const std::string& key) { return entry.first < key; });
+  auto found = std::lower_bound(entries.begin(), entries.end(), name,
+                                [](const auto& entry, const std::string& key) {
+                                  return entry.first < key;
+                                });
   return found != entries.end() && found->first == name ? found->second
                                                         : std::string();
 }

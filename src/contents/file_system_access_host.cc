@@ -343,17 +343,6 @@ std::vector<Listed> ListDirectory(const base::FilePath& directory) {
   return listed;
 }
 
-// Which picked paths lie in a sensitive place.
-std::vector<bool> CheckPaths(const std::vector<base::FilePath>& paths,
-                             bool directory) {
-  const std::vector<BlockedPathRule> rules = BuildBlockedPathRules(true);
-  std::vector<bool> blocked;
-  for (const base::FilePath& path : paths) {
-    blocked.push_back(ShouldBlockAccessToPath(path, directory, {}, rules));
-  }
-  return blocked;
-}
-
 int32_t ConvertRestrictedPathAnswer(gin::Arguments* args) {
   std::string text;
   if (args->Length() < 1 || !args->GetNext(&text)) {
@@ -984,31 +973,22 @@ void FileSystemAccessHost::AddDropped(const std::string& token,
     std::move(callback).Run(Host::kStatusNotFound, {kNotFound}, {});
     return;
   }
-  // A drop in a sensitive place asks the application, as a pick does.
-  base::ThreadPool::PostTaskAndReplyWithResult(
-      FROM_HERE, {base::MayBlock()},
-      base::BindOnce(&CheckPaths, std::vector<base::FilePath>{dropped->path},
-                     dropped->directory),
-      base::BindOnce(&FileSystemAccessHost::OnDropChecked,
-                     weak_factory_.GetWeakPtr(), *dropped, *resolved,
-                     std::move(callback)));
-}
-
-void FileSystemAccessHost::OnDropChecked(content::DroppedEntries::Entry dropped,
-                                         base::FilePath resolved,
-                                         Callback callback,
-                                         std::vector<bool> blocked) {
-  if (blocked.empty() || !blocked[0]) {
-    OnDropAnswer(std::move(dropped), std::move(resolved), std::move(callback),
-                 0);
+  FileAccessPermissionStore* store = Store();
+  if (!store) {
+    std::move(callback).Run(Host::kStatusInvalidState,
+                            {"The document is in an invalid state."}, {});
     return;
   }
-  const base::FilePath path = dropped.path;
-  const bool directory = dropped.directory;
-  AskRestricted(path, directory,
-                base::BindOnce(&FileSystemAccessHost::OnDropAnswer,
-                               weak_factory_.GetWeakPtr(), std::move(dropped),
-                               std::move(resolved), std::move(callback)));
+  // A drop in a sensitive place asks the application, as a pick does.
+  store->ConfirmSensitiveAccess(
+      origin_,
+      {FileAccessPermissionStore::PathKind::kLocal, dropped->path,
+       dropped->path.BaseName().value()},
+      dropped->directory ? HandleKind::kDirectory : HandleKind::kFile,
+      FileAccessPermissionStore::kDragAndDropAction,
+      base::BindOnce(&FileSystemAccessHost::OnDropAnswer,
+                     weak_factory_.GetWeakPtr(), *dropped, *resolved,
+                     std::move(callback)));
 }
 
 void FileSystemAccessHost::OnDropAnswer(content::DroppedEntries::Entry dropped,
@@ -1016,7 +996,7 @@ void FileSystemAccessHost::OnDropAnswer(content::DroppedEntries::Entry dropped,
                                         Callback callback,
                                         int32_t answer) {
   // Nothing to pick again: only "allow" gives the handle.
-  if (answer != 0 || !Live()) {
+  if (answer != FileAccessPermissionStore::kSensitiveAllow || !Live()) {
     std::move(callback).Run(Host::kStatusAbort, {kAborted}, {});
     return;
   }
@@ -1300,38 +1280,55 @@ void FileSystemAccessHost::OnPicked(
       pick.arguments.size() < 2 || pick.arguments[1] != "1") {
     paths->resize(1);
   }
-  const bool directory = pick.arguments[0] == "directory";
-  std::vector<base::FilePath> picked = *paths;
-  base::ThreadPool::PostTaskAndReplyWithResult(
-      FROM_HERE, {base::MayBlock()},
-      base::BindOnce(&CheckPaths, std::move(picked), directory),
-      base::BindOnce(&FileSystemAccessHost::OnPathsChecked,
-                     weak_factory_.GetWeakPtr(), std::move(pick),
-                     std::move(*paths)));
+  ConfirmPicked(std::move(pick), std::move(*paths), 0);
 }
 
-void FileSystemAccessHost::OnPathsChecked(Pick pick,
-                                          std::vector<base::FilePath> paths,
-                                          std::vector<bool> blocked) {
-  const auto first = std::find(blocked.begin(), blocked.end(), true);
-  if (first == blocked.end()) {
+void FileSystemAccessHost::ConfirmPicked(Pick pick,
+                                         std::vector<base::FilePath> paths,
+                                         size_t next) {
+  FileAccessPermissionStore* store = Store();
+  if (!store || !Frame()) {
+    std::move(pick.callback).Run(Host::kStatusAbort, {kAborted}, {});
+    return;
+  }
+  if (next >= paths.size()) {
     FinishPick(std::move(pick), std::move(paths));
     return;
   }
-  const base::FilePath path = paths[first - blocked.begin()];
   const bool directory = pick.arguments[0] == "directory";
-  AskRestricted(path, directory,
-                base::BindOnce(&FileSystemAccessHost::OnRestrictedAnswer,
-                               weak_factory_.GetWeakPtr(), std::move(pick),
-                               std::move(paths)));
+  const int32_t action = pick.arguments[0] == "save"
+                             ? FileAccessPermissionStore::kSavePickerAction
+                             : FileAccessPermissionStore::kOpenPickerAction;
+  const base::FilePath path = paths[next];
+  store->ConfirmSensitiveAccess(
+      origin_,
+      {FileAccessPermissionStore::PathKind::kLocal, path,
+       path.BaseName().value()},
+      directory ? HandleKind::kDirectory : HandleKind::kFile, action,
+      base::BindOnce(
+          [](base::WeakPtr<FileSystemAccessHost> self, Pick pick,
+             std::vector<base::FilePath> paths, size_t index, int32_t answer) {
+            if (!self) {
+              return;
+            }
+            if (answer == FileAccessPermissionStore::kSensitiveAllow) {
+              self->ConfirmPicked(std::move(pick), std::move(paths), index + 1);
+              return;
+            }
+            self->OnRestrictedAnswer(std::move(pick), std::move(paths), answer);
+          },
+          weak_factory_.GetWeakPtr(), std::move(pick), std::move(paths), next));
 }
 
-void FileSystemAccessHost::AskRestricted(
+// static
+void FileSystemAccessHost::PromptRestricted(
+    AppBrowserContext* context,
+    const url::Origin& origin,
     const base::FilePath& path,
     bool directory,
     base::OnceCallback<void(int32_t)> done) {
   base::Value::Dict details;
-  details.Set(kOriginKey, origin_.Serialize());
+  details.Set(kOriginKey, origin.Serialize());
   details.Set(kIsDirectoryKey, directory);
   details.Set(kPathKey, path.value());
   // The answer comes once: a prompt nobody hears is denied.
@@ -1344,7 +1341,7 @@ void FileSystemAccessHost::AskRestricted(
   };
   bool listened = false;
   SessionWrapper::EmitCancelable(
-      Context(), kRestrictedEvent, std::move(details),
+      context, kRestrictedEvent, std::move(details),
       base::BindRepeating(
           [](decltype(answer) run, std::shared_ptr<Done> done,
              gin::Arguments* args) {
@@ -1353,7 +1350,7 @@ void FileSystemAccessHost::AskRestricted(
           answer, shared),
       &listened);
   if (!listened) {
-    answer(shared, 2);
+    answer(shared, FileAccessPermissionStore::kSensitiveAbort);
   }
 }
 

@@ -56,6 +56,14 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
       const content::SharedWorkerInfo& worker,
       mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver);
 
+  // Emits the session's restricted-path event for `path`; `done` hears
+  // the answer once (abort when nobody listens).
+  static void PromptRestricted(AppBrowserContext* context,
+                               const url::Origin& origin,
+                               const base::FilePath& path,
+                               bool directory,
+                               base::OnceCallback<void(int32_t)> done);
+
   explicit FileSystemAccessHost(content::RenderFrameHost* frame);
   FileSystemAccessHost(int process_id, const url::Origin& origin);
   FileSystemAccessHost(const FileSystemAccessHost&) = delete;
@@ -120,19 +128,10 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
 
   // A handle of what the user dropped, named by the drop's token.
   void AddDropped(const std::string& token, Callback callback);
-  void OnDropChecked(content::DroppedEntries::Entry dropped,
-                     base::FilePath resolved,
-                     Callback callback,
-                     std::vector<bool> blocked);
   void OnDropAnswer(content::DroppedEntries::Entry dropped,
                     base::FilePath resolved,
                     Callback callback,
                     int32_t answer);
-  // Emits the restricted-path event for `path`; `done` hears the answer
-  // once (2 when nobody listens).
-  void AskRestricted(const base::FilePath& path,
-                     bool directory,
-                     base::OnceCallback<void(int32_t)> done);
   // Whether a writer is open on `path` or below it.
   bool Writing(const base::FilePath& path) const;
   void Move(const std::string& id,
@@ -146,9 +145,8 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
 
   void StartPick(Pick pick);
   void OnPicked(Pick pick, std::optional<std::vector<base::FilePath>> paths);
-  void OnPathsChecked(Pick pick,
-                      std::vector<base::FilePath> paths,
-                      std::vector<bool> blocked);
+  // Puts each picked path from `next` on through the store's gate.
+  void ConfirmPicked(Pick pick, std::vector<base::FilePath> paths, size_t next);
   void OnRestrictedAnswer(Pick pick,
                           std::vector<base::FilePath> paths,
                           int32_t answer);

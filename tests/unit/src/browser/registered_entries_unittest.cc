@@ -45,10 +45,9 @@ scoped_refptr<const extensions::Extension> Make(
   }
   std::string error;
   scoped_refptr<const extensions::Extension> extension =
-      extensions::Extension::Create(
-          base::FilePath("handlers").Append(id),
-          extensions::ManifestLocation::kComponent, std::move(manifest), 0,
-          &error, id);
+      extensions::Extension::Create(base::FilePath("handlers").Append(id),
+                                    extensions::ManifestLocation::kComponent,
+                                    std::move(manifest), 0, &error, id);
   EXPECT_TRUE(extension) << error;
   return extension;
 }
@@ -60,8 +59,8 @@ class RegisteredEntriesTest : public testing::Test {
         extensions::ExtensionRegistry::Get(&context_);
     ASSERT_NE(registry, nullptr);
     // Listed first, yet its names sort last; both declare "text/shared".
-    registry->AddEnabled(Make(kFirst, {"text/x-first", "application/x-zeta",
-                                       "text/shared"}));
+    registry->AddEnabled(
+        Make(kFirst, {"text/x-first", "application/x-zeta", "text/shared"}));
     registry->AddEnabled(
         Make(kSecond, {"application/x-alpha", "text/shared", "text/x"}));
     registry->AddDisabled(Make(kDisabled, {"text/x-disabled"}));
