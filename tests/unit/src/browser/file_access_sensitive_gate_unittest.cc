@@ -90,11 +90,10 @@ TEST_F(SensitiveGateTest, EarlyChecksRunAfterTheBuildInOrder) {
   EXPECT_TRUE(prompted_.empty());
 
   environment_.RunUntilIdle();
-  EXPECT_EQ(answers_,
-            (std::vector<std::string>{"external=0", "all-file=1",
-                                      "dirs-file=0", "dirs-dir=1",
-                                      "only-dir=0", "only-itself=1",
-                                      "holds-rules=1", "elsewhere=0"}));
+  EXPECT_EQ(answers_, (std::vector<std::string>{
+                          "external=0", "all-file=1", "dirs-file=0",
+                          "dirs-dir=1", "only-dir=0", "only-itself=1",
+                          "holds-rules=1", "elsewhere=0"}));
   const std::string origin = "https://pages.example";
   EXPECT_EQ(prompted_,
             (std::vector<Prompted>{{origin, "/nowhere-g/all/a.txt", false},
@@ -115,9 +114,9 @@ TEST_F(SensitiveGateTest, UserActionsAndAMissingPrompt) {
   Confirm("drop", "/nowhere-g/all/c", Kind::kDirectory,
           Store::kDragAndDropAction);
   environment_.RunUntilIdle();
-  EXPECT_EQ(answers_, (std::vector<std::string>{"none-blocked=2",
-                                                "none-allowed=0", "save=0",
-                                                "drop=0"}));
+  EXPECT_EQ(answers_,
+            (std::vector<std::string>{"none-blocked=2", "none-allowed=0",
+                                      "save=0", "drop=0"}));
   EXPECT_EQ(prompted_.size(), 2u);
 
   answers_.clear();
