@@ -11,7 +11,9 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/cache_storage/cache_storage_context.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/common/embedded_worker_ipc.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -21,6 +23,7 @@
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/storage_partition.h"
+#include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -204,6 +207,10 @@ class Worker : public mojom::EmbeddedWorkerChannel,
 
   void OnScriptFetched(ScriptFetch* fetch, std::unique_ptr<std::string> body);
   void Fetch(mojom::EmbeddedWorkerMessage message);
+  // The worker's console message reaches the contents of every document
+  // connected to it, once each, as a dedicated worker's reaches its
+  // owner's.
+  void Console(const mojom::EmbeddedWorkerMessage& message);
   void OnFetched(uint32_t request,
                  ScriptFetch* fetch,
                  std::unique_ptr<std::string> body);
@@ -413,8 +420,42 @@ void Worker::Deliver(mojom::EmbeddedWorkerMessage message) {
     case Notice::kFetch:
       Fetch(std::move(message));
       return;
+    case Notice::kConsoleMessage:
+      Console(message);
+      return;
+    case Notice::kGetInterface:
+      // The caches of the worker's own origin; any other pipe closes
+      // here, which the worker hears.
+      if (message.first == blink::mojom::CacheStorage::Name_ &&
+          message.pipe.is_valid()) {
+        if (StoragePartition* partition =
+                key_.session->GetDefaultStoragePartition()) {
+          partition->GetCacheStorageContext()->BindForOrigin(
+              origin_, mojo::PendingReceiver<blink::mojom::CacheStorage>(
+                           std::move(message.pipe)));
+        }
+      }
+      return;
     default:
       return;
+  }
+}
+
+void Worker::Console(const mojom::EmbeddedWorkerMessage& message) {
+  if (message.level > 3) {
+    return;
+  }
+  std::set<WebContents*> told;
+  for (SharedWorkerConnectorImpl* client : clients_) {
+    RenderFrameHost* frame = client->frame();
+    WebContents* contents =
+        frame ? WebContents::FromRenderFrameHost(frame) : nullptr;
+    if (contents && told.insert(contents).second) {
+      contents->OnConsoleMessage(frame, static_cast<int32_t>(message.level),
+                                 base::UTF8ToUTF16(message.first),
+                                 static_cast<int32_t>(message.line),
+                                 base::UTF8ToUTF16(message.second));
+    }
   }
 }
 
@@ -571,6 +612,10 @@ void SharedWorkerConnectorImpl::Deliver(
       // Notices of the browser's own direction.
       return;
   }
+}
+
+RenderFrameHost* SharedWorkerConnectorImpl::frame() const {
+  return RenderFrameHost::FromID(process_id_, routing_id_);
 }
 
 void SharedWorkerConnectorImpl::Fail(uint32_t id,

@@ -191,6 +191,43 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     }
     std::move(done).Run(std::move(answer));
   }
+  // A shared worker's caches: the browser binds them for its origin.
+  void DidRequestWorkerCache(
+      blink::mojom::CacheStorageOp op,
+      const std::string& cache,
+      const std::string& text,
+      const std::string& body,
+      base::OnceCallback<void(bool, blink::mojom::CacheStorageReply)> done)
+      override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidRequestWorkerCache(op, cache, text, body,
+                                                  std::move(done));
+      return;
+    }
+    if (!caches_.is_bound()) {
+      mojo::PendingRemote<blink::mojom::CacheStorage> pending;
+      mojom::EmbeddedWorkerMessage request;
+      request.notice = mojom::EmbeddedWorkerNotice::kGetInterface;
+      request.version_id = version_id_;
+      request.first = blink::mojom::CacheStorage::Name_;
+      request.pipe = pending.InitWithNewPipeAndPassReceiver().PassPipe();
+      owner_->Report(std::move(request));
+      caches_.Bind(std::move(pending));
+    }
+    if (!caches_.is_connected()) {
+      std::move(done).Run(false, blink::mojom::CacheStorageReply());
+      return;
+    }
+    caches_->Call(
+        op, cache, text, body,
+        base::BindOnce(
+            [](base::OnceCallback<void(bool, blink::mojom::CacheStorageReply)>
+                   done,
+               blink::mojom::CacheStorageReply reply) {
+              std::move(done).Run(true, std::move(reply));
+            },
+            std::move(done)));
+  }
   void DidPostWorkerBroadcast(const std::string& name,
                               const std::string& data) override {
     mojom::EmbeddedWorkerMessage report;
@@ -256,6 +293,7 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
   uint32_t next_script_ = 1;
   std::map<uint32_t, base::OnceCallback<void(blink::FetchAnswer)>> fetches_;
   uint32_t next_fetch_ = 1;
+  mojo::Remote<blink::mojom::CacheStorage> caches_;
   std::unique_ptr<blink::WorkerThread> thread_;
 };
 

@@ -43,6 +43,19 @@ const scripts = {
         await fetch(data).then(() => 'read', (error) => error.name)]);
     });`,
   '/twice.mjs': 'export const twice = (n) => n * 2;',
+  // Its console reaches the windows connected to it; its caches are its
+  // origin's.
+  '/storage.js': `onconnect = (event) => {
+      const [port] = event.ports;
+      port.onmessage = async ({ data }) => {
+        console.log('shared says', data);
+        const had = await caches.has('kept');
+        const cache = await caches.open('kept');
+        await cache.put('/helper.js', new Response(data));
+        port.postMessage([had, await (await caches.match('/helper.js')).text(),
+          (await caches.keys()).includes('kept'), typeof WebSocket]);
+      };
+    };`,
 };
 const server = http.createServer((request, response) => {
   const script = scripts[request.url];
@@ -94,6 +107,24 @@ app.whenReady().then(async () => {
     const count = "return (await ask(new SharedWorker('/counter.js', 'c'))).count";
     expect('another origin has its own worker', await run(other, count), 1);
     const agent = await run(a, 'return navigator.userAgent');
+    const consoles = new Map([[a, []], [b, []], [other, []]]);
+    for (const [window, heard] of consoles) {
+      window.webContents.on('page-console-log', ({ message, sourceId }) => {
+        if (message.startsWith('shared says')) heard.push([message, sourceId]);
+      });
+    }
+    const store = (text) => `return ask(new SharedWorker('/storage.js'), '${text}')`;
+    expect('a shared worker keeps caches of its origin', [await run(a, store('one')),
+      await run(other, store('far')), await run(a, store('two')),
+      await run(a, "return (await caches.match('/helper.js')).text()")],
+    [[false, 'one', true, 'function'], [false, 'far', true, 'function'],
+      [true, 'two', true, 'function'], 'two']);
+    await until(() => consoles.get(a).length >= 2);
+    expect('its console reaches the windows connected to it',
+      [...consoles.values()].map((heard) => heard.map(([message]) => message)),
+      [['shared says one', 'shared says two'], [], ['shared says far']]);
+    expect('its console names the script', consoles.get(a)[0][1], `${origin}/storage.js`);
+
     const before = renderers();
     expect('the first window', await run(a, `const worker = new SharedWorker('/counter.js', 'c');
       return [await ask(worker), worker.port instanceof MessagePort]`),
