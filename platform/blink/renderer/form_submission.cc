@@ -55,7 +55,8 @@ void PageNavigation::SubmissionEntries(
       return;
     }
     // Plain records cross into the document's realm as text.
-    if (!made->IsArray() || !v8::JSON::Stringify(context, made).ToLocal(&text)) {
+    if (!made->IsArray() ||
+        !v8::JSON::Stringify(context, made).ToLocal(&text)) {
       return;
     }
   }
