@@ -1103,8 +1103,12 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallWorkerCacheStorage(context, this, &CacheCallback);
   InstallPageWebApis(context);
   InstallWorkerBroadcastChannel(context);
-  indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
-  indexed_db_->Install(context);
+  // A shared worker has no page to keep its databases: rather than
+  // databases that are lost with it, none.
+  if (params_.kind != ExecutionContextKind::kSharedWorker) {
+    indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
+    indexed_db_->Install(context);
+  }
   InstallFileSystemAccess(context);
   InstallStorageManager(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());

@@ -44,7 +44,7 @@ const scripts = {
     });`,
   '/twice.mjs': 'export const twice = (n) => n * 2;',
   // Its console reaches the windows connected to it; its caches are its
-  // origin's.
+  // origin's; it has no databases (none would outlive it).
   '/storage.js': `onconnect = (event) => {
       const [port] = event.ports;
       port.onmessage = async ({ data }) => {
@@ -53,7 +53,7 @@ const scripts = {
         const cache = await caches.open('kept');
         await cache.put('/helper.js', new Response(data));
         port.postMessage([had, await (await caches.match('/helper.js')).text(),
-          (await caches.keys()).includes('kept'), typeof WebSocket]);
+          (await caches.keys()).includes('kept'), typeof indexedDB]);
       };
     };`,
 };
@@ -117,8 +117,8 @@ app.whenReady().then(async () => {
     expect('a shared worker keeps caches of its origin', [await run(a, store('one')),
       await run(other, store('far')), await run(a, store('two')),
       await run(a, "return (await caches.match('/helper.js')).text()")],
-    [[false, 'one', true, 'function'], [false, 'far', true, 'function'],
-      [true, 'two', true, 'function'], 'two']);
+    [[false, 'one', true, 'undefined'], [false, 'far', true, 'undefined'],
+      [true, 'two', true, 'undefined'], 'two']);
     await until(() => consoles.get(a).length >= 2);
     expect('its console reaches the windows connected to it',
       [...consoles.values()].map((heard) => heard.map(([message]) => message)),
