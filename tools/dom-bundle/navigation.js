@@ -694,7 +694,8 @@ function submitForm(form, submitter, fromSubmit) {
     document.querySelector('base[target]')?.getAttribute('target') || '';
   const enctype = formEnctype(form, submitter);
   const entries = submissionEntries(state, form, submitter);
-  if (!entries) return;
+  // Its listeners may have taken the form out, or the document away.
+  if (!entries || !form.isConnected || stateOf(document) !== state) return;
   const scheme = url.protocol.slice(0, -1);
   if (scheme === 'javascript') {
     navigate(document, url.href, { parsed: url, target });

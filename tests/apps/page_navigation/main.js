@@ -212,6 +212,16 @@ async function main() {
     [1, expected, [true, true, true, false, true, 'InvalidStateError']]);
   }
 
+  // A listener that takes the form out of its document stops the
+  // submission.
+  await load(contents, page);
+  const unsent = requests.length;
+  await run(`document.addEventListener('formdata', (event) =>
+    event.target.remove()); document.getElementById('post').requestSubmit()`);
+  await sleep(200);
+  expect('formdata listener removes its form', [requests.length - unsent,
+    contents.getURL()], [0, page]);
+
   // A required field that is empty keeps the form from submitting.
   await load(contents, page);
   const count = requests.length;
