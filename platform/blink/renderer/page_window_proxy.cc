@@ -610,9 +610,15 @@ void PageWindows::InstallDefaultView(v8::Local<v8::Context> context,
     return;
   }
   view->SetName(Text(isolate, "get defaultView"));
+  // The attribute as it was, but for its getter.
+  v8::Local<v8::Value> enumerable;
+  const bool listed = descriptor.As<v8::Object>()
+                          ->Get(context, Text(isolate, "enumerable"))
+                          .ToLocal(&enumerable) &&
+                      enumerable->IsTrue();
   prototype.As<v8::Object>()->SetAccessorProperty(
       Text(isolate, "defaultView"), view, v8::Local<v8::Function>(),
-      v8::DontEnum);
+      listed ? v8::None : v8::DontEnum);
 }
 
 // static
