@@ -24,6 +24,7 @@
 #include "platform/content/public/browser/render_process_host_observer.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/browser/websocket_connector.h"
 #include "platform/content/public/common/content_client.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -424,16 +425,23 @@ void Worker::Deliver(mojom::EmbeddedWorkerMessage message) {
       Console(message);
       return;
     case Notice::kGetInterface:
-      // The caches of the worker's own origin; any other pipe closes
-      // here, which the worker hears.
-      if (message.first == blink::mojom::CacheStorage::Name_ &&
-          message.pipe.is_valid()) {
+      // The caches and sockets of the worker's own origin; any other pipe
+      // closes here, which the worker hears.
+      if (!message.pipe.is_valid()) {
+        return;
+      }
+      if (message.first == blink::mojom::CacheStorage::Name_) {
         if (StoragePartition* partition =
                 key_.session->GetDefaultStoragePartition()) {
           partition->GetCacheStorageContext()->BindForOrigin(
               origin_, mojo::PendingReceiver<blink::mojom::CacheStorage>(
                            std::move(message.pipe)));
         }
+      } else if (message.first == blink::mojom::WebSocketConnector::Name_) {
+        BindWorkerWebSocketConnector(
+            key_.session, origin_,
+            mojo::PendingReceiver<blink::mojom::WebSocketConnector>(
+                std::move(message.pipe)));
       }
       return;
     default:

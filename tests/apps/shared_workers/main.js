@@ -5,6 +5,7 @@
 // not hold, then exits 1.
 const http = require('http');
 const { app, WebPageWindow } = require('vireo');
+const { startServer } = require('../websocket/server');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -54,6 +55,29 @@ const scripts = {
         await cache.put('/helper.js', new Response(data));
         port.postMessage([had, await (await caches.match('/helper.js')).text(),
           (await caches.keys()).includes('kept'), typeof indexedDB]);
+      };
+    };`,
+  // Its sockets open for its origin.
+  '/socket.js': `onconnect = (event) => {
+      const [port] = event.ports;
+      port.onmessage = ({ data }) => {
+        const log = [];
+        const ws = new WebSocket(data, ['chat']);
+        ws.binaryType = 'arraybuffer';
+        ws.onopen = () => {
+          log.push('open ' + ws.protocol);
+          ws.send('hello');
+          ws.send(new Uint8Array([1, 2]));
+        };
+        ws.onmessage = ({ data }) => {
+          log.push(typeof data === 'string' ? data : [...new Uint8Array(data)]);
+          if (log.length === 3) ws.close(1000, 'done');
+        };
+        ws.onerror = () => log.push('error');
+        ws.onclose = ({ code, wasClean }) => {
+          log.push(code, wasClean);
+          port.postMessage(log);
+        };
       };
     };`,
 };
@@ -124,6 +148,17 @@ app.whenReady().then(async () => {
       [...consoles.values()].map((heard) => heard.map(([message]) => message)),
       [['shared says one', 'shared says two'], [], ['shared says far']]);
     expect('its console names the script', consoles.get(a)[0][1], `${origin}/storage.js`);
+    const sockets = await startServer();
+    const talk = (path) => `return ask(new SharedWorker('/socket.js'),
+      'ws://127.0.0.1:${sockets.server.address().port}${path}')`;
+    const talked = ['open chat', 'hello', [1, 2], 1000, true];
+    expect('its sockets talk', [await run(a, talk('/protocol')),
+      await run(other, talk('/protocol')), await run(a, talk('/wrong'))],
+    [talked, talked, ['error', 1006, false]]);
+    expect('its sockets open for its origin', sockets.requests.map(({ path, headers }) =>
+      [path, headers.origin]), [['/protocol', origin], ['/protocol', elsewhere],
+      ['/wrong', origin]]);
+    sockets.server.close();
 
     const before = renderers();
     expect('the first window', await run(a, `const worker = new SharedWorker('/counter.js', 'c');
