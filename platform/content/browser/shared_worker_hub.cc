@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -26,7 +27,9 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/browser/websocket_connector.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/mojo/bindings/receiver.h"
 #include "platform/network/net/http/http_response_headers.h"
+#include "platform/network/net/http/http_util.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/network/url/gurl.h"
@@ -160,6 +163,20 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   }
 
   const Key& key() const { return key_; }
+  base::WeakPtr<Worker> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+  // A document connected to the worker (of its origin and session, as
+  // every one is), whose frame its sockets open for; null when none is
+  // left.
+  RenderFrameHost* ClientFrame() const {
+    for (SharedWorkerConnectorImpl* client : clients_) {
+      RenderFrameHost* frame = client->frame();
+      if (frame && frame->GetLastCommittedOrigin().Serialize() == key_.origin) {
+        return frame;
+      }
+    }
+    return nullptr;
+  }
   bool module() const { return module_; }
   const std::string& credentials() const { return credentials_; }
 
@@ -346,6 +363,43 @@ class Hub {
   int64_t next_id_ = 1;
 };
 
+// A shared worker's socket connector: its sockets open as a document
+// connected to it opens its own (the embedder's interception included),
+// in the name of that document's origin, which is the worker's.
+class WorkerSocketConnector : public blink::mojom::WebSocketConnector {
+ public:
+  explicit WorkerSocketConnector(base::WeakPtr<Worker> worker)
+      : worker_(std::move(worker)) {}
+
+  // blink::mojom::WebSocketConnector:
+  void Connect(const GURL& url,
+               const std::vector<std::string>& requested_protocols,
+               mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+                   handshake_client) override {
+    RenderFrameHost* frame = worker_ ? worker_->ClientFrame() : nullptr;
+    // A refusal is the handshake pipe closing.
+    if (!frame || !url.is_valid() ||
+        !(url.SchemeIs("ws") || url.SchemeIs("wss")) || url.has_ref()) {
+      return;
+    }
+    for (const std::string& protocol : requested_protocols) {
+      if (!net::HttpUtil::IsToken(protocol)) {
+        return;
+      }
+    }
+    std::optional<std::string> user_agent;
+    WebContents* contents = WebContents::FromRenderFrameHost(frame);
+    if (contents && !contents->GetUserAgentOverride().empty()) {
+      user_agent = contents->GetUserAgentOverride();
+    }
+    ConnectWebSocket(frame, url, requested_protocols, user_agent,
+                     std::move(handshake_client));
+  }
+
+ private:
+  const base::WeakPtr<Worker> worker_;
+};
+
 void Worker::OnScriptFetched(ScriptFetch* /*fetch*/,
                              std::unique_ptr<std::string> body) {
   std::unique_ptr<ScriptFetch> owned = std::move(fetch_);
@@ -438,8 +492,8 @@ void Worker::Deliver(mojom::EmbeddedWorkerMessage message) {
                            std::move(message.pipe)));
         }
       } else if (message.first == blink::mojom::WebSocketConnector::Name_) {
-        BindWorkerWebSocketConnector(
-            key_.session, origin_,
+        mojo::MakeSelfOwnedReceiver(
+            std::make_unique<WorkerSocketConnector>(GetWeakPtr()),
             mojo::PendingReceiver<blink::mojom::WebSocketConnector>(
                 std::move(message.pipe)));
       }

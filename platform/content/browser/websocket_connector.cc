@@ -78,40 +78,6 @@ class WebSocketConnectorImpl : public blink::mojom::WebSocketConnector {
   const int routing_id_;
 };
 
-// A shared worker's connector: its sockets open for the worker's origin,
-// on the network of the session it runs for (while that lasts).
-class WorkerWebSocketConnectorImpl : public blink::mojom::WebSocketConnector {
- public:
-  WorkerWebSocketConnectorImpl(
-      base::WeakPtr<network::mojom::NetworkContext> network,
-      const url::Origin& origin)
-      : network_(std::move(network)), origin_(origin) {}
-
-  // blink::mojom::WebSocketConnector:
-  void Connect(const GURL& url,
-               const std::vector<std::string>& requested_protocols,
-               mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
-                   handshake_client) override {
-    if (!url.is_valid() || !(url.SchemeIs("ws") || url.SchemeIs("wss")) ||
-        url.has_ref()) {
-      return;
-    }
-    std::string protocols;
-    for (const std::string& protocol : requested_protocols) {
-      if (!net::HttpUtil::IsToken(protocol)) {
-        return;
-      }
-      protocols += (protocols.empty() ? "" : ", ") + protocol;
-    }
-    OpenOnNetwork(network_, origin_, protocols, url, {},
-                  std::move(handshake_client), {}, {});
-  }
-
- private:
-  const base::WeakPtr<network::mojom::NetworkContext> network_;
-  const url::Origin origin_;
-};
-
 }  // namespace
 
 void ConnectWebSocket(
@@ -149,21 +115,6 @@ void ConnectWebSocket(
   }
   std::move(factory).Run(url, std::move(headers), std::move(handshake_client),
                          {}, {});
-}
-
-void BindWorkerWebSocketConnector(
-    BrowserContext* session,
-    const url::Origin& origin,
-    mojo::PendingReceiver<blink::mojom::WebSocketConnector> receiver) {
-  if (!session || origin.opaque()) {
-    return;
-  }
-  mojo::MakeSelfOwnedReceiver(std::make_unique<WorkerWebSocketConnectorImpl>(
-                                  session->GetDefaultStoragePartition()
-                                      ->GetNetworkContext()
-                                      ->GetWeakPtr(),
-                                  origin),
-                              std::move(receiver));
 }
 
 void BindWebSocketConnector(

@@ -9,11 +9,9 @@
 #include "platform/mojo/bindings/pending.h"
 #include "platform/network/public/mojom/websocket.h"
 #include "platform/network/url/gurl.h"
-#include "platform/network/url/origin.h"
 
 namespace content {
 
-class BrowserContext;
 class RenderFrameHost;
 
 // Opens a WebSocket for a page of `frame`, as the page's own WebSocket
@@ -35,14 +33,6 @@ void ConnectWebSocket(
 // the contents' user agent. UI thread.
 void BindWebSocketConnector(
     RenderFrameHost* frame,
-    mojo::PendingReceiver<blink::mojom::WebSocketConnector> receiver);
-
-// Binds the connector a shared worker opens its WebSockets through: they
-// go to `session`'s network in the name of `origin`, the worker's, which
-// the browser decided. UI thread.
-void BindWorkerWebSocketConnector(
-    BrowserContext* session,
-    const url::Origin& origin,
     mojo::PendingReceiver<blink::mojom::WebSocketConnector> receiver);
 
 }  // namespace content
