@@ -4,7 +4,7 @@
 // connected to it. Prints "FAILED <name>: <why>" for each check that does
 // not hold, then exits 1.
 const http = require('http');
-const { app, WebPageWindow } = require('vireo');
+const { app, session, WebPageWindow } = require('vireo');
 const { startServer } = require('../websocket/server');
 app.on('window-all-closed', () => {});
 
@@ -149,6 +149,11 @@ app.whenReady().then(async () => {
       [['shared says one', 'shared says two'], [], ['shared says far']]);
     expect('its console names the script', consoles.get(a)[0][1], `${origin}/storage.js`);
     const sockets = await startServer();
+    // The session's request handlers see its sockets' handshakes.
+    session.fromPartition('').webRequest.onBeforeSendHeaders(
+      { urls: ['ws://*/*'] }, (details, answer) => {
+        answer({ requestHeaders: { ...details.requestHeaders, 'X-Hooked': 'yes' } });
+      });
     const talk = (path) => `return ask(new SharedWorker('/socket.js'),
       'ws://127.0.0.1:${sockets.server.address().port}${path}')`;
     const talked = ['open chat', 'hello', [1, 2], 1000, true];
@@ -156,8 +161,9 @@ app.whenReady().then(async () => {
       await run(other, talk('/protocol')), await run(a, talk('/wrong'))],
     [talked, talked, ['error', 1006, false]]);
     expect('its sockets open for its origin', sockets.requests.map(({ path, headers }) =>
-      [path, headers.origin]), [['/protocol', origin], ['/protocol', elsewhere],
-      ['/wrong', origin]]);
+      [path, headers.origin, headers['x-hooked']]), [['/protocol', origin, 'yes'],
+      ['/protocol', elsewhere, 'yes'], ['/wrong', origin, 'yes']]);
+    session.fromPartition('').webRequest.onBeforeSendHeaders(null);
     sockets.server.close();
 
     const before = renderers();
