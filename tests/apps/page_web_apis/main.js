@@ -122,6 +122,21 @@ const rows = [
     return [Object.keys(el.dataset).sort(), { ...el.dataset }, 'later' in el.dataset,
       el.dataset === el.dataset, delete el.dataset.later, el.getAttribute('data-later')]`,
   [['fooBar', 'later'], { fooBar: '1', later: '2' }, true, true, true, null]],
+  ['unreadable selectors throw a SyntaxError DOMException', `const el = document.body;
+    const fragment = document.createDocumentFragment();
+    const calls = [(s) => document.querySelector(s), (s) => document.querySelectorAll(s),
+      (s) => el.querySelector(s), (s) => fragment.querySelectorAll(s),
+      (s) => el.matches(s), (s) => el.closest(s)];
+    const thrown = (call, selector) => {
+      try { call(selector); return 'none'; } catch (e) {
+        return [e instanceof DOMException, e.name, e.code].join(' ');
+      }
+    };
+    return [...['!!', 'a[', 'div:nope', ''].map((selector) =>
+      [...new Set(calls.map((call) => thrown(call, selector)))]),
+      el.matches('body'), el.closest('html') === document.documentElement]`,
+  [['true SyntaxError 12'], ['true SyntaxError 12'], ['true SyntaxError 12'],
+    ['true SyntaxError 12'], true, true]],
   ['built-ins in the preload', 'return JSON.parse(document.documentElement.dataset.preload)',
     ['function', 'function', 'function', false]],
 ];
