@@ -161,7 +161,10 @@ void OffscreenRenderView::OnBeginFrame() {
                 weak, request));
       },
       ui_runner, weak, request));
-  frame_pending_ = content::CopyPageFrame(
+  const FrameCopier copy = frame_copier_
+                               ? frame_copier_
+                               : base::BindRepeating(&content::CopyPageFrame);
+  frame_pending_ = copy.Run(
       frame, output, factor, damage_key_, use_shared_texture_,
       static_cast<uint32_t>(frame_slot_),
       base::BindOnce(
