@@ -1,7 +1,7 @@
 // Animated images in pages through real renderers: a two-frame GIF, red
 // then green, captured while it plays under each image animation policy,
-// with and without the file's looping, while hidden and after a change of
-// policy on a running page. Prints "FAILED <name>: <why>" for each check
+// with and without the file's looping, while hidden, offscreen and after a
+// change of policy on a running page. Prints "FAILED <name>: <why>" for each check
 // that does not hold, then exits 1.
 const { app, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
@@ -86,14 +86,19 @@ function load(contents, url) {
   });
 }
 
+// The name of the colour at (x, y) of a native image.
+function nameAt(image, x, y) {
+  const bytes = image.toBitmap();
+  const i = (y * image.getSize().width + x) * 4;
+  const argb = '0x' + (((bytes[i + 3] << 24) | (bytes[i + 2] << 16) |
+    (bytes[i + 1] << 8) | bytes[i]) >>> 0).toString(16).toUpperCase();
+  return kColourNames[argb] || argb;
+}
+
 // The name of the image's colour in a capture now.
 async function colour(contents) {
-  const image = await contents.capturePage({ x: 20, y: 20, width: 1,
-    height: 1 });
-  const bytes = image.toBitmap();
-  const argb = '0x' + (((bytes[3] << 24) | (bytes[2] << 16) |
-    (bytes[1] << 8) | bytes[0]) >>> 0).toString(16).toUpperCase();
-  return kColourNames[argb] || argb;
+  return nameAt(await contents.capturePage({ x: 20, y: 20, width: 1,
+    height: 1 }), 0, 0);
 }
 
 // Captures until the image shows `wanted`; false if it never does.
@@ -165,6 +170,35 @@ const checks = {
     window.showInactive();
     const other = held === 'red' ? 'green' : 'red';
     expect('plays once shown', await until(contents, other), true);
+    window.destroy();
+  },
+
+  // An offscreen page paints each new frame of its image, only the image's
+  // box changing: three frames, each another colour than the one before.
+  async offscreen() {
+    const window = new WebPageWindow({ show: false, width: 200, height: 200,
+      useContentSize: true, webPreferences: { offscreen: true } });
+    const contents = window.webContents;
+    const seen = [];
+    const done = new Promise((resolve) => {
+      contents.on('paint', (event, dirty, image) => {
+        const name = image.isEmpty() ? null : nameAt(image, 20, 20);
+        // Frames before the image arrived show the page alone.
+        if (seen.length === 3 || (name !== 'red' && name !== 'green') ||
+            name === seen[seen.length - 1]) return;
+        if (seen.length) {
+          expect('changed part', dirty, { x: 10, y: 10, width: 20,
+            height: 20 });
+        }
+        seen.push(name);
+        if (seen.length === 3) resolve('three frames');
+      });
+    });
+    await load(contents, pageOf(gif(20, 20, [kRed, kGreen], 10, 0)));
+    // Bounded only so that a page that never animates ends the check.
+    const never = pause(10000).then(() => `only ${seen}`);
+    expect('offscreen frames', await Promise.race([done, never]),
+      'three frames');
     window.destroy();
   },
 
