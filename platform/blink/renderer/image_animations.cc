@@ -21,8 +21,8 @@ constexpr base::TimeDelta kLongestCatchUp = base::Seconds(1);
 
 ImageAnimations::Animation::Animation() = default;
 ImageAnimations::Animation::Animation(Animation&&) = default;
-ImageAnimations::Animation& ImageAnimations::Animation::operator=(
-    Animation&&) = default;
+ImageAnimations::Animation& ImageAnimations::Animation::operator=(Animation&&) =
+    default;
 ImageAnimations::Animation::~Animation() = default;
 
 ImageAnimations::ImageAnimations() = default;
@@ -81,8 +81,8 @@ void ImageAnimations::SetHidden(bool hidden) {
   const base::TimeTicks now = base::TimeTicks::Now();
   for (auto& [url, animation] : animations_) {
     if (hidden) {
-      animation.left = animation.due > now ? animation.due - now
-                                           : base::TimeDelta();
+      animation.left =
+          animation.due > now ? animation.due - now : base::TimeDelta();
     } else {
       animation.due = now + animation.left;
     }

@@ -106,10 +106,11 @@ ImageFrames DecodeGifFrames(std::span<const uint8_t> input) {
   const int width = file->SWidth;
   const int height = file->SHeight;
   SkBitmap canvas;
-  bool ok = FitsBudget(width, height, 1) &&
-            canvas.tryAllocN32Pixels(width, height);
+  bool ok =
+      FitsBudget(width, height, 1) && canvas.tryAllocN32Pixels(width, height);
   // The graphic control of the next image.
-  GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+  GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0,
+                               NO_TRANSPARENT_COLOR};
   bool looping = false;
   int loops = 0;
   std::vector<GifPixelType> pixels;
@@ -131,11 +132,10 @@ ImageFrames DecodeGifFrames(std::span<const uint8_t> input) {
       if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
         DGifExtensionToGCB(block[0], block + 1, &control);
       }
-      const bool application = code == APPLICATION_EXT_FUNC_CODE && block &&
-                               block[0] == 11 &&
-                               (std::memcmp(block + 1, "NETSCAPE2.0", 11) ==
-                                    0 ||
-                                std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
+      const bool application =
+          code == APPLICATION_EXT_FUNC_CODE && block && block[0] == 11 &&
+          (std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0 ||
+           std::memcmp(block + 1, "ANIMEXTS1.0", 11) == 0);
       bool first_sub_block = true;
       while (block) {
         if (DGifGetExtensionNext(file, &block) == GIF_ERROR) {
@@ -162,7 +162,8 @@ ImageFrames DecodeGifFrames(std::span<const uint8_t> input) {
       break;
     }
     SkBitmap previous;
-    if (control.DisposalMode == DISPOSE_PREVIOUS && !CopyOut(canvas, &previous)) {
+    if (control.DisposalMode == DISPOSE_PREVIOUS &&
+        !CopyOut(canvas, &previous)) {
       break;
     }
     for (int row = 0; row < desc.Height; ++row) {

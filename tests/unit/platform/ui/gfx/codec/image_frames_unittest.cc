@@ -43,8 +43,8 @@ std::vector<uint8_t> WriteGif(int width,
   };
   word(width);
   word(height);
-  out.insert(out.end(), {0xF1, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255,
-                         255, 255});
+  out.insert(out.end(),
+             {0xF1, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
   if (loops) {
     const std::string name = "NETSCAPE2.0";
     out.insert(out.end(), {0x21, 0xFF, 11});
@@ -119,14 +119,23 @@ TEST(ImageFramesTest, GifFramesTheirTimesAndPlays) {
     int plays;
   };
   const Case cases[] = {
-      {"looping without end", {Fill(4, 4, 0), Fill(4, 4, 1, 20)}, 0,
-       {100, 200}, 0},
-      {"no looping extension", {Fill(4, 4, 0), Fill(4, 4, 1)}, std::nullopt,
-       {100, 100}, 1},
+      {"looping without end",
+       {Fill(4, 4, 0), Fill(4, 4, 1, 20)},
+       0,
+       {100, 200},
+       0},
+      {"no looping extension",
+       {Fill(4, 4, 0), Fill(4, 4, 1)},
+       std::nullopt,
+       {100, 100},
+       1},
       {"two more plays", {Fill(4, 4, 0), Fill(4, 4, 1)}, 2, {100, 100}, 3},
       // The shortest delays play as browsers play them.
-      {"short delays", {Fill(4, 4, 0, 0), Fill(4, 4, 1, 1), Fill(4, 4, 2, 2)},
-       0, {100, 100, 20}, 0},
+      {"short delays",
+       {Fill(4, 4, 0, 0), Fill(4, 4, 1, 1), Fill(4, 4, 2, 2)},
+       0,
+       {100, 100, 20},
+       0},
       {"one image", {Fill(4, 4, 2)}, 0, {0}, 1},
   };
   for (const Case& c : cases) {
@@ -180,8 +189,7 @@ TEST(ImageFramesTest, GifFramesComposeAsTheirDisposalSays) {
 }
 
 TEST(ImageFramesTest, DamagedOrStillImages) {
-  std::vector<uint8_t> two =
-      WriteGif(4, 4, {Fill(4, 4, 0), Fill(4, 4, 1)}, 0);
+  std::vector<uint8_t> two = WriteGif(4, 4, {Fill(4, 4, 0), Fill(4, 4, 1)}, 0);
   // Cut inside the second image: the first frame is what the file gives.
   std::vector<uint8_t> cut(two.begin(), two.end() - 6);
   const ImageFrames from_cut = DecodeImageFrames(cut);
