@@ -164,7 +164,9 @@ const checks = {
     const contents = window.webContents;
     expect('plays while shown', await until(contents, 'green'), true);
     window.hide();
-    await pause(50);
+    // The page hears it is hidden with its images.
+    while (await contents.mainFrame.runScriptInWindow(
+      'document.visibilityState') !== 'hidden') await pause(10);
     const held = await colour(contents);
     expect('holds while hidden', await colours(contents), [held]);
     window.showInactive();
@@ -209,7 +211,9 @@ const checks = {
     const contents = window.webContents;
     expect('plays', await until(contents, 'green'), true);
     contents.setImageAnimationPolicy('noAnimation');
-    expect('first frame', await until(contents, 'red'), true);
+    // A script answered after the change comes from a renderer that has it.
+    await contents.mainFrame.runScriptInWindow('0');
+    expect('first frame', await colour(contents), 'red');
     expect('held', await colours(contents), ['red']);
     contents.setImageAnimationPolicy('animate');
     expect('plays again', await until(contents, 'green'), true);
