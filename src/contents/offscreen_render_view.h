@@ -68,6 +68,9 @@ class OffscreenRenderView {
   void Invalidate();
   // The next frame counts as damaged whole.
   void DamageWhole() { damage_whole_ = true; }
+  // The pixel size of the frames asked for now: the view's size at the
+  // display's scale; empty outside a window.
+  gfx::Size OutputSize() const;
   // One begin-frame: asks the renderer for a frame unless one is on its
   // way. Driven by the timer; tests call it under mock time too.
   void OnBeginFrame();
