@@ -66,10 +66,20 @@ v8::Local<v8::Private> RanKey(v8::Isolate* isolate) {
   return v8::Private::ForApi(isolate, Text(isolate, "vireo:es-builtins-ran"));
 }
 
+// The global bindings the bundle finds its targets through.
+constexpr const char* kBundleGlobals[] = {
+    "Array", "Int8Array", "Object", "Map", "Promise", "Set", "String"};
+
+v8::Local<v8::Private> GlobalsKey(v8::Isolate* isolate) {
+  return v8::Private::ForApi(isolate,
+                             Text(isolate, "vireo:es-builtins-globals"));
+}
+
+// The object of `group`, from the constructors `global` holds.
 v8::MaybeLocal<v8::Object> HolderOf(v8::Local<v8::Context> context,
+                                    v8::Local<v8::Object> global,
                                     const BuiltInGroup& group) {
   v8::Isolate* isolate = context->GetIsolate();
-  v8::Local<v8::Object> global = context->Global();
   v8::Local<v8::Value> constructor;
   const bool typed = std::string_view(group.constructor) == "%TypedArray%";
   if (!global
@@ -113,12 +123,16 @@ struct Changed {
   v8::Local<v8::Object> descriptor;
 };
 
-std::vector<Changed> FindChanged(v8::Local<v8::Context> context) {
+// With `leftover`, the names still unread instead (the bundle ran and left
+// them: the engine lacks them and so does the world).
+std::vector<Changed> FindChanged(v8::Local<v8::Context> context,
+                                 v8::Local<v8::Object> pristine,
+                                 bool leftover) {
   v8::Isolate* isolate = context->GetIsolate();
   std::vector<Changed> changed;
   for (const BuiltInGroup& group : kBuiltIns) {
     v8::Local<v8::Object> holder;
-    if (!HolderOf(context, group).ToLocal(&holder)) {
+    if (!HolderOf(context, pristine, group).ToLocal(&holder)) {
       continue;
     }
     for (const char* name : group.names) {
@@ -150,8 +164,9 @@ std::vector<Changed> FindChanged(v8::Local<v8::Context> context) {
               .FromMaybe(false) &&
           fields->Get(context, Text(isolate, "value")).ToLocal(&value) &&
           value->IsUndefined();
-      if (!ours) {
-        changed.push_back({holder, key, fields});
+      if (ours == leftover) {
+        changed.push_back(
+            {holder, key, leftover ? v8::Local<v8::Object>() : fields});
       }
     }
   }
@@ -222,13 +237,43 @@ bool RunBundleOnce(v8::Local<v8::Context> context) {
     return true;
   }
   v8::ScriptOrigin origin(isolate, Text(isolate, "vireo:es-builtins"));
+  v8::Local<v8::Value> stored;
+  if (!global->GetPrivate(context, GlobalsKey(isolate)).ToLocal(&stored) ||
+      !stored->IsObject()) {
+    return true;
+  }
+  v8::Local<v8::Object> pristine = stored.As<v8::Object>();
   const bool installing = g_installing;
   g_installing = true;
-  const std::vector<Changed> changed = FindChanged(context);
+  const std::vector<Changed> changed = FindChanged(context, pristine, false);
+  // While the bundle runs, the globals it reads are the world's own
+  // constructors again, whatever the world bound to their names since.
+  std::vector<Changed> rebound;
+  for (const char* name : kBundleGlobals) {
+    v8::Local<v8::String> key = Text(isolate, name);
+    v8::Local<v8::Value> own;
+    v8::Local<v8::Value> now;
+    v8::Local<v8::Value> descriptor;
+    if (!pristine->Get(context, key).ToLocal(&own) ||
+        (global->HasOwnProperty(context, key).FromMaybe(false) &&
+         global->Get(context, key).ToLocal(&now) && now->StrictEquals(own))) {
+      continue;
+    }
+    rebound.push_back({global, key, {}});
+    if (global->HasOwnProperty(context, key).FromMaybe(false) &&
+        global->GetOwnPropertyDescriptor(context, key).ToLocal(&descriptor) &&
+        descriptor->IsObject()) {
+      rebound.back().descriptor = descriptor.As<v8::Object>();
+    }
+    global->Delete(context, key).FromMaybe(false);
+    global->DefineOwnProperty(context, key, own, v8::DontEnum).FromMaybe(false);
+  }
   if (v8::Script::Compile(context, source, &origin).ToLocal(&script)) {
     script->Run(context).IsEmpty();
   }
+  PutBack(context, rebound);
   PutBack(context, changed);
+  PutBack(context, FindChanged(context, pristine, true));
   g_installing = installing;
   return true;
 }
@@ -286,9 +331,19 @@ void InstallEsBuiltins(v8::Local<v8::Context> context) {
   v8::HandleScope handle_scope(isolate);
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::Object> pristine =
+      v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
+  for (const char* name : kBundleGlobals) {
+    v8::Local<v8::Value> value;
+    if (global->Get(context, Text(isolate, name)).ToLocal(&value)) {
+      pristine->Set(context, Text(isolate, name), value).FromMaybe(false);
+    }
+  }
+  global->SetPrivate(context, GlobalsKey(isolate), pristine).FromMaybe(false);
   for (const BuiltInGroup& group : kBuiltIns) {
     v8::Local<v8::Object> holder;
-    if (!HolderOf(context, group).ToLocal(&holder)) {
+    if (!HolderOf(context, global, group).ToLocal(&holder)) {
       continue;
     }
     for (const char* name : group.names) {
