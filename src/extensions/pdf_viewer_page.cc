@@ -211,7 +211,8 @@ constexpr char kViewerScript[] = R"((() => {
     if (text !== foundText) {
       foundText = text;
       found = [];
-      foundAt = -1;
+      // The first match forwards, the last one backwards.
+      foundAt = direction > 0 ? -1 : 0;
       for (let i = 0; text && i < opened.pages; i++) {
         for (const box of viewerDocument.find(i, text)) found.push([i, box]);
       }
@@ -251,7 +252,6 @@ constexpr char kViewerScript[] = R"((() => {
     zoom = zoom === 'width' ? 'page' : 'width';
     draw();
   });
-  findBox.addEventListener('change', () => find(findBox.value, 1));
   findBox.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') find(findBox.value, event.shiftKey ? -1 : 1);
   });

@@ -267,15 +267,19 @@ async function toolbarZoomLinksAndFind(port) {
     input.dispatchEvent(new Event('change'))`);
   expect('typing a page number goes there', typed.page, '2');
 
-  const find = (text, key = 'Enter') => toolbar(`const box =
+  const find = (text, key = 'Enter', shiftKey = false) => toolbar(`const box =
     document.getElementById('find'); box.value = ${JSON.stringify(text)};
-    box.dispatchEvent(new KeyboardEvent('keydown', { key: '${key}' }))`);
+    box.dispatchEvent(new KeyboardEvent('keydown', { key: '${key}',
+      shiftKey: ${shiftKey} }))`);
   const once = await find('hello');
   const twice = await find('hello');
   const wrapped = await find('hello');
   expect('finding marks each match and shows them in turn',
     [once.found, once.marks, once.page, twice.found, twice.page,
       wrapped.found], ['1/2', 2, '1', '2/2', '2', '1/2']);
+  const back = await find('viewer', 'Enter', true);
+  expect('a new text found backwards shows its last match', back.found,
+    '2/2');
   const none = await find('absent');
   expect('a text not there finds nothing', [none.found, none.marks],
     ['0/0', 0]);
