@@ -29,9 +29,8 @@ TEST(PageScriptWarmUpTest, CompilesEverySourceAndLaterContextsStillInstall) {
       " [3, 1, 2].toSorted().join(''), typeof new Set([1]).union,"
       " typeof globalThis['__core-js_shared__']].join(' ')";
   v8::Local<v8::Value> result =
-      v8::Script::Compile(context,
-                          v8::String::NewFromUtf8(isolate, kProbe)
-                              .ToLocalChecked())
+      v8::Script::Compile(
+          context, v8::String::NewFromUtf8(isolate, kProbe).ToLocalChecked())
           .ToLocalChecked()
           ->Run(context)
           .ToLocalChecked();
