@@ -28,6 +28,12 @@ void FrameCaptureSubscription::OnFrame(const gfx::Rect& damage,
   if (bitmap.drawsNothing() || damage.IsEmpty()) {
     return;
   }
+  // A frame painted before the page was resized is dropped: the next one,
+  // at the new size, comes whole.
+  if (gfx::Size(bitmap.width(), bitmap.height()) != frames_->OutputSize()) {
+    frames_->DamageWhole();
+    return;
+  }
   // Each image has pixels of its own, never the view's frame.
   SkBitmap delivered;
   gfx::Rect rect(0, 0, bitmap.width(), bitmap.height());

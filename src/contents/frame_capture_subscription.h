@@ -17,7 +17,9 @@ namespace vireo {
 // faster than one every 33,333 microseconds and only when the page changed,
 // each an image of its own with the rectangle it covers (only the changed
 // part with `only_dirty`). It follows the contents' current main frame, so
-// a navigation keeps it. UI thread.
+// a navigation keeps it; a frame of another size than the page's now (one
+// painted before a resize) is dropped for a whole one at the new size. UI
+// thread.
 class FrameCaptureSubscription {
  public:
   // The capturer's fastest rate.
@@ -33,6 +35,7 @@ class FrameCaptureSubscription {
   bool only_dirty() const { return only_dirty_; }
   // The next frame is delivered whole, changed or not.
   void DamageWhole() { frames_->DamageWhole(); }
+  OffscreenRenderView* frames_for_testing() { return frames_.get(); }
 
  private:
   void OnFrame(const gfx::Rect& damage,

@@ -116,9 +116,8 @@ void OffscreenRenderView::OnBeginFrame() {
     return;
   }
   frame_slot_ = use_shared_texture_ ? free_slot - slots_out_.begin() : 0;
-  const gfx::Size view =
-      in_window_ ? contents_->GetViewportSize() : gfx::Size();
-  if (view.IsEmpty()) {
+  const gfx::Size output = OutputSize();
+  if (output.IsEmpty()) {
     // No window to size the page: a frame of no pixels, painted once
     // (again only when asked for the whole frame).
     const bool changed = !backing_bitmap_.drawsNothing();
@@ -131,13 +130,6 @@ void OffscreenRenderView::OnBeginFrame() {
   content::RenderFrameHost* frame = contents_->GetPrimaryMainFrame();
   if (!frame) {
     return;
-  }
-  const float scale =
-      display::Screen::GetScreen()->GetPrimaryDisplay().device_scale_factor();
-  gfx::Size output = view;
-  if (scale > 1.0f) {
-    output = gfx::Size(static_cast<int>(std::ceil(view.width() * scale)),
-                       static_cast<int>(std::ceil(view.height() * scale)));
   }
   // The level the page shows at (a manual zoom leaves it as it is).
   const double factor =
@@ -161,7 +153,10 @@ void OffscreenRenderView::OnBeginFrame() {
                 weak, request));
       },
       ui_runner, weak, request));
-  frame_pending_ = content::CopyPageFrame(
+  const FrameCopier copy = frame_copier_
+                               ? frame_copier_
+                               : base::BindRepeating(&content::CopyPageFrame);
+  frame_pending_ = copy.Run(
       frame, output, factor, damage_key_, use_shared_texture_,
       static_cast<uint32_t>(frame_slot_),
       base::BindOnce(
@@ -182,6 +177,18 @@ void OffscreenRenderView::OnBeginFrame() {
                                weak, request, frame));
           },
           ui_runner, weak, request, std::move(dropped)));
+}
+
+gfx::Size OffscreenRenderView::OutputSize() const {
+  const gfx::Size view =
+      contents_ && in_window_ ? contents_->GetViewportSize() : gfx::Size();
+  const float scale =
+      display::Screen::GetScreen()->GetPrimaryDisplay().device_scale_factor();
+  if (view.IsEmpty() || scale <= 1.0f) {
+    return view;
+  }
+  return gfx::Size(static_cast<int>(std::ceil(view.width() * scale)),
+                   static_cast<int>(std::ceil(view.height() * scale)));
 }
 
 void OffscreenRenderView::OnFrameReceived(

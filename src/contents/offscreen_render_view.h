@@ -10,6 +10,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/time/time.h"
+#include "platform/content/public/browser/page_surface.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/geometry/rect.h"
 #include "src/contents/offscreen_popup_proxy.h"
@@ -17,7 +18,6 @@
 
 namespace content {
 class WebContents;
-struct PageFrame;
 }  // namespace content
 
 namespace vireo {
@@ -68,10 +68,26 @@ class OffscreenRenderView {
   void Invalidate();
   // The next frame counts as damaged whole.
   void DamageWhole() { damage_whole_ = true; }
+  // The pixel size of the frames asked for now: the view's size at the
+  // display's scale; empty outside a window.
+  gfx::Size OutputSize() const;
   // One begin-frame: asks the renderer for a frame unless one is on its
   // way. Driven by the timer; tests call it under mock time too.
   void OnBeginFrame();
   int64_t begin_frame_count() const { return begin_frame_count_; }
+  // How a frame is asked of the page: `content::CopyPageFrame` unless a
+  // test stands in for the renderer.
+  using FrameCopier =
+      base::RepeatingCallback<bool(content::RenderFrameHost* frame,
+                                   const gfx::Size& output,
+                                   double zoom,
+                                   uint32_t damage_key,
+                                   bool shared,
+                                   uint32_t slot,
+                                   content::PageFrameCallback callback)>;
+  void SetFrameCopierForTesting(FrameCopier copier) {
+    frame_copier_ = std::move(copier);
+  }
   // A popup of the page drawn over each frame at its bounds while it lives.
   void AddPopupProxy(OffscreenPopupProxy* proxy);
   // Whether a window shows the page (true until told): in none, frames
@@ -107,6 +123,7 @@ class OffscreenRenderView {
 
   base::WeakPtr<content::WebContents> contents_;
   PaintCallback paint_callback_;
+  FrameCopier frame_copier_;
   bool in_window_ = true;
   const bool use_shared_texture_;
   // The pool's regions whose texture is out; a frame is painted into one

@@ -154,6 +154,87 @@ bool PdfViewerDocument::Render(int index, int width, Picture* picture) const {
 
 namespace {
 
+// Poppler's boxes count up from the page's bottom.
+PdfViewerDocument::Box FromBottom(const PopplerRectangle& area,
+                                  double page_height) {
+  return {std::min(area.x1, area.x2), page_height - std::max(area.y1, area.y2),
+          std::max(area.x1, area.x2), page_height - std::min(area.y1, area.y2)};
+}
+
+}  // namespace
+
+std::vector<PdfViewerDocument::Link> PdfViewerDocument::Links(int index) const {
+  std::vector<Link> links;
+  double width = 0;
+  double height = 0;
+  if (!PageSize(index, &width, &height)) {
+    return links;
+  }
+  PopplerPage* page = poppler_document_get_page(handle_->document, index);
+  if (!page) {
+    return links;
+  }
+  GList* mapping = poppler_page_get_link_mapping(page);
+  for (GList* item = mapping; item; item = item->next) {
+    const auto* entry = static_cast<PopplerLinkMapping*>(item->data);
+    const PopplerAction* action = entry->action;
+    Link link;
+    link.box = FromBottom(entry->area, height);
+    if (action && action->type == POPPLER_ACTION_URI && action->uri.uri) {
+      link.uri = action->uri.uri;
+    } else if (action && action->type == POPPLER_ACTION_GOTO_DEST &&
+               action->goto_dest.dest) {
+      PopplerDest* dest = action->goto_dest.dest;
+      if (dest->type == POPPLER_DEST_NAMED && dest->named_dest) {
+        PopplerDest* named =
+            poppler_document_find_dest(handle_->document, dest->named_dest);
+        if (named) {
+          link.target_page = named->page_num - 1;
+          poppler_dest_free(named);
+        }
+      } else {
+        link.target_page = dest->page_num - 1;
+      }
+      if (link.target_page < 0 || link.target_page >= page_count()) {
+        continue;
+      }
+    } else {
+      continue;
+    }
+    links.push_back(std::move(link));
+  }
+  poppler_page_free_link_mapping(mapping);
+  g_object_unref(page);
+  return links;
+}
+
+std::vector<PdfViewerDocument::Box> PdfViewerDocument::Find(
+    int index,
+    const std::string& text) const {
+  std::vector<Box> boxes;
+  double width = 0;
+  double height = 0;
+  if (text.empty() || !PageSize(index, &width, &height)) {
+    return boxes;
+  }
+  PopplerPage* page = poppler_document_get_page(handle_->document, index);
+  if (!page) {
+    return boxes;
+  }
+  GList* found = poppler_page_find_text_with_options(page, text.c_str(),
+                                                     POPPLER_FIND_DEFAULT);
+  for (GList* item = found; item; item = item->next) {
+    auto* area = static_cast<PopplerRectangle*>(item->data);
+    boxes.push_back(FromBottom(*area, height));
+    poppler_rectangle_free(area);
+  }
+  g_list_free(found);
+  g_object_unref(page);
+  return boxes;
+}
+
+namespace {
+
 // What one viewer page's reader holds: the document it opened last.
 struct Reader {
   std::unique_ptr<PdfViewerDocument> document;
@@ -264,6 +345,86 @@ void RenderNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
   info.GetReturnValue().Set(result);
 }
 
+// The page index of argument 0 when it names a page of the open document.
+bool PageArgument(const v8::FunctionCallbackInfo<v8::Value>& info,
+                  Reader* reader,
+                  int* index) {
+  if (!reader->document || info.Length() < 1 || !info[0]->IsNumber()) {
+    return false;
+  }
+  const double value = info[0].As<v8::Number>()->Value();
+  if (!std::isfinite(value) || value < 0 ||
+      value >= reader->document->page_count()) {
+    return false;
+  }
+  *index = static_cast<int>(value);
+  return true;
+}
+
+v8::Local<v8::Array> BoxArray(v8::Isolate* isolate,
+                              const PdfViewerDocument::Box& box) {
+  v8::Local<v8::Value> sides[] = {v8::Number::New(isolate, box.left),
+                                  v8::Number::New(isolate, box.top),
+                                  v8::Number::New(isolate, box.right),
+                                  v8::Number::New(isolate, box.bottom)};
+  return v8::Array::New(isolate, sides, 4);
+}
+
+void LinksNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  Reader* reader = ReaderOf(info);
+  v8::Local<v8::Array> result = v8::Array::New(isolate);
+  info.GetReturnValue().Set(result);
+  int index = 0;
+  if (!PageArgument(info, reader, &index)) {
+    return;
+  }
+  uint32_t at = 0;
+  for (const PdfViewerDocument::Link& link : reader->document->Links(index)) {
+    v8::Local<v8::Object> entry = v8::Object::New(isolate);
+    entry->Set(context, Text(isolate, "box"), BoxArray(isolate, link.box))
+        .Check();
+    v8::Local<v8::String> uri;
+    if (link.target_page >= 0) {
+      entry
+          ->Set(context, Text(isolate, "page"),
+                v8::Integer::New(isolate, link.target_page))
+          .Check();
+    } else if (v8::String::NewFromUtf8(isolate, link.uri.data(),
+                                       v8::NewStringType::kNormal,
+                                       static_cast<int>(link.uri.size()))
+                   .ToLocal(&uri)) {
+      entry->Set(context, Text(isolate, "uri"), uri).Check();
+    } else {
+      continue;
+    }
+    result->Set(context, at++, entry).Check();
+  }
+}
+
+void FindNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  Reader* reader = ReaderOf(info);
+  v8::Local<v8::Array> result = v8::Array::New(isolate);
+  info.GetReturnValue().Set(result);
+  int index = 0;
+  if (!PageArgument(info, reader, &index) || info.Length() < 2 ||
+      !info[1]->IsString()) {
+    return;
+  }
+  v8::String::Utf8Value text(isolate, info[1]);
+  if (!*text) {
+    return;
+  }
+  uint32_t at = 0;
+  for (const PdfViewerDocument::Box& box :
+       reader->document->Find(index, std::string(*text, text.length()))) {
+    result->Set(context, at++, BoxArray(isolate, box)).Check();
+  }
+}
+
 }  // namespace
 
 void InstallPdfViewerDocument(v8::Local<v8::Context> context) {
@@ -286,7 +447,10 @@ void InstallPdfViewerDocument(v8::Local<v8::Context> context) {
       },
       v8::WeakCallbackType::kParameter);
   const std::pair<const char*, v8::FunctionCallback> methods[] = {
-      {"open", &OpenNative}, {"render", &RenderNative}};
+      {"open", &OpenNative},
+      {"render", &RenderNative},
+      {"links", &LinksNative},
+      {"find", &FindNative}};
   for (const auto& [method, callback] : methods) {
     v8::Local<v8::Function> function;
     if (!v8::Function::New(context, callback, data).ToLocal(&function)) {

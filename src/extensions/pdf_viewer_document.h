@@ -46,6 +46,25 @@ class PdfViewerDocument {
   // when the caps above ask); false when the page cannot be drawn.
   bool Render(int index, int width, Picture* picture) const;
 
+  // A box on a page in points, from the page's top left corner.
+  struct Box {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+  };
+  // A link of a page: to another page of the document (`target_page`, from
+  // 0) or to a URL (`uri`, as the document wrote it); a link to nothing the
+  // viewer can follow is left out.
+  struct Link {
+    Box box;
+    int target_page = -1;
+    std::string uri;
+  };
+  std::vector<Link> Links(int index) const;
+  // The boxes of `text` on page `index`, case ignored, in reading order.
+  std::vector<Box> Find(int index, const std::string& text) const;
+
  private:
   struct Handle;
   explicit PdfViewerDocument(std::unique_ptr<Handle> handle);
@@ -56,7 +75,9 @@ class PdfViewerDocument {
 // reader: `open(base64)` answers `{pages, sizes}` (sizes in points) and
 // keeps the document, or `{error: 'broken' | 'password'}`; `render(index,
 // width)` answers `{width, height, pixels}` (an RGBA Uint8ClampedArray)
-// or null.
+// or null; `links(index)` answers `[{box: [left, top, right, bottom],
+// page} | {box, uri}]` and `find(index, text)` `[[left, top, right,
+// bottom]]`, in points from the page's top left.
 void InstallPdfViewerDocument(v8::Local<v8::Context> context);
 
 }  // namespace vireo

@@ -229,13 +229,19 @@ const rewrites = [
   },
   {
     // The selector engine learns the state pseudo-classes (focus, hover,
-    // the controls' live checkedness and validity) from the page document.
+    // the controls' live checkedness and validity) from the page document;
+    // a selector it cannot read throws a SyntaxError DOMException.
     file: /linkedom[\\/]esm[\\/]shared[\\/]matches\.js$/,
     from: ['    xmlMode: !ignoreCase(element),\n    adapter\n  }\n);\n\nexport const matches',
-      '    xmlMode: !ignoreCase(element),\n    adapter\n  }\n);'],
-    to: ['    xmlMode: !ignoreCase(element),\n    adapter,\n    pseudos: vireoPseudos\n  }\n);\n\nexport const matches',
-      '    xmlMode: !ignoreCase(element),\n    adapter,\n    pseudos: vireoPseudos\n  }\n);'],
-    prelude: `import { statePseudos as vireoPseudos } from ${JSON.stringify(join(here, 'state-pseudos.js'))};\n`,
+      '    xmlMode: !ignoreCase(element),\n    adapter\n  }\n);',
+      'export const prepareMatch = (element, selectors) => CSSselect.compile(',
+      'export const matches = (element, selectors) => CSSselect.is('],
+    to: ['    xmlMode: !ignoreCase(element),\n    adapter,\n    pseudos: vireoPseudos\n  }\n));\n\nexport const matches',
+      '    xmlMode: !ignoreCase(element),\n    adapter,\n    pseudos: vireoPseudos\n  }\n));',
+      'export const prepareMatch = (element, selectors) => vireoReadSelector(selectors, () => CSSselect.compile(',
+      'export const matches = (element, selectors) => vireoReadSelector(selectors, () => CSSselect.is('],
+    prelude: `import { statePseudos as vireoPseudos } from ${JSON.stringify(join(here, 'state-pseudos.js'))};\n` +
+      `import { readSelector as vireoReadSelector } from ${JSON.stringify(join(here, 'selector-errors.js'))};\n`,
   },
   {
     // A pseudo-class the page document defines as a function wins over the

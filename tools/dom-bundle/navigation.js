@@ -693,7 +693,9 @@ function submitForm(form, submitter, fromSubmit) {
   const target = formAttribute(form, submitter, 'target', 'formtarget') ||
     document.querySelector('base[target]')?.getAttribute('target') || '';
   const enctype = formEnctype(form, submitter);
-  const entries = entryList(form, submitter);
+  const entries = submissionEntries(state, form, submitter);
+  // Its listeners may have taken the form out, or the document away.
+  if (!entries || !form.isConnected || stateOf(document) !== state) return;
   const scheme = url.protocol.slice(0, -1);
   if (scheme === 'javascript') {
     navigate(document, url.href, { parsed: url, target });
@@ -724,6 +726,18 @@ function submitForm(form, submitter, fromSubmit) {
     { parsed: url, method: 'POST', body, contentType, target });
 }
 const kSubmitting = Symbol('submitting');
+
+// The entry list as the page's world makes it for `new FormData(form)`,
+// after its `formdata` listeners; the library's own where the page has no
+// world. Null while the form's list is being made already.
+function submissionEntries(state, form, submitter) {
+  const made = state.host.submissionEntries
+    ? state.host.submissionEntries(form, submitter) : undefined;
+  if (made === null) return null;
+  if (!Array.isArray(made)) return entryList(form, submitter);
+  return made.map(([name, value]) => (typeof value === 'string'
+    ? [String(name), value] : [String(name), value, true]));
+}
 
 function withoutQuery(url) {
   const href = withoutFragment(url.href);

@@ -27,6 +27,7 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_fetch.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_upload_stream.h"
 #include "platform/blink/renderer/page_web_apis.h"
 #include "platform/blink/renderer/page_websocket.h"
@@ -344,6 +345,12 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     callbacks.end = base::BindOnce(
         [](base::WeakPtr<Worker> self, int id,
            base::OnceCallback<void(bool)> end, bool success) {
+          if (self && success) {
+            auto found = self->piece_fetches_.find(id);
+            if (found != self->piece_fetches_.end()) {
+              self->ReportTiming(found->second->loader());
+            }
+          }
           std::move(end).Run(success);
           // Not from inside the loader's own call.
           base::SingleThreadTaskRunner::GetCurrentDefault()->PostTask(
@@ -631,7 +638,25 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     Fetch fetch = std::move(found->second);
     fetches_.erase(found);
+    ReportTiming(fetch.loader.get());
     std::move(fetch.done).Run(std::move(answer));
+  }
+  // A fetch of the worker ended with a response: its entry joins the
+  // worker's own timeline, as the page's fetches join the page's.
+  void ReportTiming(const network::SimpleURLLoader* loader) {
+    if (!loader || !loader->ResponseInfo() || !thread_ || terminated_) {
+      return;
+    }
+    std::optional<ResourceTimingFacts> facts =
+        ResourceTimingOf(params_.data_owner.origin, *loader);
+    if (!facts) {
+      return;
+    }
+    thread_->PostTaskToGlobalScope(base::BindOnce(
+        [](ResourceTimingFacts facts, WorkerGlobalScope* scope) {
+          scope->AddResourceTiming(facts);
+        },
+        std::move(*facts)));
   }
 
   void OnLoaded(std::unique_ptr<std::string> body) {

@@ -44,6 +44,9 @@ class FramePieceLoad : public network::SimpleURLLoaderStreamConsumer {
   // The reader took the last piece and wants the next.
   void Read();
 
+  // The load, for its timing; null once it went.
+  const network::SimpleURLLoader* loader() const { return loader_.get(); }
+
   // network::SimpleURLLoaderStreamConsumer:
   void OnDataReceived(std::string_view data, base::OnceClosure resume) override;
   void OnComplete(bool success) override;

@@ -2360,6 +2360,17 @@
   });
   if (load) expose('fetch', fetch);
 
+  // A file as a record for the document: a chosen file keeps its path, a
+  // script's has none, so its bytes go along.
+  const fileRecord = (file) => {
+    const path = chosenPaths.get(file);
+    const record = { path: path ?? '', name: file.name, type: file.type,
+      size: file.size, lastModified: file.lastModified,
+      relativePath: file.webkitRelativePath };
+    if (path === undefined) record.bytes = Array.from(blobBytes(file));
+    return record;
+  };
+
   return Object.freeze({
     extractBody: (value) => {
       const body = extract(value);
@@ -2378,14 +2389,18 @@
     isFileList,
     // A file list's files as records for a file input: a chosen file keeps
     // its path, a script's has none.
-    fileRecordsOf: (list) => Array.from(list, (file) => {
-      const path = chosenPaths.get(file);
-      const record = { path: path ?? '', name: file.name, type: file.type,
-        size: file.size, lastModified: file.lastModified,
-        relativePath: file.webkitRelativePath };
-      // A script's file has no path to read it by: its bytes go along.
-      if (path === undefined) record.bytes = Array.from(blobBytes(file));
-      return record;
-    }),
+    fileRecordsOf: (list) => Array.from(list, fileRecord),
+    // A submission's entry list, made as `new FormData(form, submitter)`
+    // makes it (its `formdata` listeners change it): [name, text] or
+    // [name, file record] each; null while the form's list is being made
+    // already.
+    submissionEntries: (form, submitter) => {
+      if (constructingForms.has(form)) return null;
+      return formList(new FormData(form, submitter ?? undefined)).map(
+        ([name, value]) => [name, typeof value === 'string' ? value
+          : 'foreign' in value
+            ? { path: '', name: value.name, type: value.type, bytes: [] }
+            : fileRecord(value)]);
+    },
   });
 });

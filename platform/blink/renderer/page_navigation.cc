@@ -135,6 +135,7 @@ void PageNavigation::Install(PageDocument* document) {
       {"queue", &PageNavigation::Queue},
       {"boundary", &PageNavigation::Boundary},
       {"formRefused", &PageNavigation::FormRefused},
+      {"submissionEntries", &PageNavigation::SubmissionEntries},
       {"beforeUnloadListeners", &PageNavigation::BeforeUnloadListeners},
   };
   for (const auto& [name, callback] : calls) {

@@ -80,6 +80,11 @@ class PageNavigation {
   static void Boundary(const v8::FunctionCallbackInfo<v8::Value>& info);
   // formRefused(action): true when the document's sandbox refuses forms.
   static void FormRefused(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // submissionEntries(form, submitter): the entry list the page's world
+  // makes, with its `formdata` listeners (see form_submission.cc); null
+  // while the form makes one already, nothing without a page world.
+  static void SubmissionEntries(
+      const v8::FunctionCallbackInfo<v8::Value>& info);
   static void BeforeUnloadListeners(
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static PageNavigation* From(const v8::FunctionCallbackInfo<v8::Value>& info);

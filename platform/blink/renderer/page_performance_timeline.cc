@@ -288,50 +288,81 @@ void InstallPerformanceTimeline(v8::Local<v8::Context> context) {
   MakePageScriptClass(context, nullptr, kMethods, kTimelineSource).IsEmpty();
 }
 
-void ReportResourceTiming(WebLocalFrame* frame,
-                          const char* initiator_type,
-                          const network::SimpleURLLoader& loader) {
+std::optional<ResourceTimingFacts> ResourceTimingOf(
+    const std::string& origin,
+    const network::SimpleURLLoader& loader) {
   const network::SimpleURLLoader::Timing& timing = loader.timing();
-  if (!frame || !frame->document() || timing.start.is_null() ||
-      timing.initial_url.SchemeIs("data")) {
-    return;
+  if (timing.start.is_null() || timing.initial_url.SchemeIs("data")) {
+    return std::nullopt;
   }
   const network::mojom::URLResponseHead* head = loader.ResponseInfo();
-  const std::string origin = PageWindows::EffectiveOriginOf(frame);
   const GURL& url = loader.GetFinalURL();
-  const bool allowed = TimingAllowed(origin, url, head);
   // The status shows for a response the page may read.
   const bool readable =
       (url::Origin::Create(url).Serialize() == origin && origin != "null") ||
       (head && head->response_type == network::mojom::FetchResponseType::kCors);
+  ResourceTimingFacts facts;
+  facts.url = timing.initial_url.spec();
+  facts.start = Milliseconds(timing.start);
+  facts.end =
+      Milliseconds(timing.end.is_null() ? base::TimeTicks::Now() : timing.end);
+  facts.allowed = TimingAllowed(origin, url, head);
+  if (timing.redirects > 0) {
+    facts.redirect_end = Milliseconds(timing.last_redirect);
+  }
+  facts.response_start = Milliseconds(timing.response_start);
+  facts.transfer = static_cast<double>(timing.encoded_data_length);
+  facts.encoded = static_cast<double>(timing.encoded_body_length);
+  facts.decoded = static_cast<double>(timing.decoded_body_length);
+  facts.protocol = ProtocolOf(head);
+  if (readable && head) {
+    facts.status = head->headers ? head->headers->response_code() : 200;
+  }
+  return facts;
+}
+
+v8::Local<v8::Object> ResourceTimingFactsToV8(v8::Local<v8::Context> context,
+                                              const ResourceTimingFacts& facts,
+                                              double shift) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Object> object = v8::Object::New(isolate);
+  SetNumber(context, object, "start", facts.start - shift);
+  SetNumber(context, object, "end", facts.end - shift);
+  SetField(context, object, "allowed",
+           v8::Boolean::New(isolate, facts.allowed));
+  if (facts.redirect_end > 0) {
+    SetNumber(context, object, "redirectEnd", facts.redirect_end - shift);
+  }
+  SetNumber(context, object, "responseStart",
+            facts.response_start > 0 ? facts.response_start - shift : 0);
+  SetNumber(context, object, "transfer", facts.transfer);
+  SetNumber(context, object, "encoded", facts.encoded);
+  SetNumber(context, object, "decoded", facts.decoded);
+  SetField(context, object, "protocol", Text(isolate, facts.protocol));
+  if (facts.status > 0) {
+    SetNumber(context, object, "status", facts.status);
+  }
+  return object;
+}
+
+void ReportResourceTiming(WebLocalFrame* frame,
+                          const char* initiator_type,
+                          const network::SimpleURLLoader& loader) {
+  if (!frame || !frame->document()) {
+    return;
+  }
+  std::optional<ResourceTimingFacts> facts =
+      ResourceTimingOf(PageWindows::EffectiveOriginOf(frame), loader);
+  if (!facts) {
+    return;
+  }
   v8::Isolate* isolate = frame->isolate();
   v8::HandleScope handle_scope(isolate);
   v8::Local<v8::Context> realm = frame->document()->context();
   v8::Context::Scope realm_scope(realm);
-  v8::Local<v8::Object> facts = v8::Object::New(isolate);
-  SetNumber(realm, facts, "start", Milliseconds(timing.start));
-  SetNumber(
-      realm, facts, "end",
-      Milliseconds(timing.end.is_null() ? base::TimeTicks::Now() : timing.end));
-  SetField(realm, facts, "allowed", v8::Boolean::New(isolate, allowed));
-  if (timing.redirects > 0) {
-    SetNumber(realm, facts, "redirectEnd", Milliseconds(timing.last_redirect));
-  }
-  SetNumber(realm, facts, "responseStart", Milliseconds(timing.response_start));
-  SetNumber(realm, facts, "transfer",
-            static_cast<double>(timing.encoded_data_length));
-  SetNumber(realm, facts, "encoded",
-            static_cast<double>(timing.encoded_body_length));
-  SetNumber(realm, facts, "decoded",
-            static_cast<double>(timing.decoded_body_length));
-  SetField(realm, facts, "protocol", Text(isolate, ProtocolOf(head)));
-  if (readable && head && head->headers) {
-    SetNumber(realm, facts, "status", head->headers->response_code());
-  } else if (readable && head) {
-    SetNumber(realm, facts, "status", 200);
-  }
-  v8::Local<v8::Value> argv[] = {Text(isolate, timing.initial_url.spec()),
-                                 Text(isolate, initiator_type), facts};
+  v8::Local<v8::Value> argv[] = {Text(isolate, facts->url),
+                                 Text(isolate, initiator_type),
+                                 ResourceTimingFactsToV8(realm, *facts)};
   CallWithWindow(frame, "addResourceTiming", 3, argv);
 }
 

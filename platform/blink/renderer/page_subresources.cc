@@ -32,6 +32,7 @@
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/url/origin.h"
 #include "platform/ui/gfx/codec/image_decoder.h"
+#include "platform/ui/gfx/codec/image_frames.h"
 
 namespace blink {
 namespace {
@@ -75,7 +76,10 @@ bool NamesImages(std::string_view markup) {
 
 }  // namespace
 
-PageSubresources::PageSubresources(WebLocalFrame* frame) : frame_(frame) {}
+PageSubresources::PageSubresources(WebLocalFrame* frame) : frame_(frame) {
+  animations_.SetHidden(frame->page_state().hidden);
+  animations_.SetPolicy(frame->page_state().image_animation);
+}
 
 PageSubresources::~PageSubresources() {
   if (!cell_.IsEmpty()) {
@@ -329,7 +333,11 @@ void PageSubresources::OnLoaded(int id, std::unique_ptr<std::string> body) {
     SkBitmap image;
     if (ok) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(body->data());
-      image = gfx::DecodeImage({bytes, body->size()});
+      gfx::ImageFrames frames = gfx::DecodeImageFrames({bytes, body->size()});
+      if (!frames.frames.empty()) {
+        image = frames.frames.front().bitmap;
+      }
+      animations_.Add(fetch.url, std::move(frames));
       if (!image.getPixels()) {
         image = RasterizeSvgImage({bytes, body->size()});
       }
@@ -528,7 +536,11 @@ const SkBitmap* PageSubresources::ImageFor(const std::string& src) const {
   if (src.starts_with(kLayoutCanvasSourcePrefix)) {
     return CanvasBitmapForLayout(document, src);
   }
-  auto found = images_.find(ResolvePageUrl(document->base_url(), src).spec());
+  const std::string url = ResolvePageUrl(document->base_url(), src).spec();
+  if (const SkBitmap* frame = animations_.Current(url)) {
+    return frame;
+  }
+  auto found = images_.find(url);
   return found == images_.end() ? nullptr : &found->second;
 }
 

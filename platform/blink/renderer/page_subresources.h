@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/blink/renderer/image_animations.h"
 #include "platform/network/url/gurl.h"
 #include "platform/skia/sk_bitmap.h"
 
@@ -65,6 +66,10 @@ class PageSubresources {
   // not asked for again and paints nothing. Asked before the load event,
   // they hold it back.
   void WantImages(const std::vector<std::string>& srcs);
+
+  // The document's animated images, which `ImageFor` shows at their
+  // current frames.
+  ImageAnimations* image_animations() { return &animations_; }
 
  private:
   static void OnResourcesAdded(const v8::FunctionCallbackInfo<v8::Value>& info);
@@ -127,6 +132,7 @@ class PageSubresources {
   std::map<int, Root> roots_;
   // Decoded images by the URL they were asked for, for layout.
   std::map<std::string, SkBitmap> images_;
+  ImageAnimations animations_;
   // Every image URL asked for, by elements or by backgrounds, and how its
   // one load goes.
   struct ImageLoad {

@@ -371,7 +371,7 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
         writable_.pipe(), mojo::MOJO_HANDLE_SIGNAL_WRITABLE,
         base::BindRepeating(&Socket::OnPipeReady, weak_factory_.GetWeakPtr()));
     socket_->StartReceiving();
-    v8::Isolate* isolate = owner_->frame_->isolate();
+    v8::Isolate* isolate = owner_->isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Value> argv[] = {V8Text(isolate, "open"),
                                    V8Text(isolate, response->selected_protocol),
@@ -393,7 +393,7 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
     ReadFrames();
   }
   void OnClosingHandshake() override {
-    v8::Isolate* isolate = owner_->frame_->isolate();
+    v8::Isolate* isolate = owner_->isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Value> argv[] = {V8Text(isolate, "closing")};
     owner_->Emit(id_, 1, argv);
@@ -477,7 +477,7 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
       sink.Run(std::move(values));
       return owner->Find(id) == this;
     }
-    v8::Isolate* isolate = owner_->frame_->isolate();
+    v8::Isolate* isolate = owner_->isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Context> context = this->context.Get(isolate);
     v8::Context::Scope context_scope(context);
@@ -540,7 +540,7 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
     }
     const size_t sent = unreported_;
     unreported_ = 0;
-    v8::Isolate* isolate = owner_->frame_->isolate();
+    v8::Isolate* isolate = owner_->isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Value> argv[] = {
         V8Text(isolate, "sent"),
@@ -573,10 +573,12 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
   }
 
   void ReportFailure(const std::string& why) {
-    owner_->frame_->AddConsoleMessage(
-        ConsoleMessageLevel::kError,
-        "WebSocket connection to '" + url_ + "' failed: " + why, 0,
-        std::string());
+    if (owner_->frame_) {
+      owner_->frame_->AddConsoleMessage(
+          ConsoleMessageLevel::kError,
+          "WebSocket connection to '" + url_ + "' failed: " + why, 0,
+          std::string());
+    }
   }
 
   void Finish(bool was_clean,
@@ -587,7 +589,7 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
     socket_.reset();
     client_receiver_.reset();
     handshake_receiver_.reset();
-    v8::Isolate* isolate = owner_->frame_->isolate();
+    v8::Isolate* isolate = owner_->isolate();
     v8::HandleScope handle_scope(isolate);
     v8::Local<v8::Value> argv[] = {
         V8Text(isolate, "close"), v8::Boolean::New(isolate, was_clean),
@@ -627,6 +629,13 @@ class PageWebSockets::Socket : public network::mojom::WebSocketHandshakeClient,
 };
 
 PageWebSockets::PageWebSockets(WebLocalFrame* frame) : frame_(frame) {}
+
+PageWebSockets::PageWebSockets(v8::Isolate* isolate, ConnectorBinder bind)
+    : frame_(nullptr), isolate_(isolate), bind_(std::move(bind)) {}
+
+v8::Isolate* PageWebSockets::isolate() const {
+  return frame_ ? frame_->isolate() : isolate_;
+}
 
 PageWebSockets::~PageWebSockets() = default;
 
@@ -674,6 +683,12 @@ PageWebSockets::Socket* PageWebSockets::Find(int id) {
 }
 
 mojom::WebSocketConnector* PageWebSockets::connector() {
+  if (!frame_) {
+    if (!connector_.is_bound() && bind_) {
+      bind_.Run(connector_.BindNewPipeAndPassReceiver());
+    }
+    return connector_.is_bound() ? connector_.get() : nullptr;
+  }
   return frame_->EnsureBrowserRemote(&connector_) ? connector_.get() : nullptr;
 }
 
@@ -850,7 +865,7 @@ bool PageWebSockets::Emit(int id, int argc, v8::Local<v8::Value>* argv) {
   if (!socket) {
     return false;
   }
-  v8::Isolate* isolate = frame_->isolate();
+  v8::Isolate* isolate = this->isolate();
   if (socket->sink) {
     std::vector<SocketEventValue> values(argc);
     for (int i = 0; i < argc; ++i) {

@@ -39,6 +39,12 @@ struct SocketEventValue {
 class PageWebSockets {
  public:
   explicit PageWebSockets(WebLocalFrame* frame);
+  // Sockets of no frame (a shared worker's, on its renderer's main thread,
+  // `isolate` that thread's): `bind` asks the browser for a connector,
+  // which opens them for the worker's origin.
+  using ConnectorBinder = base::RepeatingCallback<void(
+      mojo::PendingReceiver<mojom::WebSocketConnector>)>;
+  PageWebSockets(v8::Isolate* isolate, ConnectorBinder bind);
   PageWebSockets(const PageWebSockets&) = delete;
   PageWebSockets& operator=(const PageWebSockets&) = delete;
   ~PageWebSockets();
@@ -98,8 +104,11 @@ class PageWebSockets {
   // Drops the socket after its last event.
   void Forget(int id);
   mojom::WebSocketConnector* connector();
+  v8::Isolate* isolate() const;
 
-  WebLocalFrame* const frame_;  // Owns this.
+  WebLocalFrame* const frame_;  // Owns this; null for a worker's.
+  v8::Isolate* const isolate_ = nullptr;
+  const ConnectorBinder bind_;
   mojo::Remote<mojom::WebSocketConnector> connector_;
   int next_id_ = 1;
   std::map<int, std::unique_ptr<Socket>> sockets_;

@@ -575,4 +575,85 @@ void PageWindows::AdoptCarriedListeners() {
   }
 }
 
+void PageWindows::InstallDefaultView(v8::Local<v8::Context> context,
+                                     int world_id) {
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::Local<v8::Value> document;
+  v8::Local<v8::Value> prototype;
+  v8::Local<v8::Value> descriptor;
+  v8::Local<v8::Value> getter;
+  if (!context->Global()
+           ->Get(context, Text(isolate, "Document"))
+           .ToLocal(&document) ||
+      !document->IsFunction() ||
+      !document.As<v8::Object>()
+           ->Get(context, Text(isolate, "prototype"))
+           .ToLocal(&prototype) ||
+      !prototype->IsObject() ||
+      !prototype.As<v8::Object>()
+           ->GetOwnPropertyDescriptor(context, Text(isolate, "defaultView"))
+           .ToLocal(&descriptor) ||
+      !descriptor->IsObject() ||
+      !descriptor.As<v8::Object>()
+           ->Get(context, Text(isolate, "get"))
+           .ToLocal(&getter) ||
+      !getter->IsFunction()) {
+    return;
+  }
+  v8::Local<v8::Value> data[] = {v8::Number::New(isolate, serial_),
+                                 v8::Integer::New(isolate, 0),
+                                 v8::Integer::New(isolate, world_id), getter};
+  v8::Local<v8::Function> view;
+  if (!v8::Function::New(context, &PageWindows::DefaultView,
+                         v8::Array::New(isolate, data, 4))
+           .ToLocal(&view)) {
+    return;
+  }
+  view->SetName(Text(isolate, "get defaultView"));
+  // The attribute as it was, but for its getter.
+  v8::Local<v8::Value> enumerable;
+  const bool listed = descriptor.As<v8::Object>()
+                          ->Get(context, Text(isolate, "enumerable"))
+                          .ToLocal(&enumerable) &&
+                      enumerable->IsTrue();
+  prototype.As<v8::Object>()->SetAccessorProperty(
+      Text(isolate, "defaultView"), view, v8::Local<v8::Function>(),
+      listed ? v8::None : v8::DontEnum);
+}
+
+// static
+void PageWindows::DefaultView(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  v8::Local<v8::Value> getter;
+  v8::Local<v8::Value> view;
+  if (!info.Data().As<v8::Array>()->Get(context, 3).ToLocal(&getter) ||
+      !getter->IsFunction() ||
+      !getter.As<v8::Function>()
+           ->Call(context, info.This(), 0, nullptr)
+           .ToLocal(&view)) {
+    return;
+  }
+  info.GetReturnValue().Set(view);
+  // Another frame's script reading this window's document gets the window
+  // as it reached it: the one object it holds for this window.
+  v8::Local<v8::Context> entered = isolate->GetEnteredOrMicrotaskContext();
+  if (!view->StrictEquals(context->Global()) || entered.IsEmpty() ||
+      entered == context) {
+    return;
+  }
+  WebLocalFrame* own = WebLocalFrame::FrameForContext(context);
+  WebLocalFrame* caller = WebLocalFrame::FrameForContext(entered);
+  if (!own || !caller || own == caller ||
+      WebLocalFrame::WorldIdOfContext(entered) !=
+          WebLocalFrame::WorldIdOfContext(context)) {
+    return;
+  }
+  v8::Local<v8::Value> reached =
+      caller->page_windows()->WindowFor(entered, own, 0);
+  if (reached->IsProxy()) {
+    info.GetReturnValue().Set(reached);
+  }
+}
+
 }  // namespace blink

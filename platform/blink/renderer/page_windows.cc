@@ -258,6 +258,7 @@ void PageWindows::Install(v8::Local<v8::Context> context, int world_id) {
     accessor(prototype.As<v8::Object>(), "contentDocument",
              &PageWindows::ContentDocument, nullptr, 0);
   }
+  InstallDefaultView(context, world_id);
 }
 
 v8::Local<v8::Object> PageWindows::MakeProxy(v8::Local<v8::Context> context,

@@ -193,6 +193,10 @@ class PageWindows {
       const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ForwardDefine(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void ForwardPrototype(const v8::FunctionCallbackInfo<v8::Value>& info);
+  // A document's `defaultView` read by another window's script is the
+  // object that window reached this one by (see `WindowForwarder`).
+  void InstallDefaultView(v8::Local<v8::Context> context, int world_id);
+  static void DefaultView(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void CarryListener(const v8::FunctionCallbackInfo<v8::Value>& info);
 
   static void Open(const v8::FunctionCallbackInfo<v8::Value>& info);

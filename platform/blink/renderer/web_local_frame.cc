@@ -198,6 +198,10 @@ void WebLocalFrame::SetPageState(const PageState& state) {
   page_state_ = state;
   animation_frames_->SetRefreshRate(state.refresh_rate);
   animation_frames_->SetHidden(state.hidden);
+  if (subresources_) {
+    subresources_->image_animations()->SetHidden(state.hidden);
+    subresources_->image_animations()->SetPolicy(state.image_animation);
+  }
   UpdateNavigator();
   workers_->SetOnLine(state.online);
   if (visibility_changed) {

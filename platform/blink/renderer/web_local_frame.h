@@ -25,6 +25,7 @@
 #include "platform/blink/public/web/web_content_settings_client.h"
 #include "platform/blink/public/web/web_plugin_lookup_client.h"
 #include "platform/blink/public/web/web_text_check_client.h"
+#include "platform/blink/renderer/image_animations.h"
 #include "platform/blink/renderer/inserted_sheets.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/script_timers.h"
@@ -152,6 +153,7 @@ struct PageState {
   bool focused = false;
   bool focus_within = false;
   bool focus_known = false;
+  ImageAnimationPolicy image_animation = ImageAnimationPolicy::kAnimate;
 };
 
 // A frame of a page in a renderer, script half: the frame's document (a

@@ -6,7 +6,8 @@
 // the worker's context, before the text and data globals (page_data.js),
 // which take the Event, EventTarget and DOMException made here. Answers
 // the functions the host calls: `dispatch(type, data, ports)` for a
-// message, `setOnLine(online)` and `fireError(message, filename, line,
+// message, `setOnLine(online)`, `addResourceTiming(url, type, facts)` for a
+// fetch the owner made, and `fireError(message, filename, line,
 // column, error)`, true when a listener handled the error.
 (function (natives) {
   'use strict';
@@ -385,6 +386,78 @@
     made[kFields] = fields;
     return made;
   };
+  // The worker's fetches, as the page's resource entries have them (the
+  // owner's loader gives the facts, on the worker's clock, detail zeroed
+  // unless the resource's origin allows it).
+  const kResourceFields = ['initiatorType', 'deliveryType', 'nextHopProtocol',
+    'workerStart', 'redirectStart', 'redirectEnd', 'fetchStart',
+    'domainLookupStart', 'domainLookupEnd', 'connectStart', 'connectEnd',
+    'secureConnectionStart', 'requestStart', 'responseStart', 'responseEnd',
+    'transferSize', 'encodedBodySize', 'decodedBodySize', 'responseStatus',
+    'renderBlockingStatus'];
+  class PerformanceResourceTiming extends PerformanceEntry {
+    get serverTiming() { return []; }
+    toJSON() {
+      const json = super.toJSON();
+      for (const field of kResourceFields) json[field] = this[kFields][field];
+      return json;
+    }
+  }
+  for (const field of kResourceFields) {
+    Object.defineProperty(PerformanceResourceTiming.prototype, field, {
+      get() { return this[kFields][field]; },
+      configurable: true,
+      enumerable: true,
+    });
+  }
+  const positive = (value) => {
+    const n = Number(value);
+    return Number.isFinite(n) && n > 0 ? n : 0;
+  };
+  const resourceFields = (facts, initiatorType) => {
+    const startTime = positive(facts.start);
+    const fetchStart = Math.max(startTime, facts.allowed !== false &&
+      facts.redirectEnd ? positive(facts.redirectEnd) : startTime);
+    const responseEnd = Math.max(fetchStart, positive(facts.end));
+    const fields = {
+      startTime, duration: responseEnd - startTime, initiatorType,
+      deliveryType: '', nextHopProtocol: '', workerStart: 0,
+      redirectStart: 0, redirectEnd: 0, fetchStart,
+      domainLookupStart: 0, domainLookupEnd: 0, connectStart: 0,
+      connectEnd: 0, secureConnectionStart: 0, requestStart: 0,
+      responseStart: 0, responseEnd, transferSize: 0, encodedBodySize: 0,
+      decodedBodySize: 0, responseStatus: positive(facts.status),
+      renderBlockingStatus: 'non-blocking',
+    };
+    if (facts.allowed === false) return fields;
+    if (facts.redirectEnd) {
+      fields.redirectStart = startTime;
+      fields.redirectEnd = fetchStart;
+    }
+    fields.domainLookupStart = fields.domainLookupEnd = fetchStart;
+    fields.connectStart = fields.connectEnd = fetchStart;
+    fields.requestStart = fetchStart;
+    fields.responseStart = facts.responseStart
+      ? Math.min(responseEnd, Math.max(fetchStart, positive(facts.responseStart)))
+      : 0;
+    fields.nextHopProtocol = String(facts.protocol || '');
+    fields.transferSize = positive(facts.transfer);
+    fields.encodedBodySize = positive(facts.encoded);
+    fields.decodedBodySize = positive(facts.decoded);
+    return fields;
+  };
+  let resources = [];
+  let resourceBufferSize = 250;
+  const addResourceTiming = (url, initiatorType, facts) => {
+    if (resources.length >= resourceBufferSize) return;
+    const fields = resourceFields(facts || {}, String(initiatorType));
+    fields.name = String(url);
+    fields.entryType = 'resource';
+    resources.push(entryOf(PerformanceResourceTiming, fields));
+  };
+  const allEntries = () => [...resources, ...entries]
+    .sort((a, b) => a.startTime - b.startTime);
+
   const entries = [];
   class Performance extends EventTarget {
     now() { return now(); }
@@ -445,16 +518,24 @@
       entries.push(measure);
       return measure;
     }
-    getEntries() { return [...entries]; }
+    getEntries() { return allEntries(); }
     getEntriesByType(type) {
-      return entries.filter((entry) => entry.entryType === String(type));
+      return allEntries().filter((entry) => entry.entryType === String(type));
     }
     getEntriesByName(name, type = undefined) {
-      return entries.filter((entry) => entry.name === String(name) &&
+      return allEntries().filter((entry) => entry.name === String(name) &&
         (type === undefined || entry.entryType === String(type)));
     }
     clearMarks(name = undefined) { clear('mark', name); }
     clearMeasures(name = undefined) { clear('measure', name); }
+    clearResourceTimings() { resources = []; }
+    setResourceTimingBufferSize(maxSize) {
+      if (arguments.length < 1) {
+        throw argumentsError("'setResourceTimingBufferSize' on 'Performance'",
+          1, 0);
+      }
+      resourceBufferSize = Number(maxSize) >>> 0;
+    }
     toJSON() { return { timeOrigin }; }
   }
   function clear(type, name) {
@@ -468,6 +549,7 @@
   nameClass(PerformanceEntry, 'PerformanceEntry');
   nameClass(PerformanceMark, 'PerformanceMark');
   nameClass(PerformanceMeasure, 'PerformanceMeasure');
+  nameClass(PerformanceResourceTiming, 'PerformanceResourceTiming');
   nameClass(Performance, 'Performance');
   const performance = Reflect.construct(EventTarget, [], Performance);
 
@@ -607,7 +689,7 @@
     DOMException, Event, CustomEvent, MessageEvent, ErrorEvent, CloseEvent,
     PromiseRejectionEvent, EventTarget, AbortController, AbortSignal,
     Performance, PerformanceEntry, PerformanceMark, PerformanceMeasure,
-    WorkerNavigator, WorkerLocation, WorkerGlobalScope,
+    PerformanceResourceTiming, WorkerNavigator, WorkerLocation, WorkerGlobalScope,
     [ScopeClass.name]: ScopeClass,
   })) {
     expose(name, value);
@@ -623,6 +705,7 @@
       facts.onLine = !!online;
       scope.dispatchEvent(new Event(online ? 'online' : 'offline'));
     },
+    addResourceTiming,
     fireError(message, filename, lineno, colno, error) {
       const event = new ErrorEvent('error', { message, filename, lineno,
         colno, error, cancelable: true });

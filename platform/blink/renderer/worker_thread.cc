@@ -711,6 +711,7 @@ WorkerGlobalScope::~WorkerGlobalScope() {
   sockets_.clear();
   error_dispatcher_.Reset();
   set_on_line_.Reset();
+  add_resource_timing_.Reset();
   event_dispatcher_.Reset();
   dispatcher_.Reset();
   context_.Reset();
@@ -1063,6 +1064,14 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
       set_on_line->IsFunction()) {
     set_on_line_.Reset(isolate_, set_on_line.As<v8::Function>());
   }
+  v8::Local<v8::Value> add_resource_timing;
+  if (made.As<v8::Object>()
+          ->Get(context, V8Text(isolate_, "addResourceTiming"))
+          .ToLocal(&add_resource_timing) &&
+      add_resource_timing->IsFunction()) {
+    add_resource_timing_.Reset(isolate_,
+                               add_resource_timing.As<v8::Function>());
+  }
   InstallWindowFunctions(context);
   // The worker's fetch and XMLHttpRequest go through its owner's loader;
   // a fetch's body comes in pieces, as a page's does.
@@ -1094,8 +1103,12 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallWorkerCacheStorage(context, this, &CacheCallback);
   InstallPageWebApis(context);
   InstallWorkerBroadcastChannel(context);
-  indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
-  indexed_db_->Install(context);
+  // A shared worker has no page to keep its databases: rather than
+  // databases that are lost with it, none.
+  if (params_.kind != ExecutionContextKind::kSharedWorker) {
+    indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
+    indexed_db_->Install(context);
+  }
   InstallFileSystemAccess(context);
   InstallStorageManager(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
@@ -1742,6 +1755,29 @@ void WorkerGlobalScope::SetOnLine(bool online) {
       try_catch.HasCaught() && !try_catch.HasTerminated()) {
     ReportException(try_catch.Exception());
   }
+}
+
+void WorkerGlobalScope::AddResourceTiming(const ResourceTimingFacts& facts) {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  if (add_resource_timing_.IsEmpty() || context_.IsEmpty() || closing_) {
+    return;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> context = this->context();
+  v8::Context::Scope context_scope(context);
+  v8::TryCatch try_catch(isolate_);
+  // The loader's times on the worker's own clock.
+  const double now = std::chrono::duration<double, std::milli>(
+                         std::chrono::steady_clock::now() - started_)
+                         .count();
+  const double shift =
+      (base::TimeTicks::Now() - base::TimeTicks()).InMillisecondsF() - now;
+  v8::Local<v8::Value> argv[] = {
+      V8Text(isolate_, facts.url), V8Text(isolate_, "fetch"),
+      ResourceTimingFactsToV8(context, facts, shift)};
+  add_resource_timing_.Get(isolate_)
+      ->Call(context, v8::Undefined(isolate_), 3, argv)
+      .IsEmpty();
 }
 
 void WorkerGlobalScope::DidReceiveSocketEvent(

@@ -29,6 +29,7 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_fetch.h"
+#include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/script_timers.h"
 #include "platform/mojo/bindings/remote.h"
@@ -480,6 +481,9 @@ class WorkerGlobalScope {
                            std::vector<uint8_t> data);
   // A dedicated worker's navigator follows its page's network state.
   void SetOnLine(bool online);
+  // A fetch the worker's owner made for it ended: its resource entry
+  // joins the worker's timeline.
+  void AddResourceTiming(const ResourceTimingFacts& facts);
   // An event of the worker's WebSocket `id`.
   void DidReceiveSocketEvent(int id,
                              const std::vector<SocketEventValue>& values);
@@ -597,6 +601,7 @@ class WorkerGlobalScope {
   // A dedicated worker's: fires "error" at the scope; true when handled.
   v8::Global<v8::Function> error_dispatcher_;
   v8::Global<v8::Function> set_on_line_;
+  v8::Global<v8::Function> add_resource_timing_;
   bool reporting_error_ = false;
   // The fetches the owner makes for the worker, by id: a fetch's `done`,
   // or an XMLHttpRequest's events function.

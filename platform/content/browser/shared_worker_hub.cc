@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -11,7 +12,9 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/no_destructor.h"
+#include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/content/browser/cache_storage/cache_storage_context.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/common/embedded_worker_ipc.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -20,9 +23,15 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/shared_worker_info.h"
 #include "platform/content/public/browser/storage_partition.h"
+#include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/browser/websocket_connector.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/mojo/bindings/binder_map_with_context.h"
+#include "platform/mojo/bindings/receiver.h"
 #include "platform/network/net/http/http_response_headers.h"
+#include "platform/network/net/http/http_util.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/public/mojom/network_context.h"
 #include "platform/network/url/gurl.h"
@@ -156,6 +165,20 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   }
 
   const Key& key() const { return key_; }
+  base::WeakPtr<Worker> GetWeakPtr() { return weak_factory_.GetWeakPtr(); }
+
+  // A document connected to the worker (of its origin and session, as
+  // every one is), whose frame its sockets open for; null when none is
+  // left.
+  RenderFrameHost* ClientFrame() const {
+    for (SharedWorkerConnectorImpl* client : clients_) {
+      RenderFrameHost* frame = client->frame();
+      if (frame && frame->GetLastCommittedOrigin().Serialize() == key_.origin) {
+        return frame;
+      }
+    }
+    return nullptr;
+  }
   bool module() const { return module_; }
   const std::string& credentials() const { return credentials_; }
 
@@ -204,9 +227,15 @@ class Worker : public mojom::EmbeddedWorkerChannel,
 
   void OnScriptFetched(ScriptFetch* fetch, std::unique_ptr<std::string> body);
   void Fetch(mojom::EmbeddedWorkerMessage message);
+  // The worker's console message reaches the contents of every document
+  // connected to it, once each, as a dedicated worker's reaches its
+  // owner's.
+  void Console(const mojom::EmbeddedWorkerMessage& message);
   void OnFetched(uint32_t request,
                  ScriptFetch* fetch,
                  std::unique_ptr<std::string> body);
+  void BindInterface(const std::string& name,
+                     mojo::ScopedMessagePipeHandle pipe);
   void OnImportFetched(uint32_t request,
                        ScriptFetch* fetch,
                        std::unique_ptr<std::string> body);
@@ -235,6 +264,7 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   std::map<uint32_t, std::unique_ptr<ScriptFetch>> imports_;
   std::map<uint32_t, std::unique_ptr<ScriptFetch>> fetches_;
   std::unique_ptr<RenderProcessHostImpl> host_;
+  std::unique_ptr<mojo::BinderMapWithContext<const SharedWorkerInfo&>> binders_;
   mojo::Remote<mojom::EmbeddedWorkerChannel> client_;
   mojo::Receiver<mojom::EmbeddedWorkerChannel> receiver_{this};
   bool running_ = false;
@@ -338,6 +368,43 @@ class Hub {
   int64_t next_id_ = 1;
 };
 
+// A shared worker's socket connector: its sockets open as a document
+// connected to it opens its own (the embedder's interception included),
+// in the name of that document's origin, which is the worker's.
+class WorkerSocketConnector : public blink::mojom::WebSocketConnector {
+ public:
+  explicit WorkerSocketConnector(base::WeakPtr<Worker> worker)
+      : worker_(std::move(worker)) {}
+
+  // blink::mojom::WebSocketConnector:
+  void Connect(const GURL& url,
+               const std::vector<std::string>& requested_protocols,
+               mojo::PendingRemote<network::mojom::WebSocketHandshakeClient>
+                   handshake_client) override {
+    RenderFrameHost* frame = worker_ ? worker_->ClientFrame() : nullptr;
+    // A refusal is the handshake pipe closing.
+    if (!frame || !url.is_valid() ||
+        !(url.SchemeIs("ws") || url.SchemeIs("wss")) || url.has_ref()) {
+      return;
+    }
+    for (const std::string& protocol : requested_protocols) {
+      if (!net::HttpUtil::IsToken(protocol)) {
+        return;
+      }
+    }
+    std::optional<std::string> user_agent;
+    WebContents* contents = WebContents::FromRenderFrameHost(frame);
+    if (contents && !contents->GetUserAgentOverride().empty()) {
+      user_agent = contents->GetUserAgentOverride();
+    }
+    ConnectWebSocket(frame, url, requested_protocols, user_agent,
+                     std::move(handshake_client));
+  }
+
+ private:
+  const base::WeakPtr<Worker> worker_;
+};
+
 void Worker::OnScriptFetched(ScriptFetch* /*fetch*/,
                              std::unique_ptr<std::string> body) {
   std::unique_ptr<ScriptFetch> owned = std::move(fetch_);
@@ -413,8 +480,73 @@ void Worker::Deliver(mojom::EmbeddedWorkerMessage message) {
     case Notice::kFetch:
       Fetch(std::move(message));
       return;
+    case Notice::kConsoleMessage:
+      Console(message);
+      return;
+    case Notice::kGetInterface:
+      BindInterface(message.first, std::move(message.pipe));
+      return;
     default:
       return;
+  }
+}
+
+void Worker::BindInterface(const std::string& name,
+                           mojo::ScopedMessagePipeHandle pipe) {
+  // The caches and sockets of the worker's own origin.
+  if (!pipe.is_valid()) {
+    return;
+  }
+  if (name == blink::mojom::CacheStorage::Name_) {
+    if (StoragePartition* partition =
+            key_.session->GetDefaultStoragePartition()) {
+      partition->GetCacheStorageContext()->BindForOrigin(
+          origin_,
+          mojo::PendingReceiver<blink::mojom::CacheStorage>(std::move(pipe)));
+    }
+    return;
+  }
+  if (name == blink::mojom::WebSocketConnector::Name_) {
+    mojo::MakeSelfOwnedReceiver(
+        std::make_unique<WorkerSocketConnector>(GetWeakPtr()),
+        mojo::PendingReceiver<blink::mojom::WebSocketConnector>(
+            std::move(pipe)));
+    return;
+  }
+  if (!host_) {
+    return;
+  }
+  // The rest is served for the script the browser fetched, never an origin the
+  // renderer names.
+  const SharedWorkerInfo info{GURL(key_.url), host_->GetID()};
+  if (!binders_) {
+    binders_ =
+        std::make_unique<mojo::BinderMapWithContext<const SharedWorkerInfo&>>();
+    if (ContentClient* client = GetContentClient();
+        client && client->browser()) {
+      client->browser()->RegisterBrowserInterfaceBindersForSharedWorker(
+          key_.session, info, binders_.get());
+    }
+  }
+  // A pipe nobody takes closes here, which the worker hears.
+  binders_->TryBind(info, name, &pipe);
+}
+
+void Worker::Console(const mojom::EmbeddedWorkerMessage& message) {
+  if (message.level > 3) {
+    return;
+  }
+  std::set<WebContents*> told;
+  for (SharedWorkerConnectorImpl* client : clients_) {
+    RenderFrameHost* frame = client->frame();
+    WebContents* contents =
+        frame ? WebContents::FromRenderFrameHost(frame) : nullptr;
+    if (contents && told.insert(contents).second) {
+      contents->OnConsoleMessage(frame, static_cast<int32_t>(message.level),
+                                 base::UTF8ToUTF16(message.first),
+                                 static_cast<int32_t>(message.line),
+                                 base::UTF8ToUTF16(message.second));
+    }
   }
 }
 
@@ -571,6 +703,10 @@ void SharedWorkerConnectorImpl::Deliver(
       // Notices of the browser's own direction.
       return;
   }
+}
+
+RenderFrameHost* SharedWorkerConnectorImpl::frame() const {
+  return RenderFrameHost::FromID(process_id_, routing_id_);
 }
 
 void SharedWorkerConnectorImpl::Fail(uint32_t id,

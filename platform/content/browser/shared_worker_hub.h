@@ -36,6 +36,9 @@ class SharedWorkerConnectorImpl : public blink::mojom::SharedWorkerConnector {
   // Tells the document that connection `id` failed.
   void Fail(uint32_t id, uint32_t status, const std::string& why);
 
+  // The document's frame, while it lives.
+  RenderFrameHost* frame() const;
+
  private:
   void Drop();
 

@@ -967,6 +967,11 @@ void WebContentsImpl::SendPageState(RenderFrameHostImpl* host) {
     flags |= mojom::kPageStateOffline;
   }
   flags |= PageFocusFlagsOf(host);
+  if (image_animation_policy_ == ImageAnimationPolicy::kAnimateOnce) {
+    flags |= mojom::kPageStateAnimateOnce;
+  } else if (image_animation_policy_ == ImageAnimationPolicy::kNoAnimation) {
+    flags |= mojom::kPageStateNoAnimation;
+  }
   std::string user_agent = GetUserAgentOverride();
   if (user_agent.empty() && GetContentClient() &&
       GetContentClient()->browser()) {
@@ -1004,6 +1009,19 @@ void WebContentsImpl::SendPageStateToFrames() {
       SendPageState(host);
     }
   }
+}
+
+void WebContentsImpl::DidSyncRendererPrefs() {
+  WebPreferences prefs;
+  if (ContentBrowserClient* client =
+          GetContentClient() ? GetContentClient()->browser() : nullptr) {
+    client->OverrideWebkitPrefs(this, nullptr, &prefs);
+  }
+  if (prefs.animation_policy == image_animation_policy_) {
+    return;
+  }
+  image_animation_policy_ = prefs.animation_policy;
+  SendPageStateToFrames();
 }
 
 void WebContentsImpl::DidChangeVisibility() {
@@ -2228,7 +2246,8 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   // A built-in page reads its own host's documents.
   if (host->web_ui() && browser_context_) {
     factories.scheme_specific_factories[url.scheme()] =
-        CreateWebUIURLLoaderFactory(browser_context_, host->web_ui()->GetURL());
+        CreateWebUIURLLoaderFactory(browser_context_, host->web_ui()->GetURL(),
+                                    host->web_ui()->GetRequestableHosts());
   }
   ContentBrowserClient* client =
       GetContentClient() ? GetContentClient()->browser() : nullptr;
@@ -2298,6 +2317,8 @@ void WebContentsImpl::CreateRendererFrame(RenderFrameHostImpl* host) {
           GetContentClient() ? GetContentClient()->browser() : nullptr) {
     client->OverrideWebkitPrefs(this, nullptr, &prefs);
   }
+  // The frame's page state (sent before its first commit) carries it.
+  image_animation_policy_ = prefs.animation_policy;
   std::vector<std::string> enabled_fields;
   for (const auto& [field, value] : prefs.embedder_fields) {
     if (value) {

@@ -42,6 +42,7 @@
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/referrer.h"
 #include "platform/content/public/common/renderer_preferences.h"
+#include "platform/content/public/common/web_preferences.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/mojo/bindings/receiver.h"
 #include "platform/mojo/bindings/remote.h"
@@ -643,6 +644,7 @@ class WebContentsImpl
   // WebContents:
   void DidChangeVisibility() override;
   void DidChangeFocus() override;
+  void DidSyncRendererPrefs() override;
   void OnChildFrameTakeFocus(RenderFrameHost* frame, bool reverse) override;
 
  private:
@@ -824,6 +826,8 @@ class WebContentsImpl
   // The device pixels per DIP the main frame's page media last told.
   float sent_device_scale_factor_ = 0;
   RendererPreferences renderer_prefs_;
+  // How the page's images animate, as its preferences last said.
+  ImageAnimationPolicy image_animation_policy_ = ImageAnimationPolicy::kAllowed;
   // The network state the frames were last told.
   bool offline_ = net::NetworkChangeNotifier::IsOffline();
   bool being_destroyed_ = false;

@@ -321,6 +321,10 @@ inline constexpr uint32_t kPageStateOffline = 2;
 inline constexpr uint32_t kPageStateFocused = 4;
 // The page has the input focus and it is in this frame or one below it.
 inline constexpr uint32_t kPageStateFocusWithin = 8;
+// The page's animated images play once and keep their last frame; show
+// their first frame only.
+inline constexpr uint32_t kPageStateAnimateOnce = 16;
+inline constexpr uint32_t kPageStateNoAnimation = 32;
 
 inline constexpr uint32_t kScriptRunUserGesture = 1;
 inline constexpr uint32_t kScriptRunWaitForPromise = 2;

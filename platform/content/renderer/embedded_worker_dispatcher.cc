@@ -13,7 +13,10 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
+#include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/renderer/broadcast_channels.h"
+#include "platform/blink/renderer/main_thread_isolate.h"
+#include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/worker_thread.h"
 #include "platform/mojo/bindings/associated.h"
@@ -191,6 +194,107 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     }
     std::move(done).Run(std::move(answer));
   }
+  // A shared worker's file-system calls go to the browser over a
+  // connection it asks for, which the browser serves for the worker's
+  // script origin; a service worker's go through its own provider.
+  void DidCallWorkerFileSystem(uint32_t operation,
+                               std::vector<std::string> arguments,
+                               std::vector<uint8_t> data,
+                               FileSystemAnswer done) override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidCallWorkerFileSystem(
+          operation, std::move(arguments), std::move(data), std::move(done));
+      return;
+    }
+    if (!file_system_.is_bound()) {
+      mojom::EmbeddedWorkerMessage request;
+      request.notice = mojom::EmbeddedWorkerNotice::kGetInterface;
+      request.version_id = version_id_;
+      request.first = blink::mojom::FileSystemAccessHost::Name_;
+      request.pipe = file_system_.BindNewPipeAndPassReceiver().PassPipe();
+      owner_->Report(std::move(request));
+    }
+    if (!file_system_.is_connected()) {
+      std::move(done).Run(blink::mojom::FileSystemAccessHost::kStatusSecurity,
+                          {"The worker has no file-system access."}, {});
+      return;
+    }
+    file_system_->Call(operation, std::move(arguments), std::move(data),
+                       std::move(done));
+  }
+  // A shared worker's caches: the browser binds them for its origin.
+  void DidRequestWorkerCache(
+      blink::mojom::CacheStorageOp op,
+      const std::string& cache,
+      const std::string& text,
+      const std::string& body,
+      base::OnceCallback<void(bool, blink::mojom::CacheStorageReply)> done)
+      override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidRequestWorkerCache(op, cache, text, body,
+                                                  std::move(done));
+      return;
+    }
+    if (!caches_.is_bound()) {
+      mojo::PendingRemote<blink::mojom::CacheStorage> pending;
+      mojom::EmbeddedWorkerMessage request;
+      request.notice = mojom::EmbeddedWorkerNotice::kGetInterface;
+      request.version_id = version_id_;
+      request.first = blink::mojom::CacheStorage::Name_;
+      request.pipe = pending.InitWithNewPipeAndPassReceiver().PassPipe();
+      owner_->Report(std::move(request));
+      caches_.Bind(std::move(pending));
+    }
+    if (!caches_.is_connected()) {
+      std::move(done).Run(false, blink::mojom::CacheStorageReply());
+      return;
+    }
+    caches_->Call(
+        op, cache, text, body,
+        base::BindOnce(
+            [](base::OnceCallback<void(bool, blink::mojom::CacheStorageReply)>
+                   done,
+               blink::mojom::CacheStorageReply reply) {
+              std::move(done).Run(true, std::move(reply));
+            },
+            std::move(done)));
+  }
+  // A shared worker's sockets open here, through a connector the browser
+  // binds for its origin.
+  void DidOpenWorkerSocket(int id,
+                           const std::string& url,
+                           const std::vector<std::string>& protocols,
+                           blink::PageWebSockets::EventSink sink) override {
+    if (!shared_ || !blink::MainThreadIsolate()) {
+      WorkerThreadDelegate::DidOpenWorkerSocket(id, url, protocols,
+                                                std::move(sink));
+      return;
+    }
+    if (!sockets_) {
+      sockets_ = std::make_unique<blink::PageWebSockets>(
+          blink::MainThreadIsolate(),
+          base::BindRepeating(&Worker::BindSocketConnector,
+                              base::Unretained(this)));
+    }
+    socket_ids_[id] = sockets_->ConnectForWorker(
+        url, protocols,
+        base::BindRepeating(&Worker::OnSocketEvent, weak_factory_.GetWeakPtr(),
+                            id, std::move(sink)));
+  }
+  void DidSendOnWorkerSocket(int id, bool text, std::string bytes) override {
+    auto found = socket_ids_.find(id);
+    if (found != socket_ids_.end()) {
+      sockets_->SendForWorker(found->second, text, std::move(bytes));
+    }
+  }
+  void DidCloseWorkerSocket(int id,
+                            uint16_t code,
+                            const std::string& reason) override {
+    auto found = socket_ids_.find(id);
+    if (found != socket_ids_.end()) {
+      sockets_->CloseForWorker(found->second, code, reason);
+    }
+  }
   void DidPostWorkerBroadcast(const std::string& name,
                               const std::string& data) override {
     mojom::EmbeddedWorkerMessage report;
@@ -214,6 +318,25 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     report.level = static_cast<uint32_t>(level);
     report.line = static_cast<uint32_t>(line < 0 ? 0 : line);
     owner_->Report(std::move(report));
+  }
+
+  void BindSocketConnector(
+      mojo::PendingReceiver<blink::mojom::WebSocketConnector> receiver) {
+    mojom::EmbeddedWorkerMessage request;
+    request.notice = mojom::EmbeddedWorkerNotice::kGetInterface;
+    request.version_id = version_id_;
+    request.first = blink::mojom::WebSocketConnector::Name_;
+    request.pipe = receiver.PassPipe();
+    owner_->Report(std::move(request));
+  }
+  // After its close the socket is forgotten.
+  void OnSocketEvent(int id,
+                     blink::PageWebSockets::EventSink sink,
+                     std::vector<blink::SocketEventValue> values) {
+    if (!values.empty() && values[0].text == "close") {
+      socket_ids_.erase(id);
+    }
+    sink.Run(std::move(values));
   }
 
   static std::vector<std::string> Lines(const std::string& text) {
@@ -256,7 +379,13 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
   uint32_t next_script_ = 1;
   std::map<uint32_t, base::OnceCallback<void(blink::FetchAnswer)>> fetches_;
   uint32_t next_fetch_ = 1;
+  mojo::Remote<blink::mojom::FileSystemAccessHost> file_system_;
+  mojo::Remote<blink::mojom::CacheStorage> caches_;
+  std::unique_ptr<blink::PageWebSockets> sockets_;
+  // The worker's socket ids, to the ids of `sockets_`.
+  std::map<int, int> socket_ids_;
   std::unique_ptr<blink::WorkerThread> thread_;
+  base::WeakPtrFactory<Worker> weak_factory_{this};
 };
 
 EmbeddedWorkerDispatcher::EmbeddedWorkerDispatcher(

@@ -1012,6 +1012,11 @@ void FrameDocumentRenderer::UpdatePageState(
   state.focused = (flags & mojom::kPageStateFocused) != 0;
   state.focus_within = (flags & mojom::kPageStateFocusWithin) != 0;
   state.focus_known = true;
+  state.image_animation = (flags & mojom::kPageStateNoAnimation) != 0
+                              ? blink::ImageAnimationPolicy::kNoAnimation
+                          : (flags & mojom::kPageStateAnimateOnce) != 0
+                              ? blink::ImageAnimationPolicy::kAnimateOnce
+                              : blink::ImageAnimationPolicy::kAnimate;
   // The focus left this tree for the browser: the next change here is
   // news to it, whatever was reported last.
   if (!state.focus_within) {

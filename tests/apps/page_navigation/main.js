@@ -166,6 +166,62 @@ async function main() {
     '--B\r\nContent-Disposition: form-data; name="r"\r\n\r\ny\r\n',
     '--B--\r\n'].join(''));
 
+  // Every way of submitting builds the entry list `new FormData(form)`
+  // makes: what a bubbling `formdata` listener changes reaches the
+  // server; a FormData or submit() of the form inside the listener is
+  // refused or ignored. [how, expected request].
+  const kFormData = [
+    ["document.getElementById('post').requestSubmit()",
+      'POST /submit a=1&extra=1'],
+    ["document.getElementById('post-submit').click()",
+      'POST /submit a=1&sub=Send&extra=1'],
+    ["document.getElementById('get').submit()",
+      'GET /search?q=a+b%26c&c=on&s=2&extra=1 '],
+    ["document.getElementById('multi').submit()",
+      'POST /submit --B\r\nContent-Disposition: form-data; name="a"\r\n\r\n' +
+      '\xc3\xa9\r\n--B\r\nContent-Disposition: form-data; name="f"; ' +
+      'filename=""\r\nContent-Type: application/octet-stream\r\n\r\n\r\n' +
+      '--B\r\nContent-Disposition: form-data; name="r"\r\n\r\ny\r\n' +
+      '--B\r\nContent-Disposition: form-data; name="extra"\r\n\r\n1\r\n' +
+      '--B\r\nContent-Disposition: form-data; name="h"; filename="h.txt"' +
+      '\r\nContent-Type: text/plain\r\n\r\nhi\r\n--B--\r\n'],
+  ];
+  for (const [how, expected] of kFormData) {
+    await load(contents, page);
+    await run(`document.addEventListener('formdata', (event) => {
+      let refused = '';
+      try { new FormData(event.target); } catch (e) { refused = e.name; }
+      event.target.submit();
+      localStorage.heard = JSON.stringify([event instanceof FormDataEvent,
+        event.formData instanceof FormData, event.bubbles, event.cancelable,
+        event.formData.has(event.target.elements[0].name), refused]);
+      event.formData.delete('t');
+      event.formData.append('extra', '1');
+      if (event.target.id === 'multi') {
+        event.formData.append('h', new Blob(['hi'], { type: 'text/plain' }),
+          'h.txt');
+      }
+    }); 0`);
+    const sent = requests.length;
+    await navigateBy(contents, how);
+    const { method, url, type, body } = requests[requests.length - 1];
+    const boundary = type.split('boundary=')[1];
+    expect(`formdata ${how}`, [requests.length - sent,
+      `${method} ${url} ${boundary ? body.split(boundary).join('B') : body}`,
+      JSON.parse(await run('localStorage.heard'))],
+    [1, expected, [true, true, true, false, true, 'InvalidStateError']]);
+  }
+
+  // A listener that takes the form out of its document stops the
+  // submission.
+  await load(contents, page);
+  const unsent = requests.length;
+  await run(`document.addEventListener('formdata', (event) =>
+    event.target.remove()); document.getElementById('post').requestSubmit()`);
+  await sleep(200);
+  expect('formdata listener removes its form', [requests.length - unsent,
+    contents.getURL()], [0, page]);
+
   // A required field that is empty keeps the form from submitting.
   await load(contents, page);
   const count = requests.length;

@@ -89,7 +89,8 @@ app.whenReady().then(async () => {
       window.w1 = w;
       [w.document.querySelector('h1').textContent, w.opener === window,
        w.location.href, w.origin, w.document.readyState,
-       [w.window, w.self, w.frames, w.top, w.parent].every((x) => x === w),
+       [w.window, w.self, w.frames, w.top, w.parent,
+        w.document.defaultView].every((x) => x === w),
        stored, sessionStorage.getItem('s')]`,
     ['Print me', true, 'about:blank', origin, 'complete', true, ['v', '1'],
       '1']],
@@ -105,7 +106,7 @@ app.whenReady().then(async () => {
       window.w3 = window.open('/other.html', 'other'); w3.opener === window`,
     true, 'w3.document.title === "other" && w3.loaded === 1',
     '[w3.twice(21), w3.document.getElementById("p").textContent, ' +
-      'w3.location.pathname, w3.name]'],
+      'w3.location.pathname, w3.name, w3.document.defaultView === w3]'],
     ['another origin leaves only the proxy', `
       window.w4 = window.open('${far}/far.html'); w4.secret = 1; true`, true,
     'w4.document === undefined && !w4.closed', `new Promise((resolve) => {
@@ -141,7 +142,7 @@ app.whenReady().then(async () => {
   const expected = {
     'about:blank body append, kept by its commit': 'added',
     'same-origin page loads and is reachable': [42, 'other', '/other.html',
-      'other'],
+      'other', true],
     'another origin leaves only the proxy': ['far got hi undefined null null',
       far, true,
       true, 'undefined', 'function',

@@ -61,6 +61,20 @@ const bodies = {
   '/frame': () => '<p>frame</p>',
   '/data': () => 'some data',
   '/xhr': () => 'xhr data',
+  // A dedicated worker's fetches go on its own timeline, not the page's.
+  '/w.js': () => `onmessage = async () => {
+    await (await fetch('/data?worker')).text();
+    const list = performance.getEntriesByType('resource');
+    const e = list[0];
+    postMessage([list.length, e.name, e.initiatorType,
+      e instanceof PerformanceResourceTiming, e.startTime > 0,
+      e.startTime <= e.fetchStart && e.fetchStart <= e.responseStart &&
+        e.responseStart <= e.responseEnd && e.responseEnd <= performance.now(),
+      e.encodedBodySize, e.transferSize > 9, e.responseStatus,
+      e.nextHopProtocol, performance.getEntries().includes(e),
+      (performance.clearResourceTimings(),
+      performance.getEntriesByType('resource').length)]);
+  };`,
 };
 const types = { css: 'text/css', js: 'text/javascript', png: 'image/png' };
 
@@ -251,6 +265,17 @@ async function bufferChecks(contents) {
   expect('buffer', seen, [1, 3, 0, 1, 0, 1, 'TypeError']);
 }
 
+async function workerChecks(contents) {
+  const seen = await run(contents, `new Promise((resolve) => {
+    const worker = new Worker('/w.js');
+    worker.onmessage = ({ data }) => resolve([data,
+      performance.getEntriesByName(location.origin + '/data?worker').length]);
+    worker.postMessage('go');
+  })`);
+  expect('worker entries', seen, [[1, `${self()}/data?worker`, 'fetch', true,
+    true, true, 9, true, 200, 'http/1.1', true, 0], 0]);
+}
+
 async function typeChecks(contents) {
   await navigate(contents, 'location.reload()');
   const reloaded = await run(contents, `[
@@ -274,6 +299,7 @@ app.whenReady().then(async () => {
     await navigationChecks(contents);
     await resourceChecks(contents);
     await bufferChecks(contents);
+    await workerChecks(contents);
     await typeChecks(contents);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);

@@ -59,6 +59,24 @@ const rows = [
     worker.postMessage('go');
     return new Promise((resolve) => { worker.onmessage = (e) => resolve(e.data); })`,
   [builtinsSeen, [1, 2]]],
+  // A frame's built-ins are its own, made when first read, wherever from;
+  // one assigned or deleted before that stays as it was left, and another
+  // binding of a constructor's name gets none of them.
+  ['built-ins of another frame', `const frame = document.createElement('iframe');
+    document.body.append(frame);
+    const w = frame.contentWindow;
+    w.Array.prototype.with = 5;
+    delete w.Set.prototype.union;
+    const { Map } = w;
+    w.Map = function Map() {};
+    const sorted = w.Array.prototype.toSorted.call([2, 1]);
+    return [w.Array.prototype.with, Object.keys(w.Array.prototype),
+      w.Array.prototype.toSorted === Array.prototype.toSorted,
+      sorted instanceof w.Array, Array.from(sorted), [1].with(0, 2),
+      'union' in w.Set.prototype, typeof w.Set.prototype.isSubsetOf,
+      typeof Map.groupBy, w.Map.name, 'groupBy' in w.Map]`,
+  [5, [], false, true, [1, 2], [2], false, 'function', 'function', 'Map',
+    false]],
   ['StaticRange', `const text = document.createTextNode('abc');
     const range = new StaticRange({ startContainer: text, startOffset: 1,
       endContainer: text, endOffset: 1 });
@@ -122,6 +140,21 @@ const rows = [
     return [Object.keys(el.dataset).sort(), { ...el.dataset }, 'later' in el.dataset,
       el.dataset === el.dataset, delete el.dataset.later, el.getAttribute('data-later')]`,
   [['fooBar', 'later'], { fooBar: '1', later: '2' }, true, true, true, null]],
+  ['unreadable selectors throw a SyntaxError DOMException', `const el = document.body;
+    const fragment = document.createDocumentFragment();
+    const calls = [(s) => document.querySelector(s), (s) => document.querySelectorAll(s),
+      (s) => el.querySelector(s), (s) => fragment.querySelectorAll(s),
+      (s) => el.matches(s), (s) => el.closest(s)];
+    const thrown = (call, selector) => {
+      try { call(selector); return 'none'; } catch (e) {
+        return [e instanceof DOMException, e.name, e.code].join(' ');
+      }
+    };
+    return [...['!!', 'a[', 'div:nope', ''].map((selector) =>
+      [...new Set(calls.map((call) => thrown(call, selector)))]),
+      el.matches('body'), el.closest('html') === document.documentElement]`,
+  [['true SyntaxError 12'], ['true SyntaxError 12'], ['true SyntaxError 12'],
+    ['true SyntaxError 12'], true, true]],
   ['built-ins in the preload', 'return JSON.parse(document.documentElement.dataset.preload)',
     ['function', 'function', 'function', false]],
 ];

@@ -27,16 +27,20 @@ async function until(read) {
   return null;
 }
 
-// A PDF with one page per entry of `pages` ({ size: [w, h], content }),
-// its cross-reference table at the right offsets; `extra` goes into the
-// trailer.
+// A PDF with one page per entry of `pages` ({ size: [w, h], content,
+// annots }; pages may write with /F1, Helvetica), its cross-reference table
+// at the right offsets; `extra` goes into the trailer. `annots` is a
+// function of the pages' object references.
 function pdf(pages, extra = '') {
   const objects = ['<< /Type /Catalog /Pages 2 0 R >>',
     `<< /Type /Pages /Kids [${pages.map((_, i) => `${3 + 2 * i} 0 R`)
       .join(' ')}] /Count ${pages.length} >>`];
-  pages.forEach(({ size = [612, 792], content = '' }, i) => {
+  const refs = pages.map((_, i) => `${3 + 2 * i} 0 R`);
+  pages.forEach(({ size = [612, 792], content = '', annots }, i) => {
     objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${size[0]} ` +
-      `${size[1]}] /Contents ${4 + 2 * i} 0 R >>`);
+      `${size[1]}] /Contents ${4 + 2 * i} 0 R /Resources << /Font << /F1 ` +
+      '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>' +
+      `${annots ? ` /Annots [${annots(refs)}]` : ''} >>`);
     objects.push(`<< /Length ${content.length} >>\nstream\n${content}\n` +
       'endstream');
   });
@@ -68,7 +72,23 @@ const kLocked = pdf([{ content: '1 0 0 rg 0 0 612 792 re f' }],
   `/U <${'cd'.repeat(32)}> >> /ID [<${'01'.repeat(16)}> <${'01'.repeat(16)}>] `);
 const kBroken = '%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 9 0 R >>\n' +
   'garbage \x00\xff trailer << /Root 7 0 R >>\n%%EOF\n';
+// Three pages, "Hello" on the first two; page 1 links to page 3, to a web
+// address and to a script address.
+const kHello = (y) => `BT /F1 24 Tf 72 ${y} Td (Hello viewer) Tj ET`;
+const kLink = (rect, action) =>
+  `<< /Type /Annot /Subtype /Link /Rect [${rect.join(' ')}] ${action} >>`;
+const kLinked = pdf([
+  { content: kHello(700),
+    annots: (refs) => [
+      kLink([72, 600, 272, 640], `/Dest [${refs[2]} /XYZ 0 792 0]`),
+      kLink([72, 500, 272, 540],
+        '/A << /S /URI /URI (https://example.invalid/next) >>'),
+      kLink([72, 400, 272, 440], '/A << /S /URI /URI (javascript:alert(1)) >>'),
+    ].join(' ') },
+  { content: kHello(300) },
+  { content: '0 0 1 rg 36 36 540 720 re f' }]);
 const documents = {
+  '/linked.pdf': kLinked,
   '/red.pdf': kRed, '/long.pdf': kLong, '/huge.pdf': kHuge,
   '/locked.pdf': kLocked, '/broken.pdf': kBroken,
 };
@@ -129,7 +149,7 @@ async function viewerPages(port) {
   expect('the first page is as wide as the viewer',
     shown.first, [width, Math.round(width * 792 / 612), width]);
   expect('the viewer\'s capture shows the first page, on its ground',
-    [await viewerPixel(viewer, 400, 100), await viewerPixel(viewer, 4, 4)],
+    [await viewerPixel(viewer, 400, 100), await viewerPixel(viewer, 4, 40)],
     [[255, 0, 0], [38, 38, 38]]);
   expect('the viewer runs in a process of its own',
     viewer.processId !== window.webContents.mainFrame.processId, true);
@@ -179,6 +199,93 @@ async function refusedDocuments(port) {
   window.destroy();
 }
 
+const kToolbar = `JSON.stringify((() => {
+  const canvas = document.querySelector('canvas.page');
+  return {
+    page: document.getElementById('page-number').value,
+    count: document.getElementById('page-count').textContent,
+    zoom: document.getElementById('zoom-level').textContent,
+    width: Math.round(canvas.getBoundingClientRect().width),
+    height: Math.round(canvas.getBoundingClientRect().height),
+    room: innerHeight - document.getElementById('toolbar').offsetHeight - 24,
+    found: document.getElementById('find-count').textContent,
+    marks: document.querySelectorAll('.match').length,
+  };
+})())`;
+
+async function toolbarZoomLinksAndFind(port) {
+  const { window, viewer } = await openViewer(port, 'linked.pdf');
+  await state(viewer);
+  const toolbar = async (script = '') => JSON.parse(
+    await viewer.runScriptInWindow(`{${script}};${kToolbar}`));
+  const click = (id) => `document.getElementById('${id}').click()`;
+  const first = await toolbar();
+  expect('the toolbar shows the page and the count',
+    [first.page, first.count], ['1', '3']);
+  // Fit to width: 612 points across the viewer's width less its margins.
+  const fitted = Math.round((first.width / (612 * 96 / 72)) * 100);
+  expect('the zoom starts fitted to the width', first.zoom, `${fitted}%`);
+  const steps = [0.25, 1 / 3, 0.5, 2 / 3, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5,
+    1.75, 2, 2.5, 3, 4];
+  const above = steps.find((factor) => factor * 100 > fitted + 0.5);
+  const zoomedIn = await toolbar(click('zoom-in'));
+  expect('zooming in takes the next step above',
+    [zoomedIn.zoom, zoomedIn.width],
+    [`${Math.round(above * 100)}%`, Math.round(612 * above * 96 / 72)]);
+  let top = zoomedIn;
+  for (let i = 0; i < 20; i++) top = await toolbar(click('zoom-in'));
+  let bottom = top;
+  for (let i = 0; i < 20; i++) bottom = await toolbar(click('zoom-out'));
+  expect('the steps end at 400% and 25%', [top.zoom, bottom.zoom],
+    ['400%', '25%']);
+  const page = await toolbar(`${click('fit')};${click('fit')}`);
+  expect('fit to the page shows the whole page',
+    [page.height, page.width], [page.room, Math.round(page.room * 612 / 792)]);
+  const width = await toolbar(click('fit'));
+  expect('fit to the width again', width.width, first.width);
+
+  const anchors = JSON.parse(await viewer.runScriptInWindow(
+    'JSON.stringify([...document.querySelectorAll("a.link")].map((a) => a.href))'));
+  expect('links to a page and to the web; a script address is none',
+    anchors.map((href) => href.replace(/^.*#/, '#')).sort(),
+    ['#page=3', 'https://example.invalid/next']);
+  const opened = new Promise((resolve) => {
+    window.webContents.once('will-create-new-window', (event, url) => {
+      event.preventDefault();
+      resolve(url);
+    });
+  });
+  const linked = await toolbar(
+    'document.querySelector("a.link[data-page]").click()');
+  expect('a link to a page goes there', linked.page, '3');
+  await viewer.runScriptInWindow(
+    'document.querySelector("a.link:not([data-page])").click()');
+  expect('a web link asks the application for a window',
+    await Promise.race([opened, sleep(3000)]), 'https://example.invalid/next');
+  const typed = await toolbar(`const input = document.getElementById(
+    'page-number'); input.value = '2';
+    input.dispatchEvent(new Event('change'))`);
+  expect('typing a page number goes there', typed.page, '2');
+
+  const find = (text, key = 'Enter', shiftKey = false) => toolbar(`const box =
+    document.getElementById('find'); box.value = ${JSON.stringify(text)};
+    box.dispatchEvent(new KeyboardEvent('keydown', { key: '${key}',
+      shiftKey: ${shiftKey} }))`);
+  const once = await find('hello');
+  const twice = await find('hello');
+  const wrapped = await find('hello');
+  expect('finding marks each match and shows them in turn',
+    [once.found, once.marks, once.page, twice.found, twice.page,
+      wrapped.found], ['1/2', 2, '1', '2/2', '2', '1/2']);
+  const back = await find('viewer', 'Enter', true);
+  expect('a new text found backwards shows its last match', back.found,
+    '2/2');
+  const none = await find('absent');
+  expect('a text not there finds nothing', [none.found, none.marks],
+    ['0/0', 0]);
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
     const body = documents[req.url];
@@ -189,6 +296,7 @@ app.whenReady().then(async () => {
   const { port } = server.address();
   try {
     await viewerPages(port);
+    await toolbarZoomLinksAndFind(port);
     await longDocument(port);
     await refusedDocuments(port);
   } catch (error) {

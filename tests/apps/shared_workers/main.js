@@ -4,7 +4,8 @@
 // connected to it. Prints "FAILED <name>: <why>" for each check that does
 // not hold, then exits 1.
 const http = require('http');
-const { app, WebPageWindow } = require('vireo');
+const { app, session, WebPageWindow } = require('vireo');
+const { startServer } = require('../websocket/server');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -43,6 +44,42 @@ const scripts = {
         await fetch(data).then(() => 'read', (error) => error.name)]);
     });`,
   '/twice.mjs': 'export const twice = (n) => n * 2;',
+  // Its console reaches the windows connected to it; its caches are its
+  // origin's; it has no databases (none would outlive it).
+  '/storage.js': `onconnect = (event) => {
+      const [port] = event.ports;
+      port.onmessage = async ({ data }) => {
+        console.log('shared says', data);
+        const had = await caches.has('kept');
+        const cache = await caches.open('kept');
+        await cache.put('/helper.js', new Response(data));
+        port.postMessage([had, await (await caches.match('/helper.js')).text(),
+          (await caches.keys()).includes('kept'), typeof indexedDB]);
+      };
+    };`,
+  // Its sockets open for its origin.
+  '/socket.js': `onconnect = (event) => {
+      const [port] = event.ports;
+      port.onmessage = ({ data }) => {
+        const log = [];
+        const ws = new WebSocket(data, ['chat']);
+        ws.binaryType = 'arraybuffer';
+        ws.onopen = () => {
+          log.push('open ' + ws.protocol);
+          ws.send('hello');
+          ws.send(new Uint8Array([1, 2]));
+        };
+        ws.onmessage = ({ data }) => {
+          log.push(typeof data === 'string' ? data : [...new Uint8Array(data)]);
+          if (log.length === 3) ws.close(1000, 'done');
+        };
+        ws.onerror = () => log.push('error');
+        ws.onclose = ({ code, wasClean }) => {
+          log.push(code, wasClean);
+          port.postMessage(log);
+        };
+      };
+    };`,
 };
 const server = http.createServer((request, response) => {
   const script = scripts[request.url];
@@ -94,6 +131,41 @@ app.whenReady().then(async () => {
     const count = "return (await ask(new SharedWorker('/counter.js', 'c'))).count";
     expect('another origin has its own worker', await run(other, count), 1);
     const agent = await run(a, 'return navigator.userAgent');
+    const consoles = new Map([[a, []], [b, []], [other, []]]);
+    for (const [window, heard] of consoles) {
+      window.webContents.on('page-console-log', ({ message, sourceId }) => {
+        if (message.startsWith('shared says')) heard.push([message, sourceId]);
+      });
+    }
+    const store = (text) => `return ask(new SharedWorker('/storage.js'), '${text}')`;
+    expect('a shared worker keeps caches of its origin', [await run(a, store('one')),
+      await run(other, store('far')), await run(a, store('two')),
+      await run(a, "return (await caches.match('/helper.js')).text()")],
+    [[false, 'one', true, 'undefined'], [false, 'far', true, 'undefined'],
+      [true, 'two', true, 'undefined'], 'two']);
+    await until(() => consoles.get(a).length >= 2);
+    expect('its console reaches the windows connected to it',
+      [...consoles.values()].map((heard) => heard.map(([message]) => message)),
+      [['shared says one', 'shared says two'], [], ['shared says far']]);
+    expect('its console names the script', consoles.get(a)[0][1], `${origin}/storage.js`);
+    const sockets = await startServer();
+    // The session's request handlers see its sockets' handshakes.
+    session.fromPartition('').webRequest.onBeforeSendHeaders(
+      { urls: ['ws://*/*'] }, (details, answer) => {
+        answer({ requestHeaders: { ...details.requestHeaders, 'X-Hooked': 'yes' } });
+      });
+    const talk = (path) => `return ask(new SharedWorker('/socket.js'),
+      'ws://127.0.0.1:${sockets.server.address().port}${path}')`;
+    const talked = ['open chat', 'hello', [1, 2], 1000, true];
+    expect('its sockets talk', [await run(a, talk('/protocol')),
+      await run(other, talk('/protocol')), await run(a, talk('/wrong'))],
+    [talked, talked, ['error', 1006, false]]);
+    expect('its sockets open for its origin', sockets.requests.map(({ path, headers }) =>
+      [path, headers.origin, headers['x-hooked']]), [['/protocol', origin, 'yes'],
+      ['/protocol', elsewhere, 'yes'], ['/wrong', origin, 'yes']]);
+    session.fromPartition('').webRequest.onBeforeSendHeaders(null);
+    sockets.server.close();
+
     const before = renderers();
     expect('the first window', await run(a, `const worker = new SharedWorker('/counter.js', 'c');
       return [await ask(worker), worker.port instanceof MessagePort]`),

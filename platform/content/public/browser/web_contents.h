@@ -67,7 +67,10 @@ class WebContents : public base::SupportsUserData {
   // while the page's preferences are computed. Never null.
   virtual RendererPreferences* GetMutableRendererPrefs() = 0;
   // Hands changed renderer preferences to the renderer; counted for tests.
-  void SyncRendererPrefs() { ++renderer_prefs_sync_count_; }
+  void SyncRendererPrefs() {
+    ++renderer_prefs_sync_count_;
+    DidSyncRendererPrefs();
+  }
   int renderer_prefs_sync_count() const { return renderer_prefs_sync_count_; }
 
   // The contents `frame` belongs to; null for none or null.
@@ -477,6 +480,9 @@ class WebContents : public base::SupportsUserData {
   virtual void DidChangeVisibility() {}
   // After the page's focus or its focused frame changed.
   virtual void DidChangeFocus() {}
+  // After the preferences changed: the page's renderers hear of those they
+  // follow while running (its image animation policy).
+  virtual void DidSyncRendererPrefs() {}
   // Tab left the document of `frame`, not the main frame's.
   virtual void OnChildFrameTakeFocus(RenderFrameHost* /*frame*/,
                                      bool /*reverse*/) {}

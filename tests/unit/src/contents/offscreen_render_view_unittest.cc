@@ -8,7 +8,11 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/base/time/time.h"
+#include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/web_contents.h"
+#include "platform/content/public/test/mock_render_process_host.h"
+#include "platform/content/public/test/test_render_frame_host.h"
+#include "platform/content/public/test/test_web_contents.h"
 
 namespace vireo {
 namespace {
@@ -90,6 +94,75 @@ TEST_F(OffscreenRenderViewTest, InvalidateDeliversOnceEvenWhileStopped) {
   EXPECT_TRUE(paints_[0].IsEmpty());
   task_environment_.FastForwardBy(base::Seconds(1));
   EXPECT_EQ(paints_.size(), 1u);
+}
+
+TEST_F(OffscreenRenderViewTest, AResizeDuringDeliveryRunsOnceAfterIt) {
+  content::MockRenderProcessHost process(1);
+  content::TestRenderFrameHost frame(&process, 1);
+  content::TestWebContents contents;
+  contents.set_primary_main_frame(&frame);
+  contents.SetViewportSize(gfx::Size(100, 50));
+  // The frames asked of the page, held until answered here.
+  std::vector<gfx::Size> asked;
+  std::vector<content::PageFrameCallback> held;
+  std::vector<std::pair<gfx::Size, gfx::Rect>> painted;
+  OffscreenRenderView view(
+      contents.GetWeakPtr(),
+      base::BindRepeating(
+          [](content::TestWebContents* contents,
+             std::vector<std::pair<gfx::Size, gfx::Rect>>* painted,
+             const gfx::Rect& damage, const SkBitmap& bitmap,
+             OffscreenTextureFrame*) {
+            painted->emplace_back(gfx::Size(bitmap.width(), bitmap.height()),
+                                  damage);
+            // The listener resizes the view while its frame is delivered.
+            if (painted->size() == 1) {
+              contents->SetViewportSize(gfx::Size(300, 90));
+            }
+          },
+          &contents, &painted));
+  view.SetFrameCopierForTesting(base::BindRepeating(
+      [](std::vector<gfx::Size>* asked,
+         std::vector<content::PageFrameCallback>* held,
+         content::RenderFrameHost*, const gfx::Size& output, double, uint32_t,
+         bool, uint32_t, content::PageFrameCallback callback) {
+        asked->push_back(output);
+        held->push_back(std::move(callback));
+        return true;
+      },
+      &asked, &held));
+  auto answer = [&](size_t index, const gfx::Size& size) {
+    content::PageFrame page_frame;
+    ASSERT_TRUE(
+        page_frame.bitmap.tryAllocN32Pixels(size.width(), size.height()));
+    page_frame.damage = gfx::Rect(size);
+    std::move(held[index]).Run(page_frame);
+    task_environment_.RunUntilIdle();
+  };
+  view.SetFrameRate(10);
+  task_environment_.FastForwardBy(base::Milliseconds(100));
+  ASSERT_EQ(asked, std::vector<gfx::Size>{gfx::Size(100, 50)});
+  // While the frame is on its way, begin-frames ask for nothing, whatever
+  // the size does.
+  contents.SetViewportSize(gfx::Size(200, 80));
+  task_environment_.FastForwardBy(base::Milliseconds(300));
+  EXPECT_EQ(asked.size(), 1u);
+  answer(0, gfx::Size(100, 50));
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].first, gfx::Size(100, 50));
+  // The size the view has after the delivery is asked for once, at the
+  // next begin-frame, and comes as a whole frame.
+  task_environment_.FastForwardBy(base::Milliseconds(300));
+  EXPECT_EQ(asked,
+            (std::vector<gfx::Size>{gfx::Size(100, 50), gfx::Size(300, 90)}));
+  answer(1, gfx::Size(300, 90));
+  ASSERT_EQ(painted.size(), 2u);
+  EXPECT_EQ(painted[1].first, gfx::Size(300, 90));
+  EXPECT_EQ(painted[1].second, gfx::Rect(0, 0, 300, 90));
+  task_environment_.FastForwardBy(base::Milliseconds(100));
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked.back(), gfx::Size(300, 90));
+  contents.set_primary_main_frame(nullptr);
 }
 
 TEST(OffscreenPopupProxyTest, KeepsOnlyBitmapsOfItsBoundsSize) {

@@ -1,6 +1,7 @@
 // The document viewer through the real executable: the application under
 // tests/apps serves PDFs to windows and reads what the viewer's own
-// process drew (its pages, its capture, its error texts).
+// process drew (its pages, its capture, its error texts) and what its
+// toolbar, links and find box do.
 
 #include <gtest/gtest.h>
 
