@@ -365,12 +365,4 @@ void InstallEsBuiltins(v8::Local<v8::Context> context) {
   }
 }
 
-void WarmEsBuiltins(v8::Isolate* isolate) {
-  v8::HandleScope handle_scope(isolate);
-  v8::Local<v8::Context> context = v8::Context::New(isolate);
-  if (!context.IsEmpty()) {
-    InstallEsBuiltins(context);
-  }
-}
-
 }  // namespace blink

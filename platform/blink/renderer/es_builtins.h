@@ -10,10 +10,6 @@ namespace blink {
 // `Promise.withResolvers`, `Array.fromAsync`, set methods, well-formed
 // strings), installed in a page or worker world before its scripts run.
 void InstallEsBuiltins(v8::Local<v8::Context> context);
-// Installs them once in a context of its own that is then dropped: the
-// isolate keeps the compiled bundle (and the functions the install ran),
-// so the next page's install compiles nothing.
-void WarmEsBuiltins(v8::Isolate* isolate);
 
 }  // namespace blink
 

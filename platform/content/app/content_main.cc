@@ -17,7 +17,6 @@
 #include "platform/base/threading/thread.h"
 #include "platform/base/win/scoped_com_initializer.h"
 #include "platform/blink/renderer/document_realm.h"
-#include "platform/blink/renderer/es_builtins.h"
 #include "platform/blink/renderer/page_script_class_sources.h"
 #include "platform/content/browser/browser_thread_impl.h"
 #include "platform/content/browser/fork_server_host.h"
@@ -100,13 +99,12 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
                 if (v8::Isolate* isolate = client->GetDocumentIsolate()) {
                   *slot = std::make_unique<FrameDocumentRenderer>(
                       isolate, ChildThread::Get()->channel());
-                  // A spare readies the page's DOM library, the language
-                  // built-ins and the page classes' scripts before any page
-                  // comes, and trains its tree builder on a sample page; a
-                  // failure shows again at the first document.
+                  // A spare readies the page's DOM library and the page
+                  // classes' scripts before any page comes, and trains its
+                  // tree builder on a sample page; a failure shows again at
+                  // the first document.
                   if (base::CommandLine::ForCurrentProcess()->HasSwitch(
                           switches::kSpareRenderer)) {
-                    blink::WarmEsBuiltins(isolate);
                     blink::WarmPageScriptClasses(isolate);
                     std::string error;
                     if (blink::DocumentRealm::Warm(isolate, &error)) {
