@@ -4,6 +4,7 @@
 // holding a math function (the engine splits their values at spaces);
 // `background` (see background-longhands.js).
 import { engineBackgrounds } from './background-longhands.js';
+import { logicalLonghands } from './logical-longhands.js';
 
 const kSides = ['top', 'right', 'bottom', 'left'];
 const kMath = /\b(calc|min|max|clamp)\(/i;
@@ -105,7 +106,7 @@ function engineValues(text) {
 // written as longhands, `!important` kept, and the values the engine
 // misreads as values it reads.
 export function engineLonghands(text) {
-  text = engineValues(engineBackgrounds(text));
+  text = engineValues(engineBackgrounds(physicalLonghands(text)));
   if (!/inset/i.test(text) && !kMath.test(text)) return text;
   return text.replace(
     /(^|[;{\s])(inset(?:-block|-inline)?|margin|padding)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
@@ -115,4 +116,23 @@ export function engineLonghands(text) {
       const tail = important ? ' !important' : '';
       return before + longhands.map(([side, v]) => `${side}:${v}${tail}`).join(';');
     });
+}
+
+const kLogicalDeclaration = new RegExp(
+  '(^|[;{\\s])((?:margin|padding|inset|scroll-margin|scroll-padding)-(?:inline|block)(?:-start|-end)?' +
+  '|border-(?:inline|block)(?:-start|-end)?(?:-width|-style|-color)?' +
+  '|(?:min-|max-)?(?:inline|block)-size|border-(?:start|end)-(?:start|end)-radius' +
+  '|place-(?:items|content|self)|overflow-(?:inline|block)' +
+  '|(?:margin|padding|inset|scroll-margin|scroll-padding|border-width|border-style|border-color)(?=\\s*:\\s*logical\\s))' +
+  '\\s*:\\s*([^;}!]*?)\\s*(!\\s*important)?\\s*(?=;|}|$)', 'gi');
+
+// Flow-relative and place-* declarations as their physical longhands.
+function physicalLonghands(text) {
+  if (!/inline|block|place-|-start-|-end-|logical/i.test(text)) return text;
+  return text.replace(kLogicalDeclaration, (whole, before, name, value, important) => {
+    const longhands = logicalLonghands(name, value);
+    if (!longhands) return whole;
+    const tail = important ? ' !important' : '';
+    return before + longhands.map(([n, v]) => `${n}:${v}${tail}`).join(';');
+  });
 }

@@ -16,6 +16,7 @@ import { parse as parseSelector } from 'css-what';
 import colorNames from 'color-name';
 import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
+import { logicalLonghands } from './logical-longhands.js';
 import { noteDocumentChanged, noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
@@ -612,9 +613,16 @@ function declarationsOf(style) {
     if (animating) animationsDeclared = true;
     const longhands = animating && !value.includes('var(')
       ? expandAnimationDeclaration(name, value) : null;
-    if (longhands) {
-      for (const [longhand, longValue] of longhands) {
-        list.push({ name: longhand, value: longValue, important });
+    const physical = longhands || logicalLonghands(name, value);
+    if (physical) {
+      for (const [longhand, longValue] of physical) {
+        // A side's whole border, as its width, style and colour.
+        const parts = /^border-(top|right|bottom|left)$/.test(longhand) &&
+          !longValue.includes('var(') ? expandShorthand(longhand, longValue)
+          : null;
+        for (const [part, partValue] of parts ?? [[longhand, longValue]]) {
+          list.push({ name: part, value: partValue, important });
+        }
       }
       continue;
     }

@@ -273,16 +273,32 @@ class BoxLayoutElement : public Base, public SizedItem {
       }
     }
     int preferred = 0;
-    const int used = LayContainerItems(*this, kind_, this->m_pos.width,
-                                       definite, min_height, &preferred);
+    const bool shrinks = this->m_css_width.is_predefined() &&
+                         (this->m_display == litehtml::display_inline_block ||
+                          this->m_float != litehtml::float_none);
+    if (shrinks) {
+      // The engine sizes the box by the content it was shown (none): the
+      // items take the room given, then the box takes what they need of
+      // it, and they are laid out again at that width.
+      int room = std::max(max_width - this->content_margins_width(), 0);
+      if (!this->m_css_max_width.is_predefined()) {
+        room = std::min(room, this->m_css_max_width.calc_percent(max_width));
+      }
+      this->m_pos.width = room;
+    }
+    int used = LayContainerItems(*this, kind_, this->m_pos.width, definite,
+                                 min_height, &preferred);
+    if (shrinks && preferred < this->m_pos.width) {
+      this->m_pos.width =
+          std::max(preferred, this->m_css_min_width.calc_percent(max_width));
+      used = LayContainerItems(*this, kind_, this->m_pos.width, definite,
+                               min_height, &preferred);
+    }
     if (!definite) {
       this->m_pos.height = std::max(used, min_height.value_or(0));
     }
-    if (this->m_display == litehtml::display_inline_block &&
-        this->m_css_width.is_predefined() && !second_pass &&
-        preferred < this->m_pos.width) {
-      // Shrink to fit, as the engine does for its own inline blocks.
-      return preferred + this->content_margins_width();
+    if (shrinks) {
+      return this->m_pos.width + this->content_margins_width();
     }
     return std::max(width, preferred + this->content_margins_width());
   }
@@ -359,7 +375,36 @@ class BoxLayoutElement : public Base, public SizedItem {
     const litehtml::box_sizing sizing_;
   };
 
+  // A flex or grid container in a line sits on its first item's
+  // baseline (the engine, seeing no lines in it, would put its bottom
+  // there): the distance from its margin box's bottom to that baseline.
+  int get_base_line() override {
+    const std::optional<int> first =
+        kind_ == ContainerKind::kNone ? std::nullopt : FirstBaseline();
+    if (!first) {
+      return Base::get_base_line();
+    }
+    return this->height() - this->m_margins.top - *first;
+  }
+
   std::optional<int> FirstBaseline() override {
+    if (kind_ != ContainerKind::kNone) {
+      // The first item with a baseline gives the container's.
+      for (const litehtml::element::ptr& child : this->m_children) {
+        auto* sized = dynamic_cast<SizedItem*>(child.get());
+        if (!sized ||
+            child->get_element_position() ==
+                litehtml::element_position_absolute ||
+            child->get_element_position() == litehtml::element_position_fixed) {
+          continue;
+        }
+        if (const std::optional<int> inner = sized->FirstBaseline()) {
+          return this->m_padding.top + this->m_borders.top + child->top() +
+                 child->margin_top() + *inner;
+        }
+      }
+      return std::nullopt;
+    }
     if (this->m_boxes.empty()) {
       return std::nullopt;
     }

@@ -1241,8 +1241,14 @@ void WebLocalFrame::BeforeUnloadAnswered(bool proceed) {
 
 void WebLocalFrame::RequestPageNavigation(
     const PageNavigationRequest& request) {
-  if (document_observer_) {
-    document_observer_->RequestPageNavigation(request);
+  // A window its opener just opened may navigate before the browser
+  // adopts it: its initial document's delegate carries the request.
+  PageDocumentDelegate* delegate = document_observer_ ? document_observer_
+                                   : on_initial_empty_document_
+                                       ? initial_document_delegate_
+                                       : nullptr;
+  if (delegate) {
+    delegate->RequestPageNavigation(request);
   }
 }
 

@@ -85,7 +85,8 @@ async function checks() {
     first.webContents.once('render-process-gone', (event, details) =>
       resolve(details));
   });
-  process.kill(a, 'SIGSEGV');
+  // (An abort: the sanitizer catches a segmentation fault and exits.)
+  process.kill(a, 'SIGABRT');
   expect('the crash is seen', (await gone).reason, 'crashed');
   await until(() => !children('renderer').includes(a));
   expect('the crashed renderer is gone', children('renderer').includes(a),

@@ -213,10 +213,6 @@ app.whenReady().then(async () => {
       ['other origin', contents, `${far}/second.html`, `${far}/second.html`],
       ['file, relative', fileOpener.webContents, 'second.html', fileSecond],
     ]) {
-      // A relative URL the window's own script sets resolves against its
-      // creator's page only while the window is still on its first frame
-      // object (under load it may not be: it waits).
-      if (form === 'its own script' && where.endsWith('relative')) continue;
       await navigated(`opened blank, ${form} (${where})`, opener,
         `{ const w = window.open(''); ${make(to)}; true }`, url);
     }

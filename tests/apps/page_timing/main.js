@@ -223,9 +223,15 @@ async function bufferChecks(contents) {
       // Room for what waits.
       performance.setResourceTimingBufferSize(count() + 10);
     };
+    // An entry lands once its body has arrived, after fetch settles.
+    const until = async (done) => {
+      for (let i = 0; i < 300 && !done(); i++) {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+    };
     const before = count();
     for (const n of [1, 2, 3]) await fetch('/data?n=' + n);
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await until(() => count() - before >= 3);
     const kept = count() - before;
     performance.clearResourceTimings();
     const cleared = count();
@@ -235,7 +241,7 @@ async function bufferChecks(contents) {
       () => ignored++);
     performance.setResourceTimingBufferSize(0);
     await fetch('/data?dropped');
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await until(() => ignored > 0);
     let thrown = '';
     try { performance.setResourceTimingBufferSize(); }
     catch (error) { thrown = error.name; }

@@ -61,7 +61,9 @@ const open = async (url) => {
 const run = (window, script) => window.webContents.mainFrame
   .runScriptInWindow(`(async () => { ${script} })()`).catch((e) => `threw ${e.message}`);
 // Lets the browser's answers arrive.
-const settle = () => new Promise((resolve) => setTimeout(resolve, 150));
+// Long enough for a request to cross the browser (longer in slowed builds).
+const settle = () => new Promise((resolve) => setTimeout(resolve,
+  150 * Number(process.env.VIREO_TEST_SLOWDOWN || 1)));
 
 app.whenReady().then(async () => {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
