@@ -256,9 +256,8 @@ Decided DecidedOf(const litehtml::element::ptr& element) {
     const char* text = element->get_style_property(name, inherited, "");
     return std::string(text ? text : "");
   };
-  return {element.get(), value("display", false),
-          value("text-transform", true), value("white-space", true),
-          ContainerKindOf(*element)};
+  return {element.get(), value("display", false), value("text-transform", true),
+          value("white-space", true), ContainerKindOf(*element)};
 }
 
 bool IsTabular(const std::string& display) {
@@ -320,8 +319,8 @@ void StyleOne(litehtml::element* element,
   tag->apply_stylesheet(sheets);
   litehtml::elements_vector made;
   made.swap(children);
-  if (!made.empty() && std::string_view(made.front()->get_tagName()) ==
-                           "::before") {
+  if (!made.empty() &&
+      std::string_view(made.front()->get_tagName()) == "::before") {
     children.push_back(made.front());
   }
   children.insert(children.end(), kids.begin(), kids.end());
