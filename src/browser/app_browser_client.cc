@@ -27,6 +27,7 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/service_worker_context.h"
+#include "platform/content/public/browser/shared_worker_info.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/content/public/common/content_switches.h"
@@ -753,7 +754,15 @@ AppBrowserClient::NetworkHintsBinder g_network_hints_binder = nullptr;
 AppBrowserClient::FileSystemAccessBinder g_file_system_access_binder = nullptr;
 AppBrowserClient::ServiceWorkerFileSystemAccessBinder
     g_worker_file_system_access_binder = nullptr;
+AppBrowserClient::SharedWorkerFileSystemAccessBinder
+    g_shared_worker_file_system_access_binder = nullptr;
 }  // namespace
+
+// static
+void AppBrowserClient::SetSharedWorkerFileSystemAccessBinder(
+    SharedWorkerFileSystemAccessBinder binder) {
+  g_shared_worker_file_system_access_binder = binder;
+}
 
 // static
 void AppBrowserClient::SetServiceWorkerFileSystemAccessBinder(
@@ -808,6 +817,16 @@ void AppBrowserClient::RegisterBrowserInterfaceBindersForServiceWorker(
   if (g_worker_file_system_access_binder) {
     map->Add<blink::mojom::FileSystemAccessHost>(
         base::BindRepeating(g_worker_file_system_access_binder));
+  }
+}
+
+void AppBrowserClient::RegisterBrowserInterfaceBindersForSharedWorker(
+    content::BrowserContext* /*browser_context*/,
+    const content::SharedWorkerInfo& /*worker*/,
+    mojo::BinderMapWithContext<const content::SharedWorkerInfo&>* map) {
+  if (g_shared_worker_file_system_access_binder) {
+    map->Add<blink::mojom::FileSystemAccessHost>(
+        base::BindRepeating(g_shared_worker_file_system_access_binder));
   }
 }
 

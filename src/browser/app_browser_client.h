@@ -103,6 +103,12 @@ class AppBrowserClient : public content::ContentBrowserClient,
                mojo::PendingReceiver<blink::mojom::FileSystemAccessHost>);
   static void SetServiceWorkerFileSystemAccessBinder(
       ServiceWorkerFileSystemAccessBinder binder);
+  // The same for a shared worker, served for its script's origin.
+  using SharedWorkerFileSystemAccessBinder =
+      void (*)(const content::SharedWorkerInfo& worker,
+               mojo::PendingReceiver<blink::mojom::FileSystemAccessHost>);
+  static void SetSharedWorkerFileSystemAccessBinder(
+      SharedWorkerFileSystemAccessBinder binder);
 
   // Binds a frame's helper interface (`WebContentsHelperIpc`) to the
   // frame's contents; handed in at start-up. Without it no frame gets one.
@@ -318,6 +324,11 @@ class AppBrowserClient : public content::ContentBrowserClient,
       content::BrowserContext* browser_context,
       const content::ServiceWorkerVersionInfo& version,
       mojo::BinderMapWithContext<const content::ServiceWorkerVersionInfo&>* map)
+      override;
+  void RegisterBrowserInterfaceBindersForSharedWorker(
+      content::BrowserContext* browser_context,
+      const content::SharedWorkerInfo& worker,
+      mojo::BinderMapWithContext<const content::SharedWorkerInfo&>* map)
       override;
   void OverrideWebkitPrefs(content::WebContents* web_contents,
                            content::SiteInstance* main_frame_site,

@@ -9,6 +9,7 @@
 #include "platform/base/functional/callback_helpers.h"
 #include "platform/base/path_service.h"
 #include "platform/base/strings/string_number_conversions.h"
+#include "platform/base/task/thread_pool.h"
 #include "platform/content/public/common/content_paths.h"
 #include "platform/ui/base/l10n/l10n_util.h"
 #include "platform/ui/base/resource/built_in_strings.h"
@@ -48,6 +49,90 @@ FileAccessPermissionStore::FileAccessPermissionStore(const base::Clock* clock)
       id_limit_(names::kLastPickedDirectoryLimit) {}
 
 FileAccessPermissionStore::~FileAccessPermissionStore() = default;
+
+void FileAccessPermissionStore::RebuildPathRules(
+    std::vector<PathRuleEntry> table) {
+  if (!rules_runner_) {
+    rules_runner_ =
+        base::ThreadPool::CreateSequencedTaskRunner({base::MayBlock()});
+  }
+  rules_ready_ = false;
+  rules_runner_->PostTaskAndReplyWithResult(
+      FROM_HERE,
+      base::BindOnce(
+          [](std::vector<PathRuleEntry> table) {
+            return BuildBlockedPathRules(true, table.data(), table.size());
+          },
+          std::move(table)),
+      base::BindOnce(&FileAccessPermissionStore::OnPathRulesBuilt,
+                     weak_factory_.GetWeakPtr()));
+}
+
+void FileAccessPermissionStore::OnPathRulesBuilt(
+    std::vector<BlockedPathRule> rules) {
+  rules_ =
+      std::make_shared<const std::vector<BlockedPathRule>>(std::move(rules));
+  rules_ready_ = true;
+  std::vector<WaitingCheck> waiting = std::move(waiting_checks_);
+  waiting_checks_.clear();
+  for (WaitingCheck& check : waiting) {
+    StartCheck(std::move(check));
+  }
+}
+
+void FileAccessPermissionStore::ConfirmSensitiveAccess(
+    const url::Origin& origin,
+    const PathInfo& path_info,
+    HandleKind handle_kind,
+    int32_t user_action,
+    SensitiveCallback callback) {
+  if (path_info.kind == PathKind::kExternal) {
+    std::move(callback).Run(kSensitiveAllow);
+    return;
+  }
+  WaitingCheck check{origin, path_info, handle_kind, user_action,
+                     std::move(callback)};
+  if (!rules_ready_) {
+    if (!rules_runner_) {
+      RebuildPathRules();
+    }
+    waiting_checks_.push_back(std::move(check));
+    return;
+  }
+  StartCheck(std::move(check));
+}
+
+void FileAccessPermissionStore::StartCheck(WaitingCheck check) {
+  const base::FilePath path = check.path_info.path;
+  const bool directory = check.handle_kind == HandleKind::kDirectory;
+  rules_runner_->PostTaskAndReplyWithResult(
+      FROM_HERE,
+      base::BindOnce(
+          [](base::FilePath path, bool directory,
+             std::shared_ptr<const std::vector<BlockedPathRule>> rules) {
+            return ShouldBlockAccessToPath(path, directory, {}, *rules);
+          },
+          path, directory, rules_),
+      base::BindOnce(&FileAccessPermissionStore::PromptRestrictedPath,
+                     weak_factory_.GetWeakPtr(), std::move(check)));
+}
+
+void FileAccessPermissionStore::PromptRestrictedPath(WaitingCheck check,
+                                                     bool blocked) {
+  if (check.user_action == kNoUserAction || !blocked) {
+    std::move(check.callback).Run(blocked ? kSensitiveAbort : kSensitiveAllow);
+    return;
+  }
+  if (!prompt_) {
+    std::move(check.callback).Run(kSensitiveAbort);
+    return;
+  }
+  // Each check keeps its own answer, whatever other checks of the same
+  // path are waiting.
+  prompt_.Run(check.origin, check.path_info.path,
+              check.handle_kind == HandleKind::kDirectory,
+              std::move(check.callback));
+}
 
 // static
 std::string FileAccessPermissionStore::PickerIdKey(

@@ -4,19 +4,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/files/file_path.h"
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/time/clock.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/file_system_access_permission_grant.h"
 #include "platform/network/url/gurl.h"
 #include "platform/network/url/origin.h"
+#include "src/browser/file_access_path_rules.h"
 
 namespace vireo {
 
@@ -112,6 +116,39 @@ class FileAccessPermissionStore {
   // Empty for the platform's own title.
   static std::u16string GetPickerTitle(const PickerOptions& options);
 
+  // Answers of the sensitive-place gate, numbered as the engine does.
+  static constexpr int32_t kSensitiveAllow = 0;
+  static constexpr int32_t kSensitiveTryAgain = 1;
+  static constexpr int32_t kSensitiveAbort = 2;
+  using SensitiveCallback = base::OnceCallback<void(int32_t answer)>;
+  // Puts a blocked path to the application; answers at most once.
+  using RestrictedPrompt =
+      base::RepeatingCallback<void(const url::Origin& origin,
+                                   const base::FilePath& path,
+                                   bool is_directory,
+                                   SensitiveCallback answer)>;
+  // None (the default) aborts every blocked path.
+  void SetRestrictedPrompt(RestrictedPrompt prompt) {
+    prompt_ = std::move(prompt);
+  }
+
+  // Whether a page may use a picked or dropped path. External paths are
+  // allowed at once; others are checked against the rules on a sequence
+  // that may block, once the rules are built (checks arriving earlier wait
+  // and start in order; answers come in the order checks started). A
+  // blocked path is put to the prompt, or aborted without asking when the
+  // page got it with no user action.
+  void ConfirmSensitiveAccess(const url::Origin& origin,
+                              const PathInfo& path_info,
+                              HandleKind handle_kind,
+                              int32_t user_action,
+                              SensitiveCallback callback);
+  // Builds the rules of `table` anew on that sequence; the first check
+  // builds the platform's own when nothing did.
+  void RebuildPathRules(
+      std::vector<PathRuleEntry> table =
+          std::vector<PathRuleEntry>(kPathRules, kPathRules + kPathRuleCount));
+
   // Null until set; outlives the store.
   void SetPermissionAsker(PermissionAsker* asker) { asker_ = asker; }
   PermissionAsker* asker() const { return asker_; }
@@ -157,6 +194,17 @@ class FileAccessPermissionStore {
                      const base::FilePath& old_path,
                      const PathInfo& new_info);
 
+  struct WaitingCheck {
+    url::Origin origin;
+    PathInfo path_info;
+    HandleKind handle_kind;
+    int32_t user_action;
+    SensitiveCallback callback;
+  };
+  void OnPathRulesBuilt(std::vector<BlockedPathRule> rules);
+  void StartCheck(WaitingCheck check);
+  void PromptRestrictedPath(WaitingCheck check, bool blocked);
+
   static std::string PickerIdKey(const std::string& picker_id);
   // Drops the oldest records beyond the limit, never `kept_key`'s.
   void Trim(base::Value::Dict& directories, const std::string& kept_key) const;
@@ -166,6 +214,11 @@ class FileAccessPermissionStore {
   std::map<std::string, base::Value::Dict> last_picked_directories_;
   std::map<std::string, OriginGrantTable> active_grants_;
   PermissionAsker* asker_ = nullptr;
+  RestrictedPrompt prompt_;
+  scoped_refptr<base::SequencedTaskRunner> rules_runner_;
+  std::shared_ptr<const std::vector<BlockedPathRule>> rules_;
+  bool rules_ready_ = false;
+  std::vector<WaitingCheck> waiting_checks_;
   base::WeakPtrFactory<FileAccessPermissionStore> weak_factory_{this};
 };
 

@@ -92,15 +92,29 @@ class ManagerAsker : public FileAccessPermissionStore::PermissionAsker {
   AppBrowserContext* const context_;  // Owns the store holding this.
 };
 
+FileAccessPermissionStoreFactory::RestrictedPrompt g_restricted_prompt =
+    nullptr;
+
 struct StoreData : base::SupportsUserData::Data {
   explicit StoreData(AppBrowserContext* context) : asker(context) {
     store.SetPermissionAsker(&asker);
+    if (g_restricted_prompt) {
+      // The context owns the store.
+      store.SetRestrictedPrompt(
+          base::BindRepeating(g_restricted_prompt, context));
+    }
   }
   ManagerAsker asker;
   FileAccessPermissionStore store;
 };
 
 }  // namespace
+
+// static
+void FileAccessPermissionStoreFactory::SetRestrictedPrompt(
+    RestrictedPrompt prompt) {
+  g_restricted_prompt = prompt;
+}
 
 // static
 FileAccessPermissionStore*

@@ -21,6 +21,7 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/service_worker_context.h"
+#include "platform/content/public/browser/shared_worker_info.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/converter.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -342,17 +343,6 @@ std::vector<Listed> ListDirectory(const base::FilePath& directory) {
   return listed;
 }
 
-// Which picked paths lie in a sensitive place.
-std::vector<bool> CheckPaths(const std::vector<base::FilePath>& paths,
-                             bool directory) {
-  const std::vector<BlockedPathRule> rules = BuildBlockedPathRules(true);
-  std::vector<bool> blocked;
-  for (const base::FilePath& path : paths) {
-    blocked.push_back(ShouldBlockAccessToPath(path, directory, {}, rules));
-  }
-  return blocked;
-}
-
 int32_t ConvertRestrictedPathAnswer(gin::Arguments* args) {
   std::string text;
   if (args->Length() < 1 || !args->GetNext(&text)) {
@@ -382,6 +372,20 @@ void FileSystemAccessHost::BindForServiceWorker(
   }
   mojo::MakeSelfOwnedReceiver(
       std::make_unique<FileSystemAccessHost>(version.process_id, origin),
+      std::move(receiver));
+}
+
+// static
+void FileSystemAccessHost::BindForSharedWorker(
+    const content::SharedWorkerInfo& worker,
+    mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver) {
+  const url::Origin origin = url::Origin::Create(worker.script_url);
+  if (origin.opaque() ||
+      !content::RenderProcessHost::FromID(worker.process_id)) {
+    return;
+  }
+  mojo::MakeSelfOwnedReceiver(
+      std::make_unique<FileSystemAccessHost>(worker.process_id, origin),
       std::move(receiver));
 }
 
@@ -969,11 +973,37 @@ void FileSystemAccessHost::AddDropped(const std::string& token,
     std::move(callback).Run(Host::kStatusNotFound, {kNotFound}, {});
     return;
   }
-  const std::string id =
-      AddEntry(*resolved,
-               dropped->directory ? HandleKind::kDirectory : HandleKind::kFile,
-               dropped->path.BaseName().value(),
-               FileAccessPermissionStore::kDragAndDropAction);
+  FileAccessPermissionStore* store = Store();
+  if (!store) {
+    std::move(callback).Run(Host::kStatusInvalidState,
+                            {"The document is in an invalid state."}, {});
+    return;
+  }
+  // A drop in a sensitive place asks the application, as a pick does.
+  store->ConfirmSensitiveAccess(
+      origin_,
+      {FileAccessPermissionStore::PathKind::kLocal, dropped->path,
+       dropped->path.BaseName().value()},
+      dropped->directory ? HandleKind::kDirectory : HandleKind::kFile,
+      FileAccessPermissionStore::kDragAndDropAction,
+      base::BindOnce(&FileSystemAccessHost::OnDropAnswer,
+                     weak_factory_.GetWeakPtr(), *dropped, *resolved,
+                     std::move(callback)));
+}
+
+void FileSystemAccessHost::OnDropAnswer(content::DroppedEntries::Entry dropped,
+                                        base::FilePath resolved,
+                                        Callback callback,
+                                        int32_t answer) {
+  // Nothing to pick again: only "allow" gives the handle.
+  if (answer != FileAccessPermissionStore::kSensitiveAllow || !Live()) {
+    std::move(callback).Run(Host::kStatusAbort, {kAborted}, {});
+    return;
+  }
+  const std::string id = AddEntry(
+      resolved, dropped.directory ? HandleKind::kDirectory : HandleKind::kFile,
+      dropped.path.BaseName().value(),
+      FileAccessPermissionStore::kDragAndDropAction);
   if (id.empty()) {
     std::move(callback).Run(Host::kStatusInvalidState,
                             {"The document is in an invalid state."}, {});
@@ -1250,55 +1280,77 @@ void FileSystemAccessHost::OnPicked(
       pick.arguments.size() < 2 || pick.arguments[1] != "1") {
     paths->resize(1);
   }
-  const bool directory = pick.arguments[0] == "directory";
-  std::vector<base::FilePath> picked = *paths;
-  base::ThreadPool::PostTaskAndReplyWithResult(
-      FROM_HERE, {base::MayBlock()},
-      base::BindOnce(&CheckPaths, std::move(picked), directory),
-      base::BindOnce(&FileSystemAccessHost::OnPathsChecked,
-                     weak_factory_.GetWeakPtr(), std::move(pick),
-                     std::move(*paths)));
+  ConfirmPicked(std::move(pick), std::move(*paths), 0);
 }
 
-void FileSystemAccessHost::OnPathsChecked(Pick pick,
-                                          std::vector<base::FilePath> paths,
-                                          std::vector<bool> blocked) {
-  const auto first = std::find(blocked.begin(), blocked.end(), true);
-  if (first == blocked.end()) {
+void FileSystemAccessHost::ConfirmPicked(Pick pick,
+                                         std::vector<base::FilePath> paths,
+                                         size_t next) {
+  FileAccessPermissionStore* store = Store();
+  if (!store || !Frame()) {
+    std::move(pick.callback).Run(Host::kStatusAbort, {kAborted}, {});
+    return;
+  }
+  if (next >= paths.size()) {
     FinishPick(std::move(pick), std::move(paths));
     return;
   }
-  const base::FilePath path = paths[first - blocked.begin()];
   const bool directory = pick.arguments[0] == "directory";
+  const int32_t action = pick.arguments[0] == "save"
+                             ? FileAccessPermissionStore::kSavePickerAction
+                             : FileAccessPermissionStore::kOpenPickerAction;
+  const base::FilePath path = paths[next];
+  store->ConfirmSensitiveAccess(
+      origin_,
+      {FileAccessPermissionStore::PathKind::kLocal, path,
+       path.BaseName().value()},
+      directory ? HandleKind::kDirectory : HandleKind::kFile, action,
+      base::BindOnce(
+          [](base::WeakPtr<FileSystemAccessHost> self, Pick pick,
+             std::vector<base::FilePath> paths, size_t index, int32_t answer) {
+            if (!self) {
+              return;
+            }
+            if (answer == FileAccessPermissionStore::kSensitiveAllow) {
+              self->ConfirmPicked(std::move(pick), std::move(paths), index + 1);
+              return;
+            }
+            self->OnRestrictedAnswer(std::move(pick), std::move(paths), answer);
+          },
+          weak_factory_.GetWeakPtr(), std::move(pick), std::move(paths), next));
+}
+
+// static
+void FileSystemAccessHost::PromptRestricted(
+    AppBrowserContext* context,
+    const url::Origin& origin,
+    const base::FilePath& path,
+    bool directory,
+    base::OnceCallback<void(int32_t)> done) {
   base::Value::Dict details;
-  details.Set(kOriginKey, origin_.Serialize());
+  details.Set(kOriginKey, origin.Serialize());
   details.Set(kIsDirectoryKey, directory);
   details.Set(kPathKey, path.value());
   // The answer comes once: a prompt nobody hears is denied.
-  auto shared = std::make_shared<std::optional<Pick>>(std::move(pick));
-  auto answer = [](base::WeakPtr<FileSystemAccessHost> self,
-                   std::shared_ptr<std::optional<Pick>> pick,
-                   std::vector<base::FilePath> paths, int32_t answer) {
-    if (!self || !pick->has_value()) {
-      return;
+  using Done = base::OnceCallback<void(int32_t)>;
+  auto shared = std::make_shared<Done>(std::move(done));
+  auto answer = [](std::shared_ptr<Done> done, int32_t answer) {
+    if (*done) {
+      std::move(*done).Run(answer);
     }
-    Pick taken = std::move(**pick);
-    pick->reset();
-    self->OnRestrictedAnswer(std::move(taken), std::move(paths), answer);
   };
   bool listened = false;
   SessionWrapper::EmitCancelable(
-      Context(), kRestrictedEvent, std::move(details),
+      context, kRestrictedEvent, std::move(details),
       base::BindRepeating(
-          [](decltype(answer) run, base::WeakPtr<FileSystemAccessHost> self,
-             std::shared_ptr<std::optional<Pick>> pick,
-             std::vector<base::FilePath> paths, gin::Arguments* args) {
-            run(self, pick, paths, ConvertRestrictedPathAnswer(args));
+          [](decltype(answer) run, std::shared_ptr<Done> done,
+             gin::Arguments* args) {
+            run(done, ConvertRestrictedPathAnswer(args));
           },
-          answer, weak_factory_.GetWeakPtr(), shared, paths),
+          answer, shared),
       &listened);
   if (!listened) {
-    answer(weak_factory_.GetWeakPtr(), shared, std::move(paths), 2);
+    answer(shared, FileAccessPermissionStore::kSensitiveAbort);
   }
 }
 

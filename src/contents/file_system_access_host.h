@@ -12,6 +12,7 @@
 #include "platform/base/memory/scoped_refptr.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
+#include "platform/content/public/browser/dropped_entries.h"
 #include "platform/mojo/bindings/pending.h"
 #include "platform/network/url/origin.h"
 #include "src/browser/file_access_permission_store.h"
@@ -19,6 +20,7 @@
 namespace content {
 class RenderFrameHost;
 struct ServiceWorkerVersionInfo;
+struct SharedWorkerInfo;
 }  // namespace content
 
 namespace vireo {
@@ -47,6 +49,20 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
   static void BindForServiceWorker(
       const content::ServiceWorkerVersionInfo& version,
       mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver);
+
+  // A shared worker's: for the origin of the script the browser fetched,
+  // in the context of the worker's own process; no user to ask, as above.
+  static void BindForSharedWorker(
+      const content::SharedWorkerInfo& worker,
+      mojo::PendingReceiver<blink::mojom::FileSystemAccessHost> receiver);
+
+  // Emits the session's restricted-path event for `path`; `done` hears
+  // the answer once (abort when nobody listens).
+  static void PromptRestricted(AppBrowserContext* context,
+                               const url::Origin& origin,
+                               const base::FilePath& path,
+                               bool directory,
+                               base::OnceCallback<void(int32_t)> done);
 
   explicit FileSystemAccessHost(content::RenderFrameHost* frame);
   FileSystemAccessHost(int process_id, const url::Origin& origin);
@@ -112,6 +128,10 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
 
   // A handle of what the user dropped, named by the drop's token.
   void AddDropped(const std::string& token, Callback callback);
+  void OnDropAnswer(content::DroppedEntries::Entry dropped,
+                    base::FilePath resolved,
+                    Callback callback,
+                    int32_t answer);
   // Whether a writer is open on `path` or below it.
   bool Writing(const base::FilePath& path) const;
   void Move(const std::string& id,
@@ -125,9 +145,8 @@ class FileSystemAccessHost : public blink::mojom::FileSystemAccessHost {
 
   void StartPick(Pick pick);
   void OnPicked(Pick pick, std::optional<std::vector<base::FilePath>> paths);
-  void OnPathsChecked(Pick pick,
-                      std::vector<base::FilePath> paths,
-                      std::vector<bool> blocked);
+  // Puts each picked path from `next` on through the store's gate.
+  void ConfirmPicked(Pick pick, std::vector<base::FilePath> paths, size_t next);
   void OnRestrictedAnswer(Pick pick,
                           std::vector<base::FilePath> paths,
                           int32_t answer);

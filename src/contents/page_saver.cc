@@ -163,7 +163,8 @@ void PageSaver::Start(content::WebContents* contents,
       std::u16string(script.begin(), script.end()), /*world_id=*/0,
       /*has_user_gesture=*/false, /*wait_for_promise=*/false,
       /*honor_js_content_settings=*/false,
-      base::BindOnce(&PageSaver::OnSerialised, base::Unretained(saver)));
+      base::BindOnce(&PageSaver::OnSerialised,
+                     saver->weak_factory_.GetWeakPtr()));
 }
 
 PageSaver::PageSaver(content::WebContents* contents,
@@ -171,7 +172,8 @@ PageSaver::PageSaver(content::WebContents* contents,
                      const base::FilePath& path,
                      SavePageFormat format,
                      PendingPromise promise)
-    : contents_(contents->GetWeakPtr()),
+    : content::WebContentsObserver(contents),
+      contents_(contents->GetWeakPtr()),
       browser_context_(browser_context),
       path_(path),
       format_(format),
@@ -179,6 +181,10 @@ PageSaver::PageSaver(content::WebContents* contents,
       token_("vireo-save-" + base::UnguessableToken::Create().ToString()) {}
 
 PageSaver::~PageSaver() = default;
+
+void PageSaver::WebContentsDestroyed() {
+  Finish(false);
+}
 
 void PageSaver::OnSerialised(content::JavaScriptExecutionResultType kind,
                              base::Value value) {
@@ -369,7 +375,8 @@ void PageSaver::FetchNext() {
     return;
   }
   loader_->DownloadToString(
-      factory, base::BindOnce(&PageSaver::OnFetched, base::Unretained(this)));
+      factory,
+      base::BindOnce(&PageSaver::OnFetched, weak_factory_.GetWeakPtr()));
 }
 
 void PageSaver::OnFetched(std::unique_ptr<std::string> body) {
@@ -388,11 +395,13 @@ void PageSaver::OnFetched(std::unique_ptr<std::string> body) {
   // The loader is still on the stack that called here.
   base::SequencedTaskRunner::GetCurrentDefault()->PostTask(
       FROM_HERE, base::BindOnce(
-                     [](PageSaver* saver) {
-                       saver->loader_.reset();
-                       saver->FetchNext();
+                     [](base::WeakPtr<PageSaver> saver) {
+                       if (saver) {
+                         saver->loader_.reset();
+                         saver->FetchNext();
+                       }
                      },
-                     base::Unretained(this)));
+                     weak_factory_.GetWeakPtr()));
 }
 
 std::string PageSaver::DocumentWith(size_t index, int form) const {
@@ -618,6 +627,9 @@ bool PageSaver::Write() {
 }
 
 void PageSaver::Finish(bool success) {
+  // Settling runs the page's script, which may close the contents: this
+  // saver hears no more of it.
+  Observe(nullptr);
   {
     v8::HandleScope handle_scope(promise_.isolate());
     if (success) {

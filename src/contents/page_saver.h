@@ -9,6 +9,7 @@
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/base/values.h"
 #include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/web_contents_observer.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "src/bridge/pending_promise.h"
 #include "src/contents/web_contents_conversions.h"
@@ -24,8 +25,9 @@ class AppBrowserContext;
 // Saves a contents' current document to a file: the document as the
 // renderer serialises it, and for the complete forms the stylesheets and
 // images it references, loaded through the session. Owns itself until the
-// promise settles; a renderer that never answers keeps it pending.
-class PageSaver {
+// promise settles; a renderer that never answers keeps it pending, and the
+// contents closing before the file is written fails it.
+class PageSaver : public content::WebContentsObserver {
  public:
   static void Start(content::WebContents* contents,
                     AppBrowserContext* browser_context,
@@ -79,7 +81,10 @@ class PageSaver {
             const base::FilePath& path,
             SavePageFormat format,
             PendingPromise promise);
-  ~PageSaver();
+  ~PageSaver() override;
+
+  // content::WebContentsObserver:
+  void WebContentsDestroyed() override;
 
   void OnSerialised(content::JavaScriptExecutionResultType kind,
                     base::Value value);

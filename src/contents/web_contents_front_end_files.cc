@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +21,10 @@
 #include "platform/base/task/sequenced_task_runner.h"
 #include "platform/base/task/thread_pool.h"
 #include "platform/base/values.h"
+#include "platform/content/public/browser/child_process_security_policy.h"
+#include "platform/content/public/browser/isolated_context.h"
+#include "platform/content/public/browser/render_frame_host.h"
+#include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/gin/arguments.h"
 #include "platform/gin/converter.h"
@@ -46,34 +49,6 @@ namespace {
 
 // The folder-open dialog's only property.
 constexpr int32_t kOpenDirectoryProperty = 0x2;
-// The engine's local file-system type.
-constexpr int kLocalFileSystemType = 101;
-
-// The isolated file systems registered for front ends: id to path.
-std::map<std::string, base::FilePath>& IsolatedFileSystems() {
-  static std::map<std::string, base::FilePath> file_systems;
-  return file_systems;
-}
-
-std::string RegisterIsolatedFileSystem(const base::FilePath& path) {
-  static std::mt19937_64 random{std::random_device{}()};
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string id;
-  do {
-    id.clear();
-    for (int i = 0; i < 32; ++i) {
-      id += kHex[random() % 16];
-    }
-  } while (IsolatedFileSystems().contains(id));
-  IsolatedFileSystems()[id] = path;
-  return id;
-}
-
-void RevokeIsolatedFileSystems(const base::FilePath& path) {
-  std::erase_if(IsolatedFileSystems(),
-                [&path](const auto& entry) { return entry.second == path; });
-}
-
 PrefService* PrefsOf(content::WebContents* contents) {
   content::BrowserContext* context =
       contents ? contents->GetBrowserContext() : nullptr;
@@ -91,34 +66,92 @@ FrontEndWorkspace& WebContentsWrapper::front_end_workspace() {
 
 namespace {
 
-// The front end's view of one file system, registered afresh for the
-// front end's origin.
+// The process of the front end that may be granted file-system rights:
+// our own page's, and never the inspected page's; 0 for none.
+int FrontEndProcessId(DevToolsFrontEndHost* host,
+                      content::WebContents* inspected) {
+  content::WebContents* front_end =
+      host ? host->GetDevToolsWebContents() : nullptr;
+  content::RenderFrameHost* frame =
+      front_end ? front_end->GetPrimaryMainFrame() : nullptr;
+  if (!frame || !host->FrontEndIsOurs()) {
+    return 0;
+  }
+  const int process_id = frame->GetProcess()->GetID();
+  content::RenderFrameHost* page =
+      inspected ? inspected->GetPrimaryMainFrame() : nullptr;
+  if (page && page->GetProcess()->GetID() == process_id) {
+    return 0;
+  }
+  return process_id;
+}
+
+// Registers `path` as a file system for the front end and grants the
+// front end's process its rights on it; answers the file system's id.
+std::string RegisterFileSystemForFrontEnd(DevToolsFrontEndHost* host,
+                                          content::WebContents* inspected,
+                                          const base::FilePath& path) {
+  const std::string id =
+      content::IsolatedContext::GetInstance()->RegisterFileSystemForPath(
+          content::IsolatedContext::kFileSystemTypeLocal, path,
+          names::kFileSystemRootName);
+  const int process_id = FrontEndProcessId(host, inspected);
+  if (!process_id) {
+    return id;
+  }
+  auto* policy = content::ChildProcessSecurityPolicy::GetInstance();
+  policy->GrantReadFileSystem(process_id, id);
+  policy->GrantWriteFileSystem(process_id, id);
+  policy->GrantCreateFileForFileSystem(process_id, id);
+  policy->GrantDeleteFromFileSystem(process_id, id);
+  if (!policy->CanReadFile(process_id, path.value())) {
+    policy->GrantReadFile(process_id, path.value());
+  }
+  return id;
+}
+
+// The front end's view of file system `id`, named for the front end's
+// origin.
 base::Value::Dict DescribeFileSystem(content::WebContents* front_end,
+                                     const std::string& id,
                                      const std::string& type,
                                      const base::FilePath& path) {
-  const std::string id = RegisterIsolatedFileSystem(path);
-  const std::string origin =
-      url::Origin::Create(front_end ? front_end->GetLastCommittedURL() : GURL())
-          .Serialize();
+  const url::Origin origin = url::Origin::Create(
+      front_end ? front_end->GetLastCommittedURL() : GURL());
   base::Value::Dict file_system;
   file_system.Set(names::kFileSystemTypeKey, type);
-  file_system.Set(
-      names::kFileSystemNameKey,
-      origin + ":Isolated_" + std::to_string(kLocalFileSystemType) + "_" + id);
+  file_system.Set(names::kFileSystemNameKey,
+                  content::IsolatedContext::GetFileSystemName(origin, id));
   file_system.Set(names::kFileSystemRootUrlKey,
-                  "filesystem:" + origin + "/isolated/" + id + "/" +
-                      names::kFileSystemRootName + "/");
+                  content::IsolatedContext::GetRootURL(
+                      origin, id, names::kFileSystemRootName));
   file_system.Set(names::kFileSystemPathKey, path.AsUTF8Unsafe());
   return file_system;
 }
 
-// Whether `path` is a folder the user added.
-bool IsAddedFileSystem(content::WebContents* front_end,
-                       const std::string& path) {
-  PrefService* prefs = PrefsOf(front_end);
-  return prefs &&
-         prefs->GetDict(browser_context_names::kDevToolsFileSystemPaths)
-             .contains(path);
+// Whether the front end may read `path`: a folder the user added, which
+// the front end's process holds a live read grant on.
+bool FrontEndMayRead(DevToolsFrontEndHost* host,
+                     content::WebContents* inspected,
+                     const std::string& path) {
+  PrefService* prefs = PrefsOf(inspected);
+  if (!prefs || !prefs->GetDict(browser_context_names::kDevToolsFileSystemPaths)
+                     .contains(path)) {
+    return false;
+  }
+  const int process_id = FrontEndProcessId(host, inspected);
+  if (!process_id) {
+    return false;
+  }
+  auto* policy = content::ChildProcessSecurityPolicy::GetInstance();
+  for (const std::string& id :
+       content::IsolatedContext::GetInstance()->GetFileSystemIdsForPath(
+           base::FilePath::FromUTF8Unsafe(path))) {
+    if (policy->CanReadFileSystem(process_id, id)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void CallFrontEnd(DevToolsFrontEndHost* host,
@@ -181,10 +214,13 @@ void WebContentsWrapper::AddFileSystemAt(const std::string& type,
   const std::string key = path.AsUTF8Unsafe();
   base::Value::Dict paths =
       prefs->GetDict(browser_context_names::kDevToolsFileSystemPaths).Clone();
+  // Granted again to whichever process shows the front end now.
+  const std::string id =
+      RegisterFileSystemForFrontEnd(front_end_host_.get(), web_contents_, path);
   if (paths.contains(key)) {
     return;
   }
-  base::Value::Dict file_system = DescribeFileSystem(front_end, type, path);
+  base::Value::Dict file_system = DescribeFileSystem(front_end, id, type, path);
   paths.Set(key, type);
   prefs->SetDict(browser_context_names::kDevToolsFileSystemPaths,
                  std::move(paths));
@@ -200,7 +236,7 @@ void WebContentsWrapper::FrontEndRemoveFileSystem(const base::FilePath& path) {
   if (!prefs) {
     return;
   }
-  RevokeIsolatedFileSystems(path);
+  content::IsolatedContext::GetInstance()->RevokeFileSystemByPath(path);
   base::Value::Dict paths =
       prefs->GetDict(browser_context_names::kDevToolsFileSystemPaths).Clone();
   paths.Remove(path.AsUTF8Unsafe());
@@ -222,9 +258,12 @@ void WebContentsWrapper::FrontEndListFileSystems() {
         prefs->GetDict(browser_context_names::kDevToolsFileSystemPaths);
     for (const auto [path, type] : paths) {
       const std::string* text = type.GetIfString();
-      file_systems.Append(
-          DescribeFileSystem(front_end, text ? *text : std::string(),
-                             base::FilePath::FromUTF8Unsafe(path)));
+      const base::FilePath file_path = base::FilePath::FromUTF8Unsafe(path);
+      file_systems.Append(DescribeFileSystem(
+          front_end,
+          RegisterFileSystemForFrontEnd(front_end_host_.get(), web_contents_,
+                                        file_path),
+          text ? *text : std::string(), file_path));
     }
   }
   base::Value::List values;
@@ -301,9 +340,7 @@ void WebContentsWrapper::FrontEndIndexPath(int request_id,
     }
     CallFrontEnd(wrapper->front_end_host_.get(), method, std::move(values));
   };
-  content::WebContents* front_end =
-      front_end_host_ ? front_end_host_->GetDevToolsWebContents() : nullptr;
-  if (!IsAddedFileSystem(front_end, path)) {
+  if (!FrontEndMayRead(front_end_host_.get(), web_contents_, path)) {
     call(GetWeakPtr(), names::kIndexingDone, request_id, path, std::nullopt);
     return;
   }
@@ -374,9 +411,7 @@ void WebContentsWrapper::FrontEndSearchPath(int request_id,
     CallFrontEnd(wrapper->front_end_host_.get(), names::kSearchCompleted,
                  std::move(values));
   };
-  content::WebContents* front_end =
-      front_end_host_ ? front_end_host_->GetDevToolsWebContents() : nullptr;
-  if (!IsAddedFileSystem(front_end, path)) {
+  if (!FrontEndMayRead(front_end_host_.get(), web_contents_, path)) {
     completed(GetWeakPtr(), request_id, path, {});
     return;
   }

@@ -15,6 +15,7 @@
 #include "platform/gin/converter.h"
 #include "src/bridge/module_binding.h"
 #include "src/browser/app_browser_client.h"
+#include "src/browser/file_access_permission_store_factory.h"
 #include "src/contents/content_converters.h"
 #include "src/contents/contents_names.h"
 #include "src/contents/file_system_access_host.h"
@@ -168,6 +169,10 @@ void RegisterWebContentsModule() {
   AppBrowserClient::SetFileSystemAccessBinder(&FileSystemAccessHost::Bind);
   AppBrowserClient::SetServiceWorkerFileSystemAccessBinder(
       &FileSystemAccessHost::BindForServiceWorker);
+  AppBrowserClient::SetSharedWorkerFileSystemAccessBinder(
+      &FileSystemAccessHost::BindForSharedWorker);
+  FileAccessPermissionStoreFactory::SetRestrictedPrompt(
+      &FileSystemAccessHost::PromptRestricted);
   SessionWrapper::SetWebContentsConverter(&ConvertWebContentsToV8);
   AppDownloadManagerDelegate::SetOwnerWindowGetter(
       [](content::WebContents* web_contents) -> HWND {

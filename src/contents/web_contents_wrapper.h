@@ -663,6 +663,9 @@ class WebContentsWrapper : public WrappedObjectBase,
   void FrontEndEmitOpenUrl(const std::string& url) override;
   void FrontEndEmitSearch(const std::string& query) override;
   void FrontEndSetColorPicker(bool active) override;
+  bool InspectedWindowHasTitleBarOverlay() const override {
+    return owner_window_ && owner_window_->HasTitleBarOverlay();
+  }
   void OnColorPicked(int red, int green, int blue, int alpha);
   void AddFileSystemAt(const std::string& type, const base::FilePath& path);
   FrontEndWorkspace& front_end_workspace();

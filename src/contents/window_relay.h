@@ -61,6 +61,9 @@ class WindowRelay {
   // The view that shows the window's pages, which popups of pages belong
   // to; null when there is none.
   virtual views::View* GetContentView() const { return nullptr; }
+  // Whether the window hides its title bar and draws its controls over
+  // its pages instead.
+  virtual bool HasTitleBarOverlay() const { return false; }
   // The window's script object; empty when it has none (any more).
   virtual v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) = 0;
 

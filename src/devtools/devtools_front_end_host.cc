@@ -29,6 +29,7 @@
 #include "src/browser/app_browser_context.h"
 #include "src/browser/browser_context_names.h"
 #include "src/browser/scheme_handler_registry.h"
+#include "src/browser/user_agent.h"
 #include "src/devtools/devtools_front_end_page.h"
 #include "src/devtools/devtools_names.h"
 #include "src/net/protocol_loader_factories.h"
@@ -107,19 +108,33 @@ DevToolsFrontEndHost::DevToolsFrontEndHost(
     placeholder_ = view_->AddChildView(
         std::make_unique<views::Label>(names::kPlaceholderText));
   }
-  if (PrefService* prefs = InspectedPrefs()) {
-    window_bounds_ = WindowBoundsFromPrefs(
-        &prefs->GetValue(browser_context_names::kDevToolsBounds),
-        shows_elsewhere);
-  } else {
-    const base::Value defaults{base::Value::Dict()};
-    window_bounds_ = WindowBoundsFromPrefs(&defaults, shows_elsewhere);
+}
+
+gfx::Rect DevToolsFrontEndHost::window_bounds() const {
+  if (window_bounds_) {
+    return *window_bounds_;
   }
+  // A guest's page, or one showing elsewhere or in no window yet, has no
+  // window of its own here: the primary display stands in.
+  const display::Screen* screen = display::Screen::GetScreen();
+  const views::Widget* page_window =
+      view_ && !placeholder_ && !is_guest_ ? view_->GetWidget() : nullptr;
+  const display::Display centre_on =
+      page_window && page_window->GetHWND()
+          ? screen->GetDisplayNearestWindow(page_window->GetHWND())
+          : screen->GetPrimaryDisplay();
+  if (PrefService* prefs = InspectedPrefs()) {
+    return WindowBoundsFromPrefs(
+        &prefs->GetValue(browser_context_names::kDevToolsBounds), centre_on);
+  }
+  const base::Value defaults{base::Value::Dict()};
+  return WindowBoundsFromPrefs(&defaults, centre_on);
 }
 
 // static
-gfx::Rect DevToolsFrontEndHost::WindowBoundsFromPrefs(const base::Value* stored,
-                                                      bool on_primary) {
+gfx::Rect DevToolsFrontEndHost::WindowBoundsFromPrefs(
+    const base::Value* stored,
+    const display::Display& centre_on) {
   const base::Value::Dict* dict = stored ? stored->GetIfDict() : nullptr;
   if (!dict) {
     return gfx::Rect();
@@ -148,10 +163,7 @@ gfx::Rect DevToolsFrontEndHost::WindowBoundsFromPrefs(const base::Value* stored,
                     return display.bounds().Contains(corner);
                   });
   if (!on_a_display) {
-    const display::Display display =
-        on_primary ? screen->GetPrimaryDisplay()
-                   : screen->GetDisplayNearestPoint(corner);
-    const gfx::Rect& area = display.bounds();
+    const gfx::Rect& area = centre_on.bounds();
     x = area.x() + (area.width() - width) / 2;
     y = area.y() + (area.height() - height) / 2;
   }
@@ -735,6 +747,15 @@ void DevToolsFrontEndHost::RestoreDockState() {
   if (state.empty()) {
     return;
   }
+  // The window's controls lie over its right edge (its left one in a
+  // right-to-left locale): tools docked there would lie under them, so
+  // they open in a window of their own, and the front end hears so.
+  if (delegate_ && delegate_->InspectedWindowHasTitleBarOverlay() &&
+      (state == names::kDockRight ||
+       (state == names::kDockLeft && IsApplicationLocaleRightToLeft()))) {
+    state = names::kUndocked;
+    SetDockState(state);
+  }
   // A call's argument, never script text: whatever the state holds
   // arrives as text.
   base::Value::List values;
@@ -900,7 +921,8 @@ void DevToolsFrontEndHost::PlaceFrontEnd(bool activate) {
       views::Widget::InitParams params;
       params.ownership =
           views::Widget::InitParams::Ownership::kClientOwnsWidget;
-      params.bounds = window_bounds_;
+      window_bounds_ = window_bounds();
+      params.bounds = *window_bounds_;
       params.delegate = this;
       SetTitle(title_);
       window_->Init(std::move(params));

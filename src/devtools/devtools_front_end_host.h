@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/base/values.h"
 #include "platform/content/public/browser/devtools_agent_host_client.h"
 #include "platform/content/public/browser/web_contents_observer.h"
+#include "platform/ui/display/display.h"
 #include "platform/ui/views/view.h"
 #include "platform/ui/views/widget.h"
 #include "src/devtools/front_end_resource_loader.h"
@@ -115,6 +117,9 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
     // Starts or stops the eye dropper on the inspected page; picked
     // colours go to the front end.
     virtual void FrontEndSetColorPicker(bool /*active*/) {}
+    // Whether the inspected page's window draws its title-bar controls
+    // over its pages, where a docked front end would lie under them.
+    virtual bool InspectedWindowHasTitleBarOverlay() const { return false; }
 
    protected:
     virtual ~Delegate() = default;
@@ -148,12 +153,14 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
 
   // The tools window's bounds from the stored dictionary: a missing key
   // takes its default, a size under 100 by 100 the default size, and a
-  // corner on no display centres the window on the display nearest it,
-  // or on the primary one with `on_primary`; no dictionary gives all zero.
+  // corner on no display centres the window on `centre_on`; no dictionary
+  // gives all zero.
   static gfx::Rect WindowBoundsFromPrefs(const base::Value* stored,
-                                         bool on_primary);
+                                         const display::Display& centre_on);
   // Where the next tools window opens; kept in the preferences as well.
-  const gfx::Rect& window_bounds() const { return window_bounds_; }
+  // Until the first window opens or bounds are saved, from the stored
+  // dictionary.
+  gfx::Rect window_bounds() const;
   void SaveDevToolsBounds(const gfx::Rect& bounds);
   // Shown instead of the page when it shows in another view; null when
   // the page shows here.
@@ -181,6 +188,8 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   content::DevToolsAgentHost* agent_host() const { return agent_host_.get(); }
   // The front end's own contents; null while none is open.
   content::WebContents* GetDevToolsWebContents() const { return front_end_; }
+  // Whether the front end's main frame still shows our page.
+  bool FrontEndIsOurs() const;
   // The view the front end shows in, docked or in its window; null while
   // none is open.
   views::View* GetDevToolsView() const { return front_end_view_.get(); }
@@ -283,8 +292,6 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   void CloseWindow();
   void Attach();
   void Detach();
-  // Whether the front end's main frame still shows our page.
-  bool FrontEndIsOurs() const;
   void RunInFrontEnd(const std::string& script);
 
   std::unique_ptr<content::WebContents> inspected_;
@@ -296,7 +303,9 @@ class DevToolsFrontEndHost : public content::DevToolsAgentHostClient,
   std::string dock_state_;
   // The text last given as the dock state, as given.
   std::string requested_dock_state_;
-  gfx::Rect window_bounds_;
+  // Read from the preferences when the first window opens: only then does
+  // the page have a window to be near.
+  std::optional<gfx::Rect> window_bounds_;
   views::Label* placeholder_ = nullptr;
   // The side a docked front end takes when no side was given.
   std::string dock_side_ = "right";

@@ -8,7 +8,9 @@ namespace vireo {
 // out is the embedder binding: the built-in page's messages, connected only
 // for this page in the front end's own frame.
 const char kDevToolsFrontEndHtml[] = R"HTML(<!doctype html>
-<html><head><meta charset="utf-8"><title>Developer Tools</title></head>
+<html><head><meta charset="utf-8"><title>Developer Tools</title>
+<link rel="stylesheet" href="devtools://theme/colors.css?sets=ui,chrome">
+</head>
 <body><div id="log"></div><input id="prompt">
 <script src="devtools_app.js"></script></body></html>
 )HTML";

@@ -173,6 +173,8 @@ DevToolsUi::DevToolsUi(content::WebUI* web_ui)
                                      theme && theme->ShouldUseDarkColors())));
       }));
   theme->SetMimeTypeGetter(base::BindRepeating(&GetDevToolsMimeType));
+  // The front end's own page styles itself from the theme's host.
+  web_ui->AddRequestableHost(kThemeSourceName);
 }
 
 // static

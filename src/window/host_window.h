@@ -178,6 +178,9 @@ class HostWindow : public base::SupportsUserData,
       const input::NativeWebKeyboardEvent& /*event*/) override {}
   v8::Local<v8::Object> GetScriptObject(v8::Isolate* isolate) override;
   views::View* GetContentView() const override;
+  bool HasTitleBarOverlay() const override {
+    return title_bar_hidden_ && overlay_enabled_;
+  }
   virtual void SetParent(HostWindow* parent);
   // "window:<handle>:<capture id>".
   virtual std::string GetCaptureSourceId() const = 0;

@@ -3,6 +3,7 @@
 // other colour forms become `rgba()`, and gradients become images of a
 // scheme the host paints (kGradientScheme, page_gradients.h).
 import colorNames from 'color-name';
+import { mixedColorChannels, spaceColorChannels } from './css-color-spaces.js';
 
 export const kGradientScheme = 'vireo-gradient:';
 
@@ -93,7 +94,37 @@ function anyColor(text) {
       return [...rgb, alphaOf(parts[3])];
     }
   }
-  return colorChannels(lower);
+  return colorChannels(lower) ?? spaceColorChannels(lower) ??
+    mixedColor(lower);
+}
+
+// [r, g, b, a] of a color-mix() text, or null.
+function mixedColor(text) {
+  const match = /^color-mix\((.*)\)$/.exec(text);
+  return match ? mixedColorChannels(match[1], anyColor) : null;
+}
+
+// `text` with each color-mix() the paint can mix as rgba(), inner ones
+// first.
+function plainMixes(text) {
+  let out = '';
+  let at = 0;
+  for (;;) {
+    const start = text.toLowerCase().indexOf('color-mix(', at);
+    if (start < 0) return out + text.slice(at);
+    let depth = 0;
+    let end = start + 'color-mix'.length;
+    for (; end < text.length; end++) {
+      if (text[end] === '(') depth++;
+      else if (text[end] === ')' && --depth === 0) break;
+    }
+    if (end >= text.length) return out + text.slice(at);
+    const inside = plainMixes(text.slice(start + 'color-mix('.length, end));
+    const channels = mixedColorChannels(inside, anyColor);
+    out += text.slice(at, start) +
+      (channels ? rgbaText(channels) : `color-mix(${inside})`);
+    at = end + 1;
+  }
 }
 
 // The top-level comma-separated parts of a function's arguments.
@@ -153,15 +184,17 @@ function gradientImage(kind, inside) {
 // `text` (declarations or one value) with colours and gradients in the
 // engine's forms; what url() holds stays as written.
 export function plainColors(text) {
-  if (!/#|rgb|hsl|hwb|gradient/i.test(text)) return text;
+  if (!/#|rgb|hsl|hwb|gradient|lab\(|lch\(|color\(|color-mix/i.test(text)) {
+    return text;
+  }
   return text.split(/(url\((?:"[^"]*"|'[^']*'|[^)]*)\))/i).map((piece, i) => {
     if (i % 2) return piece;
-    return piece.replace(
+    return plainMixes(piece).replace(
       /((?:repeating-)?(?:linear|radial)-gradient)\(((?:[^()]|\([^()]*\))*)\)/gi,
       (whole, kind, inside) => gradientImage(kind.toLowerCase(), inside) ?? whole)
-      .replace(/(?:rgba?|hsla?|hwb)\([^()]*\)|#[0-9a-fA-F]{4,8}\b/g,
+      .replace(/\b(?:rgba?|hsla?|hwb|oklch|oklab|lab|lch|color)\([^()]*\)|#[0-9a-fA-F]{4,8}\b/gi,
         (whole) => {
-          const channels = colorChannels(whole);
+          const channels = colorChannels(whole) ?? spaceColorChannels(whole);
           return channels ? rgbaText(channels) : whole;
         });
   }).join('');

@@ -11,6 +11,12 @@ const kAbsolute = {
 
 const kFunction = /\b(calc|min|max|clamp)\(/i;
 
+const kConstants = { infinity: Infinity, '-infinity': -Infinity, pi: Math.PI,
+  e: Math.E };
+
+// The largest length a box takes: an infinite one is clamped to it.
+const kLargest = 33554400;
+
 // A number with its unit: { n, unit } with unit '' (a plain number) or
 // 'px'; null when it cannot be resolved.
 function lengthOf(value, unit, context) {
@@ -35,7 +41,7 @@ function lengthOf(value, unit, context) {
 
 function tokenize(text) {
   const tokens = [];
-  const pattern = /\s*(?:([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)([a-z%]*)|([a-z-]+)\(|([-+*/(),]))/iy;
+  const pattern = /\s*(?:([+-]?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?)([a-z%]*)|([a-z-]+)\(|([-+*/(),])|(-?[a-z]+))/iy;
   let at = 0;
   while (at < text.length) {
     pattern.lastIndex = at;
@@ -47,7 +53,13 @@ function tokenize(text) {
     at = pattern.lastIndex;
     if (match[1] !== undefined) tokens.push({ number: Number(match[1]), unit: match[2] });
     else if (match[3] !== undefined) tokens.push({ fn: match[3].toLowerCase() });
-    else tokens.push({ op: match[4] });
+    else if (match[4] !== undefined) tokens.push({ op: match[4] });
+    else {
+      // The constants math functions name.
+      const constant = kConstants[match[5].toLowerCase()];
+      if (constant === undefined) return null;
+      tokens.push({ number: constant, unit: '' });
+    }
   }
   return tokens;
 }
@@ -135,8 +147,9 @@ function evaluate(tokens, context) {
   return value;
 }
 
-function format(n) {
-  return `${Number(n.toFixed(4))}px`;
+function format(n, unit = 'px') {
+  const finite = Number.isNaN(n) ? 0 : Math.max(-kLargest, Math.min(kLargest, n));
+  return `${Number(finite.toFixed(4))}${unit}`;
 }
 
 // `value` with each math function it holds resolved to pixels where its
@@ -163,8 +176,9 @@ export function resolveMath(value, context = {}) {
     if (tokens) {
       try {
         const result = evaluate(tokens, context);
-        if (result.unit === 'px' || (result.unit === '' && result.n === 0)) {
-          resolved = format(result.n);
+        // A plain number stays one (a line height, a weight, a ratio).
+        if (result.unit === 'px' || result.unit === '') {
+          resolved = format(result.n, result.unit);
         }
       } catch {
         // Left as written.

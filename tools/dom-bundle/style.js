@@ -697,6 +697,15 @@ function collectRules(rules, env, origin, entries, prefix, depth, scope) {
         query: rule.containerQuery || '' };
       collectRules(rule.cssRules, env, origin, entries, prefix, depth,
         { ...scope, containers: [...scope.containers, condition] });
+    } else if (rule instanceof cssom.CSSPropertyRule) {
+      // A registered custom property: its initial value stands wherever
+      // none is set, and it inherits only when registered so. The first
+      // registration of a name holds.
+      if (scope.registered && !scope.registered.has(rule.name) &&
+          rule.initialValue !== null && rule.initialValue !== undefined) {
+        scope.registered.set(rule.name, { initial: String(rule.initialValue)
+          .trim(), inherits: rule.inherits !== false });
+      }
     } else if (rule instanceof cssom.CSSNestedDeclarations) {
       if (prefix !== null) {
         const declarations = declarationsOf(rule.style);
@@ -723,7 +732,8 @@ function ruleIndex(document, env) {
     return known;
   }
   const entries = [];
-  const unlayered = { layer: '', layers: null, containers: [] };
+  const registered = new Map();
+  const unlayered = { layer: '', layers: null, containers: [], registered };
   collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0,
     unlayered);
   const layers = new LayerOrder();
@@ -742,7 +752,10 @@ function ruleIndex(document, env) {
     byTag: new Map(), any: [] });
   const index = { generation: rulesGeneration, epoch: animationEpoch,
     ...newBuckets(),
-    computed: new WeakMap(), animates: false,
+    computed: new WeakMap(), animates: false, registered,
+    // Registered properties that do not inherit, [name, initial value].
+    uninherited: [...registered].filter(([, r]) => !r.inherits)
+      .map(([name, r]) => [name, r.initial]),
     // The rules that declare transitions or animations, alone.
     animating: newBuckets() };
   const put = (buckets, item) => {
@@ -1125,6 +1138,16 @@ const kColorProperties = new Set(['color', 'background-color',
   'caret-color', 'column-rule-color', 'fill', 'stroke', 'accent-color',
   '-webkit-text-fill-color', 'text-emphasis-color']);
 
+// The custom properties of the root: registered ones' initial values.
+function registeredInitials(index) {
+  if (!index || !index.registered || !index.registered.size) return new Map();
+  if (!index.initials) {
+    index.initials = new Map([...index.registered]
+      .map(([name, r]) => [name, r.initial]));
+  }
+  return index.initials;
+}
+
 export function resolveVariables(value, lookup, depth = 0) {
   if (!value.includes('var(')) return value;
   if (depth > 32) return null;
@@ -1210,7 +1233,29 @@ function presentationOf(element) {
 // each against the content box of the nearest size container above it
 // (of the condition's name), through the layout's used sizes. Without
 // such a container, or before layout, a condition does not hold.
+let measuringContainers = false;
+// Whether a container condition went unmeasured since this was cleared.
+let unmeasuredContainers = false;
 function containersHold(element, conditions, index, env) {
+  // The layout that measures a container styles the page again: there,
+  // as before any layout, no condition holds.
+  if (measuringContainers) {
+    unmeasuredContainers = true;
+    return false;
+  }
+  measuringContainers = true;
+  // What that layout computes holds only there.
+  const kept = index.computed;
+  index.computed = new WeakMap();
+  try {
+    return containersHoldNow(element, conditions, index, env);
+  } finally {
+    index.computed = kept;
+    measuringContainers = false;
+  }
+}
+
+function containersHoldNow(element, conditions, index, env) {
   for (const { name, query } of conditions) {
     let container = null;
     let record = null;
@@ -1239,7 +1284,10 @@ function containersHold(element, conditions, index, env) {
       return Math.max(0, inner);
     };
     const width = size('width');
-    if (!Number.isFinite(width)) return false;
+    if (!Number.isFinite(width)) {
+      unmeasuredContainers = true;
+      return false;
+    }
     const height = String(record.get('container-type')).trim() === 'size'
       ? size('height') : null;
     if (!evaluateContainer(query, width, Number.isFinite(height) ? height : null)) {
@@ -1316,6 +1364,21 @@ function computeStyle(element, index, env, pseudo) {
     const known = index.computed.get(element);
     if (known && !staleRecord(element, known)) return known;
   }
+  const outer = unmeasuredContainers;
+  unmeasuredContainers = false;
+  try {
+    const record = computeStyleNow(element, index, env, pseudo);
+    // A record whose container conditions could not be measured (a
+    // layout was under way), or whose parent's could not, holds only for
+    // now.
+    if (!pseudo && !unmeasuredContainers) index.computed.set(element, record);
+    return record;
+  } finally {
+    unmeasuredContainers = outer || unmeasuredContainers;
+  }
+}
+
+function computeStyleNow(element, index, env, pseudo) {
   const stamp = changeClock;
   const parentElement = pseudo ? element : element.parentElement;
   const parent = parentElement
@@ -1332,7 +1395,18 @@ function computeStyle(element, index, env, pseudo) {
   for (const entry of winners) {
     if (entry[0].startsWith('--')) declaredCustom.push(entry);
   }
-  const inheritedCustom = parent ? parent.custom : new Map();
+  let inheritedCustom = parent ? parent.custom : registeredInitials(index);
+  // A registered property that does not inherit starts from its initial
+  // value on each element.
+  if (parent && index.uninherited && index.uninherited.length) {
+    let own = null;
+    for (const [name, initial] of index.uninherited) {
+      if (inheritedCustom.get(name) === initial) continue;
+      own = own || new Map(inheritedCustom);
+      own.set(name, initial);
+    }
+    if (own) inheritedCustom = own;
+  }
   const custom = declaredCustom.length ? new Map(inheritedCustom) : inheritedCustom;
   const resolving = new Set();
   const resolved = new Map();
@@ -1347,7 +1421,7 @@ function computeStyle(element, index, env, pseudo) {
     if (['inherit', 'unset', 'revert', 'revert-layer'].includes(keyword)) {
       value = parent ? parent.get(name) ?? null : null;
     } else if (keyword === 'initial') {
-      value = null;
+      value = index.registered?.get(name)?.initial ?? null;
     } else {
       value = resolveVariables(value, customValue);
     }
@@ -1484,7 +1558,6 @@ function computeStyle(element, index, env, pseudo) {
     }
     if (animated.has('color')) record.color = animated.get('color');
   }
-  if (!pseudo) index.computed.set(element, record);
   return record;
 }
 

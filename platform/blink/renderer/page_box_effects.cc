@@ -41,6 +41,16 @@ struct BorderBox {
   double x, y, width, height, radius;
 };
 
+// The borders the engine parsed for `tag`, which it keeps to itself.
+const litehtml::css_borders& CssBordersOf(const litehtml::html_tag& tag) {
+  struct Reader : litehtml::html_tag {
+    static const litehtml::css_borders& Of(const litehtml::html_tag& t) {
+      return t.*(&Reader::m_css_borders);
+    }
+  };
+  return Reader::Of(tag);
+}
+
 BorderBox BorderBoxOf(const litehtml::element& box, int x, int y) {
   const litehtml::position& pos =
       const_cast<litehtml::element&>(box).get_position();
@@ -51,11 +61,15 @@ BorderBox BorderBoxOf(const litehtml::element& box, int x, int y) {
               box.border_left() + box.border_right();
   out.height = pos.height + box.padding_top() + box.padding_bottom() +
                box.border_top() + box.border_bottom();
+  // The engine keeps the radii it parsed (of the shorthand or of each
+  // corner) with the element's borders.
   int radius = 0;
-  const std::vector<std::string> radii =
-      SplitOutsideParentheses(StyleTextOf(box, "border-radius"), " ");
-  if (!radii.empty() && radii[0].find('%') == std::string::npos) {
-    LengthOf(box, radii[0], &radius);
+  if (const auto* tag = dynamic_cast<const litehtml::html_tag*>(&box)) {
+    litehtml::css_border_radius radii = CssBordersOf(*tag).radius;
+    radius = radii
+                 .calc_percents(static_cast<int>(out.width),
+                                static_cast<int>(out.height))
+                 .top_left_x;
   }
   out.radius =
       std::clamp<double>(radius, 0, std::min(out.width, out.height) / 2);

@@ -1291,6 +1291,86 @@ void Relax(const element& box, std::vector<RelaxedWidth>* relaxed, int depth) {
 
 }  // namespace
 
+int InlineContentWidth(const litehtml::box::vector& lines) {
+  int widest = 0;
+  for (const litehtml::box::ptr& line : lines) {
+    if (line->get_type() == litehtml::box_line) {
+      widest = std::max(widest, line->right());
+    }
+  }
+  return widest;
+}
+
+std::vector<int> SharedColumnWidths(litehtml::table_grid& grid) {
+  const int count = grid.cols_count();
+  if (count < 2) {
+    return {};
+  }
+  enum Kind { kAuto, kFixed, kPercentage };
+  auto kind = [&](int c) {
+    const litehtml::css_length& width = grid.column(c).css_width;
+    return width.is_predefined()                             ? kAuto
+           : width.units() == litehtml::css_units_percentage ? kPercentage
+                                                             : kFixed;
+  };
+  int total = 0;
+  bool present[3] = {false, false, false};
+  for (int c = 0; c < count; ++c) {
+    total += grid.column(c).width;
+    present[kind(c)] = true;
+  }
+  // The room goes to the automatic columns, else to those of a fixed
+  // width, else to the percentage ones.
+  const Kind taker = present[kAuto]    ? kAuto
+                     : present[kFixed] ? kFixed
+                                       : kPercentage;
+  std::vector<int> widths(static_cast<size_t>(count), 0);
+  int given = 0;
+  int weights = 0;
+  int takers = 0;
+  for (int c = 0; c < count; ++c) {
+    const litehtml::table_column& column = grid.column(c);
+    widths[c] =
+        kind(c) == kAuto
+            ? column.max_width
+            : std::max(column.css_width.calc_percent(total), column.min_width);
+    given += widths[c];
+    if (kind(c) == taker) {
+      weights += widths[c];
+      ++takers;
+    }
+  }
+  const int extra = total - given;
+  if (extra <= 0) {
+    return {};
+  }
+  for (int c = 0; c < count; ++c) {
+    if (kind(c) == taker) {
+      const int share = weights > 0
+                            ? static_cast<int>(static_cast<double>(extra) *
+                                               widths[c] / weights)
+                            : extra / takers;
+      widths[c] += share;
+      given += share;
+    }
+  }
+  // What rounding left goes to the taking columns from the first.
+  for (int c = 0; given < total; c = (c + 1) % count) {
+    if (kind(c) == taker) {
+      ++widths[c];
+      ++given;
+    }
+  }
+  bool same = true;
+  for (int c = 0; c < count; ++c) {
+    same = same && std::abs(widths[c] - grid.column(c).width) <= 1;
+  }
+  if (same) {
+    return {};
+  }
+  return widths;
+}
+
 void RelaxPercentageWidths(const litehtml::element& box,
                            std::vector<RelaxedWidth>* relaxed) {
   Relax(box, relaxed, 0);

@@ -70,6 +70,19 @@ void RelaxPercentageWidths(const litehtml::element& box,
                            std::vector<RelaxedWidth>* relaxed);
 void RestoreWidths(std::vector<RelaxedWidth>* relaxed);
 
+// How far the widest of `lines` (just laid out) reaches into its box: the
+// engine's own measure of a box's content leaves out the padding, border
+// and margin of the inline boxes closing its lines.
+int InlineContentWidth(const litehtml::box::vector& lines);
+
+// The columns' widths of a table the engine just laid out wider than its
+// columns' content, the room over it shared by the automatic columns in
+// proportion to their widest content, the others keeping their own width
+// (without automatic columns, by those of a fixed width in proportion to
+// it, else by the percentage ones): the engine may give it all to one.
+// Empty where the engine's widths stand.
+std::vector<int> SharedColumnWidths(litehtml::table_grid& grid);
+
 // `children` of a flex or grid container with each run of text in an
 // anonymous block, as those containers make text runs items of their own.
 litehtml::elements_vector WithTextRunsWrapped(
@@ -250,8 +263,28 @@ class BoxLayoutElement : public Base, public SizedItem {
 
   int LayOut(int x, int y, int max_width, bool second_pass) {
     const BorderBoxHeight border_box(this, max_width);
+    const PercentOfContentWidth percent_width(this, max_width);
     if (kind_ == ContainerKind::kNone) {
-      return Base::render(x, y, max_width, second_pass);
+      if (this->m_display == litehtml::display_table ||
+          this->m_display == litehtml::display_inline_table) {
+        return LayTable(x, y, max_width, second_pass);
+      }
+      const bool shrinks = ShrinksToFit();
+      if (second_pass && shrinks) {
+        // Laid out again at the width the engine measured: room enough for
+        // the lines as they were.
+        max_width = std::max(max_width, InlineContentWidth(this->m_boxes) +
+                                            this->content_margins_width());
+      }
+      const int width = Base::render(x, y, max_width, second_pass);
+      const int lines = InlineContentWidth(this->m_boxes);
+      if (shrinks && lines > this->m_pos.width &&
+          this->m_css_max_width.is_predefined()) {
+        this->m_pos.width =
+            std::min(lines, max_width - this->content_margins_width());
+      }
+      return std::max(
+          width, std::min(lines + this->content_margins_width(), max_width));
     }
     // The engine lays out the container's own box alone: its children are
     // laid out here, once.
@@ -303,6 +336,29 @@ class BoxLayoutElement : public Base, public SizedItem {
     return std::max(width, preferred + this->content_margins_width());
   }
 
+  // The engine's table layout, then again with the columns' widths shared
+  // as browsers share them where the engine gave the room to one column.
+  int LayTable(int x, int y, int max_width, bool second_pass) {
+    int width = Base::render(x, y, max_width, second_pass);
+    litehtml::table_grid* grid = this->m_grid.get();
+    const std::vector<int> widths =
+        grid ? SharedColumnWidths(*grid) : std::vector<int>();
+    if (widths.empty()) {
+      return width;
+    }
+    std::vector<litehtml::css_length> own;
+    for (int c = 0; c < grid->cols_count(); ++c) {
+      own.push_back(grid->column(c).css_width);
+      grid->column(c).css_width.set_value(static_cast<float>(widths[c]),
+                                          litehtml::css_units_px);
+    }
+    width = Base::render(x, y, max_width, second_pass);
+    for (int c = 0; c < grid->cols_count(); ++c) {
+      grid->column(c).css_width = own[c];
+    }
+    return width;
+  }
+
   int RenderSized(int x,
                   int y,
                   int outer_width,
@@ -338,41 +394,88 @@ class BoxLayoutElement : public Base, public SizedItem {
 
   // The engine takes a given height as the content's whatever the box
   // sizing: while it lays the box out, a border box's height is given as
-  // its content's, padding and borders taken off (percentages of the
-  // containing block's height stay as they are).
+  // its content's, padding and borders taken off (a percentage of the
+  // containing block's height as what it comes to; it stays where that
+  // height is not definite). The box sizing stays: the engine sizes a
+  // border box's width itself.
   class BorderBoxHeight {
    public:
     BorderBoxHeight(BoxLayoutElement* box, int max_width)
-        : box_(box), height_(box->m_css_height), sizing_(box->m_box_sizing) {
-      if (sizing_ != litehtml::box_sizing_border_box ||
-          box->m_css_height.is_predefined() ||
-          box->m_css_height.units() == litehtml::css_units_percentage) {
+        : box_(box), height_(box->m_css_height) {
+      if (box->m_box_sizing != litehtml::box_sizing_border_box ||
+          box->m_css_height.is_predefined()) {
         box_ = nullptr;
         return;
       }
-      const int given = box->get_document()->cvt_units(box->m_css_height,
-                                                       box->get_font_size(), 0);
+      int given = 0;
+      if (box->m_css_height.units() == litehtml::css_units_percentage) {
+        // The parent, laid out, gives its content height as its own.
+        std::shared_ptr<litehtml::element> parent = box->parent();
+        int of = 0;
+        if (!parent || !parent->get_predefined_height(of)) {
+          box_ = nullptr;
+          return;
+        }
+        given = box->m_css_height.calc_percent(of);
+      } else {
+        given = box->get_document()->cvt_units(box->m_css_height,
+                                               box->get_font_size(), 0);
+      }
       const int around = box->m_css_padding.top.calc_percent(max_width) +
                          box->m_css_padding.bottom.calc_percent(max_width) +
                          box->m_borders.top + box->m_borders.bottom;
       box->m_css_height.set_value(
           static_cast<float>(std::max(given - around, 0)),
           litehtml::css_units_px);
-      box->m_box_sizing = litehtml::box_sizing_content_box;
     }
     BorderBoxHeight(const BorderBoxHeight&) = delete;
     BorderBoxHeight& operator=(const BorderBoxHeight&) = delete;
     ~BorderBoxHeight() {
       if (box_) {
         box_->m_css_height = height_;
-        box_->m_box_sizing = sizing_;
       }
     }
 
    private:
     BoxLayoutElement* box_;
     const litehtml::css_length height_;
-    const litehtml::box_sizing sizing_;
+  };
+
+  // The engine takes a percentage width of the parent's given width, which
+  // under `box-sizing: border-box` holds the parent's padding and borders:
+  // while the box lays out, it is given as that share of the parent's
+  // content width.
+  class PercentOfContentWidth {
+   public:
+    PercentOfContentWidth(BoxLayoutElement* box, int max_width)
+        : box_(box), width_(box->m_css_width) {
+      std::shared_ptr<litehtml::element> parent = box->parent();
+      if (width_.is_predefined() ||
+          width_.units() != litehtml::css_units_percentage || !parent ||
+          parent->get_css_width().is_predefined() ||
+          std::string_view(parent->get_style_property("box-sizing", false,
+                                                      "")) != "border-box") {
+        box_ = nullptr;
+        return;
+      }
+      const int content = parent->calc_width(max_width) -
+                          parent->padding_left() - parent->padding_right() -
+                          parent->border_left() - parent->border_right();
+      box->m_css_width.set_value(
+          static_cast<float>(width_.calc_percent(std::max(content, 0))),
+          litehtml::css_units_px);
+    }
+    PercentOfContentWidth(const PercentOfContentWidth&) = delete;
+    PercentOfContentWidth& operator=(const PercentOfContentWidth&) = delete;
+    ~PercentOfContentWidth() {
+      if (box_) {
+        box_->m_css_width = width_;
+      }
+    }
+
+   private:
+    BoxLayoutElement* box_;
+    const litehtml::css_length width_;
   };
 
   // A flex or grid container in a line sits on its first item's

@@ -6,6 +6,7 @@
 #include <litehtml/el_body.h>
 #include <litehtml/el_div.h>
 #include <litehtml/el_para.h>
+#include <litehtml/el_table.h>
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 
@@ -417,6 +418,9 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
   if (name == "p") {
     return std::make_shared<ClippingElement<litehtml::el_para>>(
         document, std::move(flush));
+  }
+  if (name == "table") {
+    return std::make_shared<BoxLayoutElement<litehtml::el_table>>(document);
   }
   if (IsFormControlTag(name)) {
     return std::make_shared<ClippingElement<FormControl<litehtml::html_tag>>>(

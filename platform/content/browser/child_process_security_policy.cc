@@ -4,6 +4,7 @@
 
 #include "platform/base/no_destructor.h"
 #include "platform/content/public/browser/geolocation_control.h"
+#include "platform/content/public/browser/isolated_context.h"
 
 namespace content {
 
@@ -58,9 +59,74 @@ bool ChildProcessSecurityPolicy::CanReadFile(int child_id,
   return !path.empty() && readable_files_.contains({child_id, path});
 }
 
+void ChildProcessSecurityPolicy::GrantFileSystem(
+    int child_id,
+    const std::string& filesystem_id,
+    int rights) {
+  file_system_rights_[{child_id, filesystem_id}] |= rights;
+}
+
+bool ChildProcessSecurityPolicy::HasFileSystemRight(
+    int child_id,
+    const std::string& filesystem_id,
+    int right) const {
+  auto found = file_system_rights_.find({child_id, filesystem_id});
+  return found != file_system_rights_.end() && (found->second & right) &&
+         IsolatedContext::GetInstance()->GetRegisteredPath(filesystem_id);
+}
+
+void ChildProcessSecurityPolicy::GrantReadFileSystem(
+    int child_id,
+    const std::string& filesystem_id) {
+  GrantFileSystem(child_id, filesystem_id, kReadFileSystem);
+}
+
+void ChildProcessSecurityPolicy::GrantWriteFileSystem(
+    int child_id,
+    const std::string& filesystem_id) {
+  GrantFileSystem(child_id, filesystem_id, kWriteFileSystem);
+}
+
+void ChildProcessSecurityPolicy::GrantCreateFileForFileSystem(
+    int child_id,
+    const std::string& filesystem_id) {
+  GrantFileSystem(child_id, filesystem_id, kCreateFileForFileSystem);
+}
+
+void ChildProcessSecurityPolicy::GrantDeleteFromFileSystem(
+    int child_id,
+    const std::string& filesystem_id) {
+  GrantFileSystem(child_id, filesystem_id, kDeleteFromFileSystem);
+}
+
+bool ChildProcessSecurityPolicy::CanReadFileSystem(
+    int child_id,
+    const std::string& filesystem_id) const {
+  return HasFileSystemRight(child_id, filesystem_id, kReadFileSystem);
+}
+
+bool ChildProcessSecurityPolicy::CanWriteFileSystem(
+    int child_id,
+    const std::string& filesystem_id) const {
+  return HasFileSystemRight(child_id, filesystem_id, kWriteFileSystem);
+}
+
+bool ChildProcessSecurityPolicy::CanCreateFileForFileSystem(
+    int child_id,
+    const std::string& filesystem_id) const {
+  return HasFileSystemRight(child_id, filesystem_id, kCreateFileForFileSystem);
+}
+
+bool ChildProcessSecurityPolicy::CanDeleteFromFileSystem(
+    int child_id,
+    const std::string& filesystem_id) const {
+  return HasFileSystemRight(child_id, filesystem_id, kDeleteFromFileSystem);
+}
+
 #if defined(VIREO_TESTING)
 void ChildProcessSecurityPolicy::ResetForTesting() {
   readable_files_.clear();
+  file_system_rights_.clear();
   midi_sysex_children_.clear();
   web_safe_schemes_.clear();
   granted_schemes_.clear();

@@ -20,8 +20,10 @@
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_process_host.h"
 #include "platform/content/public/browser/render_process_host_observer.h"
+#include "platform/content/public/browser/shared_worker_info.h"
 #include "platform/content/public/browser/storage_partition.h"
 #include "platform/content/public/common/content_client.h"
+#include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
 #include "platform/network/public/mojom/network_context.h"
@@ -207,6 +209,8 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   void OnFetched(uint32_t request,
                  ScriptFetch* fetch,
                  std::unique_ptr<std::string> body);
+  void BindInterface(const std::string& name,
+                     mojo::ScopedMessagePipeHandle pipe);
   void OnImportFetched(uint32_t request,
                        ScriptFetch* fetch,
                        std::unique_ptr<std::string> body);
@@ -235,6 +239,7 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   std::map<uint32_t, std::unique_ptr<ScriptFetch>> imports_;
   std::map<uint32_t, std::unique_ptr<ScriptFetch>> fetches_;
   std::unique_ptr<RenderProcessHostImpl> host_;
+  std::unique_ptr<mojo::BinderMapWithContext<const SharedWorkerInfo&>> binders_;
   mojo::Remote<mojom::EmbeddedWorkerChannel> client_;
   mojo::Receiver<mojom::EmbeddedWorkerChannel> receiver_{this};
   bool running_ = false;
@@ -413,9 +418,33 @@ void Worker::Deliver(mojom::EmbeddedWorkerMessage message) {
     case Notice::kFetch:
       Fetch(std::move(message));
       return;
+    case Notice::kGetInterface:
+      BindInterface(message.first, std::move(message.pipe));
+      return;
     default:
       return;
   }
+}
+
+void Worker::BindInterface(const std::string& name,
+                           mojo::ScopedMessagePipeHandle pipe) {
+  if (!host_) {
+    return;
+  }
+  // Served for the script the browser fetched, never an origin the
+  // renderer names.
+  const SharedWorkerInfo info{GURL(key_.url), host_->GetID()};
+  if (!binders_) {
+    binders_ =
+        std::make_unique<mojo::BinderMapWithContext<const SharedWorkerInfo&>>();
+    if (ContentClient* client = GetContentClient();
+        client && client->browser()) {
+      client->browser()->RegisterBrowserInterfaceBindersForSharedWorker(
+          key_.session, info, binders_.get());
+    }
+  }
+  // A pipe nobody takes closes here, which the worker hears.
+  binders_->TryBind(info, name, &pipe);
 }
 
 void Worker::OnImportFetched(uint32_t request,

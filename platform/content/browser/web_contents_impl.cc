@@ -2228,7 +2228,8 @@ WebContentsImpl::CreateSubresourceLoaderFactories(RenderFrameHostImpl* host,
   // A built-in page reads its own host's documents.
   if (host->web_ui() && browser_context_) {
     factories.scheme_specific_factories[url.scheme()] =
-        CreateWebUIURLLoaderFactory(browser_context_, host->web_ui()->GetURL());
+        CreateWebUIURLLoaderFactory(browser_context_, host->web_ui()->GetURL(),
+                                    host->web_ui()->GetRequestableHosts());
   }
   ContentBrowserClient* client =
       GetContentClient() ? GetContentClient()->browser() : nullptr;

@@ -107,10 +107,12 @@ class WebUIURLLoaderFactory : public network::SelfDeletingURLLoaderFactory {
   WebUIURLLoaderFactory(
       mojo::PendingReceiver<network::mojom::URLLoaderFactory> receiver,
       const BrowserContext* context,
-      url::Origin page_origin)
+      url::Origin page_origin,
+      std::set<std::string, std::less<>> requestable_hosts)
       : SelfDeletingURLLoaderFactory(std::move(receiver)),
         context_(std::move(context)),
-        page_origin_(std::move(page_origin)) {}
+        page_origin_(std::move(page_origin)),
+        requestable_hosts_(std::move(requestable_hosts)) {}
 
   void CreateLoaderAndStart(
       mojo::PendingReceiver<network::mojom::URLLoader> /*loader*/,
@@ -119,9 +121,8 @@ class WebUIURLLoaderFactory : public network::SelfDeletingURLLoaderFactory {
       const network::ResourceRequest& request,
       mojo::PendingRemote<URLLoaderClient> client,
       int32_t /*traffic_annotation*/) override {
-    // The page's own documents only.
-    if (!request.url.is_valid() ||
-        !IsSameOrigin(page_origin_, url::Origin::Create(request.url))) {
+    // The page's own documents, and those of the hosts it was let load.
+    if (!request.url.is_valid() || !IsServed(request.url)) {
       Refuse(std::move(client), net::ERR_ACCESS_DENIED);
       return;
     }
@@ -146,9 +147,20 @@ class WebUIURLLoaderFactory : public network::SelfDeletingURLLoaderFactory {
   }
 
  private:
+  bool IsServed(const GURL& url) const {
+    const url::Origin origin = url::Origin::Create(url);
+    if (IsSameOrigin(page_origin_, origin)) {
+      return true;
+    }
+    return !page_origin_.opaque() && !origin.opaque() &&
+           origin.scheme() == page_origin_.scheme() && url.port().empty() &&
+           requestable_hosts_.contains(url.host());
+  }
+
   // Only compared: the data sources' registry knows whether it lives.
   const BrowserContext* const context_;
   const url::Origin page_origin_;
+  const std::set<std::string, std::less<>> requestable_hosts_;
 };
 
 }  // namespace
@@ -269,11 +281,14 @@ void WebUIImpl::Send(const std::string& message, const std::string& args_json) {
 }
 
 mojo::PendingRemote<network::mojom::URLLoaderFactory>
-CreateWebUIURLLoaderFactory(BrowserContext* browser_context,
-                            const GURL& page_url) {
+CreateWebUIURLLoaderFactory(
+    BrowserContext* browser_context,
+    const GURL& page_url,
+    std::set<std::string, std::less<>> requestable_hosts) {
   mojo::PendingRemote<network::mojom::URLLoaderFactory> remote;
   new WebUIURLLoaderFactory(remote.InitWithNewPipeAndPassReceiver(),
-                            browser_context, url::Origin::Create(page_url));
+                            browser_context, url::Origin::Create(page_url),
+                            std::move(requestable_hosts));
   return remote;
 }
 

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,13 @@ class WebUIImpl : public WebUI, public blink::mojom::WebUiHost {
   void ProcessWebUIMessage(const GURL& source_url,
                            const std::string& message,
                            const base::Value::List& args) override;
+  void AddRequestableHost(std::string_view host) override {
+    requestable_hosts_.emplace(host);
+  }
+  const std::set<std::string, std::less<>>& GetRequestableHosts()
+      const override {
+    return requestable_hosts_;
+  }
 
   // blink::mojom::WebUiHost:
   void Send(const std::string& message, const std::string& args_json) override;
@@ -64,13 +72,17 @@ class WebUIImpl : public WebUI, public blink::mojom::WebUiHost {
   std::vector<std::unique_ptr<WebUIMessageHandler>> handlers_;
   std::map<std::string, MessageCallback, std::less<>> callbacks_;
   mojo::ReceiverSet<blink::mojom::WebUiHost> receivers_;
+  std::set<std::string, std::less<>> requestable_hosts_;
 };
 
 // Serves the data sources of `browser_context` to documents of the
-// built-in page `page_url`: requests of another scheme or host fail.
+// built-in page `page_url`: requests of another scheme, or of a host that
+// is neither the page's nor one of `requestable_hosts`, fail.
 mojo::PendingRemote<network::mojom::URLLoaderFactory>
-CreateWebUIURLLoaderFactory(BrowserContext* browser_context,
-                            const GURL& page_url);
+CreateWebUIURLLoaderFactory(
+    BrowserContext* browser_context,
+    const GURL& page_url,
+    std::set<std::string, std::less<>> requestable_hosts = {});
 
 }  // namespace content
 

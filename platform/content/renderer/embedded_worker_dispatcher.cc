@@ -13,6 +13,7 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
+#include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
 #include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/worker_thread.h"
@@ -191,6 +192,34 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     }
     std::move(done).Run(std::move(answer));
   }
+  // A shared worker's file-system calls go to the browser over a
+  // connection it asks for, which the browser serves for the worker's
+  // script origin; a service worker's go through its own provider.
+  void DidCallWorkerFileSystem(uint32_t operation,
+                               std::vector<std::string> arguments,
+                               std::vector<uint8_t> data,
+                               FileSystemAnswer done) override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidCallWorkerFileSystem(
+          operation, std::move(arguments), std::move(data), std::move(done));
+      return;
+    }
+    if (!file_system_.is_bound()) {
+      mojom::EmbeddedWorkerMessage request;
+      request.notice = mojom::EmbeddedWorkerNotice::kGetInterface;
+      request.version_id = version_id_;
+      request.first = blink::mojom::FileSystemAccessHost::Name_;
+      request.pipe = file_system_.BindNewPipeAndPassReceiver().PassPipe();
+      owner_->Report(std::move(request));
+    }
+    if (!file_system_.is_connected()) {
+      std::move(done).Run(blink::mojom::FileSystemAccessHost::kStatusSecurity,
+                          {"The worker has no file-system access."}, {});
+      return;
+    }
+    file_system_->Call(operation, std::move(arguments), std::move(data),
+                       std::move(done));
+  }
   void DidPostWorkerBroadcast(const std::string& name,
                               const std::string& data) override {
     mojom::EmbeddedWorkerMessage report;
@@ -256,6 +285,7 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
   uint32_t next_script_ = 1;
   std::map<uint32_t, base::OnceCallback<void(blink::FetchAnswer)>> fetches_;
   uint32_t next_fetch_ = 1;
+  mojo::Remote<blink::mojom::FileSystemAccessHost> file_system_;
   std::unique_ptr<blink::WorkerThread> thread_;
 };
 

@@ -68,6 +68,10 @@ Display Screen::GetDisplayNearestPoint(const gfx::Point& point) const {
   return *nearest;
 }
 
+Display Screen::GetDisplayNearestWindow(HWND window) const {
+  return win::ScreenWin::GetDisplayNearestWindow(window);
+}
+
 Display Screen::GetDisplayMatching(const gfx::Rect& rect) const {
   std::vector<Display> displays = GetAllDisplays();
   const Display* match = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/ui/display/display.h"
 #include "platform/ui/gfx/geometry/point.h"
 #include "platform/ui/gfx/geometry/rect.h"
+#include "platform/win/windows_types.h"
 
 namespace display {
 
@@ -52,6 +53,8 @@ class Screen {
   // The display sharing most area with the DIP rectangle; with none shared,
   // the one nearest its centre.
   Display GetDisplayMatching(const gfx::Rect& rect) const;
+  // The display of the monitor nearest the native window `window`.
+  Display GetDisplayNearestWindow(HWND window) const;
 
   void AddObserver(DisplayObserver* observer);
   void RemoveObserver(DisplayObserver* observer);

@@ -14,9 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/files/file_path.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/json/json_writer.h"
 #include "platform/base/no_destructor.h"
+#include "platform/content/public/browser/child_process_security_policy.h"
+#include "platform/content/public/browser/isolated_context.h"
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/render_widget_host_view.h"
@@ -224,6 +227,33 @@ std::vector<int32_t> CapturedPixel(int32_t x, int32_t y) {
           static_cast<int32_t>(SkColorGetB(color))};
 }
 
+// fileSystemRights(processId, path): what process `processId` may do with
+// the live isolated file systems of `path` ("read", "write", "create",
+// "delete"), then "path" when it may read the path itself.
+std::vector<std::string> FileSystemRights(int32_t process_id,
+                                          const std::string& path) {
+  const auto* policy = content::ChildProcessSecurityPolicy::GetInstance();
+  bool read = false, write = false, create = false, remove = false;
+  for (const std::string& id :
+       content::IsolatedContext::GetInstance()->GetFileSystemIdsForPath(
+           base::FilePath::FromUTF8Unsafe(path))) {
+    read = read || policy->CanReadFileSystem(process_id, id);
+    write = write || policy->CanWriteFileSystem(process_id, id);
+    create = create || policy->CanCreateFileForFileSystem(process_id, id);
+    remove = remove || policy->CanDeleteFromFileSystem(process_id, id);
+  }
+  std::vector<std::string> rights;
+  for (const auto& [held, name] :
+       {std::pair{read, "read"}, std::pair{write, "write"},
+        std::pair{create, "create"}, std::pair{remove, "delete"},
+        std::pair{policy->CanReadFile(process_id, path), "path"}}) {
+    if (held) {
+      rights.emplace_back(name);
+    }
+  }
+  return rights;
+}
+
 void FillContentsTestingExports(v8::Isolate* isolate,
                                 v8::Local<v8::Context> /*context*/,
                                 v8::Local<v8::Object> exports) {
@@ -240,6 +270,7 @@ void FillContentsTestingExports(v8::Isolate* isolate,
                   &SurfaceBytesReceived);
   SetExportMethod(isolate, exports, "captureFrame", &CaptureFrame);
   SetExportMethod(isolate, exports, "capturedPixel", &CapturedPixel);
+  SetExportMethod(isolate, exports, "fileSystemRights", &FileSystemRights);
 }
 
 node::node_module g_contents_testing_module = VIREO_MODULE_BINDING_RECORD(

@@ -185,6 +185,27 @@ async function titles(window) {
   await Promise.race([closed, tick(300)]);
 }
 
+async function overlayWindow() {
+  // The window's controls lie over its right edge: tools asked there open
+  // in a window of their own.
+  const window = new WebPageWindow({ show: false, titleBarStyle: 'hidden',
+    titleBarOverlay: true });
+  await new Promise((resolve) => {
+    window.webContents.once('did-finish-load', resolve);
+    window.webContents.loadPage(pageUrl, {});
+  });
+  const contents = window.webContents;
+  const opened = once(contents, 'devtools-opened');
+  contents.openDevTools({ mode: 'right' });
+  await opened;
+  expect('the right side undocks under the overlay',
+    await inFrontEnd(contents, 'DevToolsAPI.dockSide'), 'undocked');
+  const closed = once(contents, 'devtools-closed');
+  contents.closeDevTools();
+  await closed;
+  window.destroy();
+}
+
 async function noWindow() {
   // A contents shown in no window opens its tools in a window of their own.
   const contents = new WebContents({});
@@ -400,6 +421,14 @@ async function workspace(contents) {
   expect('added once', got.map((g) => [g[0], g[1], g[2].type,
     g[2].fileSystemPath]), [['fileSystemAdded', '', '', folder]]);
   const added = got[0][2];
+  // The rights on the folder go to the front end's process, never the
+  // page's.
+  const rights = process._linkedBinding('contents_test').fileSystemRights;
+  const frontEndProcess = contents.devToolsWebContents.getProcessId();
+  const allRights = ['read', 'write', 'create', 'delete', 'path'];
+  expect('granted to the front end only', [
+    rights(frontEndProcess, folder), rights(contents.getProcessId(), folder),
+    frontEndProcess !== contents.getProcessId()], [allRights, [], true]);
   expect('its description', [Object.keys(added).sort(),
     /^filesystem:.*\/isolated\/[0-9A-F]{32}\/<root>\/$/.test(added.rootURL)],
   [['fileSystemName', 'fileSystemPath', 'rootURL', 'type'], true]);
@@ -495,6 +524,8 @@ async function workspace(contents) {
   expect('removed', got, [['fileSystemRemoved', folder],
     ['fileSystemRemoved', other], ['fileSystemRemoved', dir],
     ['searchCompleted', 8, folder, []]]);
+  expect('rights of a removed folder', rights(frontEndProcess, folder),
+    ['path']);
 
   // Two asks of the front end become events of the page's contents.
   const events = [];
@@ -504,6 +535,15 @@ async function workspace(contents) {
   await ask(contents, 'openInNewTab', ['https://example.test/']);
   await ask(contents, 'openSearchResultsInNewTab', ['a query']);
   expect('events', events, ['https://example.test/', 'a query']);
+
+  // A front end showing another page is granted nothing.
+  const front = contents.devToolsWebContents;
+  await new Promise((resolve) => {
+    front.once('did-finish-load', resolve);
+    front.loadPage(pageUrl, {});
+  });
+  contents.addWorkSpace(other);
+  expect('nothing for another page', rights(front.getProcessId(), other), []);
   fs.rmSync(dir, { recursive: true, force: true });
 }
 
@@ -592,6 +632,20 @@ async function builtInPage(window) {
   const file = 'devtools://devtools/bundled/devtools_app.js';
   expect('the page cannot read it', await contents.mainFrame.runScriptInWindow(
     `fetch('${file}').then(() => 'fetched', (e) => e.name)`), 'TypeError');
+  // The front end styles itself from the theme's colours, which no
+  // other page reads.
+  const colour = `getComputedStyle(document.documentElement)
+    .getPropertyValue('--sys-color-background-0').trim()`;
+  let themed = '';
+  for (let i = 0; i < 100 && !themed; ++i) {
+    themed = await inFrontEnd(contents, colour);
+    if (!themed) await tick(20);
+  }
+  expect('the front end has the theme', /^#[0-9a-f]{6}/i.test(themed), true);
+  expect('the page cannot read the theme',
+    await contents.mainFrame.runScriptInWindow(`fetch(
+      'devtools://theme/colors.css?sets=ui').then(() => 'fetched',
+      (e) => e.name)`), 'TypeError');
   await contents.mainFrame.runScriptInWindow(
     `location.href = '${file.replace('.js', '.html')}'; 1`);
   await tick(300);
@@ -619,6 +673,7 @@ app.whenReady().then(async () => {
     await builtInPage(window);
     await openAndClose(window);
     await titles(window);
+    await overlayWindow();
     await noWindow();
   } catch (e) {
     failures.push(`threw: ${e.stack}`);

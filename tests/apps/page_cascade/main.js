@@ -1,4 +1,5 @@
-// Layers, @supports, @container and math in lengths as the page's
+// Layers, @supports, @container, registered custom properties, colour
+// spaces and math in lengths as the page's
 // computed style sees them and as the page is painted: each row gives
 // its computed width and background, then the painted colours at x=45 and
 // x=55 of its row (a 50px box shows there as "colour/white").

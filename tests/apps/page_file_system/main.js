@@ -519,6 +519,45 @@ async function main() {
       Promise.resolve().then(() => new DataTransferItem()).catch((e) => e.name)]);
   })()`), { ok: [1, null, 'string', 'words', null, null, 'TypeError'] });
 
+  // A drop in a sensitive place asks the application as a pick does; only
+  // "allow" gives the handles (there is nothing to pick again).
+  const dropInto = async (paths) => {
+    await run(`window.droppedItems = null;
+      document.addEventListener('dragover', (e) => e.preventDefault(), { once: true });
+      document.addEventListener('drop', async (e) => {
+        const list = e.dataTransfer.items;
+        const items = Array.from({ length: list.length }, (_, i) => list[i]);
+        window.droppedItems = await Promise.all(items.map((i) =>
+          i.getAsFileSystemHandle().then((h) => h.name, (e) => e.name)));
+      }, { once: true }); 0`);
+    controls.dropFiles(contents.id, 20, 20, paths);
+    for (let i = 0; i < 100; ++i) {
+      const got = await run('window.droppedItems');
+      if (got) return got;
+      await sleep(20);
+    }
+    return null;
+  };
+  const sensitiveDrop = [path.join(viaLink, 'hostname'), '/etc', dropped];
+  const dropDetails = [
+    { origin: 'file://', isDirectory: false, path: path.join(viaLink, 'hostname') },
+    { origin: 'file://', isDirectory: true, path: '/etc' }];
+  expect('restricted drop, no listener', await dropInto(sensitiveDrop),
+    ['AbortError', 'AbortError', 'dropped.txt']);
+  ses.on('file-system-access-restricted', onRestricted);
+  for (const [answer, result] of [
+    ['allow', ['hostname', 'etc', 'dropped.txt']],
+    ['tryAgain', ['AbortError', 'AbortError', 'dropped.txt']],
+    ['deny', ['AbortError', 'AbortError', 'dropped.txt']]]) {
+    heard.length = 0;
+    reply = (callback) => callback(answer);
+    expect(`restricted drop ${answer}`, await dropInto(sensitiveDrop), result);
+    expect(`restricted drop ${answer} details`,
+      heard.sort((a, b) => a.path.localeCompare(b.path)),
+      dropDetails.slice().sort((a, b) => a.path.localeCompare(b.path)));
+  }
+  ses.off('file-system-access-restricted', onRestricted);
+
   // A context-isolated preload's world has handle classes of its own over
   // the origin's grants: the folder granted in the other window is
   // granted there unasked.

@@ -178,6 +178,35 @@ async function resetChecks() {
   window.destroy();
 }
 
+// Sizes the layout engine gets wrong by itself: the room a table has over
+// its columns' content shared in proportion to it, inline boxes' closing
+// padding in shrink-to-fit widths, border boxes' percentage heights, their
+// widths beside a height and percentages of their content width.
+async function sizingChecks() {
+  const window = await openPage('sizing.html');
+  expect('sizing', await window.webContents.mainFrame.runScriptInWindow(`(() => {
+    const box = (el) => el.getBoundingClientRect();
+    const columns = (id) => [...document.getElementById(id).rows[0].cells]
+      .map((cell) => Math.round(box(cell).width));
+    // Each padded link on the box's one line, the box as wide as they are.
+    const fits = (id) => {
+      const links = [...document.querySelectorAll('#' + id + ' a')];
+      const width = links.reduce((sum, a) => sum + box(a).width, 0);
+      return links.every((a) => box(a).top === box(links[0]).top) &&
+        Math.round(box(document.getElementById(id)).width) === Math.round(width);
+    };
+    const height = (id) => box(document.getElementById(id)).height;
+    const width = (id) => box(document.getElementById(id)).width;
+    return [columns('auto'), columns('fixed'), columns('fixed-only'),
+      ['nav', 'side', 'item'].map(fits),
+      ['bb-in-bb', 'bb-in-content', 'content-in-bb'].map(height),
+      ['wide-bb', 'half-bb', 'field-bb', 'full', 'full-table'].map(width),
+      height('field-bb')];
+  })()`), [[100, 200, 300], [100, 125, 375], [200, 400], [true, true, true],
+    [80, 100, 100], [300, 400, 200, 260, 260], 38]);
+  window.destroy();
+}
+
 // Values through custom properties: the root's, a theme's over it, one
 // declared in the same rule and one in a style attribute.
 async function variableChecks() {
@@ -671,7 +700,7 @@ async function withoutFrameChecks() {
 
 app.whenReady().then(async () => {
   for (const checks of [boxChecks, sheetChecks, flexChecks, resetChecks,
-    variableChecks,
+    sizingChecks, variableChecks,
     effectChecks, transformChecks, placeholderChecks, controlChecks,
     filterChecks,
     svgImageChecks, backgroundChecks, lateImageChecks,

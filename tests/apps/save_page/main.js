@@ -40,7 +40,15 @@ const routes = {
   '/other/pic.png': ['image/png', otherPicture],
   '/x/..%2F..%2Fescape.png': ['image/png', 'escape'],
 };
+// While set, '/held.png' answers only when `release` is called; `heard`
+// runs when it is asked for.
+let holding = null;
 const server = http.createServer((req, res) => {
+  if (holding && req.url === '/held.png') {
+    holding.heard();
+    holding.release = () => { res.setHeader('Content-Type', 'image/png'); res.end('held'); };
+    return;
+  }
   const route = routes[req.url];
   if (!route) {
     res.statusCode = 404;
@@ -267,6 +275,32 @@ const checks = {
         `web-contents-media-stream://${source.processId}:${source.routingId},1)`]);
     assert.throws(() => contents.getMediaSourceId({}), TypeError);
     assert.throws(() => contents.getMediaSourceId(), TypeError);
+  },
+
+  async 'closing the contents mid-save rejects and writes nothing'() {
+    routes['/held.html'] = ['text/html', '<!DOCTYPE html><p>held</p><img src="held.png">'];
+    routes['/held.png'] = ['image/png', 'held'];
+    // Closed while the document is asked for, and while a picture loads.
+    for (const [name, waitFor] of [['serialising', false], ['loading', true]]) {
+      const window = new WebPageWindow({ show: false });
+      const held = window.webContents;
+      await new Promise((resolve) => {
+        held.once('did-finish-load', resolve);
+        held.loadPage(`${base}/held.html`, {});
+      });
+      const heard = new Promise((resolve) => { holding = { heard: resolve }; });
+      const file = target(`closed-${name}.html`);
+      const saving = rejectionOf(held.savePage(file, 'HTMLComplete'));
+      if (waitFor) await heard;
+      window.destroy();
+      if (holding.release) holding.release();
+      holding = null;
+      const error = await saving;
+      assert.ok(error instanceof Error, `${name}: ${error}`);
+      assert.strictEqual(error.message.length, 24, `${name}: ${error.message}`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      assert.ok(!fs.existsSync(file), name);
+    }
   },
 
   async 'bad saves reject and write nothing'() {

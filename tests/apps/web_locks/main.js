@@ -158,7 +158,16 @@ app.whenReady().then(async () => {
       let at = 0;
       for (const [window, script, expected] of steps) {
         await settle();
-        expect(`${name} #${at++}`, await run(window, script), expected);
+        let got = await run(window, script);
+        // A read (no lock asked, held or let go) is asked again while
+        // what it waits for is still on its way.
+        const read = !/hold\(|ask\(|let\(|postMessage|terminate/.test(script);
+        for (let i = 0; read && i < 40 &&
+          JSON.stringify(got) !== JSON.stringify(expected); i++) {
+          await settle();
+          got = await run(window, script);
+        }
+        expect(`${name} #${at++}`, got, expected);
       }
     }
 

@@ -57,6 +57,7 @@ struct ContextMenuParams;
 class RenderProcessHost;
 class SiteInstance;
 struct ServiceWorkerVersionInfo;
+struct SharedWorkerInfo;
 class WebContents;
 struct WebPreferences;
 
@@ -104,6 +105,11 @@ class ContentBrowserClient {
       BrowserContext* /*browser_context*/,
       const ServiceWorkerVersionInfo& /*version*/,
       mojo::BinderMapWithContext<const ServiceWorkerVersionInfo&>* /*map*/) {}
+  // The interfaces a shared worker asks for, when it first asks.
+  virtual void RegisterBrowserInterfaceBindersForSharedWorker(
+      BrowserContext* /*browser_context*/,
+      const SharedWorkerInfo& /*worker*/,
+      mojo::BinderMapWithContext<const SharedWorkerInfo&>* /*map*/) {}
 
   // Adjusts the preferences of the page in `web_contents`, whose main frame
   // is in `main_frame_site` (may be null).

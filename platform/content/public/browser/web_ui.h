@@ -2,6 +2,7 @@
 #define PLATFORM_CONTENT_PUBLIC_BROWSER_WEB_UI_H_
 
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ class WebUI {
   virtual void ProcessWebUIMessage(const GURL& source_url,
                                    const std::string& message,
                                    const base::Value::List& args) = 0;
+  // Lets the page's documents load the data sources of `host` under the
+  // page's own scheme besides its own host's; no other page gains them.
+  virtual void AddRequestableHost(std::string_view host) = 0;
+  virtual const std::set<std::string, std::less<>>& GetRequestableHosts()
+      const = 0;
 };
 
 // One group of a built-in page's messages. Calls into the page go only

@@ -28,8 +28,14 @@ TEST(PageCascadeAppTest, ComputedStyleAndPaintAgreeOnConditionalRules) {
           "nested: " + green + "supported: " + green + "unsupported: " + blue +
           "selector: " + green + "wide: " + green + "narrow: " + blue +
           "named: " + green + "other-name: " + blue + "uncontained: " + blue +
-          "calc: " + narrow_blue + "viewport: " + narrow_blue +
-          "clamped: " + narrow_blue + "inline-em: " + narrow_blue +
+          "oklch: 100px oklch(51.975% 0.17686 142.495) painted green/green\n"
+          "mixed: 100px color-mix(in srgb, rgb(0, 255, 0) 50%, black) "
+          "painted green/green\n"
+          "registered: " +
+          green + "uninherited: " + green + "inherited: " + green +
+          "calc: " + narrow_blue + "infinite: " + narrow_blue +
+          "viewport: " + narrow_blue + "clamped: " + narrow_blue +
+          "inline-em: " + narrow_blue +
           "layered-box: 50px rgb(0, 128, 0) painted green/white\n")
       << result.err;
 }

@@ -67,6 +67,7 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   void FrontEndSetColorPicker(bool active) override {
     pickers.push_back(active);
   }
+  bool InspectedWindowHasTitleBarOverlay() const override { return overlay; }
 
   content::MockRenderProcessHost process{7};
   JournalFrame frame{&process, 1};
@@ -76,6 +77,7 @@ class FrontEndDelegate : public DevToolsFrontEndHost::Delegate {
   int closed = 0;
   int reloads = 0;
   std::vector<bool> pickers;
+  bool overlay = false;
 };
 
 class DevToolsFrontEndHostTest : public testing::Test {
@@ -279,50 +281,99 @@ TEST_F(DevToolsFrontEndHostTest, RelaysWholeOrInPiecesCutOnCharacters) {
 }
 
 TEST_F(DevToolsFrontEndHostTest, WindowBoundsComeFromTheStoredDictionary) {
-  const gfx::Rect primary =
-      display::Screen::GetScreen()->GetPrimaryDisplay().bounds();
+  const display::Display primary_display =
+      display::Screen::GetScreen()->GetPrimaryDisplay();
+  const gfx::Rect primary = primary_display.bounds();
   // A second display right of the primary one.
   const gfx::Rect second(primary.right(), 0, 1000, 700);
   display::ScreenTestApi::AddDisplay({second, second});
+  const display::Display second_display =
+      display::Screen::GetScreen()->GetAllDisplays().back();
   const int far = second.right() + 500;
   const int max = std::numeric_limits<int>::max();
   struct Case {
     std::string stored;
-    bool on_primary;
+    const display::Display& centre_on;
     gfx::Rect bounds;
   } const cases[] = {
-      {R"({"x":10,"y":20,"width":99,"height":300})", false, {10, 20, 800, 600}},
-      {R"({"x":10,"y":20,"width":300,"height":99})", false, {10, 20, 800, 600}},
-      {R"({})", false, {0, 0, 800, 600}},
-      {R"({"x":5,"y":6,"width":300,"height":200})", false, {5, 6, 300, 200}},
-      // A corner on no display: centred on the nearest, or on the primary.
+      {R"({"x":10,"y":20,"width":99,"height":300})",
+       second_display,
+       {10, 20, 800, 600}},
+      {R"({"x":10,"y":20,"width":300,"height":99})",
+       second_display,
+       {10, 20, 800, 600}},
+      {R"({})", second_display, {0, 0, 800, 600}},
+      {R"({"x":5,"y":6,"width":300,"height":200})",
+       second_display,
+       {5, 6, 300, 200}},
+      // A corner on no display: centred on the display given.
       {R"({"x":)" + std::to_string(far) +
            R"(,"y":10,"width":400,"height":300})",
-       false,
+       second_display,
        {second.x() + 300, 200, 400, 300}},
       {R"({"x":)" + std::to_string(far) +
            R"(,"y":10,"width":400,"height":300})",
-       true,
+       primary_display,
        {primary.x() + (primary.width() - 400) / 2,
         primary.y() + (primary.height() - 300) / 2, 400, 300}},
       // The right edge saturates: 10 wide, so the default size, centred.
       {R"({"x":)" + std::to_string(max - 10) + R"(,"y":0,"width":1000})",
-       true,
+       primary_display,
        {primary.x() + (primary.width() - 800) / 2,
         primary.y() + (primary.height() - 600) / 2, 800, 600}},
-      {R"("not a dictionary")", false, {}},
-      {R"([1, 2, 3, 4])", false, {}},
+      {R"("not a dictionary")", second_display, {}},
+      {R"([1, 2, 3, 4])", second_display, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     const std::optional<base::Value> stored = base::JSONReader::Read(c.stored);
     ASSERT_TRUE(stored);
     EXPECT_EQ(
-        DevToolsFrontEndHost::WindowBoundsFromPrefs(&*stored, c.on_primary),
+        DevToolsFrontEndHost::WindowBoundsFromPrefs(&*stored, c.centre_on),
         c.bounds);
   }
-  EXPECT_EQ(DevToolsFrontEndHost::WindowBoundsFromPrefs(nullptr, false),
-            gfx::Rect());
+  EXPECT_EQ(
+      DevToolsFrontEndHost::WindowBoundsFromPrefs(nullptr, second_display),
+      gfx::Rect());
+}
+
+// Bounds on no display centre the window on the display of the page's own
+// window; a page in no window centres it on the primary display.
+TEST_F(DevToolsFrontEndHostTest, WindowCentresOnTheDisplayOfThePagesWindow) {
+  // The default corner (0, 0) lies on neither display.
+  const gfx::Rect primary(1000, 0, 800, 600);
+  const gfx::Rect second(3000, 0, 1000, 700);
+  ASSERT_TRUE(display::ScreenTestApi::ChangeDisplay(
+      0, {primary, primary}, display::Screen::DISPLAY_METRIC_BOUNDS));
+  display::ScreenTestApi::AddDisplay({second, second});
+  const auto open_window = [this]() {
+    host_->SetDockState(devtools_names::kUndocked);
+    host_->ShowDevTools(true);
+    Loaded();
+    views::Widget* window = host_->GetDevToolsWindow();
+    return window ? window->GetWindowBoundsInScreen() : gfx::Rect();
+  };
+  EXPECT_EQ(open_window(), gfx::Rect(1000, 0, 800, 600));
+  host_->CloseDevTools();
+
+  // A page with a frame to show, in a window on the second display.
+  content::MockRenderProcessHost process{11};
+  JournalFrame frame{&process, 2};
+  auto page = std::make_unique<content::TestWebContents>();
+  page->set_primary_main_frame(&frame);
+  host_ = std::make_unique<DevToolsFrontEndHost>(std::move(page),
+                                                 /*is_guest=*/false);
+  host_->set_delegate(&delegate_);
+  views::Widget page_window;
+  views::Widget::InitParams params;
+  params.ownership = views::Widget::InitParams::Ownership::kClientOwnsWidget;
+  params.bounds = gfx::Rect(3100, 100, 400, 300);
+  page_window.Init(std::move(params));
+  page_window.GetRootView()->AddChildView(host_->GetView());
+  EXPECT_EQ(open_window(), gfx::Rect(3100, 50, 800, 600));
+  host_->CloseDevTools();
+  page_window.GetRootView()->RemoveChildView(host_->GetView());
+  host_.reset();
 }
 
 TEST_F(DevToolsFrontEndHostTest, WindowOpensAtTheStoredBoundsAndKeepsRestored) {
@@ -415,6 +466,39 @@ TEST_F(DevToolsFrontEndHostTest, ReloadAsksGoToTheAppAndDockStatesAsText) {
   send(" " + prefix + "}");
   send(R"({"id":1,"method":"Page.reload","params":{}})");
   EXPECT_EQ(delegate_.reloads, 2);
+}
+
+// Under a window whose controls lie over its pages' right edge, the
+// tools opened on that side open in a window of their own instead.
+TEST_F(DevToolsFrontEndHostTest, TitleBarOverlayUndocksTheRightSide) {
+  struct Case {
+    const char* state;
+    bool overlay;
+    const char* told;
+    bool windowed;
+  } cases[] = {
+      {"right", true, "undocked", true},
+      {"right", false, "right", false},
+      {"left", true, "left", false},
+      {"bottom", true, "bottom", false},
+  };
+  for (const Case& c : cases) {
+    host_ = std::make_unique<DevToolsFrontEndHost>(
+        std::make_unique<content::TestWebContents>(), /*is_guest=*/false);
+    host_->set_delegate(&delegate_);
+    delegate_.overlay = c.overlay;
+    delegate_.frame.calls.clear();
+    host_->SetDockState(c.state);
+    host_->ShowDevTools(true);
+    Loaded();
+    const std::vector<std::string> told{devtools_names::kSetDockSide, c.told};
+    EXPECT_NE(std::find(delegate_.frame.calls.begin(),
+                        delegate_.frame.calls.end(), told),
+              delegate_.frame.calls.end())
+        << c.state << " " << c.overlay;
+    EXPECT_EQ(host_->GetDevToolsWindow() != nullptr, c.windowed)
+        << c.state << " " << c.overlay;
+  }
 }
 
 }  // namespace
