@@ -698,16 +698,20 @@ async function withoutFrameChecks() {
   window.destroy();
 }
 
+// Two halves, which the tests run apart (PIXEL_CHECKS names one); both
+// without it.
+const halves = {
+  layout: [boxChecks, sheetChecks, flexChecks, resetChecks, sizingChecks,
+    variableChecks, effectChecks, transformChecks, placeholderChecks,
+    controlChecks, filterChecks, mathChecks],
+  images: [svgImageChecks, backgroundChecks, lateImageChecks, imageChecks,
+    inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
+    rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks],
+};
+
 app.whenReady().then(async () => {
-  for (const checks of [boxChecks, sheetChecks, flexChecks, resetChecks,
-    sizingChecks, variableChecks,
-    effectChecks, transformChecks, placeholderChecks, controlChecks,
-    filterChecks,
-    svgImageChecks, backgroundChecks, lateImageChecks,
-    imageChecks, inlineChecks,
-    timerChecks, inputChecks, scrollChecks, dragRegionChecks,
-    rendererGoneChecks, cornerChecks, mathChecks, focusChecks,
-    withoutFrameChecks]) {
+  const half = halves[process.env.PIXEL_CHECKS];
+  for (const checks of half ?? [...halves.layout, ...halves.images]) {
     try {
       await checks();
     } catch (error) {

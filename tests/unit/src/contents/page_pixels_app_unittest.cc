@@ -10,11 +10,21 @@
 namespace vireo {
 namespace {
 
-TEST(PagePixelsAppTest, CapturesShowTheLaidOutPage) {
+// Some twenty pages, each in a window of its own, one after another: in
+// two halves, each a test of its own.
+void ExpectPixelChecksPass(const char* half) {
   test::ChildOptions options;
-  // Some twenty pages, each in a window of its own, one after another.
+  options.env["PIXEL_CHECKS"] = half;
   options.timeout = std::chrono::seconds(90);
   test::ExpectAppChecksPass("page_pixels", options);
+}
+
+TEST(PagePixelsAppTest, CapturesShowTheLaidOutPage) {
+  ExpectPixelChecksPass("layout");
+}
+
+TEST(PagePixelsAppTest, ImagesInputAndScrollsShowInCaptures) {
+  ExpectPixelChecksPass("images");
 }
 
 }  // namespace
