@@ -280,6 +280,10 @@ void MessagePort::Close() {
   UpdatePin();
   v8::HandleScope scope(isolate_);
   if (!wrapper_.IsEmpty()) {
+    // The event is made in the port's own context: a disconnect arrives
+    // in a task of its own, where none is entered (a worker's thread).
+    v8::Context::Scope context_scope(
+        wrapper_.Get(isolate_)->GetCreationContextChecked());
     Dispatch("close", v8::Object::New(isolate_));
   }
 }

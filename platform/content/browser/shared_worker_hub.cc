@@ -30,6 +30,7 @@
 #include "platform/content/public/common/content_client.h"
 #include "platform/mojo/bindings/binder_map_with_context.h"
 #include "platform/mojo/bindings/receiver.h"
+#include "platform/mojo/bindings/receiver_set.h"
 #include "platform/network/net/http/http_response_headers.h"
 #include "platform/network/net/http/http_util.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -265,6 +266,9 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   std::map<uint32_t, std::unique_ptr<ScriptFetch>> fetches_;
   std::unique_ptr<RenderProcessHostImpl> host_;
   std::unique_ptr<mojo::BinderMapWithContext<const SharedWorkerInfo&>> binders_;
+  // One connector for every socket pipe of the worker, which go with it.
+  std::unique_ptr<blink::mojom::WebSocketConnector> socket_connector_;
+  mojo::ReceiverSet<blink::mojom::WebSocketConnector> socket_receivers_;
   mojo::Remote<mojom::EmbeddedWorkerChannel> client_;
   mojo::Receiver<mojom::EmbeddedWorkerChannel> receiver_{this};
   bool running_ = false;
@@ -507,8 +511,11 @@ void Worker::BindInterface(const std::string& name,
     return;
   }
   if (name == blink::mojom::WebSocketConnector::Name_) {
-    mojo::MakeSelfOwnedReceiver(
-        std::make_unique<WorkerSocketConnector>(GetWeakPtr()),
+    if (!socket_connector_) {
+      socket_connector_ = std::make_unique<WorkerSocketConnector>(GetWeakPtr());
+    }
+    socket_receivers_.Add(
+        socket_connector_.get(),
         mojo::PendingReceiver<blink::mojom::WebSocketConnector>(
             std::move(pipe)));
     return;
