@@ -31,6 +31,9 @@ class DocumentRealm {
     int interface_index;
     v8::Global<v8::String> name;
     v8::Global<v8::Function> hidden;  // A method, getter or setter.
+    // The accessor last found for a receiver's class (accessor_dispatch).
+    v8::Global<v8::Object> dispatch_prototype;
+    v8::Global<v8::Function> dispatch_function;
   };
 
   struct Interface {
