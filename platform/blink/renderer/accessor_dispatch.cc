@@ -19,10 +19,12 @@ v8::Local<v8::Function> AccessorFor(DocumentRealm::Member* member,
   if (!prototype->IsObject()) {
     return declared;
   }
-  // One class seen per member: the same class calls again, mostly.
-  if (!member->dispatch_prototype.IsEmpty() &&
-      member->dispatch_prototype.Get(isolate) == prototype) {
-    return member->dispatch_function.Get(isolate);
+  // A few classes per member: walks meet texts and elements in turn.
+  for (int i = 0; i < DocumentRealm::Member::kDispatchEntries; ++i) {
+    if (!member->dispatch_prototypes[i].IsEmpty() &&
+        member->dispatch_prototypes[i].Get(isolate) == prototype) {
+      return member->dispatch_functions[i].Get(isolate);
+    }
   }
   v8::Local<v8::Context> realm = member->realm->context();
   v8::Local<v8::String> name = member->name.Get(isolate);
@@ -47,8 +49,10 @@ v8::Local<v8::Function> AccessorFor(DocumentRealm::Member* member,
     }
     break;  // The nearest definition decides, an accessor or not.
   }
-  member->dispatch_prototype.Reset(isolate, prototype.As<v8::Object>());
-  member->dispatch_function.Reset(isolate, found);
+  const int slot = member->dispatch_next;
+  member->dispatch_next = (slot + 1) % DocumentRealm::Member::kDispatchEntries;
+  member->dispatch_prototypes[slot].Reset(isolate, prototype.As<v8::Object>());
+  member->dispatch_functions[slot].Reset(isolate, found);
   return found;
 }
 
