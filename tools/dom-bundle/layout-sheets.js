@@ -21,6 +21,7 @@ import { plainRuleColors } from './css-colors.js';
 import { engineClassSelectors } from './engine-classes.js';
 import { engineLonghands } from './layout-longhands.js';
 import { absoluteUrls } from './css-urls.js';
+import { evaluateMedia } from './media.js';
 
 // A rule's text with its selectors as the engine matches them.
 const engineRule = (text) => markStateSelectors(engineClassSelectors(text));
@@ -59,6 +60,7 @@ function selectorParts(text) {
 // Reads every sheet of a document in order and answers each sheet's
 // unlayered text and the document's layered text.
 //   context: { math: { rootFontSize, width, height },
+//              media: the window's media environment (or null),
 //              containers: null (not laid out yet) or
 //                [{ index, type, names, width, height }] }
 export class SheetFlattener {
@@ -78,8 +80,12 @@ export class SheetFlattener {
 
   // The unlayered text of `sheet` (whose element's media are `media`);
   // its layered rules are kept for `layeredText`, under those media.
+  // Media read here are left out of the text (or it is empty): the
+  // engine would read them again, and amiss. `media` stays what the
+  // text's element still needs.
   sheet(sheet, media = null) {
-    this.media = media;
+    this.media = this.environment() ? null : media;
+    if (media && !this.mediaHolds(media)) return '';
     const out = [];
     this.rules(sheet, [], '', [], out, new Set(), 0);
     return out.join('\n');
@@ -99,6 +105,23 @@ export class SheetFlattener {
       .map((item, i) => ({ ...item, rank: ranks.get(item.layer), i }))
       .sort((a, b) => direction * (a.rank - b.rank) || a.i - b.i)
       .map((item) => item.text).join('\n');
+  }
+
+  // Whether media `text` hold in the window; the engine reads only some
+  // features and takes the others (a colour scheme) as always holding.
+  mediaHolds(text) {
+    const env = this.environment();
+    return !env || evaluateMedia(text, env);
+  }
+
+  // The wrappers inside media `text` that hold (the engine reads them
+  // only without a window).
+  within(wrappers, text) {
+    return this.environment() ? wrappers : [...wrappers, `@media ${text}`];
+  }
+
+  environment() {
+    return this.context.media ? this.context.media() : null;
   }
 
   emit(text, wrappers, layer, out, important = null) {
@@ -206,15 +229,17 @@ export class SheetFlattener {
       if (type === 'CSSImportRule') {
         if (depth >= kMaxImportDepth) continue;
         const media = rule.media && rule.media.mediaText;
+        if (media && !this.mediaHolds(media)) continue;
         const inner = rule.layerName === null || rule.layerName === undefined
           ? layer : this.layers.declare(layer, rule.layerName);
-        this.rules(rule.styleSheet, media ? [...wrappers, `@media ${media}`]
+        this.rules(rule.styleSheet, media ? this.within(wrappers, media)
           : wrappers, inner, scopes, out, seen, depth + 1);
       } else if (type === 'CSSStyleRule') {
         const [normal, important] = this.styleRule(rule, scopes, layer);
         this.emit(normal, wrappers, layer, out, important);
       } else if (type === 'CSSMediaRule') {
-        this.list(rule.cssRules, [...wrappers, `@media ${rule.media.mediaText}`],
+        if (!this.mediaHolds(rule.media.mediaText)) continue;
+        this.list(rule.cssRules, this.within(wrappers, rule.media.mediaText),
           layer, scopes, out, seen, depth);
       } else if (type === 'CSSSupportsRule') {
         if (supportsCondition(rule.conditionText)) {

@@ -132,6 +132,8 @@ function sheetContext(document, containers, keep = null, variables = null) {
         width: env ? env.width : NaN, height: env ? env.height : NaN };
       return math;
     },
+    media: () => (document.defaultView
+      ? mediaEnvironment(document.defaultView) : null),
     containers,
     // A sheet's url() references against its own URL.
     resolve: (value, base) => resolveInDocument(document, value, base),
@@ -237,7 +239,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     if (name === 'style' || (name === 'link' && isStylesheetLink(node))) {
       if (node.sheet && !node.sheet.disabled) {
         const media = node.getAttribute('media');
-        out.push(styleElement(flattener.sheet(node.sheet, media), media));
+        out.push(styleElement(flattener.sheet(node.sheet, media), flattener.media));
       }
       return;
     }
@@ -312,7 +314,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   for (const sheet of adoptedSheetsOf(document)) {
     if (sheet.disabled) continue;
     const media = sheet.media.mediaText || null;
-    out.push(styleElement(flattener.sheet(sheet, media), media));
+    out.push(styleElement(flattener.sheet(sheet, media), flattener.media));
   }
   laidOut.set(document, elements);
   pendingContainers.set(document, flattener.pendingContainers);
@@ -349,7 +351,9 @@ const paintedMarkups = new WeakMap();
 
 function viewportOf(document) {
   const view = document.defaultView;
-  return view ? `${view.innerWidth}x${view.innerHeight}` : '';
+  // The colour scheme too: the sheets' media are read against it.
+  return view ? `${view.innerWidth}x${view.innerHeight} ${
+    mediaEnvironment(view).colorScheme}` : '';
 }
 
 // The element of `document`'s last serialisation with `index`; null

@@ -18,6 +18,12 @@ Object.defineProperty(DocumentType.prototype, 'nextSibling', {
   configurable: true,
 });
 
+// A doctype's node name is its name ("html"), as its interface says.
+Object.defineProperty(DocumentType.prototype, 'nodeName', {
+  get() { return this.name; },
+  configurable: true,
+});
+
 export class NodeFilter {}
 for (const [name, value] of Object.entries({
   FILTER_ACCEPT: 1, FILTER_REJECT: 2, FILTER_SKIP: 3,

@@ -9,6 +9,8 @@ import { HTMLTemplateElement } from
   './node_modules/linkedom/esm/html/template-element.js';
 import { CONTENT, END, NEXT } from
   './node_modules/linkedom/esm/shared/symbols.js';
+import { ShadowRoot } from
+  './node_modules/linkedom/esm/interface/shadow-root.js';
 
 const kElementNode = 1;
 const kFragmentNode = 11;
@@ -117,8 +119,9 @@ Object.defineProperty(Document.prototype.importNode, 'length', { value: 1 });
 Object.defineProperty(Document.prototype.importNode, 'name',
   { value: 'importNode' });
 
-// A fragment's text is its text nodes' (a template's content is read so).
-Object.defineProperty(DocumentFragment.prototype, 'textContent', {
+// A fragment's text is its text nodes' (a template's content and a shadow
+// root are read so).
+const fragmentText = {
   get() {
     let text = '';
     for (let next = this[NEXT], end = this[END]; next && next !== end;
@@ -132,4 +135,6 @@ Object.defineProperty(DocumentFragment.prototype, 'textContent', {
     this.replaceChildren(...(text ? [this.ownerDocument.createTextNode(text)] : []));
   },
   configurable: true,
-});
+};
+Object.defineProperty(DocumentFragment.prototype, 'textContent', fragmentText);
+Object.defineProperty(ShadowRoot.prototype, 'textContent', fragmentText);

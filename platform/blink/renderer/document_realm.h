@@ -31,6 +31,12 @@ class DocumentRealm {
     int interface_index;
     v8::Global<v8::String> name;
     v8::Global<v8::Function> hidden;  // A method, getter or setter.
+    // The accessors found for the last receivers' classes, by prototype
+    // (accessor_dispatch).
+    static constexpr int kDispatchEntries = 4;
+    v8::Global<v8::Object> dispatch_prototypes[kDispatchEntries];
+    v8::Global<v8::Function> dispatch_functions[kDispatchEntries];
+    int dispatch_next = 0;
   };
 
   struct Interface {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/accessor_dispatch.h"
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/execution_context.h"
 #include "platform/blink/renderer/host_objects.h"
@@ -1007,16 +1008,17 @@ void DomWorld::InvokeMethod(const v8::FunctionCallbackInfo<v8::Value>& info) {
 
 // static
 void DomWorld::InvokeGetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  InvokeAccessor(info);
+  InvokeAccessor(info, false);
 }
 
 // static
 void DomWorld::InvokeSetter(const v8::FunctionCallbackInfo<v8::Value>& info) {
-  InvokeAccessor(info);
+  InvokeAccessor(info, true);
 }
 
 // static
-void DomWorld::InvokeAccessor(const v8::FunctionCallbackInfo<v8::Value>& info) {
+void DomWorld::InvokeAccessor(const v8::FunctionCallbackInfo<v8::Value>& info,
+                              bool setter) {
   DomWorld* world = CallingWorld(info.GetIsolate());
   if (!world) {
     return;
@@ -1028,7 +1030,7 @@ void DomWorld::InvokeAccessor(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (receiver.IsEmpty() || !HiddenArguments(world, info, &args)) {
     return;
   }
-  CallHidden(world, member->hidden.Get(info.GetIsolate()), receiver, args,
+  CallHidden(world, AccessorFor(member, receiver, setter), receiver, args,
              info.GetReturnValue());
 }
 

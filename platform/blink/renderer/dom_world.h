@@ -83,7 +83,8 @@ class DomWorld {
   static void InvokeMethod(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void InvokeGetter(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void InvokeSetter(const v8::FunctionCallbackInfo<v8::Value>& info);
-  static void InvokeAccessor(const v8::FunctionCallbackInfo<v8::Value>& info);
+  static void InvokeAccessor(const v8::FunctionCallbackInfo<v8::Value>& info,
+                             bool setter);
   static void Construct(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void Iterate(const v8::FunctionCallbackInfo<v8::Value>& info);
   static void NamedGet(v8::Local<v8::Name> name,

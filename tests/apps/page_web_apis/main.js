@@ -4,7 +4,7 @@
 // "FAILED <name>: <why>" for each check that does not hold, then exits 1.
 const http = require('http');
 const path = require('path');
-const { app, WebPageWindow } = require('vireo');
+const { app, nativeTheme, WebPageWindow } = require('vireo');
 app.on('window-all-closed', () => {});
 
 const failures = [];
@@ -13,6 +13,17 @@ const expect = (name, actual, expected) => {
   const e = JSON.stringify(expected);
   if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
 };
+
+// The value of `read()` once it equals `expected` (or the last).
+async function until(read, expected) {
+  let seen;
+  for (let i = 0; i < 100; i++) {
+    seen = await read();
+    if (seen === expected) break;
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return seen;
+}
 
 // The built-ins as a world sees them.
 const builtins = `[
@@ -155,6 +166,29 @@ const rows = [
       el.matches('body'), el.closest('html') === document.documentElement]`,
   [['true SyntaxError 12'], ['true SyntaxError 12'], ['true SyntaxError 12'],
     ['true SyntaxError 12'], true, true]],
+  // Frameworks take the base interfaces' accessors and call them on any
+  // node: each must answer as the node's own member does.
+  ['base accessors on derived nodes', `const template = document.createElement('template');
+    template.innerHTML = '<div>a<b>b</b></div><p>c</p>';
+    const get = (name, node) => Object.getOwnPropertyDescriptor(Node.prototype, name).get.call(node);
+    const name = (node) => (node ? node.nodeName : null);
+    const clone = template.content.cloneNode(true);
+    const div = get('firstChild', clone);
+    const text = get('firstChild', div);
+    const host = document.createElement('section');
+    const shadow = host.attachShadow({ mode: 'open' });
+    shadow.innerHTML = '<i>in</i> shadow';
+    const target = document.createElement('span');
+    Object.getOwnPropertyDescriptor(Node.prototype, 'textContent').set.call(target, 'set');
+    return [name(div), name(get('lastChild', clone)), name(get('nextSibling', div)),
+      name(get('nextSibling', text)), get('nodeValue', text), get('childNodes', div).length,
+      name(get('firstChild', document.documentElement)), name(get('parentElement', document.body)),
+      get('isConnected', document.body), get('isConnected', div), get('textContent', div),
+      get('nodeName', document.firstChild), document.doctype.nodeName,
+      get('firstChild', text), target.textContent, shadow.textContent,
+      Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML').get.call(template)]`,
+  ['DIV', 'P', 'P', 'B', 'a', 2, 'HEAD', 'HTML', true, false, 'ab', 'html', 'html', null, 'set',
+    'in shadow', '<div>a<b>b</b></div><p>c</p>']],
   ['built-ins in the preload', 'return JSON.parse(document.documentElement.dataset.preload)',
     ['function', 'function', 'function', false]],
 ];
@@ -177,6 +211,35 @@ app.whenReady().then(async () => {
         `(async () => { ${script} })()`).catch((e) => `threw ${e.message}`);
       expect(name, got, expected);
     }
+    // The paint reads a sheet's media as the page's own matchMedia does
+    // (a colour scheme rule painted whatever the scheme).
+    const painted = [
+      ['@media (prefers-color-scheme: dark) { html { background: #102030 } }', 255],
+      ['@media (prefers-color-scheme: light) { html { background: #102030 } }', 16],
+      ['@media not all and (prefers-color-scheme: dark) { html { background: #102030 } }', 16],
+      ['@media (min-width: 5000px) { html { background: #102030 } }', 255],
+      ['@media (min-width: 10px) { html { background: #102030 } }', 16],
+      ['@import url("data:text/css,html{background:%23102030}") (prefers-color-scheme: dark);', 255],
+      ['@layer base { @media (prefers-color-scheme: dark) { html { background: #102030 } } }', 255],
+    ];
+    for (const [css, red] of painted) {
+      pages['/media'] = `<!doctype html><style>${css}</style><p>x`;
+      await new Promise((resolve) => {
+        window.webContents.once('did-finish-load', resolve);
+        window.webContents.loadPage(`http://127.0.0.1:${port}/media`, {});
+      });
+      const image = await window.webContents.capturePage({ x: 300, y: 200, width: 1, height: 1 });
+      const matches = await window.webContents.mainFrame.runScriptInWindow(
+        "matchMedia('(prefers-color-scheme: dark)').matches");
+      // Pixels in BGRA order: the red channel is the third.
+      expect(`painted media ${css}`, [matches, image.toBitmap()[2]], [false, red]);
+    }
+    // A dark scheme set once the page shows repaints it under its rules.
+    nativeTheme.themeSource = 'dark';
+    const dark = await until(async () => (await window.webContents.capturePage(
+      { x: 300, y: 200, width: 1, height: 1 })).toBitmap()[2] === 255, false);
+    nativeTheme.themeSource = 'system';
+    expect('painted media under a dark scheme', dark, false);
     window.destroy();
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
