@@ -43,6 +43,26 @@ class SizedItem {
   ~SizedItem() = default;
 };
 
+// A replaced box placed between a left and a right inset keeps the width
+// its content gives it (an image's from its height and aspect ratio), not
+// the room between the insets; auto margins share what is left.
+class OwnWidthBox {
+ public:
+  virtual void KeepOwnWidth() = 0;
+
+ protected:
+  ~OwnWidthBox() = default;
+};
+
+// Applies KeepOwnWidth to the positioned boxes `positioned` just placed.
+inline void KeepOwnWidths(const litehtml::elements_vector& positioned) {
+  for (const litehtml::element::ptr& element : positioned) {
+    if (auto* box = dynamic_cast<OwnWidthBox*>(element.get())) {
+      box->KeepOwnWidth();
+    }
+  }
+}
+
 // Lays the in-flow children of `container` (just laid out as a block, its
 // content box `content_width` wide) as flex or grid items, each placed in
 // the container's content box. Returns the content height they take;
@@ -232,6 +252,11 @@ class BoxLayoutElement : public Base, public SizedItem {
           inherited_.insert_or_assign(name, InheritedAnswer{name, value}).first;
     }
     return known->second.value ? known->second.value : def;
+  }
+
+  void render_positioned(litehtml::render_type type) override {
+    Base::render_positioned(type);
+    KeepOwnWidths(this->m_positioned);
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -640,6 +665,7 @@ class RootElement : public litehtml::html_tag {
     m_pos.height =
         std::max(client.height - m_padding.height() - m_borders.height(), 0);
     litehtml::html_tag::render_positioned(type);
+    KeepOwnWidths(m_positioned);
     m_pos = own;
   }
 };

@@ -44,7 +44,8 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "a flex item keeps its longest word: true 30\n"
             "flow-relative sides: 359,66 7px 4px 2px 1px 9,104 4px\n"
             "place-items centres: center center true true true\n"
-            "an inline flex box in a line: true true\n")
+            "an inline flex box in a line: true true\n"
+            "replaced boxes between insets: 160,100 8,100 190,40\n")
       << result.err;
 }
 
