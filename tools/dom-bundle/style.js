@@ -26,7 +26,8 @@ import {
   supportsCondition,
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
-import { colorChannels } from './css-colors.js';
+import { anyColor, colorChannels } from './css-colors.js';
+import { computedSpaceColor } from './css-color-spaces.js';
 import { expandAnimationDeclaration } from './animation-values.js';
 
 const { Event, EventTarget, Document } = dom;
@@ -1096,7 +1097,8 @@ function rgbText([r, g, b, a]) {
 }
 
 // A colour as a computed colour: `rgb()` or `rgba()` for the sRGB forms,
-// `currentcolor` resolved; other forms as written.
+// `currentcolor` resolved, the other spaces and color-mix() in their own
+// computed forms; the rest as written.
 function computeColor(value, currentColor) {
   const text = value.trim();
   const lower = text.toLowerCase();
@@ -1129,7 +1131,7 @@ function computeColor(value, currentColor) {
     }
     return rgbText([...rgb.map((v) => Math.min(255, Math.max(0, v))), alpha]);
   }
-  return text;
+  return computedSpaceColor(lower, anyColor) ?? text;
 }
 
 const kColorProperties = new Set(['color', 'background-color',
