@@ -46,10 +46,11 @@ struct LayoutFont {
 // An image or canvas: a replaced box, which the layout engine lays out
 // only as a block or inline-block, so an inline one (the default, and the
 // common case in text) takes the inline-block's place.
-class ReplacedImage : public BoxLayoutElement<litehtml::el_image>,
-                      public OwnWidthBox {
+class ReplacedImage
+    : public OwnWidthBetweenInsets<BoxLayoutElement<litehtml::el_image>> {
  public:
-  using BoxLayoutElement<litehtml::el_image>::BoxLayoutElement;
+  using OwnWidthBetweenInsets<
+      BoxLayoutElement<litehtml::el_image>>::OwnWidthBetweenInsets;
 
   void parse_styles(bool is_reparse) override {
     BoxLayoutElement<litehtml::el_image>::parse_styles(is_reparse);
@@ -57,41 +58,6 @@ class ReplacedImage : public BoxLayoutElement<litehtml::el_image>,
       m_display = litehtml::display_inline_block;
     }
   }
-
-  int render(int x, int y, int max_width, bool second_pass) override {
-    const int width = BoxLayoutElement<litehtml::el_image>::render(
-        x, y, max_width, second_pass);
-    own_width_ = m_pos.width;
-    return width;
-  }
-
-  // The engine stretches an absolute box between its left and right
-  // insets; a replaced one keeps its own width, and with both horizontal
-  // margins auto it is centred in the room (never past its left edge).
-  void KeepOwnWidth() override {
-    if ((m_el_position != litehtml::element_position_absolute &&
-         m_el_position != litehtml::element_position_fixed) ||
-        m_css_offsets.left.is_predefined() ||
-        m_css_offsets.right.is_predefined() || own_width_ < 0) {
-      return;
-    }
-    const int room =
-        m_pos.width + m_margins.left + m_margins.right - own_width_;
-    int left = m_margins.left;
-    if (m_css_margins.left.is_predefined() &&
-        m_css_margins.right.is_predefined()) {
-      left = std::max(room / 2, 0);
-    } else if (m_css_margins.left.is_predefined()) {
-      left = room - m_margins.right;
-    }
-    m_pos.x += left - m_margins.left;
-    m_margins.left = left;
-    m_margins.right = room - left;
-    m_pos.width = own_width_;
-  }
-
- private:
-  int own_width_ = -1;
 };
 
 bool IsRounded(const litehtml::border_radiuses& radius) {
