@@ -2,7 +2,8 @@
 // through the real executable: every row's computed width and background
 // and its painted pixels agree (layer order, unlayered and important
 // rules across layers, sub-layers, conditions both ways, containers that
-// match, miss, are named otherwise or absent, calc/min/max/clamp widths).
+// match, miss, are named otherwise or absent, calc/min/max/clamp widths,
+// a value nested past any real sheet's depth).
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ TEST(PageCascadeAppTest, ComputedStyleAndPaintAgreeOnConditionalRules) {
           "viewport: " + narrow_blue + "clamped: " + narrow_blue +
           "inline-em: " + narrow_blue +
           "layered-box: 50px rgb(0, 128, 0) painted green/white\n"
+          "deep: " +
+          green +
           "colours: lab(50 31.25 -10 / 0.5) | lch(40 30 none) | "
           "color(srgb 0.5 0 1) | color(xyz-d65 0.2 0.3 0.4) | "
           "oklab(0.539985 0.096203 -0.0928409) | "
