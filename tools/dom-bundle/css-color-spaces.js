@@ -228,10 +228,10 @@ function mixPart(text, channelsOf) {
   return channels ? { channels, percent } : null;
 }
 
-// [r, g, b, a] of `color-mix(<inside>)`, its colours read by `channelsOf`
-// ([r, g, b, a] or null); null where it cannot be mixed here (an unknown
-// space, `currentcolor`).
-export function mixedColorChannels(inside, channelsOf) {
+// [space, [three coordinates], alpha] of `color-mix(<inside>)`, its
+// colours read by `channelsOf` ([r, g, b, a] or null); null where it cannot
+// be mixed here (an unknown space, `currentcolor`).
+function mixedColor(inside, channelsOf) {
   const args = argumentsOf(inside);
   if (args.length !== 3) return null;
   const how = /^in\s+([a-z0-9-]+)(?:\s+(shorter|longer|increasing|decreasing)\s+hue)?$/
@@ -284,5 +284,54 @@ export function mixedColorChannels(inside, channelsOf) {
     return alpha ? v / alpha : 0;
   });
   if (hue !== undefined) mixed[hue] = ((mixed[hue] % 360) + 360) % 360;
-  return srgbChannels(to(mixed), alpha * scale);
+  return [space, mixed, alpha * scale];
+}
+
+// [r, g, b, a] of `color-mix(<inside>)`, as mixedColor reads it.
+export function mixedColorChannels(inside, channelsOf) {
+  const color = mixedColor(inside, channelsOf);
+  return color ? srgbChannels(kSpaces[color[0]][0](color[1]), color[2]) : null;
+}
+
+// A number as computed colours give it: six significant digits at most
+// (and no round-trip noise below a millionth).
+function colorNumber(value) {
+  const rounded = Math.abs(value) < 1e-6 ? 0 : Number(value.toPrecision(6));
+  return String(Object.is(rounded, -0) ? 0 : rounded);
+}
+
+// A colour's computed text in its own space: oklch(L C H) with L from 0
+// to 1, lab() and lch() with L from 0 to 100, color(<space> ...) for the
+// rest; `none` stays.
+function spaceText(space, coords, alpha) {
+  const numbers = coords.map((c) => (c === null ? 'none' : colorNumber(c)));
+  const tail = alpha < 1 ? ` / ${colorNumber(alpha)}` : '';
+  const name = space === 'xyz' ? 'xyz-d65' : space;
+  if (kForms[space]) return `${space}(${numbers.join(' ')}${tail})`;
+  return `color(${name} ${numbers.join(' ')}${tail})`;
+}
+
+// The computed text of an oklch(), oklab(), lab(), lch() or color()
+// colour, or of a color-mix() (the mixed colour in the space it was mixed
+// in, its colours read by `channelsOf`); null for any other text.
+export function computedSpaceColor(text, channelsOf) {
+  const lower = text.trim().toLowerCase();
+  const mix = /^color-mix\((.*)\)$/.exec(lower);
+  if (mix) {
+    const color = mixedColor(mix[1], channelsOf);
+    if (!color) return null;
+    if (color[0] === 'hsl') {
+      const [r, g, b, a] = srgbChannels(kSpaces.hsl[0](color[1]), color[2]);
+      return a >= 1 ? `rgb(${r}, ${g}, ${b})` : `rgba(${r}, ${g}, ${b}, ${a})`;
+    }
+    return spaceText(...color);
+  }
+  const color = spaceColor(lower);
+  if (!color) return null;
+  // Written `none` coordinates stay `none`.
+  const match = /^[a-z]+\(([^()/]*)/.exec(lower);
+  const words = match[1].trim().split(/\s+/);
+  if (words.length === 4) words.shift();
+  return spaceText(color[0],
+    color[1].map((c, i) => (words[i] === 'none' ? null : c)), color[2]);
 }

@@ -76,7 +76,7 @@ const rgbaText = ([r, g, b, a]) => (a >= 1 ? `rgb(${r}, ${g}, ${b})`
   : `rgba(${r}, ${g}, ${b}, ${Math.round(a * 1000) / 1000})`);
 
 // [r, g, b, a] of any colour the engine or colorChannels reads.
-function anyColor(text) {
+export function anyColor(text) {
   const lower = text.trim().toLowerCase();
   if (lower === 'transparent') return [0, 0, 0, 0];
   if (colorNames[lower]) return [...colorNames[lower], 1];

@@ -26,7 +26,7 @@ import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
 import {
-  documentSheets, mediaEnvironment, substitutedStyleOf,
+  documentSheets, flowSidesUnderRtl, mediaEnvironment, substitutedStyleOf,
 } from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
@@ -215,6 +215,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
   const variables = usesVariables ? sheetVariables(document) : null;
+  const ownStyles = usesVariables || flowSidesUnderRtl(document);
   const elements = [];
   const out = [];
   let readContainers = false;
@@ -250,7 +251,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     const plugin = pluginLayout(node, `[${kLayoutIndexAttribute}="${index}"]`);
     if (plugin && plugin.rule) hints.push(plugin.rule);
     const canvas = name === 'canvas';
-    const substituted = usesVariables ? substitutedStyleOf(node) : null;
+    const substituted = ownStyles ? substitutedStyleOf(node) : null;
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
       ? plainColors(hooks.animatedDeclarations(node)) : '';

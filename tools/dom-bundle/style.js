@@ -26,7 +26,8 @@ import {
   supportsCondition,
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
-import { colorChannels } from './css-colors.js';
+import { anyColor, colorChannels } from './css-colors.js';
+import { computedSpaceColor } from './css-color-spaces.js';
 import { expandAnimationDeclaration } from './animation-values.js';
 
 const { Event, EventTarget, Document } = dom;
@@ -57,6 +58,10 @@ const inlineDeclarations = new WeakSet();
 // Whether any declaration read so far, or any style attribute set, is of
 // a transition or an animation.
 let animationsDeclared = false;
+// Whether any declaration read so far was flow-relative with sides that
+// differ under `direction: rtl`; whether any set that direction.
+let flowSidesDeclared = false;
+let rtlDeclared = false;
 // Moves on as animated values move on: computed styles are made again
 // over the same rules.
 let animationEpoch = 0;
@@ -615,17 +620,29 @@ function declarationsOf(style) {
       ? expandAnimationDeclaration(name, value) : null;
     const physical = longhands || logicalLonghands(name, value);
     if (physical) {
-      for (const [longhand, longValue] of physical) {
-        // A side's whole border, as its width, style and colour.
-        const parts = /^border-(top|right|bottom|left)$/.test(longhand) &&
+      // The same longhands on a right-to-left element, in the same order.
+      const rtl = longhands ? null : logicalLonghands(name, value, true);
+      const sidesOf = (longhand, longValue) =>
+        (/^border-(top|right|bottom|left)$/.test(longhand) &&
           !longValue.includes('var(') ? expandShorthand(longhand, longValue)
-          : null;
-        for (const [part, partValue] of parts ?? [[longhand, longValue]]) {
-          list.push({ name: part, value: partValue, important });
-        }
-      }
+          : null) ?? [[longhand, longValue]];
+      physical.forEach(([longhand, longValue], i) => {
+        // A side's whole border, as its width, style and colour.
+        const parts = sidesOf(longhand, longValue);
+        const rtlParts = rtl && rtl[i][0] !== longhand
+          ? sidesOf(rtl[i][0], longValue) : null;
+        parts.forEach(([part, partValue], j) => {
+          const declaration = { name: part, value: partValue, important };
+          if (rtlParts && rtlParts[j]) {
+            declaration.rtl = rtlParts[j][0];
+            flowSidesDeclared = true;
+          }
+          list.push(declaration);
+        });
+      });
       continue;
     }
+    if (name === 'direction' && /rtl/i.test(value)) rtlDeclared = true;
     list.push({ name, value, important });
   }
   declarationLists.set(style, { generation: cssomGeneration, list });
@@ -1096,7 +1113,8 @@ function rgbText([r, g, b, a]) {
 }
 
 // A colour as a computed colour: `rgb()` or `rgba()` for the sRGB forms,
-// `currentcolor` resolved; other forms as written.
+// `currentcolor` resolved, the other spaces and color-mix() in their own
+// computed forms; the rest as written.
 function computeColor(value, currentColor) {
   const text = value.trim();
   const lower = text.toLowerCase();
@@ -1129,7 +1147,7 @@ function computeColor(value, currentColor) {
     }
     return rgbText([...rgb.map((v) => Math.min(255, Math.max(0, v))), alpha]);
   }
-  return text;
+  return computedSpaceColor(lower, anyColor) ?? text;
 }
 
 const kColorProperties = new Set(['color', 'background-color',
@@ -1297,12 +1315,19 @@ function containersHoldNow(element, conditions, index, env) {
   return true;
 }
 
-function cascade(element, index, pseudo, env) {
+// With `rtl`, flow-relative declarations set the sides of a right-to-left
+// element, each name so set added to `swapped`.
+function cascade(element, index, pseudo, env, rtl = false, swapped = null) {
   const winners = new Map();
   const apply = (declarations, origin, inline, specificity, order,
     layer = Infinity, plain = false) => {
     for (let i = 0; i < declarations.length; i++) {
-      const { name, value, important } = declarations[i];
+      const { value, important } = declarations[i];
+      let { name } = declarations[i];
+      if (rtl && declarations[i].rtl) {
+        name = declarations[i].rtl;
+        swapped.add(name).add(declarations[i].name);
+      }
       const candidate = { value, level: levelOf(origin, inline, important),
         layer, specificity, order: order + i / 10000, plain };
       const current = winners.get(name);
@@ -1388,7 +1413,19 @@ function computeStyleNow(element, index, env, pseudo) {
   const rootStyle = root && root !== element && !pseudo
     ? computeStyle(root, index, env, null)
     : parent;
-  const winners = cascade(element, index, pseudo, env);
+  let winners = cascade(element, index, pseudo, env);
+  // The direction the element's sides are laid out in: declared, else by
+  // its `dir`, else its parent's.
+  const declaredDirection = winners.get('direction')?.value.trim().toLowerCase();
+  const dir = !pseudo && element.getAttribute('dir')?.trim().toLowerCase();
+  const direction = declaredDirection === 'rtl' || declaredDirection === 'ltr'
+    ? declaredDirection : (dir === 'rtl' || dir === 'ltr') && !declaredDirection
+      ? dir : parent ? parent.get('direction') : 'ltr';
+  let swapped = null;
+  if (direction === 'rtl' && flowSidesDeclared) {
+    swapped = new Set();
+    winners = cascade(element, index, pseudo, env, true, swapped);
+  }
 
   // Custom properties first: inherited, their var() resolved among them.
   const declaredCustom = [];
@@ -1481,6 +1518,9 @@ function computeStyleNow(element, index, env, pseudo) {
     }
     specified.set(name, value);
   }
+  if ((dir === 'rtl' || dir === 'ltr') && !declaredDirection) {
+    specified.set('direction', dir);
+  }
   const parentValue = (name) =>
     (parent ? parent.get(name) : undefined);
   // The specified value, its keywords resolved: undefined to take the
@@ -1537,6 +1577,17 @@ function computeStyleNow(element, index, env, pseudo) {
   blockify(own, parent, element === root);
   const record = new StyleRecord(parent, own, custom, color);
   record.stamp = stamp;
+  if (direction === 'rtl' && !pseudo) {
+    // The layout's sheets give flow-relative sides and `start` as left to
+    // right: the element carries its own.
+    substitutedNames ??= new Set();
+    substitutedFrom ??= new Map();
+    for (const name of [...(swapped ?? []), 'text-align']) {
+      if (substitutedFrom.has(name)) continue;
+      substitutedNames.add(name);
+      substitutedFrom.set(name, { value: '', plain: false });
+    }
+  }
   record.substituted = substitutedNames;
   record.substitutedFrom = substitutedFrom;
   // Running animations over the element's own values.
@@ -2157,10 +2208,20 @@ export function substitutedStyleOf(element) {
   // it by the list).
   record.substitutedList ??= [...record.substituted].map((name) => {
     const from = record.substitutedFrom.get(name);
-    return [name, record.get(name), from.value, from.plain];
+    let value = record.get(name);
+    if (name === 'text-align' && /^(start|end)$/.test(value)) {
+      const rtl = record.get('direction') === 'rtl';
+      value = (value === 'start') === rtl ? 'right' : 'left';
+    }
+    return [name, value, from.value, from.plain];
   });
   return record.substitutedList;
 }
+
+// Whether elements of `document` may be right to left, and carry their
+// own sides and alignment.
+export const flowSidesUnderRtl = (document) =>
+  rtlDeclared || !!document.querySelector('[dir="rtl" i]');
 
 export function declaredStyleOf(element) {
   const document = element && element.ownerDocument;

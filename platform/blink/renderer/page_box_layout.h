@@ -43,6 +43,71 @@ class SizedItem {
   ~SizedItem() = default;
 };
 
+// A replaced box placed between a left and a right inset keeps the width
+// its content gives it (an image's from its height and aspect ratio), not
+// the room between the insets; auto margins share what is left.
+class OwnWidthBox {
+ public:
+  virtual void KeepOwnWidth() = 0;
+
+ protected:
+  ~OwnWidthBox() = default;
+};
+
+// A replaced box of the layout engine's kind `Base` as OwnWidthBox gives.
+template <class Base>
+class OwnWidthBetweenInsets : public Base, public OwnWidthBox {
+ public:
+  using Base::Base;
+
+  int render(int x, int y, int max_width, bool second_pass) override {
+    const int width = Base::render(x, y, max_width, second_pass);
+    own_width_ = this->m_pos.width;
+    return width;
+  }
+
+  // The engine stretches an absolute box between its left and right
+  // insets (a percentage width it centres itself); a replaced one keeps
+  // its own width, centred when both horizontal margins are auto (never
+  // past its left edge).
+  void KeepOwnWidth() override {
+    if ((this->m_el_position != litehtml::element_position_absolute &&
+         this->m_el_position != litehtml::element_position_fixed) ||
+        this->m_css_offsets.left.is_predefined() ||
+        this->m_css_offsets.right.is_predefined() ||
+        this->m_css_width.units() == litehtml::css_units_percentage ||
+        own_width_ < 0) {
+      return;
+    }
+    litehtml::margins& margins = this->m_margins;
+    const int room =
+        this->m_pos.width + margins.left + margins.right - own_width_;
+    int left = margins.left;
+    if (this->m_css_margins.left.is_predefined() &&
+        this->m_css_margins.right.is_predefined()) {
+      left = std::max(room / 2, 0);
+    } else if (this->m_css_margins.left.is_predefined()) {
+      left = room - margins.right;
+    }
+    this->m_pos.x += left - margins.left;
+    margins.left = left;
+    margins.right = room - left;
+    this->m_pos.width = own_width_;
+  }
+
+ private:
+  int own_width_ = -1;
+};
+
+// Applies KeepOwnWidth to the positioned boxes `positioned` just placed.
+inline void KeepOwnWidths(const litehtml::elements_vector& positioned) {
+  for (const litehtml::element::ptr& element : positioned) {
+    if (auto* box = dynamic_cast<OwnWidthBox*>(element.get())) {
+      box->KeepOwnWidth();
+    }
+  }
+}
+
 // Lays the in-flow children of `container` (just laid out as a block, its
 // content box `content_width` wide) as flex or grid items, each placed in
 // the container's content box. Returns the content height they take;
@@ -232,6 +297,11 @@ class BoxLayoutElement : public Base, public SizedItem {
           inherited_.insert_or_assign(name, InheritedAnswer{name, value}).first;
     }
     return known->second.value ? known->second.value : def;
+  }
+
+  void render_positioned(litehtml::render_type type) override {
+    Base::render_positioned(type);
+    KeepOwnWidths(this->m_positioned);
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -640,6 +710,7 @@ class RootElement : public litehtml::html_tag {
     m_pos.height =
         std::max(client.height - m_padding.height() - m_borders.height(), 0);
     litehtml::html_tag::render_positioned(type);
+    KeepOwnWidths(m_positioned);
     m_pos = own;
   }
 };

@@ -46,9 +46,11 @@ struct LayoutFont {
 // An image or canvas: a replaced box, which the layout engine lays out
 // only as a block or inline-block, so an inline one (the default, and the
 // common case in text) takes the inline-block's place.
-class ReplacedImage : public BoxLayoutElement<litehtml::el_image> {
+class ReplacedImage
+    : public OwnWidthBetweenInsets<BoxLayoutElement<litehtml::el_image>> {
  public:
-  using BoxLayoutElement<litehtml::el_image>::BoxLayoutElement;
+  using OwnWidthBetweenInsets<
+      BoxLayoutElement<litehtml::el_image>>::OwnWidthBetweenInsets;
 
   void parse_styles(bool is_reparse) override {
     BoxLayoutElement<litehtml::el_image>::parse_styles(is_reparse);

@@ -351,11 +351,11 @@ class ClippingElement : public BoxLayoutElement<Base> {
 
 // An outermost svg element: its box as any inline-block's, and in its
 // content box the drawing its markup carries.
-class DrawingElement : public litehtml::html_tag {
+class DrawingElement : public OwnWidthBetweenInsets<litehtml::html_tag> {
  public:
   DrawingElement(const std::shared_ptr<litehtml::document>& document,
                  FlushPaint flush)
-      : html_tag(document), flush_(std::move(flush)) {}
+      : OwnWidthBetweenInsets(document), flush_(std::move(flush)) {}
 
   void draw(litehtml::uint_ptr hdc,
             int x,

@@ -30,6 +30,8 @@ app.whenReady().then(async () => {
     console.log(`${id}: ${computedWidth} ${background} painted ` +
       `${colour(45, y)}/${colour(55, y)}`);
   }
+  console.log('colours: ' +
+    await contents.mainFrame.runScriptInWindow('colours()'));
   app.quit();
 }).catch((error) => {
   console.error(error);

@@ -29,9 +29,8 @@ TEST(PageCascadeAppTest, ComputedStyleAndPaintAgreeOnConditionalRules) {
           "nested: " + green + "supported: " + green + "unsupported: " + blue +
           "selector: " + green + "wide: " + green + "narrow: " + blue +
           "named: " + green + "other-name: " + blue + "uncontained: " + blue +
-          "oklch: 100px oklch(51.975% 0.17686 142.495) painted green/green\n"
-          "mixed: 100px color-mix(in srgb, rgb(0, 255, 0) 50%, black) "
-          "painted green/green\n"
+          "oklch: 100px oklch(0.51975 0.17686 142.495) painted green/green\n"
+          "mixed: 100px color(srgb 0 0.5 0) painted green/green\n"
           "registered: " +
           green + "uninherited: " + green + "inherited: " + green +
           "calc: " + narrow_blue + "infinite: " + narrow_blue +
@@ -39,7 +38,11 @@ TEST(PageCascadeAppTest, ComputedStyleAndPaintAgreeOnConditionalRules) {
           "inline-em: " + narrow_blue +
           "layered-box: 50px rgb(0, 128, 0) painted green/white\n"
           "deep: " +
-          green)
+          green +
+          "colours: lab(50 31.25 -10 / 0.5) | lch(40 30 none) | "
+          "color(srgb 0.5 0 1) | color(xyz-d65 0.2 0.3 0.4) | "
+          "oklab(0.539985 0.096203 -0.0928409) | "
+          "oklch(0.539985 0.285449 326.643 / 0.6) | rgb(255, 0, 255)\n")
       << result.err;
 }
 

@@ -44,7 +44,11 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "a flex item keeps its longest word: true 30\n"
             "flow-relative sides: 359,66 7px 4px 2px 1px 9,104 4px\n"
             "place-items centres: center center true true true\n"
-            "an inline flex box in a line: true true\n")
+            "an inline flex box in a line: true true\n"
+            "replaced boxes between insets: 160,100 8,100 190,40 180,60\n"
+            "flow-relative sides under rtl: 0,370 30px 4px 2px 5px rtl | "
+            "0,370 30px 4px 2px 5px rtl | 30,370 0px 0px 0px 0px ltr\n"
+            "start under rtl: 370,20 10px 400 start\n")
       << result.err;
 }
 
