@@ -153,6 +153,24 @@ async function windowChecks() {
   window.close();
 }
 
+// Closing the contents hides its list before anything else hears of it.
+async function closeChecks() {
+  const window = new WebPageWindow({ show: true, width: 400, height: 300,
+    useContentSize: true });
+  const contents = window.webContents;
+  await load(contents, 'fields.html');
+  const { state, until, click, type } = helpers(contents);
+  await click('fruit');
+  type('a');
+  expect('shown before closing', (await until((s) => s.shown)).shown, true);
+  const atClose = new Promise((resolve) =>
+    contents.once('close', () => resolve(state().shown)));
+  contents.close();
+  expect('closing hides', await atClose, false);
+  for (let i = 0; i < 100 && !window.isDestroyed(); ++i) await sleep(10);
+  if (!window.isDestroyed()) window.destroy();
+}
+
 async function offscreenChecks() {
   const window = new WebPageWindow({ show: false, width: 400, height: 300,
     useContentSize: true, webPreferences: { offscreen: true } });
@@ -296,6 +314,7 @@ async function guestChecks() {
 app.whenReady().then(async () => {
   try {
     await windowChecks();
+    await closeChecks();
     await offscreenChecks();
     await sharedTextureChecks();
     await frameChecks();
