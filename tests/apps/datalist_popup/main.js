@@ -123,6 +123,12 @@ async function windowChecks() {
   expect('arrow with the text selected', now.values, ['apple', 'apricot']);
   key('Escape');
   await until(hidden);
+  await run("document.getElementById('fruit').setSelectionRange(1, 1); 0");
+  key('Down');
+  now = await until((s) => s.shown && s.values.length === 2);
+  expect('arrow with the caret mid-text', now.values, ['apple', 'apricot']);
+  key('Escape');
+  await until(hidden);
 
   // 1024 characters may show, 1025 may not.
   await click('long');
