@@ -154,6 +154,16 @@ async function windowChecks() {
   expect('above', [now.values, now.bounds[1], now.bounds[3]],
     [['cherry'], low[1] - 26, 26]);
 
+  // A frame of the page loading a document leaves the list where it is.
+  const framed = new Promise((resolve) =>
+    contents.once('did-frame-finish-load', (event, isMainFrame) =>
+      resolve(isMainFrame)));
+  await run("const f = document.createElement('iframe'); f.src = 'other.html';" +
+    ' f.style.height = "5px"; document.body.appendChild(f); 0');
+  expect('a frame loaded', await framed, false);
+  await sleep(50);
+  expect('a frame\'s load keeps it', state().shown, true);
+
   await load(contents, 'other.html');
   expect('navigation hides', (await until(hidden)).shown, false);
   window.close();
