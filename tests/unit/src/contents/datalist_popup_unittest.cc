@@ -153,6 +153,11 @@ TEST_F(DatalistPopupTest, KeysMoveAcceptAndHide) {
     const auto selected = popup_.view()->selected_row();
     EXPECT_EQ(selected ? static_cast<int>(*selected) : -1, step.selected);
   }
+  // Screen readers hear the menu open and each row as it is selected.
+  EXPECT_EQ(popup_.view()->accessibility_events(),
+            (std::vector<std::string>{
+                "menu-start", "selection 2", "selection 0", "selection 1",
+                "selection 0", "selection 2", "selection 0", "selection 2"}));
   // Tab accepts but leaves the key to the page.
   EXPECT_FALSE(Key(9));
   EXPECT_EQ(popup_.view(), nullptr);
