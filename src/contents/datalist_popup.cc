@@ -521,6 +521,34 @@ void DatalistPopupView::OnMouseMoved(const ui::MouseEvent& event) {
   OnMouseDragged(event);
 }
 
+void DatalistPopupView::OnGestureEvent(ui::GestureEvent* event) {
+  const bool inside = GetLocalBounds().Contains(event->location());
+  switch (event->type()) {
+    case ui::EventType::kGestureTapDown:
+    case ui::EventType::kGestureScrollBegin:
+    case ui::EventType::kGestureScrollUpdate:
+    case ui::EventType::kGestureTap:
+    case ui::EventType::kGestureScrollEnd:
+      if (inside) {
+        SelectAtY(event->location().y());
+      } else {
+        ClearSelection();
+      }
+      if (event->type() == ui::EventType::kGestureTap ||
+          event->type() == ui::EventType::kGestureScrollEnd) {
+        AcceptSelected();
+      }
+      break;
+    case ui::EventType::kGestureTapCancel:
+    case ui::EventType::kGestureFlingStart:
+      ClearSelection();
+      break;
+    default:
+      return;
+  }
+  event->SetHandled();
+}
+
 bool DatalistPopupView::OnMousePressed(const ui::MouseEvent& /*event*/) {
   return true;
 }

@@ -27,6 +27,7 @@ class RenderFrameHost;
 class RenderWidgetHost;
 }  // namespace content
 namespace ui {
+class GestureEvent;
 class MouseEvent;
 }  // namespace ui
 
@@ -150,6 +151,8 @@ class DatalistPopupView : public views::WidgetDelegate,
   bool HandleKeyPressEvent(const blink::WebKeyboardEvent& event);
   bool OnMouseDragged(const ui::MouseEvent& event);
   void OnMouseMoved(const ui::MouseEvent& event);
+  // Touch: a tap or the end of a scroll picks the row under it.
+  void OnGestureEvent(ui::GestureEvent* event);
 
   // views::WidgetDelegate:
   views::View* GetContentsView() override { return this; }

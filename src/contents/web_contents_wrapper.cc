@@ -1556,8 +1556,10 @@ void WebContentsWrapper::ExitFullscreenModeForTab(
 }
 
 bool WebContentsWrapper::IsFullscreenForTabOrPending(
-    const content::WebContents* /*contents*/) {
-  return html_full_screen_;
+    const content::WebContents* contents) {
+  // Only the contents that went into tab full screen is in it.
+  return contents &&
+         exclusive_access_manager_.tab_fullscreen_contents() == contents;
 }
 
 void WebContentsWrapper::SetHtmlFullScreen(bool enter) {

@@ -18,6 +18,14 @@ enum class EventType {
   kMouseMoved,
   kMouseEntered,
   kMouseExited,
+  kGestureTapDown,
+  kGestureTap,
+  kGestureTapCancel,
+  kGestureScrollBegin,
+  kGestureScrollUpdate,
+  kGestureScrollEnd,
+  kGestureFlingStart,
+  kGestureLongPress,
 };
 
 // Mouse buttons among the `EventFlags` bits.
@@ -39,8 +47,12 @@ class Event {
   bool IsKeyEvent() const {
     return type_ == EventType::kKeyPressed || type_ == EventType::kKeyReleased;
   }
+  bool IsGestureEvent() const {
+    return type_ >= EventType::kGestureTapDown &&
+           type_ <= EventType::kGestureLongPress;
+  }
   bool IsMouseEvent() const {
-    return !IsKeyEvent() && type_ != EventType::kUnknown;
+    return !IsKeyEvent() && !IsGestureEvent() && type_ != EventType::kUnknown;
   }
   bool IsShiftDown() const { return flags_ & EF_SHIFT_DOWN; }
   bool IsControlDown() const { return flags_ & EF_CONTROL_DOWN; }
@@ -100,6 +112,24 @@ class MouseEvent : public Event {
  private:
   gfx::Point location_;
   int changed_button_flags_;
+};
+
+// A touch gesture at `location`, in the coordinates of the view it is
+// given to; the view marks the ones it acts on handled.
+class GestureEvent : public Event {
+ public:
+  GestureEvent(EventType type,
+               const gfx::Point& location,
+               int64_t time_stamp = 0)
+      : Event(type, 0, time_stamp), location_(location) {}
+
+  const gfx::Point& location() const { return location_; }
+  bool handled() const { return handled_; }
+  void SetHandled() { handled_ = true; }
+
+ private:
+  gfx::Point location_;
+  bool handled_ = false;
 };
 
 inline KeyEvent KeyEvent::Char(char16_t character,

@@ -123,6 +123,12 @@ async function windowChecks() {
   expect('arrow with the text selected', now.values, ['apple', 'apricot']);
   key('Escape');
   await until(hidden);
+  await run("document.getElementById('fruit').setSelectionRange(1, 1); 0");
+  key('Down');
+  now = await until((s) => s.shown && s.values.length === 2);
+  expect('arrow with the caret mid-text', now.values, ['apple', 'apricot']);
+  key('Escape');
+  await until(hidden);
 
   // 1024 characters may show, 1025 may not.
   await click('long');
@@ -148,9 +154,37 @@ async function windowChecks() {
   expect('above', [now.values, now.bounds[1], now.bounds[3]],
     [['cherry'], low[1] - 26, 26]);
 
+  // A frame of the page loading a document leaves the list where it is.
+  const framed = new Promise((resolve) =>
+    contents.once('did-frame-finish-load', (event, isMainFrame) =>
+      resolve(isMainFrame)));
+  await run("const f = document.createElement('iframe'); f.src = 'other.html';" +
+    ' f.style.height = "5px"; document.body.appendChild(f); 0');
+  expect('a frame loaded', await framed, false);
+  await sleep(50);
+  expect('a frame\'s load keeps it', state().shown, true);
+
   await load(contents, 'other.html');
   expect('navigation hides', (await until(hidden)).shown, false);
   window.close();
+}
+
+// Closing the contents hides its list before anything else hears of it.
+async function closeChecks() {
+  const window = new WebPageWindow({ show: true, width: 400, height: 300,
+    useContentSize: true });
+  const contents = window.webContents;
+  await load(contents, 'fields.html');
+  const { state, until, click, type } = helpers(contents);
+  await click('fruit');
+  type('a');
+  expect('shown before closing', (await until((s) => s.shown)).shown, true);
+  const atClose = new Promise((resolve) =>
+    contents.once('close', () => resolve(state().shown)));
+  contents.close();
+  expect('closing hides', await atClose, false);
+  for (let i = 0; i < 100 && !window.isDestroyed(); ++i) await sleep(10);
+  if (!window.isDestroyed()) window.destroy();
 }
 
 async function offscreenChecks() {
@@ -296,6 +330,7 @@ async function guestChecks() {
 app.whenReady().then(async () => {
   try {
     await windowChecks();
+    await closeChecks();
     await offscreenChecks();
     await sharedTextureChecks();
     await frameChecks();

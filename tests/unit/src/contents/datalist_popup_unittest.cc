@@ -153,6 +153,11 @@ TEST_F(DatalistPopupTest, KeysMoveAcceptAndHide) {
     const auto selected = popup_.view()->selected_row();
     EXPECT_EQ(selected ? static_cast<int>(*selected) : -1, step.selected);
   }
+  // Screen readers hear the menu open and each row as it is selected.
+  EXPECT_EQ(popup_.view()->accessibility_events(),
+            (std::vector<std::string>{
+                "menu-start", "selection 2", "selection 0", "selection 1",
+                "selection 0", "selection 2", "selection 0", "selection 2"}));
   // Tab accepts but leaves the key to the page.
   EXPECT_FALSE(Key(9));
   EXPECT_EQ(popup_.view(), nullptr);
@@ -183,6 +188,48 @@ TEST_F(DatalistPopupTest, MouseMovesRightAfterShowingAreIgnored) {
   popup_.view()->OnMouseMoved(
       ui::MouseEvent(ui::EventType::kMouseMoved, gfx::Point(5, 500), 0, 0));
   EXPECT_FALSE(popup_.view()->selected_row());
+}
+
+TEST_F(DatalistPopupTest, TouchSelectsAndPicks) {
+  using ui::EventType;
+  const gfx::Point row1(5, 30);
+  const gfx::Point outside(5, 500);
+  struct Step {
+    EventType type;
+    gfx::Point at;
+    bool handled;
+    int selected;  // -1: none.
+    bool shown;
+  } steps[] = {
+      {EventType::kGestureTapDown, row1, true, 1, true},
+      {EventType::kGestureTapCancel, row1, true, -1, true},
+      {EventType::kGestureScrollBegin, gfx::Point(5, 5), true, 0, true},
+      {EventType::kGestureScrollUpdate, outside, true, -1, true},
+      {EventType::kGestureScrollUpdate, row1, true, 1, true},
+      {EventType::kGestureFlingStart, row1, true, -1, true},
+      {EventType::kGestureLongPress, row1, false, -1, true},
+      // Ending a scroll outside picks nothing.
+      {EventType::kGestureScrollEnd, outside, true, -1, true},
+      {EventType::kGestureTap, row1, true, -1, false},
+  };
+  Show(10, 20, 100, 20, {u"a", u"b", u"c"});
+  for (const Step& step : steps) {
+    SCOPED_TRACE(static_cast<int>(step.type));
+    ASSERT_NE(popup_.view(), nullptr);
+    ui::GestureEvent event(step.type, step.at);
+    popup_.view()->OnGestureEvent(&event);
+    EXPECT_EQ(event.handled(), step.handled);
+    EXPECT_EQ(popup_.view() != nullptr, step.shown);
+    if (popup_.view()) {
+      const auto selected = popup_.view()->selected_row();
+      EXPECT_EQ(selected ? static_cast<int>(*selected) : -1, step.selected);
+    }
+  }
+  // The end of a scroll over a row picks it too.
+  Show(10, 20, 100, 20, {u"a", u"b"});
+  ui::GestureEvent end(EventType::kGestureScrollEnd, row1);
+  popup_.view()->OnGestureEvent(&end);
+  EXPECT_EQ(popup_.view(), nullptr);
 }
 
 TEST_F(DatalistPopupTest, RowsAndEmptyLists) {

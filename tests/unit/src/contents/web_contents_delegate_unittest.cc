@@ -418,12 +418,18 @@ TEST_F(WebContentsDelegateTest, HtmlFullScreen) {
     }
     EXPECT_TRUE(page->IsHtmlFullScreen());
     EXPECT_EQ(window.IsFullscreen(), test_case.window);
+    // The engine's question is about one contents: only a page that went
+    // into its window's full screen is in it.
+    EXPECT_EQ(page->IsFullscreenForTabOrPending(page->web_contents()),
+              test_case.window);
+    EXPECT_FALSE(page->IsFullscreenForTabOrPending(opener_->web_contents()));
     if (test_case.window) {
       page->web_contents()->ExitFullscreen();
     } else {
       page->SetHtmlFullScreen(false);
     }
     EXPECT_FALSE(page->IsHtmlFullScreen());
+    EXPECT_FALSE(page->IsFullscreenForTabOrPending(page->web_contents()));
     EXPECT_EQ(window.IsFullscreen(), test_case.window_after);
     EXPECT_EQ(Events("e[1]"),
               "[\"enter-html-full-screen\",\"leave-html-full-screen\"]");
