@@ -80,15 +80,24 @@ function fontShorthand(value) {
 }
 
 // Values the engine misreads, as values it reads the same: font weights,
-// and header and footer row groups (whose rows it gives no size) as row
-// groups.
+// header and footer row groups (whose rows it gives no size) as row
+// groups, the old flexible box of line clamps as a block, and sticky
+// boxes (which it takes out of the flow) as relative ones, which they
+// are until the page scrolls (layout.js sets their offsets aside).
 function engineValues(text) {
-  if (!/font|-group/i.test(text)) return text;
+  if (!/font|-group|sticky|-box/i.test(text)) return text;
   return text.replace(
-    /(^|[;{\s])(font-weight|font|display)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    /(^|[;{\s])(font-weight|font|display|position)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
     (whole, before, name, value, important) => {
       const tail = important ? ' !important' : '';
+      if (name.toLowerCase() === 'position') {
+        return /^(-webkit-)?sticky$/i.test(value)
+          ? `${before}position:relative${tail}` : whole;
+      }
       if (name.toLowerCase() === 'display') {
+        if (/^-webkit-(box|inline-box)$/i.test(value)) {
+          return `${before}display:${/inline/i.test(value) ? 'inline-block' : 'block'}${tail}`;
+        }
         return /^table-(header|footer)-group$/i.test(value)
           ? `${before}display:table-row-group${tail}` : whole;
       }

@@ -150,6 +150,15 @@ function documentUsesVariables(document) {
   return !!document.querySelector('[style*="var("]');
 }
 
+// Whether any sheet or style attribute of `document` may make a box
+// sticky, whose offsets then wait for a scroll.
+function documentUsesSticky(document) {
+  for (const sheet of pageSheets(document)) {
+    if (sheetMentions(sheet, 'sticky', kStickySheets)) return true;
+  }
+  return !!document.querySelector('[style*="sticky"]');
+}
+
 // The document's sheets and its adopted ones.
 const pageSheets = (document) =>
   [...documentSheets(document), ...adoptedSheetsOf(document)];
@@ -164,29 +173,36 @@ function rulesOf(sheet) {
 }
 
 const kVariableSheets = new WeakMap();
-function sheetUsesVariables(sheet, depth = 0) {
+const kStickySheets = new WeakMap();
+const sheetUsesVariables = (sheet) =>
+  sheetMentions(sheet, 'var(', kVariableSheets);
+function sheetMentions(sheet, word, known, depth = 0) {
   const rules = rulesOf(sheet);
   if (!rules) return false;
   // Kept per sheet while its rule count stays (rules a script edits in
   // place keep their count: rare enough to lay out once more for).
-  const known = kVariableSheets.get(sheet);
-  if (known && known.count === rules.length) return known.uses;
+  const kept = known.get(sheet);
+  if (kept && kept.count === rules.length) return kept.uses;
   let uses = false;
   try {
     for (const rule of rules) {
       if (rule.styleSheet && depth < 16) {
-        uses = sheetUsesVariables(rule.styleSheet, depth + 1);
+        uses = sheetMentions(rule.styleSheet, word, known, depth + 1);
       } else {
-        uses = String(rule.cssText).includes('var(');
+        uses = String(rule.cssText).includes(word);
       }
       if (uses) break;
     }
   } catch {
     uses = false;
   }
-  kVariableSheets.set(sheet, { count: rules.length, uses });
+  known.set(sheet, { count: rules.length, uses });
   return uses;
 }
+
+// A sticky box stays where the flow puts it until the page scrolls.
+const kUnscrolledSticky = ['top', 'right', 'bottom', 'left']
+  .map((side) => `${side}:auto !important`).join(';');
 
 // Kept by the list, which stands while the element's style does, for the
 // sheets' `variables`.
@@ -212,6 +228,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
+  const usesSticky = documentUsesSticky(document);
   const variables = usesVariables ? sheetVariables(document) : null;
   const elements = [];
   const out = [];
@@ -252,8 +269,10 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
       ? plainColors(hooks.animatedDeclarations(node)) : '';
+    const sticky = usesSticky && /sticky/.test(styleOf(node)?.position)
+      ? kUnscrolledSticky : '';
     const added = [substituted ? substitutedText(substituted, variables) : '',
-      animated]
+      animated, sticky]
       .filter(Boolean).join(';');
     let styled = false;
     for (const attribute of node.attributes) {

@@ -662,6 +662,35 @@ async function cornerChecks() {
   window.destroy();
 }
 
+// What utility-class sheets write: a sticky bar stays in the flow and
+// where it stands until the page scrolls; gradients blended in another
+// colour space (the direction and the space apart, also through var());
+// a line clamp's box keeps its sizes.
+async function utilityChecks() {
+  const window = await openPage('utilities.html');
+  const image = await window.webContents.capturePage();
+  const near = (point, rgb, within = 6) => {
+    const value = pixel(image, ...point);
+    const channels = [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+    return channels.every((c, i) => Math.abs(c - rgb[i]) <= within);
+  };
+  const kPoints = [
+    ['sticky bar spans the row', [790, 10], [0, 0, 255]],
+    ['sticky bar between its items', [400, 10], [238, 238, 238]],
+    ['oklab blend starts red', [1, 35], [255, 0, 0]],
+    // Half way in oklab, not sRGB's (128, 0, 128).
+    ['oklab blend half way', [400, 35], [140, 83, 162]],
+    ['radial centre', [20, 70], [255, 0, 0], 16],
+    ['radial corner', [1, 51], [0, 0, 255], 40],
+    ['line clamp width', [99, 90], [0, 255, 0]],
+    ['past the line clamp', [101, 90], [255, 255, 255]],
+  ];
+  for (const [name, point, rgb, within] of kPoints) {
+    expect(name, near(point, rgb, within), true);
+  }
+  window.destroy();
+}
+
 // The page has the focus only while its window is the active one; a
 // background page has no window to ask.
 async function focusChecks() {
@@ -703,7 +732,7 @@ async function withoutFrameChecks() {
 const halves = {
   layout: [boxChecks, sheetChecks, flexChecks, resetChecks, sizingChecks,
     variableChecks, effectChecks, transformChecks, placeholderChecks,
-    controlChecks, filterChecks, mathChecks],
+    controlChecks, filterChecks, mathChecks, utilityChecks],
   images: [svgImageChecks, backgroundChecks, lateImageChecks, imageChecks,
     inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks],
