@@ -80,16 +80,20 @@ function fontShorthand(value) {
 }
 
 // Values the engine misreads, as values it reads the same: font weights,
-// header and footer row groups (whose rows it gives no size) as row
+// decoration lines, header and footer row groups (whose rows it gives no size) as row
 // groups, the old flexible box of line clamps as a block, and sticky
 // boxes (which it takes out of the flow) as relative ones, which they
 // are until the page scrolls (layout.js sets their offsets aside).
 function engineValues(text) {
-  if (!/font|-group|sticky|-box/i.test(text)) return text;
+  if (!/font|-group|sticky|-box|decoration-line/i.test(text)) return text;
   return text.replace(
-    /(^|[;{\s])(font-weight|font|display|position)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    /(^|[;{\s])(font-weight|font|display|position|text-decoration-line)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
     (whole, before, name, value, important) => {
       const tail = important ? ' !important' : '';
+      // The engine reads the lines from the shorthand only.
+      if (name.toLowerCase() === 'text-decoration-line') {
+        return `${before}text-decoration:${value}${tail}`;
+      }
       if (name.toLowerCase() === 'position') {
         return /^(-webkit-)?sticky$/i.test(value)
           ? `${before}position:relative${tail}` : whole;

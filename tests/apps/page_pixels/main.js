@@ -665,10 +665,29 @@ async function cornerChecks() {
 // What utility-class sheets write: a sticky bar stays in the flow and
 // where it stands until the page scrolls; gradients blended in another
 // colour space (the direction and the space apart, also through var());
-// a line clamp's box keeps its sizes.
+// a line clamp's box keeps its sizes; an accent colour in another space;
+// decoration lines set alone.
 async function utilityChecks() {
   const window = await openPage('utilities.html');
-  const image = await window.webContents.capturePage();
+  const contents = window.webContents;
+  const image = await contents.capturePage();
+  const boxes = await contents.mainFrame.runScriptInWindow(`Object.fromEntries(
+    [...document.querySelectorAll('[id]')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return [e.id, [r.left, r.top, r.width, r.height].map(Math.round)];
+    }))`);
+  const redIn = ([left, top, width, height]) => {
+    let count = 0;
+    for (let y = top; y < top + height; y++) {
+      for (let x = left; x < left + width; x++) {
+        const value = pixel(image, x, y);
+        if (((value >> 16) & 255) > 200 && ((value >> 8) & 255) < 80) count++;
+      }
+    }
+    return count;
+  };
+  expect('an underline set as its line alone',
+    redIn(boxes.lined) - redIn(boxes.unlined) > boxes.lined[2] / 2, true);
   const near = (point, rgb, within = 6) => {
     const value = pixel(image, ...point);
     const channels = [(value >> 16) & 255, (value >> 8) & 255, value & 255];
@@ -684,6 +703,7 @@ async function utilityChecks() {
     ['radial corner', [1, 51], [0, 0, 255], 40],
     ['line clamp width', [99, 90], [0, 255, 0]],
     ['past the line clamp', [101, 90], [255, 255, 255]],
+    ['an oklch accent', [boxes.accent[0] + 3, boxes.accent[1] + 3], [255, 0, 0], 40],
   ];
   for (const [name, point, rgb, within] of kPoints) {
     expect(name, near(point, rgb, within), true);
