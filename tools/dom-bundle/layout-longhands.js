@@ -115,11 +115,23 @@ function engineValues(text) {
     });
 }
 
+// The engine reads `overflow` only: the two halves a sheet's rule gives
+// back for it (`overflow: hidden` comes out of a parsed rule as them),
+// when alike, as the shorthand.
+function overflowShorthand(text) {
+  if (!/overflow-y/i.test(text)) return text;
+  return text.replace(
+    /(^|[;{\s])overflow-x\s*:\s*([a-z-]+)\s*(!\s*important)?\s*;\s*overflow-y\s*:\s*([a-z-]+)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    (whole, before, x, xImportant, y, yImportant) =>
+      (x.toLowerCase() === y.toLowerCase() && !xImportant === !yImportant
+        ? `${before}overflow:${x}${xImportant ? ' !important' : ''}` : whole));
+}
+
 // `text` (declarations, or a rule with its selector) with the shorthands
 // written as longhands, `!important` kept, and the values the engine
 // misreads as values it reads.
 export function engineLonghands(text) {
-  text = engineValues(engineBackgrounds(physicalLonghands(text)));
+  text = engineValues(engineBackgrounds(physicalLonghands(overflowShorthand(text))));
   if (!/inset/i.test(text) && !kMath.test(text)) return text;
   return text.replace(
     /(^|[;{\s])(inset(?:-block|-inline)?|margin|padding)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,

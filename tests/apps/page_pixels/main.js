@@ -666,7 +666,7 @@ async function cornerChecks() {
 // where it stands until the page scrolls; gradients blended in another
 // colour space (the direction and the space apart, also through var());
 // a line clamp's box keeps its sizes; an accent colour in another space;
-// decoration lines set alone.
+// decoration lines set alone; a layered rule's overflow.
 async function utilityChecks() {
   const window = await openPage('utilities.html');
   const contents = window.webContents;
@@ -688,6 +688,10 @@ async function utilityChecks() {
   };
   expect('an underline set as its line alone',
     redIn(boxes.lined) - redIn(boxes.unlined) > boxes.lined[2] / 2, true);
+  // A layered rule's `overflow` comes back as its two halves.
+  const [cutX, cutY, , cutHeight] = boxes.cut;
+  expect('a layered rule clips its box',
+    [redIn(boxes.cut) > 0, redIn([cutX + 52, cutY, 100, cutHeight])], [true, 0]);
   const near = (point, rgb, within = 6) => {
     const value = pixel(image, ...point);
     const channels = [(value >> 16) & 255, (value >> 8) & 255, value & 255];
