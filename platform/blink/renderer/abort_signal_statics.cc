@@ -4,6 +4,7 @@
 #include <v8-object.h>
 
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 
 namespace blink {
 namespace {
@@ -101,6 +102,8 @@ constexpr char kStaticsSource[] = R"((function() {
 }))";
 
 }  // namespace
+
+const char* const kAbortSignalStaticsClassSource = kStaticsSource;
 
 void InstallAbortSignalStatics(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);

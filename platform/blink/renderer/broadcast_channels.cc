@@ -15,6 +15,7 @@
 
 #include "platform/blink/renderer/dedicated_worker.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/blink/renderer/worker_thread.h"
@@ -311,6 +312,8 @@ constexpr char kSource[] = R"((function(natives) {
 }))";
 
 }  // namespace
+
+const char* const kBroadcastChannelsClassSource = kSource;
 
 namespace {
 

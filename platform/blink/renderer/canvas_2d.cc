@@ -7,6 +7,7 @@
 
 #include "platform/blink/renderer/canvas_2d_natives.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 
 namespace blink {
 namespace {
@@ -1235,6 +1236,8 @@ constexpr char kCanvasSource[] = R"js((function(native) {
 }))js";
 
 }  // namespace
+
+const char* const kCanvas2dClassSource = kCanvasSource;
 
 void InstallCanvas2d(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();

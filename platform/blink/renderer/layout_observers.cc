@@ -6,6 +6,7 @@
 
 #include "platform/blink/renderer/animation_frames.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 
 namespace blink {
 namespace {
@@ -381,6 +382,8 @@ constexpr char kObserversSource[] = R"((function(native) {
 }))";
 
 }  // namespace
+
+const char* const kLayoutObserversClassSource = kObserversSource;
 
 void InstallLayoutObservers(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();

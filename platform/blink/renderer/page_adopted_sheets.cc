@@ -3,6 +3,7 @@
 #include <v8-exception.h>
 
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 
 namespace blink {
 namespace {
@@ -71,6 +72,8 @@ constexpr char kAdoptedSheetsSource[] = R"((function() {
 }))";
 
 }  // namespace
+
+const char* const kAdoptedSheetsClassSource = kAdoptedSheetsSource;
 
 void InstallAdoptedSheets(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);

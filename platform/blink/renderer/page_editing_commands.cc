@@ -16,6 +16,7 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_permissions.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 #include "platform/blink/renderer/realm_host_function.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
@@ -107,6 +108,8 @@ constexpr char kCommandsSource[] = R"((function() {
 }))";
 
 }  // namespace
+
+const char* const kEditingCommandsClassSource = kCommandsSource;
 
 void WatchEditingCommands(WebLocalFrame* frame) {
   PageDocument* document = frame ? frame->document() : nullptr;

@@ -7,6 +7,7 @@
 #include "platform/blink/renderer/document_realm.h"
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 
 namespace blink {
 namespace {
@@ -48,6 +49,8 @@ constexpr char kFormControlsSource[] = R"((function() {
 }))";
 
 }  // namespace
+
+const char* const kFormControlsClassSource = kFormControlsSource;
 
 void InstallPageFormControls(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);

@@ -4,6 +4,7 @@
 #include <v8-object.h>
 
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 
 namespace blink {
 namespace {
@@ -474,6 +475,8 @@ constexpr char kGlobalsSource[] = R"((function() {
 }))";
 
 }  // namespace
+
+const char* const kPageGlobalsClassSource = kGlobalsSource;
 
 void InstallPageGlobals(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 
 #include "platform/blink/renderer/page_box_layout.h"
 #include "platform/blink/renderer/page_gradients.h"
+#include "platform/blink/renderer/page_layout_restyle.h"
 #include "platform/blink/renderer/page_layout_sheet.h"
 #include "platform/blink/renderer/page_spelling_marks.h"
 #include "platform/blink/renderer/page_svg_paint.h"
@@ -175,8 +177,22 @@ class PageLayout::Container : public litehtml::document_container {
   }
 
   void Lay(const std::string& markup, int width, int height, bool render) {
-    width_ = std::max(width, 0);
-    height_ = std::max(height, 0);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (render && Restyled(markup, width, height)) {
+      elements_.clear();
+      spans_.clear();
+      smoothed_boxes_.clear();
+      document_->render(width_);
+      Index(document_->root());
+      SpanOf(document_->root());
+      FindSmoothedBoxes();
+      laid_markup_ = markup;
+      return;
+    }
+    width_ = width;
+    height_ = height;
+    laid_markup_.clear();
     document_.reset();
     elements_.clear();
     spans_.clear();
@@ -192,6 +208,35 @@ class PageLayout::Container : public litehtml::document_container {
     Index(document_->root());
     SpanOf(document_->root());
     FindSmoothedBoxes();
+    laid_markup_ = markup;
+  }
+
+  // Whether the laid-out document was made `markup`'s by styling again
+  // only what its changed attributes reach (a page that writes a class or
+  // a style and reads a box): the same viewport, and nothing else changed.
+  // The same markup again is laid out anew (an image arrived).
+  bool Restyled(const std::string& markup, int width, int height) {
+    if (!document_ || laid_markup_.empty() || width != width_ ||
+        height != height_ || markup == laid_markup_) {
+      return false;
+    }
+    std::optional<std::vector<ChangedTag>> changed =
+        ChangedTags(laid_markup_, markup);
+    if (!changed || changed->empty()) {
+      return false;
+    }
+    std::vector<litehtml::element::ptr> restyled;
+    if (!RestyleChanged(document_.get(), master_.master_css(), elements_,
+                        *changed, &restyled)) {
+      // Part of the kept document may be styled anew: made anew.
+      document_.reset();
+      laid_markup_.clear();
+      return false;
+    }
+    for (const litehtml::element::ptr& root : restyled) {
+      DropEmptyPseudoBoxes(root);
+    }
+    return true;
   }
 
   const litehtml::document::ptr& document() const { return document_; }
@@ -938,6 +983,9 @@ class PageLayout::Container : public litehtml::document_container {
   bool paint_backgrounds_ = true;
   litehtml::context master_;
   litehtml::document::ptr document_;
+  // The markup `document_` is laid out from; empty when it was only
+  // styled.
+  std::string laid_markup_;
   std::map<int, litehtml::element::ptr> elements_;
   std::vector<Clip> clips_;
   std::vector<std::pair<litehtml::position, double>> smoothed_boxes_;

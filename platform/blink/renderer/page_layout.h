@@ -49,7 +49,10 @@ class PageLayout {
   }
 
   // Lays `markup` out into a viewport of `width` x `height` CSS pixels,
-  // replacing the earlier layout.
+  // replacing the earlier layout. Where `markup` differs from the earlier
+  // markup at the same size only in elements' attributes, the earlier
+  // document is kept and what those attributes reach styled again (a
+  // page writing a class or a style and reading a box).
   void Lay(const std::string& markup, int width, int height);
   // Only styles `markup`'s boxes for that viewport, laying out none (what
   // the styles ask to load is known then): the boxes have no places.

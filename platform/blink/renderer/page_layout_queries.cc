@@ -31,26 +31,39 @@ namespace {
 
 constexpr int kNumbersPerBox = 8;
 
+// A document's layout queries: the frame, and the layout of the last
+// query, kept for the next to restyle what changed (see PageLayout::Lay).
+// Freed with its host function.
+struct LayoutHost {
+  WebLocalFrame* frame = nullptr;
+  std::unique_ptr<PageLayout> layout;
+  v8::Global<v8::Function> function;
+};
+
 // (markup) -> Int32Array: the view's and the document's sizes, then per
 // element index its border box and border widths, a width of -1 for an
 // element without a box; eight numbers each.
 void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  auto* frame =
-      static_cast<WebLocalFrame*>(info.Data().As<v8::External>()->Value());
+  auto* host =
+      static_cast<LayoutHost*>(info.Data().As<v8::External>()->Value());
+  WebLocalFrame* frame = host->frame;
   std::string markup;
   if (info.Length() < 1 || !gin::ConvertFromV8(isolate, info[0], &markup) ||
       !frame->document()) {
     info.GetReturnValue().SetNull();
     return;
   }
-  PageLayout layout;
-  layout.set_image_source(base::BindRepeating(
-      [](WebLocalFrame* frame, const std::string& url) -> const SkBitmap* {
-        PageSubresources* loads = frame->subresources();
-        return loads ? loads->ImageFor(url) : nullptr;
-      },
-      base::Unretained(frame)));
+  if (!host->layout) {
+    host->layout = std::make_unique<PageLayout>();
+    host->layout->set_image_source(base::BindRepeating(
+        [](WebLocalFrame* frame, const std::string& url) -> const SkBitmap* {
+          PageSubresources* loads = frame->subresources();
+          return loads ? loads->ImageFor(url) : nullptr;
+        },
+        base::Unretained(frame)));
+  }
+  PageLayout& layout = *host->layout;
   layout.Lay(markup, frame->media_width(), frame->media_height());
   if (PageSubresources* loads = frame->subresources()) {
     loads->WantImages(layout.BackgroundImages());
@@ -206,13 +219,9 @@ void WatchPageLayout(WebLocalFrame* frame) {
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
   // The frame owns the document and its realm, so it outlives every call.
-  v8::Local<v8::Function> host;
-  if (!v8::Function::New(context, &LayOut, v8::External::New(isolate, frame))
-           .ToLocal(&host)) {
-    return;
-  }
-  v8::Local<v8::Value> argv[] = {document->document(), host};
-  document->realm()->Call("watchLayout", 2, argv).IsEmpty();
+  auto layout = std::make_unique<LayoutHost>();
+  layout->frame = frame;
+  GiveRealmHostFunction(document, &LayOut, std::move(layout), "watchLayout");
   auto text = std::make_unique<TextHost>();
   text->frame = frame;
   GiveRealmHostFunction(document, &TextOf, std::move(text), "watchTextLayout");

@@ -14,6 +14,7 @@
 #include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 #include "platform/blink/renderer/page_windows.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/public/cpp/simple_url_loader.h"
@@ -277,6 +278,8 @@ void CallWithWindow(WebLocalFrame* frame,
 }
 
 }  // namespace
+
+const char* const kPerformanceTimelineClassSource = kTimelineSource;
 
 void InstallPerformanceTimeline(v8::Local<v8::Context> context) {
   v8::Context::Scope context_scope(context);

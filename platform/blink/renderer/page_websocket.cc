@@ -22,6 +22,7 @@
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/mojo/bindings/receiver.h"
@@ -289,6 +290,8 @@ v8::Local<v8::String> V8Text(v8::Isolate* isolate, std::string_view text) {
 }
 
 }  // namespace
+
+const char* const kWebSocketClassSource = kWebSocketSource;
 
 // One socket of the page: its handshake, then its connection's frames
 // both ways through the two data pipes.

@@ -24,6 +24,7 @@
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_performance_timeline.h"
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/network/net/http/http_util.h"
@@ -739,6 +740,8 @@ int64_t ContentLengthOf(const network::mojom::URLResponseHead* head) {
 }
 
 }  // namespace
+
+const char* const kXmlHttpRequestClassSource = kXhrSource;
 
 class PageXmlHttpRequest::Load : public network::SimpleURLLoaderStreamConsumer {
  public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/blink/renderer/page_script_class.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 #include "platform/blink/renderer/subtle_crypto_natives.h"
 
 namespace blink {
@@ -766,6 +767,8 @@ constexpr char kSubtleSource[] = R"((function(native) {
 }))";
 
 }  // namespace
+
+const char* const kSubtleCryptoClassSource = kSubtleSource;
 
 void InstallSubtleCrypto(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();

@@ -17,6 +17,7 @@
 #include "platform/base/threading/thread.h"
 #include "platform/base/win/scoped_com_initializer.h"
 #include "platform/blink/renderer/document_realm.h"
+#include "platform/blink/renderer/page_script_class_sources.h"
 #include "platform/content/browser/browser_thread_impl.h"
 #include "platform/content/browser/fork_server_host.h"
 #include "platform/content/browser/spare_render_process.h"
@@ -98,11 +99,13 @@ int RunOtherNamedProcessTypeMain(ContentMainDelegate* delegate,
                 if (v8::Isolate* isolate = client->GetDocumentIsolate()) {
                   *slot = std::make_unique<FrameDocumentRenderer>(
                       isolate, ChildThread::Get()->channel());
-                  // A spare readies the page's DOM library before any page
-                  // comes, and trains its tree builder on a sample page; a
-                  // failure shows again at the first document.
+                  // A spare readies the page's DOM library and the page
+                  // classes' scripts before any page comes, and trains its
+                  // tree builder on a sample page; a failure shows again at
+                  // the first document.
                   if (base::CommandLine::ForCurrentProcess()->HasSwitch(
                           switches::kSpareRenderer)) {
+                    blink::WarmPageScriptClasses(isolate);
                     std::string error;
                     if (blink::DocumentRealm::Warm(isolate, &error)) {
                       blink::DocumentRealm::TrainWarmInTasks(

@@ -28,7 +28,7 @@ bool CurlURLLoader::MaybeAnswerFromCache() {
 void CurlURLLoader::ServeCachedEntry() {
   const net::HttpCache::Entry& entry = cache_->entry();
   head_ = std::make_unique<mojom::URLResponseHead>();
-  if (!ReadResponseHead(entry.head, head_.get())) {
+  if (!ReadResponseHead(entry.head, cache_->TakeEntryHeaders(), head_.get())) {
     Complete(net::ERR_CACHE_READ_FAILURE);
     return;
   }
@@ -80,10 +80,8 @@ int CurlURLLoader::PumpCachedBody() {
     }
     const size_t size = static_cast<size_t>(std::min<int64_t>(
         static_cast<int64_t>(room), cached_body_->size() - cached_body_sent_));
-    std::vector<uint8_t> chunk(size);
-    if (!cached_body_->Read(cached_body_sent_,
-                            reinterpret_cast<char*>(chunk.data()),
-                            static_cast<int>(size))) {
+    std::vector<uint8_t> chunk;
+    if (!cached_body_->ReadInto(cached_body_sent_, size, &chunk)) {
       return net::ERR_CACHE_READ_FAILURE;
     }
     const mojo::MojoResult result = producer_.WriteChunk(std::move(chunk));

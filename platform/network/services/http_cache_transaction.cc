@@ -24,6 +24,7 @@ HttpCacheTransaction::Decision HttpCacheTransaction::BeforeSend(
   key_ = request.url.GetWithoutRef().spec();
   request_time_ = base::Time::Now();
   entry_.reset();
+  entry_headers_ = nullptr;
   validating_ = false;
   writing_.reset();
   // A range is the server's to answer; the cache holds whole bodies only.
@@ -50,6 +51,7 @@ HttpCacheTransaction::Decision HttpCacheTransaction::BeforeSend(
                        found->response_time, base::Time::Now()));
   if (usable) {
     entry_ = std::move(found);
+    entry_headers_ = stored;
     base::PlatformJournal::Record("network.cache-hit(" + key_ + ")");
     return Decision::kServe;
   }
@@ -74,6 +76,7 @@ bool HttpCacheTransaction::OnNotModified(
   const auto stored = base::MakeRefCounted<net::HttpResponseHeaders>(
       std::string_view(entry_->head));
   entry_->head = policy::MergeNotModified(*stored, response);
+  entry_headers_ = nullptr;
   entry_->request_time = request_time_;
   entry_->response_time = base::Time::Now();
   cache_->UpdateHead(key_, entry_->head, entry_->request_time,
@@ -128,6 +131,11 @@ void HttpCacheTransaction::OnComplete(bool succeeded) {
     cache_->Put(key_, std::move(*writing_));
   }
   writing_.reset();
+}
+
+scoped_refptr<net::HttpResponseHeaders>
+HttpCacheTransaction::TakeEntryHeaders() {
+  return std::move(entry_headers_);
 }
 
 }  // namespace network

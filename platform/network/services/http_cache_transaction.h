@@ -54,6 +54,9 @@ class HttpCacheTransaction {
   void OnComplete(bool succeeded);
 
   const net::HttpCache::Entry& entry() const { return *entry_; }
+  // `entry()`'s head as the decision to serve it read it, once; null when
+  // it was not read as it stands (or was taken).
+  scoped_refptr<net::HttpResponseHeaders> TakeEntryHeaders();
 
  private:
   bool active() const { return cache_ && enabled_; }
@@ -64,6 +67,7 @@ class HttpCacheTransaction {
   base::Time request_time_;
   // The stored response found for the attempt.
   std::optional<net::HttpCache::Entry> entry_;
+  scoped_refptr<net::HttpResponseHeaders> entry_headers_;
   bool validating_ = false;
   // The response being kept, while it is.
   std::optional<net::HttpCache::Entry> writing_;

@@ -104,11 +104,18 @@ void ParseContentType(std::string_view value, mojom::URLResponseHead* head) {
 }  // namespace
 
 bool ReadResponseHead(std::string_view raw, mojom::URLResponseHead* head) {
+  return ReadResponseHead(raw, nullptr, head);
+}
+
+bool ReadResponseHead(std::string_view raw,
+                      scoped_refptr<net::HttpResponseHeaders> headers,
+                      mojom::URLResponseHead* head) {
   if (!IsStatusLine(raw.substr(0, raw.find('\n'))) ||
       HasNamelessHeaderLine(raw)) {
     return false;
   }
-  head->headers = base::MakeRefCounted<net::HttpResponseHeaders>(raw);
+  head->headers = headers ? std::move(headers)
+                          : base::MakeRefCounted<net::HttpResponseHeaders>(raw);
   head->mime_type.clear();
   head->charset.clear();
   head->content_length = -1;

@@ -13,6 +13,10 @@ namespace network {
 // `head` then unchanged, when the first line is no HTTP status line or a
 // header line has no name (": value").
 bool ReadResponseHead(std::string_view raw, mojom::URLResponseHead* head);
+// The same with `headers` already read from `raw` (null: read here).
+bool ReadResponseHead(std::string_view raw,
+                      scoped_refptr<net::HttpResponseHeaders> headers,
+                      mojom::URLResponseHead* head);
 
 }  // namespace network
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,25 @@ bool HttpCache::Body::Read(int64_t offset, char* buffer, int size) {
     return true;
   }
   return file_.IsValid() && file_.Read(offset, buffer, size) == size;
+}
+
+bool HttpCache::Body::ReadInto(int64_t offset,
+                               size_t size,
+                               std::vector<uint8_t>* out) {
+  if (offset < 0 || offset > size_ ||
+      size > static_cast<size_t>(size_ - offset) ||
+      size > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    return false;
+  }
+  if (bytes_) {
+    const auto* from =
+        reinterpret_cast<const uint8_t*>(bytes_->data() + offset);
+    out->assign(from, from + size);
+    return true;
+  }
+  out->resize(size);
+  return Read(offset, reinterpret_cast<char*>(out->data()),
+              static_cast<int>(size));
 }
 
 HttpCache::Entry::Entry() = default;

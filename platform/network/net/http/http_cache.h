@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/files/file.h"
 #include "platform/base/files/file_path.h"
@@ -47,6 +48,9 @@ class HttpCache : public base::RefCountedThreadSafe<HttpCache> {
     // Copies `size` bytes from `offset` into `buffer`; false when the
     // file would not give them all.
     bool Read(int64_t offset, char* buffer, int size);
+    // Sets `out` to `size` bytes from `offset`: bytes kept in memory are
+    // copied once, with no zero fill first.
+    bool ReadInto(int64_t offset, size_t size, std::vector<uint8_t>* out);
 
    private:
     friend class base::RefCountedThreadSafe<Body>;

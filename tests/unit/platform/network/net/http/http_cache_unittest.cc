@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,31 @@ TEST_P(HttpCacheTest, DropsTheLeastRecentlyUsedPastItsLimit) {
   EXPECT_LE(cache->ComputeSize(), 8 * 160);
   cache->Put("big", MakeEntry(std::string(200, 'x')));
   EXPECT_FALSE(cache->Find("big"));
+}
+
+TEST_P(HttpCacheTest, ReadsPiecesOfABodyInsideItOnly) {
+  auto cache = Make();
+  cache->Put("k", MakeEntry("0123456789"));
+  std::optional<HttpCache::Entry> found = cache->Find("k");
+  ASSERT_TRUE(found);
+  const struct {
+    int64_t offset;
+    size_t size;
+    const char* bytes;  // Null: refused.
+  } kCases[] = {
+      {0, 10, "0123456789"},  {3, 4, "3456"},   {10, 0, ""},
+      {7, 4, nullptr},        {-1, 2, nullptr}, {11, 0, nullptr},
+      {0, SIZE_MAX, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.offset << "+" << c.size);
+    std::vector<uint8_t> out = {'x'};
+    const bool read = found->stored_body->ReadInto(c.offset, c.size, &out);
+    ASSERT_EQ(read, c.bytes != nullptr);
+    if (read) {
+      EXPECT_EQ(std::string(out.begin(), out.end()), c.bytes);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, HttpCacheTest, testing::Bool());
