@@ -26,7 +26,7 @@ import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
 import {
-  documentSheets, mediaEnvironment, substitutedStyleOf,
+  declaredStyleOf, documentSheets, mediaEnvironment, substitutedStyleOf,
 } from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
@@ -200,6 +200,18 @@ function sheetMentions(sheet, word, known, depth = 0) {
   return uses;
 }
 
+// The engine gives tables no minimum width. One of the whole room is the
+// width an automatic table takes anyway (its columns' preferred widths
+// never take it past the room), so it stands as the width.
+function tableMinimum(table) {
+  const declared = declaredStyleOf(table);
+  if (!declared || String(declared.get('min-width') ?? '').trim() !== '100%') {
+    return '';
+  }
+  const width = String(declared.get('width') ?? 'auto').trim();
+  return /^(auto|initial|unset)$/i.test(width) ? 'width:100% !important' : '';
+}
+
 // A sticky box stays where the flow puts it until the page scrolls.
 const kUnscrolledSticky = ['top', 'right', 'bottom', 'left']
   .map((side) => `${side}:auto !important`).join(';');
@@ -272,7 +284,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     const sticky = usesSticky && /sticky/.test(styleOf(node)?.position)
       ? kUnscrolledSticky : '';
     const added = [substituted ? substitutedText(substituted, variables) : '',
-      animated, sticky]
+      animated, sticky, name === 'table' ? tableMinimum(node) : '']
       .filter(Boolean).join(';');
     let styled = false;
     for (const attribute of node.attributes) {

@@ -666,7 +666,8 @@ async function cornerChecks() {
 // where it stands until the page scrolls; gradients blended in another
 // colour space (the direction and the space apart, also through var());
 // a line clamp's box keeps its sizes; an accent colour in another space;
-// decoration lines set alone; a layered rule's overflow.
+// decoration lines set alone; a layered rule's overflow; a table's
+// minimum width.
 async function utilityChecks() {
   const window = await openPage('utilities.html');
   const contents = window.webContents;
@@ -688,6 +689,7 @@ async function utilityChecks() {
   };
   expect('an underline set as its line alone',
     redIn(boxes.lined) - redIn(boxes.unlined) > boxes.lined[2] / 2, true);
+  expect('a table at least as wide as its room', boxes.wide[2], 300);
   // A layered rule's `overflow` comes back as its two halves.
   const [cutX, cutY, , cutHeight] = boxes.cut;
   expect('a layered rule clips its box',
