@@ -173,13 +173,59 @@ const rewrites = [
     // The CSS number formatter: building an `Intl.NumberFormat` loads the
     // locale data, about half of the top level's time.
     file: /cssomnom[\\/]dist[\\/]CSSStyleDeclaration-[^\\/]*\.js$/,
-    from: 'const formatter = new Intl.NumberFormat(',
-    to: 'const formatter = lazyNumberFormat(',
+    from: [
+      'const formatter = new Intl.NumberFormat(',
+      // A sheet's blocks and functions nest as deep as its text says: past
+      // a depth no real sheet reaches, the rest of one is kept flat, as its
+      // plain tokens, instead of overrunning the stack for the whole page.
+      '\tconsumeComponentValue() {\n' +
+      '\t\tconst token = this.consumeToken();\n' +
+      '\t\tif (token.type === "{" || token.type === "[" || token.type === "(") return this.consumeBlock(token);\n' +
+      '\t\tif (token.type === "function") return this.consumeFunction(token);\n',
+    ],
+    to: [
+      'const formatter = lazyNumberFormat(',
+      '\tconsumeComponentValue() {\n' +
+      '\t\tconst token = this.consumeToken();\n' +
+      '\t\tif (vireoClosers[token.type]) return vireoNestedValue(this, token);\n',
+    ],
     prelude:
       'function lazyNumberFormat(locale, options) {\n' +
       '  let made = null;\n' +
       '  return { format: (value) =>\n' +
       '    (made ??= new Intl.NumberFormat(locale, options)).format(value) };\n' +
+      '}\n' +
+      'const vireoClosers = { "{": "}", "[": "]", "(": ")", function: ")" };\n' +
+      'const vireoMaxNesting = 256;\n' +
+      'function vireoNestedValue(parser, token) {\n' +
+      '  const depth = parser.vireoDepth ?? 0;\n' +
+      '  if (depth < vireoMaxNesting) {\n' +
+      '    parser.vireoDepth = depth + 1;\n' +
+      '    try {\n' +
+      '      return token.type === "function" ? parser.consumeFunction(token) : parser.consumeBlock(token);\n' +
+      '    } finally {\n' +
+      '      parser.vireoDepth = depth;\n' +
+      '    }\n' +
+      '  }\n' +
+      '  const node = token.type === "function"\n' +
+      '    ? { type: "function", name: token.value, value: [] }\n' +
+      '    : { type: "simple-block", associatedToken: token, value: [], isClosed: false };\n' +
+      '  const open = [vireoClosers[token.type]];\n' +
+      '  for (;;) {\n' +
+      '    const next = parser.nextToken;\n' +
+      '    if (next.type === "EOF") return node;\n' +
+      '    parser.discardToken();\n' +
+      '    if (next.type === open[open.length - 1]) {\n' +
+      '      open.pop();\n' +
+      '      if (!open.length) {\n' +
+      '        if (node.type === "simple-block") node.isClosed = true;\n' +
+      '        return node;\n' +
+      '      }\n' +
+      '    } else if (vireoClosers[next.type]) {\n' +
+      '      open.push(vireoClosers[next.type]);\n' +
+      '    }\n' +
+      '    node.value.push(next);\n' +
+      '  }\n' +
       '}\n',
   },
   {

@@ -2,7 +2,8 @@
 // through the real executable: every row's computed width and background
 // and its painted pixels agree (layer order, unlayered and important
 // rules across layers, sub-layers, conditions both ways, containers that
-// match, miss, are named otherwise or absent, calc/min/max/clamp widths).
+// match, miss, are named otherwise or absent, calc/min/max/clamp widths,
+// a value nested past any real sheet's depth).
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,9 @@ TEST(PageCascadeAppTest, ComputedStyleAndPaintAgreeOnConditionalRules) {
           "calc: " + narrow_blue + "infinite: " + narrow_blue +
           "viewport: " + narrow_blue + "clamped: " + narrow_blue +
           "inline-em: " + narrow_blue +
-          "layered-box: 50px rgb(0, 128, 0) painted green/white\n")
+          "layered-box: 50px rgb(0, 128, 0) painted green/white\n"
+          "deep: " +
+          green)
       << result.err;
 }
 
