@@ -5,6 +5,7 @@
 // markup laid out: the page's document never holds it.
 import { kFieldTextAttribute } from './spelling-marks.js';
 import { chosenFilesOf } from './file_input.js';
+import { plainColors } from './css-colors.js';
 
 // "<kind> [arrow] [checked] [indeterminate] [disabled] [at=<0..1>] [low|high]
 // [accent=#rrggbb] [swatch=#rrggbb]", on controls whose native look the
@@ -48,7 +49,7 @@ function styleOf(element) {
 
 // `rgb(...)` or `#rrggbb` as #rrggbb; null for anything else.
 function hexColor(text) {
-  const value = String(text || '').trim();
+  const value = plainColors(String(text || '').trim());
   if (/^#[0-9a-f]{6}$/i.test(value)) return value.toLowerCase();
   const match = /^rgba?\(\s*([\d.]+)[\s,]+([\d.]+)[\s,]+([\d.]+)/i.exec(value);
   if (!match) return null;

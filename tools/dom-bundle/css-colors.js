@@ -149,11 +149,63 @@ const kSides = { 'to top': 0, 'to right': 90, 'to bottom': 180,
   'to bottom right': 135, 'to right bottom': 135, 'to bottom left': 225,
   'to left bottom': 225, 'to top left': 315, 'to left top': 315 };
 
+// The host blends stops in sRGB: stops blended in another space get
+// stops between them, mixed in that space, close enough for the eye.
+const kBlendSteps = 8;
+function blendStops(stops, [space, hue]) {
+  const read = stops.map((stop) => {
+    const [color, at] = stop.split('@');
+    return { color: color.split(',').map(Number), at: at === '' ? null : Number(at) };
+  });
+  // Positions left out are spread between their neighbours.
+  if (read[0].at === null) read[0].at = 0;
+  if (read[read.length - 1].at === null) read[read.length - 1].at = 1;
+  for (let i = 1; i < read.length; i++) {
+    if (read[i].at !== null) {
+      read[i].at = Math.max(read[i].at, read[i - 1].at);
+      continue;
+    }
+    let j = i;
+    while (read[j].at === null) j++;
+    const from = read[i - 1].at;
+    const step = (Math.max(read[j].at, from) - from) / (j - i + 1);
+    for (let k = i; k < j; k++) read[k].at = from + step * (k - i + 1);
+  }
+  const how = `in ${space}${hue ? ` ${hue} hue` : ''}`;
+  const out = [];
+  for (let i = 0; i < read.length; i++) {
+    const stop = read[i];
+    out.push(`${stop.color.join(',')}@${stop.at}`);
+    const next = read[i + 1];
+    if (!next || next.at <= stop.at) continue;
+    for (let k = 1; k < kBlendSteps; k++) {
+      const t = k / kBlendSteps;
+      const mixed = mixedColorChannels(
+        `${how}, ${rgbaText(stop.color)} ${(1 - t) * 100}%, ${rgbaText(next.color)}`,
+        anyColor);
+      if (!mixed) break;
+      const at = stop.at + (next.at - stop.at) * t;
+      out.push(`${mixed.map((v, c) => (c < 3 ? Math.round(v) : v)).join(',')}@${at}`);
+    }
+  }
+  stops.splice(0, stops.length, ...out);
+}
+
 // A gradient as the host's image URL: kind;angle;r,g,b,a@stop|...
 function gradientImage(kind, inside) {
   const parts = argumentsOf(inside);
   let angle = 180;
-  const first = parts[0].toLowerCase();
+  // The colour space the stops blend in, apart from the direction.
+  let space = null;
+  const blend = /(?:^|\s)in\s+([a-z0-9-]+)(?:\s+(shorter|longer|increasing|decreasing)\s+hue)?(?=\s|$)/
+    .exec(parts[0].toLowerCase());
+  if (blend) {
+    space = blend.slice(1).filter(Boolean);
+    parts[0] = (parts[0].slice(0, blend.index) +
+      parts[0].slice(blend.index + blend[0].length)).trim();
+    if (!parts[0]) parts.shift();
+  }
+  const first = (parts[0] ?? '').toLowerCase();
   if (kind.includes('linear')) {
     if (first in kSides) {
       angle = kSides[first];
@@ -162,7 +214,7 @@ function gradientImage(kind, inside) {
       angle = hueOf(first);
       parts.shift();
     }
-  } else if (!anyColor(first.split(/\s+/)[0])) {
+  } else if (!anyColor(first.split(/\s+(?![^(]*\))/)[0])) {
     // A radial gradient's shape and position: the centre and the farthest
     // corner are taken.
     parts.shift();
@@ -177,6 +229,7 @@ function gradientImage(kind, inside) {
     stops.push(`${color.join(',')}@${at}`);
   }
   if (stops.length < 1) return null;
+  if (space && space[0] !== 'srgb') blendStops(stops, space);
   const name = kind.replace('-gradient', '');
   return `url("${kGradientScheme}${name};${angle};${stops.join('|')}")`;
 }

@@ -80,15 +80,28 @@ function fontShorthand(value) {
 }
 
 // Values the engine misreads, as values it reads the same: font weights,
-// and header and footer row groups (whose rows it gives no size) as row
-// groups.
+// decoration lines, header and footer row groups (whose rows it gives no size) as row
+// groups, the old flexible box of line clamps as a block, and sticky
+// boxes (which it takes out of the flow) as relative ones, which they
+// are until the page scrolls (layout.js sets their offsets aside).
 function engineValues(text) {
-  if (!/font|-group/i.test(text)) return text;
+  if (!/font|-group|sticky|-box|decoration-line/i.test(text)) return text;
   return text.replace(
-    /(^|[;{\s])(font-weight|font|display)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    /(^|[;{\s])(font-weight|font|display|position|text-decoration-line)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
     (whole, before, name, value, important) => {
       const tail = important ? ' !important' : '';
+      // The engine reads the lines from the shorthand only.
+      if (name.toLowerCase() === 'text-decoration-line') {
+        return `${before}text-decoration:${value}${tail}`;
+      }
+      if (name.toLowerCase() === 'position') {
+        return /^(-webkit-)?sticky$/i.test(value)
+          ? `${before}position:relative${tail}` : whole;
+      }
       if (name.toLowerCase() === 'display') {
+        if (/^-webkit-(box|inline-box)$/i.test(value)) {
+          return `${before}display:${/inline/i.test(value) ? 'inline-block' : 'block'}${tail}`;
+        }
         return /^table-(header|footer)-group$/i.test(value)
           ? `${before}display:table-row-group${tail}` : whole;
       }
@@ -102,11 +115,23 @@ function engineValues(text) {
     });
 }
 
+// The engine reads `overflow` only: the two halves a sheet's rule gives
+// back for it (`overflow: hidden` comes out of a parsed rule as them),
+// when alike, as the shorthand.
+function overflowShorthand(text) {
+  if (!/overflow-y/i.test(text)) return text;
+  return text.replace(
+    /(^|[;{\s])overflow-x\s*:\s*([a-z-]+)\s*(!\s*important)?\s*;\s*overflow-y\s*:\s*([a-z-]+)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    (whole, before, x, xImportant, y, yImportant) =>
+      (x.toLowerCase() === y.toLowerCase() && !xImportant === !yImportant
+        ? `${before}overflow:${x}${xImportant ? ' !important' : ''}` : whole));
+}
+
 // `text` (declarations, or a rule with its selector) with the shorthands
 // written as longhands, `!important` kept, and the values the engine
 // misreads as values it reads.
 export function engineLonghands(text) {
-  text = engineValues(engineBackgrounds(physicalLonghands(text)));
+  text = engineValues(engineBackgrounds(physicalLonghands(overflowShorthand(text))));
   if (!/inset/i.test(text) && !kMath.test(text)) return text;
   return text.replace(
     /(^|[;{\s])(inset(?:-block|-inline)?|margin|padding)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,

@@ -26,7 +26,8 @@ import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
 import {
-  documentSheets, flowSidesUnderRtl, mediaEnvironment, substitutedStyleOf,
+  declaredStyleOf, documentSheets, flowSidesUnderRtl, mediaEnvironment,
+  substitutedStyleOf,
 } from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
@@ -152,6 +153,15 @@ function documentUsesVariables(document) {
   return !!document.querySelector('[style*="var("]');
 }
 
+// Whether any sheet or style attribute of `document` may make a box
+// sticky, whose offsets then wait for a scroll.
+function documentUsesSticky(document) {
+  for (const sheet of pageSheets(document)) {
+    if (sheetMentions(sheet, 'sticky', kStickySheets)) return true;
+  }
+  return !!document.querySelector('[style*="sticky"]');
+}
+
 // The document's sheets and its adopted ones.
 const pageSheets = (document) =>
   [...documentSheets(document), ...adoptedSheetsOf(document)];
@@ -166,29 +176,48 @@ function rulesOf(sheet) {
 }
 
 const kVariableSheets = new WeakMap();
-function sheetUsesVariables(sheet, depth = 0) {
+const kStickySheets = new WeakMap();
+const sheetUsesVariables = (sheet) =>
+  sheetMentions(sheet, 'var(', kVariableSheets);
+function sheetMentions(sheet, word, known, depth = 0) {
   const rules = rulesOf(sheet);
   if (!rules) return false;
   // Kept per sheet while its rule count stays (rules a script edits in
   // place keep their count: rare enough to lay out once more for).
-  const known = kVariableSheets.get(sheet);
-  if (known && known.count === rules.length) return known.uses;
+  const kept = known.get(sheet);
+  if (kept && kept.count === rules.length) return kept.uses;
   let uses = false;
   try {
     for (const rule of rules) {
       if (rule.styleSheet && depth < 16) {
-        uses = sheetUsesVariables(rule.styleSheet, depth + 1);
+        uses = sheetMentions(rule.styleSheet, word, known, depth + 1);
       } else {
-        uses = String(rule.cssText).includes('var(');
+        uses = String(rule.cssText).includes(word);
       }
       if (uses) break;
     }
   } catch {
     uses = false;
   }
-  kVariableSheets.set(sheet, { count: rules.length, uses });
+  known.set(sheet, { count: rules.length, uses });
   return uses;
 }
+
+// The engine gives tables no minimum width. One of the whole room is the
+// width an automatic table takes anyway (its columns' preferred widths
+// never take it past the room), so it stands as the width.
+function tableMinimum(table) {
+  const declared = declaredStyleOf(table);
+  if (!declared || String(declared.get('min-width') ?? '').trim() !== '100%') {
+    return '';
+  }
+  const width = String(declared.get('width') ?? 'auto').trim();
+  return /^(auto|initial|unset)$/i.test(width) ? 'width:100% !important' : '';
+}
+
+// A sticky box stays where the flow puts it until the page scrolls.
+const kUnscrolledSticky = ['top', 'right', 'bottom', 'left']
+  .map((side) => `${side}:auto !important`).join(';');
 
 // Kept by the list, which stands while the element's style does, for the
 // sheets' `variables`.
@@ -214,6 +243,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   // Styles first: a layout sees the transitions its changes start.
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
+  const usesSticky = documentUsesSticky(document);
   const variables = usesVariables ? sheetVariables(document) : null;
   const ownStyles = usesVariables || flowSidesUnderRtl(document);
   const elements = [];
@@ -255,8 +285,10 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
       ? plainColors(hooks.animatedDeclarations(node)) : '';
+    const sticky = usesSticky && /sticky/.test(styleOf(node)?.position)
+      ? kUnscrolledSticky : '';
     const added = [substituted ? substitutedText(substituted, variables) : '',
-      animated]
+      animated, sticky, name === 'table' ? tableMinimum(node) : '']
       .filter(Boolean).join(';');
     let styled = false;
     for (const attribute of node.attributes) {

@@ -662,6 +662,61 @@ async function cornerChecks() {
   window.destroy();
 }
 
+// What utility-class sheets write: a sticky bar stays in the flow and
+// where it stands until the page scrolls; gradients blended in another
+// colour space (the direction and the space apart, also through var());
+// a line clamp's box keeps its sizes; an accent colour in another space;
+// decoration lines set alone; a layered rule's overflow; a table's
+// minimum width.
+async function utilityChecks() {
+  const window = await openPage('utilities.html');
+  const contents = window.webContents;
+  const image = await contents.capturePage();
+  const boxes = await contents.mainFrame.runScriptInWindow(`Object.fromEntries(
+    [...document.querySelectorAll('[id]')].map((e) => {
+      const r = e.getBoundingClientRect();
+      return [e.id, [r.left, r.top, r.width, r.height].map(Math.round)];
+    }))`);
+  const redIn = ([left, top, width, height]) => {
+    let count = 0;
+    for (let y = top; y < top + height; y++) {
+      for (let x = left; x < left + width; x++) {
+        const value = pixel(image, x, y);
+        if (((value >> 16) & 255) > 200 && ((value >> 8) & 255) < 80) count++;
+      }
+    }
+    return count;
+  };
+  expect('an underline set as its line alone',
+    redIn(boxes.lined) - redIn(boxes.unlined) > boxes.lined[2] / 2, true);
+  expect('a table at least as wide as its room', boxes.wide[2], 300);
+  // A layered rule's `overflow` comes back as its two halves.
+  const [cutX, cutY, , cutHeight] = boxes.cut;
+  expect('a layered rule clips its box',
+    [redIn(boxes.cut) > 0, redIn([cutX + 52, cutY, 100, cutHeight])], [true, 0]);
+  const near = (point, rgb, within = 6) => {
+    const value = pixel(image, ...point);
+    const channels = [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+    return channels.every((c, i) => Math.abs(c - rgb[i]) <= within);
+  };
+  const kPoints = [
+    ['sticky bar spans the row', [790, 10], [0, 0, 255]],
+    ['sticky bar between its items', [400, 10], [238, 238, 238]],
+    ['oklab blend starts red', [1, 35], [255, 0, 0]],
+    // Half way in oklab, not sRGB's (128, 0, 128).
+    ['oklab blend half way', [400, 35], [140, 83, 162]],
+    ['radial centre', [20, 70], [255, 0, 0], 16],
+    ['radial corner', [1, 51], [0, 0, 255], 40],
+    ['line clamp width', [99, 90], [0, 255, 0]],
+    ['past the line clamp', [101, 90], [255, 255, 255]],
+    ['an oklch accent', [boxes.accent[0] + 3, boxes.accent[1] + 3], [255, 0, 0], 40],
+  ];
+  for (const [name, point, rgb, within] of kPoints) {
+    expect(name, near(point, rgb, within), true);
+  }
+  window.destroy();
+}
+
 // The page has the focus only while its window is the active one; a
 // background page has no window to ask.
 async function focusChecks() {
@@ -703,7 +758,7 @@ async function withoutFrameChecks() {
 const halves = {
   layout: [boxChecks, sheetChecks, flexChecks, resetChecks, sizingChecks,
     variableChecks, effectChecks, transformChecks, placeholderChecks,
-    controlChecks, filterChecks, mathChecks],
+    controlChecks, filterChecks, mathChecks, utilityChecks],
   images: [svgImageChecks, backgroundChecks, lateImageChecks, imageChecks,
     inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks],
