@@ -167,7 +167,7 @@ class PageBrowser {
     // given; first it sends the two values, for the main side to send back.
     control_->DeliverMessage(
         false, "frame",
-        Text("1 0 0 -\nfile:///bench/page.html\n<script>\n"
+        Text("1 0 0 nodeIntegration\nfile:///bench/page.html\n<script>\n"
              "const { ipc } = require('vireo');\n"
              "ipc.on('echo', (event, value) => ipc.send('echoed', value));\n"
              "ipc.on('port', (event) => {\n"

@@ -138,7 +138,7 @@ class PageBrowser {
     }
     control_->DeliverMessage(
         false, "frame",
-        Text("1 0 0 -\nfile:///bench/page.html\n<script>\n"
+        Text("1 0 0 nodeIntegration\nfile:///bench/page.html\n<script>\n"
              "const { ipc } = require('vireo');\n"
              "const values = { small: 'x'.repeat(" +
              std::to_string(kSmallSize - 4) + "), large: new Uint8Array(" +
