@@ -4,29 +4,10 @@
 // holding a math function (the engine splits their values at spaces);
 // `background` (see background-longhands.js).
 import { engineBackgrounds } from './background-longhands.js';
-import { logicalLonghands } from './logical-longhands.js';
+import { logicalLonghands, splitValues as values } from './logical-longhands.js';
 
 const kSides = ['top', 'right', 'bottom', 'left'];
 const kMath = /\b(calc|min|max|clamp)\(/i;
-
-// Space-separated values, keeping functions (calc(), var()) whole.
-function values(text) {
-  const out = [];
-  let depth = 0;
-  let current = '';
-  for (const c of text.trim()) {
-    if (c === '(') depth++;
-    if (c === ')') depth--;
-    if (/\s/.test(c) && depth === 0) {
-      if (current) out.push(current);
-      current = '';
-    } else {
-      current += c;
-    }
-  }
-  if (current) out.push(current);
-  return out;
-}
 
 // The longhand declarations of shorthand `name` with `value`, or null.
 export function insetLonghands(name, value) {
