@@ -197,7 +197,7 @@ export function spaceColorChannels(text) {
 }
 
 // The top-level comma-separated parts of a function's arguments.
-function argumentsOf(text) {
+export function argumentsOf(text) {
   const parts = [];
   let depth = 0;
   let start = 0;

@@ -3,7 +3,9 @@
 // other colour forms become `rgba()`, and gradients become images of a
 // scheme the host paints (kGradientScheme, page_gradients.h).
 import colorNames from 'color-name';
-import { mixedColorChannels, spaceColorChannels } from './css-color-spaces.js';
+import {
+  argumentsOf, mixedColorChannels, spaceColorChannels,
+} from './css-color-spaces.js';
 
 export const kGradientScheme = 'vireo-gradient:';
 
@@ -125,23 +127,6 @@ function plainMixes(text) {
       (channels ? rgbaText(channels) : `color-mix(${inside})`);
     at = end + 1;
   }
-}
-
-// The top-level comma-separated parts of a function's arguments.
-function argumentsOf(text) {
-  const parts = [];
-  let depth = 0;
-  let start = 0;
-  for (let i = 0; i < text.length; i++) {
-    if (text[i] === '(') depth++;
-    else if (text[i] === ')') depth--;
-    else if (text[i] === ',' && depth === 0) {
-      parts.push(text.slice(start, i).trim());
-      start = i + 1;
-    }
-  }
-  parts.push(text.slice(start).trim());
-  return parts;
 }
 
 const kSides = { 'to top': 0, 'to right': 90, 'to bottom': 180,

@@ -7,18 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ui/gfx/codec/codec_input.h"
 #include "platform/ui/gfx/codec/jpeg_codec.h"
 #include "platform/ui/gfx/codec/pixel_conversion.h"
 #include "platform/ui/gfx/codec/png_codec.h"
 
 namespace gfx {
 namespace {
-
-bool StartsWith(std::span<const uint8_t> input, const char* signature) {
-  const size_t length = std::strlen(signature);
-  return input.size() >= length &&
-         std::memcmp(input.data(), signature, length) == 0;
-}
 
 bool SizeFits(int width, int height) {
   return width > 0 && height > 0 &&
@@ -46,20 +41,6 @@ SkBitmap DecodeWebP(std::span<const uint8_t> input) {
     PremultiplyRow(out + row * stride, width);
   }
   return bitmap;
-}
-
-struct GifInput {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-};
-
-int ReadGif(GifFileType* file, GifByteType* to, int length) {
-  auto* input = static_cast<GifInput*>(file->UserData);
-  const size_t count =
-      std::min<size_t>(length, input->bytes.size() - input->at);
-  std::memcpy(to, input->bytes.data() + input->at, count);
-  input->at += count;
-  return static_cast<int>(count);
 }
 
 // The first frame over the logical screen, transparent where it paints

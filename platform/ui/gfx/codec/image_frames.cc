@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/gfx/codec/codec_input.h"
 #include "platform/ui/gfx/codec/image_decoder.h"
 #include "platform/ui/gfx/codec/pixel_conversion.h"
 
@@ -19,12 +20,6 @@ constexpr int kDelayForShortMs = 100;
 
 int PlayedDuration(int ms) {
   return ms <= kShortestDelayMs ? kDelayForShortMs : ms;
-}
-
-bool StartsWith(std::span<const uint8_t> input, const char* signature) {
-  const size_t length = std::strlen(signature);
-  return input.size() >= length &&
-         std::memcmp(input.data(), signature, length) == 0;
 }
 
 // Whether `frames` more frames of `width` x `height` keep the whole
@@ -48,20 +43,6 @@ bool CopyOut(const SkBitmap& canvas, SkBitmap* out) {
                 size_t{4} * canvas.width());
   }
   return true;
-}
-
-struct GifInput {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-};
-
-int ReadGif(GifFileType* file, GifByteType* to, int length) {
-  auto* input = static_cast<GifInput*>(file->UserData);
-  const size_t count =
-      std::min<size_t>(length, input->bytes.size() - input->at);
-  std::memcpy(to, input->bytes.data() + input->at, count);
-  input->at += count;
-  return static_cast<int>(count);
 }
 
 // Reads one image's indexes, rows in display order.
