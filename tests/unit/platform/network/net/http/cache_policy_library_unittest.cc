@@ -7,7 +7,8 @@
 // a lifetime nor a validator, a redirect, a HEAD or POST response and one
 // varying on "*" are not kept here; a Date before the response's arrival
 // counts in its age here; must-revalidate holds back only stale responses
-// here; Pragma in a response means nothing here.
+// here; Pragma in a response means nothing here; a response stale by
+// exactly a request's max-stale is taken here (the package wants less).
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,8 @@ TEST(CachePolicyLibraryTest, StorabilityAndFreshnessAsTheCacheLibrary) {
        "Cache-Control: max-age=30\r\n", 31},
       {"GET", 200, date + "Cache-Control: max-age=60\r\n", "",
        "Cache-Control: min-fresh=30\r\n", 20},
+      {"GET", 200, date + "Cache-Control: max-age=60\r\n", "",
+       "Cache-Control: min-fresh=30\r\n", 30},
       {"GET", 200, date + "Cache-Control: max-age=60\r\n", "",
        "Cache-Control: min-fresh=30\r\n", 31},
       {"GET", 200, date + "Cache-Control: max-age=60\r\n", "",
