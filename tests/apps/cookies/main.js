@@ -276,6 +276,14 @@ const checks = {
     const ses = session.fromPartition('clearing');
     const { cookies } = ses;
     const names = async () => (await cookies.get({})).map((c) => c.name);
+    // The media device ids' salt goes with every clearing of cookies.
+    const salt = () =>
+      process._linkedBinding('session_test').mediaSalt(ses);
+    const salts = [salt()];
+    const saltChanged = () => {
+      salts.push(salt());
+      return salts.at(-1) !== salts.at(-2);
+    };
     const fill = async () => {
       await cookies.set({ url: 'http://a.test/', name: 'a', value: '1' });
       await cookies.set({ url: 'http://b.test/', name: 'b', value: '1' });
@@ -287,15 +295,20 @@ const checks = {
     assert.strictEqual(await ses.clearStorageData(
       { origin: 'http://a.test', storages: ['cookies'] }), undefined);
     assert.deepStrictEqual(await names(), ['b', 's']);
+    assert.ok(saltChanged(), 'an origin\'s cookies');
     // An origin that is no URL text names nothing; other kinds leave the
     // cookies.
     await fill();
     await ses.clearStorageData({ origin: 5 });
+    salts.push(salt());
     await ses.clearStorageData({ storages: ['localstorage', 'nonsense'] });
     await ses.clearStorageData({ storages: [] });
+    assert.ok(!saltChanged(), 'other kinds');
     assert.deepStrictEqual(await names(), ['b', 's', 'a', 'd']);
     await ses.clearStorageData();
     assert.deepStrictEqual(await names(), []);
+    assert.ok(saltChanged(), 'everything');
+    assert.ok(salts.every((one) => one.length > 0));
     assert.strictEqual(ses.flushStorageData(), undefined);
   },
 

@@ -29,10 +29,11 @@ const server = http.createServer((req, res) => {
 
 // Runs one load of the session; resolves with the body and whether a
 // login question came (answered with the right credentials).
-function load(ses, path) {
+function load(ses, path, options = {}) {
   return new Promise((resolve) => {
     const got = { body: '', asked: 0 };
-    const loader = net.createUrlLoader({ url: base + path, session: ses });
+    const loader = net.createUrlLoader({ url: base + path, session: ses,
+      ...options });
     loader.on('login', (event, info, answer) => {
       got.asked++;
       event.preventDefault();
@@ -277,8 +278,11 @@ const checks = {
     assert.strictEqual(log.currentlyLogging, false);
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'net-log-'));
     const file = path.join(dir, 'log.json');
-    // The credentials the login answers with, as the header carries them.
+    // The credentials the login answers with, as the header carries them,
+    // and a cookie the loads send.
     const secret = Buffer.from('user:secret').toString('base64');
+    const cookie = 'crumb-7f3a9c';
+    await ses.cookies.set({ url: base, name: 'jar', value: cookie });
     for (const [args, message] of [
       [[''], 'The path of the log file must not be empty'],
       [[file, { captureMode: 'all' }], 'Invalid capture mode for logs'],
@@ -288,7 +292,7 @@ const checks = {
         message });
     }
     await assert.rejects(log.stopLogging(), { message: 'No log is being taken.' });
-    // [capture mode, whether credentials show, whether bytes do]
+    // [capture mode, whether credentials and cookies show, whether bytes do]
     for (const [captureMode, shown, bytes] of [
       ['everything', true, true],
       ['includeSensitive', true, false],
@@ -299,7 +303,10 @@ const checks = {
       assert.throws(() => log.startLogging(file),
         { message: 'The network log is already running' });
       assert.strictEqual(await started, undefined);
-      assert.strictEqual((await load(ses, '/auth')).body, 'welcome');
+      seen.length = 0;
+      assert.strictEqual((await load(ses, '/auth',
+        { useSessionCookies: true })).body, 'welcome');
+      assert.strictEqual(seen.at(-1).cookie, `jar=${cookie}`);
       assert.strictEqual(await log.stopLogging(), undefined);
       assert.strictEqual(log.currentlyLogging, false);
       const text = fs.readFileSync(file, 'utf8');
@@ -314,6 +321,10 @@ const checks = {
       assert.ok(sent.some((event) =>
         event.params.headers.some((line) => line.startsWith('GET /auth'))));
       assert.strictEqual(text.includes(secret), shown, captureMode);
+      // The Cookie line is there in every mode; its value only when shown.
+      assert.ok(sent.some((event) => event.params.headers.some((line) =>
+        /^cookie: /i.test(line))), captureMode);
+      assert.strictEqual(text.includes(cookie), shown, captureMode);
       const received = parsed.events.filter((event) =>
         types[event.type] === 'SOCKET_BYTES_RECEIVED');
       assert.strictEqual(received.some((event) =>

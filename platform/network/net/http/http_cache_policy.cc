@@ -232,8 +232,10 @@ bool IsFresh(const HttpRequestHeaders& request,
       max_age && age > base::Seconds(*max_age)) {
     return false;
   }
+  // Fresh for at least min-fresh seconds more: a lifetime no less than the
+  // age plus them.
   if (std::optional<int64_t> min_fresh = Seconds(asked, "min-fresh");
-      min_fresh && age + base::Seconds(*min_fresh) >= lifetime) {
+      min_fresh && age + base::Seconds(*min_fresh) > lifetime) {
     return false;
   }
   if (age < lifetime) {

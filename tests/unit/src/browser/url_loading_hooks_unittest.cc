@@ -21,6 +21,7 @@
 #include "src/browser/app_browser_process.h"
 #include "src/browser/browser_names.h"
 #include "src/browser/process_guarded_file_loader_factory.h"
+#include "src/common/build_flags.h"
 
 namespace vireo {
 namespace {
@@ -224,6 +225,60 @@ TEST(UrlLoadingHooksTest, PersistentContextsGetFilePathsThatFollowTheSetting) {
     AppBrowserContext::DestroyAll();
     task_environment.RunUntilIdle();
   }
+  base::CommandLine::Reset();
+  base::PathService::ResetForTesting();
+}
+
+// Only a persistent partition's context gets the cache size of the
+// switch, cookie values encrypted as build flag 2 says, and session cookies
+// neither restored nor kept; one in memory keeps the defaults.
+TEST(UrlLoadingHooksTest,
+     CacheSizeAndCookieEncryptionGoToPersistentContextsOnly) {
+  base::test::TaskEnvironment task_environment;
+  base::ScopedTempDir root;
+  ASSERT_TRUE(root.CreateUniqueTempDir());
+  base::PathService::ResetForTesting();
+  ASSERT_TRUE(
+      base::PathService::Override(kSessionDataDirPathKey, root.GetPath()));
+  const char* argv[] = {"vireo", "--disk-cache-size=5000000"};
+  base::CommandLine::Reset();
+  base::CommandLine::Init(2, argv);
+  const bool built_flag = BuildFlagEncryptsCookies();
+  struct Case {
+    bool in_memory;
+    bool flag;
+    int32_t cache_size;
+    bool encrypted;
+  };
+  const Case kCases[] = {
+      {false, true, 5000000, true},
+      {false, false, 5000000, false},
+      {true, true, 0, false},
+      {true, false, 0, false},
+  };
+  AppBrowserProcess process;
+  process.InitPreferences();
+  AppBrowserClient client;
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(testing::Message() << "in memory " << test_case.in_memory
+                                    << ", flag " << test_case.flag);
+    SetBuildFlagForTesting(2, test_case.flag);
+    AppBrowserContext* context =
+        AppBrowserContext::ForPartition("records", test_case.in_memory, {});
+    network::mojom::NetworkContextParams params;
+    params.restore_old_session_cookies = true;
+    params.persist_session_cookies = true;
+    client.ConfigureNetworkContextParams(context, test_case.in_memory, &params);
+    EXPECT_EQ(params.http_cache_max_size, test_case.cache_size);
+    EXPECT_EQ(params.enable_encrypted_cookies, test_case.encrypted);
+    if (!test_case.in_memory) {
+      EXPECT_FALSE(params.restore_old_session_cookies);
+      EXPECT_FALSE(params.persist_session_cookies);
+    }
+  }
+  SetBuildFlagForTesting(2, built_flag);
+  AppBrowserContext::DestroyAll();
+  task_environment.RunUntilIdle();
   base::CommandLine::Reset();
   base::PathService::ResetForTesting();
 }
