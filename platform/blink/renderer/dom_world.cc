@@ -47,6 +47,22 @@ DomWorld* CallingWorld(v8::Isolate* isolate) {
   return world;
 }
 
+// The world whose wrapper an interceptor's holder is. An interceptor runs
+// in its caller's context, so a same-origin opener reading its popup's
+// nodes would otherwise get wrappers of its own world for the popup's
+// objects (`body.ownerDocument !== document` there), where accessors,
+// which run in their own context, give the popup's.
+DomWorld* HolderWorld(v8::Isolate* isolate, v8::Local<v8::Object> holder) {
+  v8::Local<v8::Context> current = isolate->GetCurrentContext();
+  v8::Local<v8::Context> home;
+  if (holder->GetCreationContext().ToLocal(&home) && home != current) {
+    if (DomWorld* world = DomWorld::From(home)) {
+      return world;
+    }
+  }
+  return DomWorld::From(current);
+}
+
 // Calls `function` of the realm with `receiver` and `args` (all hidden) on
 // behalf of `world`, answering the result in the world; rethrows there
 // what the realm threw.
@@ -1163,7 +1179,7 @@ void DomWorld::Construct(const v8::FunctionCallbackInfo<v8::Value>& info) {
 void DomWorld::NamedGet(v8::Local<v8::Name> name,
                         const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  DomWorld* world = HolderWorld(isolate, info.Holder());
   if (!world || !name->IsString()) {
     return;
   }
@@ -1230,7 +1246,7 @@ v8::Local<v8::Object> HiddenDataMap(DomWorld* world,
 void DomWorld::NamedQuery(v8::Local<v8::Name> name,
                           const v8::PropertyCallbackInfo<v8::Integer>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  DomWorld* world = HolderWorld(isolate, info.Holder());
   v8::Local<v8::Object> hidden =
       HiddenDataMap(world, info.Data(), info.Holder());
   if (hidden.IsEmpty()) {
@@ -1247,7 +1263,7 @@ void DomWorld::NamedQuery(v8::Local<v8::Name> name,
 void DomWorld::NamedDelete(v8::Local<v8::Name> name,
                            const v8::PropertyCallbackInfo<v8::Boolean>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  DomWorld* world = HolderWorld(isolate, info.Holder());
   v8::Local<v8::Object> hidden =
       HiddenDataMap(world, info.Data(), info.Holder());
   if (hidden.IsEmpty()) {
@@ -1264,7 +1280,7 @@ void DomWorld::NamedDelete(v8::Local<v8::Name> name,
 // static
 void DomWorld::NamedEnumerate(const v8::PropertyCallbackInfo<v8::Array>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  DomWorld* world = HolderWorld(isolate, info.Holder());
   v8::Local<v8::Object> hidden =
       HiddenDataMap(world, info.Data(), info.Holder());
   if (hidden.IsEmpty()) {
@@ -1285,7 +1301,7 @@ void DomWorld::NamedSet(v8::Local<v8::Name> name,
                         v8::Local<v8::Value> value,
                         const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  DomWorld* world = HolderWorld(isolate, info.Holder());
   if (!world || !name->IsString()) {
     return;
   }
@@ -1327,7 +1343,7 @@ void DomWorld::NamedSet(v8::Local<v8::Name> name,
 void DomWorld::IndexedGet(uint32_t index,
                           const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  DomWorld* world = DomWorld::From(isolate->GetCurrentContext());
+  DomWorld* world = HolderWorld(isolate, info.Holder());
   if (!world) {
     return;
   }

@@ -106,7 +106,10 @@ app.whenReady().then(async () => {
       window.w3 = window.open('/other.html', 'other'); w3.opener === window`,
     true, 'w3.document.title === "other" && w3.loaded === 1',
     '[w3.twice(21), w3.document.getElementById("p").textContent, ' +
-      'w3.location.pathname, w3.name, w3.document.defaultView === w3]'],
+      'w3.location.pathname, w3.name, w3.document.defaultView === w3, ' +
+      '[w3.document.body.ownerDocument, ' +
+      'w3.document.getElementById("p").ownerDocument.defaultView.document]' +
+      '.every((d) => d === w3.document)]'],
     ['another origin leaves only the proxy', `
       window.w4 = window.open('${far}/far.html'); w4.secret = 1; true`, true,
     'w4.document === undefined && !w4.closed', `new Promise((resolve) => {
@@ -142,7 +145,7 @@ app.whenReady().then(async () => {
   const expected = {
     'about:blank body append, kept by its commit': 'added',
     'same-origin page loads and is reachable': [42, 'other', '/other.html',
-      'other', true],
+      'other', true, true],
     'another origin leaves only the proxy': ['far got hi undefined null null',
       far, true,
       true, 'undefined', 'function',
