@@ -92,6 +92,26 @@ const scripts = {
     onconnect = ({ ports: [port] }) => {
       port.onmessage = async ({ data }) => port.postMessage(await keep(data));
     };`,
+  // A connection it holds hears a window's version change, and closing it
+  // lets the upgrade go on.
+  '/holder.js': `let heard = null;
+    onconnect = ({ ports: [port] }) => {
+      port.onmessage = async ({ data }) => {
+        if (data === 'heard') {
+          port.postMessage(heard);
+          return;
+        }
+        const db = await new Promise((resolve) => {
+          const request = indexedDB.open('versions');
+          request.onsuccess = () => resolve(request.result);
+        });
+        db.onversionchange = ({ oldVersion, newVersion }) => {
+          heard = [oldVersion, newVersion];
+          db.close();
+        };
+        port.postMessage(db.version);
+      };
+    };`,
   // Its sockets open for its origin.
   '/socket.js': `onconnect = (event) => {
       const [port] = event.ports;
@@ -196,6 +216,26 @@ app.whenReady().then(async () => {
         'from the worker')`),
       await kept(other, ['get', 'window'], null)],
     ['put', 'from a window', 'put', 'from the worker', null]);
+    // The worker's hold may reach the browser after the window's upgrade:
+    // each round upgrades again until the worker heard one.
+    expect('its connections hear version changes', await run(a, `
+      const worker = new SharedWorker('/holder.js');
+      for (let round = 0; round < 20; ++round) {
+        const held = await ask(worker, 'hold');
+        const upgraded = await new Promise((resolve) => {
+          const request = indexedDB.open('versions', held + 1);
+          request.onsuccess = () => {
+            request.result.close();
+            resolve(request.result.version);
+          };
+          request.onblocked = () => resolve('blocked');
+        });
+        const heard = await ask(worker, 'heard');
+        if (heard || upgraded === 'blocked') {
+          return [heard[1] - heard[0], heard[1] === upgraded];
+        }
+      }
+      return 'never heard'`), [1, true]);
     const sockets = await startServer();
     // The session's request handlers see its sockets' handshakes.
     session.fromPartition('').webRequest.onBeforeSendHeaders(
