@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the native-image decoders, as the image module's
-// buffer and data-URL factories do: PNG, then JPEG, then raw pixels. Input:
-// one byte choosing the raw width and height (0-15 each), then the bytes.
-// Decoded images are encoded again, as `toPNG` and `toJPEG` would.
+// buffer and data-URL factories do: PNG, then JPEG, then raw pixels; and
+// to the animated-image reader a page's images go through. Input: one byte
+// choosing the raw width and height (0-15 each), then the bytes. Decoded
+// images are encoded again, as `toPNG` and `toJPEG` would.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "platform/ui/gfx/codec/image_frames.h"
 #include "platform/ui/gfx/codec/jpeg_codec.h"
 #include "platform/ui/gfx/codec/png_codec.h"
 #include "src/types/image/image_decoders.h"
@@ -22,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gfx::ImageSkia image;
   vireo::DecodeBytesIntoImage(&image, bytes, width, height, 1.0);
   vireo::DecodeJpegIntoImage(&image, bytes, 2.0);
+  gfx::DecodeImageFrames(bytes);
   for (const gfx::ImageSkiaRep& rep : image.image_reps()) {
     std::vector<uint8_t> out;
     gfx::PNGCodec::EncodeBGRASkBitmap(rep.GetBitmap(), false, &out);

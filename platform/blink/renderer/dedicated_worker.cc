@@ -293,6 +293,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       base::OnceCallback<void(FetchAnswer)> done) override {
     UsePolicy(&params);
     const int id = next_fetch_id_++;
+    std::string initiator_type = params.initiator_type;
     std::unique_ptr<network::SimpleURLLoader> loader =
         terminated_ ? nullptr
                     : PageFetch::StartFrameLoad(
@@ -305,7 +306,8 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       std::move(done).Run(std::move(failed));
       return;
     }
-    fetches_.emplace(id, Fetch{std::move(loader), std::move(done)});
+    fetches_.emplace(id, Fetch{std::move(loader), std::move(done),
+                               std::move(initiator_type)});
   }
   // The worker's caches are its owner document's.
   void DidRequestWorkerCache(
@@ -348,7 +350,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
           if (self && success) {
             auto found = self->piece_fetches_.find(id);
             if (found != self->piece_fetches_.end()) {
-              self->ReportTiming(found->second->loader());
+              self->ReportTiming(found->second->loader(), "fetch");
             }
           }
           std::move(end).Run(success);
@@ -509,7 +511,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   }
   // The worker's IndexedDB is its page's, for the page's origin.
   void DidRequestWorkerIndexedDB(
-      base::OnceCallback<void(PageIndexedDB*, int)> call) override {
+      base::OnceCallback<void(WorkerIndexedDBService*, int)> call) override {
     std::move(call).Run(terminated_ ? nullptr : frame_->indexed_db(),
                         indexed_db_key_);
   }
@@ -553,6 +555,7 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
   struct Fetch {
     std::unique_ptr<network::SimpleURLLoader> loader;
     base::OnceCallback<void(FetchAnswer)> done;
+    std::string initiator_type;
   };
   // A script's load through the frame's subresource factories (or one of
   // this origin's object URLs); `done` gets its text, or null when it did
@@ -638,12 +641,13 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
     }
     Fetch fetch = std::move(found->second);
     fetches_.erase(found);
-    ReportTiming(fetch.loader.get());
+    ReportTiming(fetch.loader.get(), fetch.initiator_type);
     std::move(fetch.done).Run(std::move(answer));
   }
-  // A fetch of the worker ended with a response: its entry joins the
-  // worker's own timeline, as the page's fetches join the page's.
-  void ReportTiming(const network::SimpleURLLoader* loader) {
+  // A fetch or XMLHttpRequest of the worker ended with a response: its
+  // entry joins the worker's own timeline, as the page's join the page's.
+  void ReportTiming(const network::SimpleURLLoader* loader,
+                    const std::string& initiator_type) {
     if (!loader || !loader->ResponseInfo() || !thread_ || terminated_) {
       return;
     }
@@ -653,10 +657,11 @@ class DedicatedWorkerRegistry::Worker : public WorkerThreadDelegate {
       return;
     }
     thread_->PostTaskToGlobalScope(base::BindOnce(
-        [](ResourceTimingFacts facts, WorkerGlobalScope* scope) {
-          scope->AddResourceTiming(facts);
+        [](ResourceTimingFacts facts, std::string initiator_type,
+           WorkerGlobalScope* scope) {
+          scope->AddResourceTiming(facts, initiator_type);
         },
-        std::move(*facts)));
+        std::move(*facts), initiator_type));
   }
 
   void OnLoaded(std::unique_ptr<std::string> body) {

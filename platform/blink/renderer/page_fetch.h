@@ -58,6 +58,8 @@ struct FetchParams {
   // A worker's body that comes as its stream gives it: its owner makes
   // the upload (see WorkerThreadDelegate::DidPushWorkerUpload).
   bool stream_upload = false;
+  // What a worker's timeline names the load's initiator.
+  std::string initiator_type = "fetch";
 };
 
 // What the load answered: `error` set when it failed, else the response

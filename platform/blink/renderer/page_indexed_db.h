@@ -17,6 +17,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/indexed_db/indexed_db_ipc.h"
+#include "platform/blink/renderer/worker_indexed_db_service.h"
 #include "platform/mojo/bindings/associated.h"
 
 namespace blink {
@@ -33,12 +34,12 @@ class WebLocalFrame;
 // opaque origin gets a SecurityError from `open`. Each world holds its own
 // copy of the databases it opened, as another document would. Lives with
 // its frame, on its thread.
-class PageIndexedDB {
+class PageIndexedDB : public WorkerIndexedDBService {
  public:
   explicit PageIndexedDB(WebLocalFrame* frame);
   PageIndexedDB(const PageIndexedDB&) = delete;
   PageIndexedDB& operator=(const PageIndexedDB&) = delete;
-  ~PageIndexedDB();
+  ~PageIndexedDB() override;
 
   // Puts the interfaces, made on first use, on the global of `context`,
   // a world of the frame's current document.
@@ -59,31 +60,28 @@ class PageIndexedDB {
       const mojom::IndexedDBStoredDatabase& database);
   static std::span<const char* const> InterfaceNames();
 
-  // What a dedicated worker of the document (`worker`, its owner's key)
-  // asks for its own world, on this thread: the same calls the natives
-  // make, for the document's origin.
-  using WorkerEvents = base::RepeatingCallback<void(uint32_t kind,
-                                                    const std::string& name,
-                                                    uint64_t old_version,
-                                                    uint64_t new_version)>;
-  // False (no database) when there is none or the origin may not have one.
+  // WorkerIndexedDBService: what a dedicated worker of the document
+  // (`worker`, its owner's key) asks for its own world, on this thread:
+  // the same calls the natives make, for the document's origin.
   bool OpenForWorker(const std::string& name,
-                     mojom::IndexedDBStoredDatabase* database);
-  std::vector<mojom::IndexedDBDatabaseInfo> ListForWorker();
+                     mojom::IndexedDBStoredDatabase* database) override;
+  std::vector<mojom::IndexedDBDatabaseInfo> ListForWorker() override;
   void CommitForWorker(uint64_t base,
                        uint64_t version,
                        const std::string& name,
                        const std::string& schema,
-                       std::vector<mojom::IndexedDBWrite> writes);
-  void RemoveForWorker(const std::string& name);
-  void HoldForWorker(int worker, const std::string& name, uint64_t connections);
+                       std::vector<mojom::IndexedDBWrite> writes) override;
+  void RemoveForWorker(const std::string& name) override;
+  void HoldForWorker(int worker,
+                     const std::string& name,
+                     uint64_t connections) override;
   // The document's other worlds hear the version change first.
   void UpgradeForWorker(const std::string& name,
                         uint64_t old_version,
                         uint64_t new_version,
                         base::OnceClosure done,
-                        int worker);
-  void ListenForWorker(int worker, WorkerEvents events);
+                        int worker) override;
+  void ListenForWorker(int worker, WorkerEvents events) override;
   // The worker ended: what it held is let go.
   void DropWorker(int worker);
 

@@ -210,57 +210,6 @@ void SetNumber(v8::Local<v8::Context> context,
   SetField(context, facts, name, v8::Number::New(context->GetIsolate(), value));
 }
 
-// The protocol of a response's status line, as the timeline names it.
-std::string ProtocolOf(const network::mojom::URLResponseHead* head) {
-  if (!head || !head->headers) {
-    return std::string();
-  }
-  const std::string& line = head->headers->GetStatusLine();
-  if (line.starts_with("HTTP/1.1")) {
-    return "http/1.1";
-  }
-  if (line.starts_with("HTTP/1.0")) {
-    return "http/1.0";
-  }
-  if (line.starts_with("HTTP/2")) {
-    return "h2";
-  }
-  return std::string();
-}
-
-// Whether the document of `origin` may see the detail of a response from
-// `url`: its own origin's, or one whose Timing-Allow-Origin names it (or
-// says "*").
-bool TimingAllowed(const std::string& origin,
-                   const GURL& url,
-                   const network::mojom::URLResponseHead* head) {
-  if (url::Origin::Create(url).Serialize() == origin && origin != "null") {
-    return true;
-  }
-  std::string allowed;
-  if (!head || !head->headers ||
-      !head->headers->GetNormalizedHeader("Timing-Allow-Origin", &allowed)) {
-    return false;
-  }
-  size_t start = 0;
-  while (start <= allowed.size()) {
-    size_t end = allowed.find(',', start);
-    if (end == std::string::npos) {
-      end = allowed.size();
-    }
-    std::string item = allowed.substr(start, end - start);
-    const size_t first = item.find_first_not_of(" \t");
-    const size_t last = item.find_last_not_of(" \t");
-    item = first == std::string::npos ? std::string()
-                                      : item.substr(first, last - first + 1);
-    if (item == "*" || (item == origin && origin != "null")) {
-      return true;
-    }
-    start = end + 1;
-  }
-  return false;
-}
-
 // Calls the library's `name` with the document's window first.
 void CallWithWindow(WebLocalFrame* frame,
                     const char* name,
@@ -286,39 +235,6 @@ void InstallPerformanceTimeline(v8::Local<v8::Context> context) {
   v8::TryCatch try_catch(context->GetIsolate());
   static constexpr NativeMethod kMethods[] = {{"watch", &Watch}};
   MakePageScriptClass(context, nullptr, kMethods, kTimelineSource).IsEmpty();
-}
-
-std::optional<ResourceTimingFacts> ResourceTimingOf(
-    const std::string& origin,
-    const network::SimpleURLLoader& loader) {
-  const network::SimpleURLLoader::Timing& timing = loader.timing();
-  if (timing.start.is_null() || timing.initial_url.SchemeIs("data")) {
-    return std::nullopt;
-  }
-  const network::mojom::URLResponseHead* head = loader.ResponseInfo();
-  const GURL& url = loader.GetFinalURL();
-  // The status shows for a response the page may read.
-  const bool readable =
-      (url::Origin::Create(url).Serialize() == origin && origin != "null") ||
-      (head && head->response_type == network::mojom::FetchResponseType::kCors);
-  ResourceTimingFacts facts;
-  facts.url = timing.initial_url.spec();
-  facts.start = Milliseconds(timing.start);
-  facts.end =
-      Milliseconds(timing.end.is_null() ? base::TimeTicks::Now() : timing.end);
-  facts.allowed = TimingAllowed(origin, url, head);
-  if (timing.redirects > 0) {
-    facts.redirect_end = Milliseconds(timing.last_redirect);
-  }
-  facts.response_start = Milliseconds(timing.response_start);
-  facts.transfer = static_cast<double>(timing.encoded_data_length);
-  facts.encoded = static_cast<double>(timing.encoded_body_length);
-  facts.decoded = static_cast<double>(timing.decoded_body_length);
-  facts.protocol = ProtocolOf(head);
-  if (readable && head) {
-    facts.status = head->headers ? head->headers->response_code() : 200;
-  }
-  return facts;
 }
 
 v8::Local<v8::Object> ResourceTimingFactsToV8(v8::Local<v8::Context> context,

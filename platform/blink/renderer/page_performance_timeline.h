@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/blink/public/common/loader/resource_timing.h"
+
 namespace network {
 class SimpleURLLoader;
 }
@@ -27,30 +29,6 @@ void InstallPerformanceTimeline(v8::Local<v8::Context> context);
 // The document just made hears how the browser loaded it: `line` is the
 // facts' timing line (see WebContentsImpl's commit).
 void InstallNavigationTiming(WebLocalFrame* frame, const std::string& line);
-
-// What a resource entry tells of one load: times in milliseconds of the
-// monotonic clock, detail (`allowed`) and status (0 unless readable) as
-// the loading document's origin may see them.
-struct ResourceTimingFacts {
-  std::string url;
-  double start = 0;
-  double end = 0;
-  double redirect_end = 0;  // 0 without redirects.
-  double response_start = 0;
-  bool allowed = false;
-  double transfer = 0;
-  double encoded = 0;
-  double decoded = 0;
-  std::string protocol;
-  int status = 0;
-};
-
-// The facts of a load that ended with a response, for a document or
-// worker of `origin` (serialized); nothing for a load the timeline leaves
-// out.
-std::optional<ResourceTimingFacts> ResourceTimingOf(
-    const std::string& origin,
-    const network::SimpleURLLoader& loader);
 
 // The facts as the timeline's scripts read them, times less `shift`.
 v8::Local<v8::Object> ResourceTimingFactsToV8(v8::Local<v8::Context> context,

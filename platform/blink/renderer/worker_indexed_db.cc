@@ -236,14 +236,15 @@ namespace {
 
 // Runs `fill` with the page's IndexedDB on its thread and waits for it;
 // false when the worker is being ended meanwhile (its script stops).
-bool CallAndWait(WorkerGlobalScope* scope,
-                 v8::Isolate* isolate,
-                 std::shared_ptr<Wait> wait,
-                 base::OnceCallback<void(PageIndexedDB*, Wait*)> fill) {
+bool CallAndWait(
+    WorkerGlobalScope* scope,
+    v8::Isolate* isolate,
+    std::shared_ptr<Wait> wait,
+    base::OnceCallback<void(WorkerIndexedDBService*, Wait*)> fill) {
   scope->CallIndexedDB(base::BindOnce(
       [](std::shared_ptr<Wait> wait,
-         base::OnceCallback<void(PageIndexedDB*, Wait*)> fill,
-         PageIndexedDB* indexed_db, int /*worker*/) {
+         base::OnceCallback<void(WorkerIndexedDBService*, Wait*)> fill,
+         WorkerIndexedDBService* indexed_db, int /*worker*/) {
         if (indexed_db) {
           std::move(fill).Run(indexed_db, wait.get());
         }
@@ -268,13 +269,14 @@ void WorkerIndexedDB::Open(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   auto wait = std::make_shared<Wait>();
   // The one blocking call: the database as the browser keeps it.
-  if (!CallAndWait(
-          self->scope_, isolate, wait,
-          base::BindOnce(
-              [](std::string name, PageIndexedDB* indexed_db, Wait* wait) {
-                wait->found = indexed_db->OpenForWorker(name, &wait->database);
-              },
-              TextOf(isolate, info[0])))) {
+  if (!CallAndWait(self->scope_, isolate, wait,
+                   base::BindOnce(
+                       [](std::string name, WorkerIndexedDBService* indexed_db,
+                          Wait* wait) {
+                         wait->found =
+                             indexed_db->OpenForWorker(name, &wait->database);
+                       },
+                       TextOf(isolate, info[0])))) {
     return;
   }
   if (!wait->found) {
@@ -291,10 +293,11 @@ void WorkerIndexedDB::List(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Context> context = isolate->GetCurrentContext();
   auto wait = std::make_shared<Wait>();
-  if (!CallAndWait(self->scope_, isolate, wait,
-                   base::BindOnce([](PageIndexedDB* indexed_db, Wait* wait) {
-                     wait->infos = indexed_db->ListForWorker();
-                   }))) {
+  if (!CallAndWait(
+          self->scope_, isolate, wait,
+          base::BindOnce([](WorkerIndexedDBService* indexed_db, Wait* wait) {
+            wait->infos = indexed_db->ListForWorker();
+          }))) {
     return;
   }
   v8::Local<v8::Array> list =
@@ -346,8 +349,8 @@ void WorkerIndexedDB::Commit(const v8::FunctionCallbackInfo<v8::Value>& info) {
   // In order with the worker's other calls; nothing waits for it.
   self->scope_->CallIndexedDB(base::BindOnce(
       [](uint64_t base, uint64_t version, std::string name, std::string schema,
-         std::vector<mojom::IndexedDBWrite> writes, PageIndexedDB* indexed_db,
-         int /*worker*/) {
+         std::vector<mojom::IndexedDBWrite> writes,
+         WorkerIndexedDBService* indexed_db, int /*worker*/) {
         if (indexed_db) {
           indexed_db->CommitForWorker(base, version, name, schema,
                                       std::move(writes));
@@ -360,7 +363,7 @@ void WorkerIndexedDB::Commit(const v8::FunctionCallbackInfo<v8::Value>& info) {
 // static
 void WorkerIndexedDB::Remove(const v8::FunctionCallbackInfo<v8::Value>& info) {
   From(info)->scope_->CallIndexedDB(base::BindOnce(
-      [](std::string name, PageIndexedDB* indexed_db, int /*worker*/) {
+      [](std::string name, WorkerIndexedDBService* indexed_db, int /*worker*/) {
         if (indexed_db) {
           indexed_db->RemoveForWorker(name);
         }
@@ -375,8 +378,8 @@ void WorkerIndexedDB::Hold(const v8::FunctionCallbackInfo<v8::Value>& info) {
     return;
   }
   From(info)->scope_->CallIndexedDB(base::BindOnce(
-      [](std::string name, uint64_t connections, PageIndexedDB* indexed_db,
-         int worker) {
+      [](std::string name, uint64_t connections,
+         WorkerIndexedDBService* indexed_db, int worker) {
         if (indexed_db) {
           indexed_db->HoldForWorker(worker, name, connections);
         }
@@ -402,8 +405,8 @@ void WorkerIndexedDB::Upgrade(const v8::FunctionCallbackInfo<v8::Value>& info) {
   self->scope_->CallIndexedDB(base::BindOnce(
       [](std::string name, uint64_t old_version, uint64_t new_version,
          scoped_refptr<base::SingleThreadTaskRunner> worker_runner,
-         base::WeakPtr<WorkerIndexedDB> weak, int id, PageIndexedDB* indexed_db,
-         int worker) {
+         base::WeakPtr<WorkerIndexedDB> weak, int id,
+         WorkerIndexedDBService* indexed_db, int worker) {
         if (!indexed_db) {
           return;
         }
@@ -451,8 +454,8 @@ void WorkerIndexedDB::Events(const v8::FunctionCallbackInfo<v8::Value>& info) {
   base::WeakPtr<WorkerIndexedDB> weak = self->weak_factory_.GetWeakPtr();
   self->scope_->CallIndexedDB(base::BindOnce(
       [](scoped_refptr<base::SingleThreadTaskRunner> worker_runner,
-         base::WeakPtr<WorkerIndexedDB> weak, PageIndexedDB* indexed_db,
-         int worker) {
+         base::WeakPtr<WorkerIndexedDB> weak,
+         WorkerIndexedDBService* indexed_db, int worker) {
         if (!indexed_db) {
           return;
         }

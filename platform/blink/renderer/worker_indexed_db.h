@@ -16,15 +16,16 @@ namespace blink {
 
 class WorkerGlobalScope;
 
-// A dedicated worker's IndexedDB: `indexedDB` and the `IDB*` interfaces,
-// made on first use by the page's IndexedDB bundle run in the worker,
-// over natives that hand each call to the page's IndexedDB on its thread
-// (PageIndexedDB's worker calls): the page's origin and store, the worker
-// one more world holding its own copy of what it opened. Opening and
-// listing block the worker until the page's thread answers (they give up
-// when the worker is ended). A worker of an opaque origin (a `data:` one)
-// gets a SecurityError from `open`. Lives on the worker's thread, owned by
-// its global scope.
+// A dedicated or shared worker's IndexedDB: `indexedDB` and the `IDB*`
+// interfaces, made on first use by the page's IndexedDB bundle run in the
+// worker, over natives that hand each call to its owner's databases on
+// the owner's thread (a WorkerIndexedDBService): a dedicated worker's
+// page's origin and store, the worker one more world holding its own copy
+// of what it opened; a shared worker's script's origin, through the
+// browser. Opening and listing block the worker until the owner's thread
+// answers (they give up when the worker is ended). A worker of an opaque
+// origin (a `data:` one) gets a SecurityError from `open`. Lives on the
+// worker's thread, owned by its global scope.
 class WorkerIndexedDB {
  public:
   // `scope` owns this.

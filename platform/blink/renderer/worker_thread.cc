@@ -598,7 +598,7 @@ void WorkerThread::OnWebLock(uint32_t id, std::vector<std::string> items) {
 }
 
 void WorkerThread::OnIndexedDBCall(
-    base::OnceCallback<void(PageIndexedDB*, int)> call) {
+    base::OnceCallback<void(WorkerIndexedDBService*, int)> call) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (!delegate_ || !running_) {
     std::move(call).Run(nullptr, 0);
@@ -1103,12 +1103,10 @@ v8::MaybeLocal<v8::Function> WorkerGlobalScope::InstallDedicatedGlobals(
   InstallWorkerCacheStorage(context, this, &CacheCallback);
   InstallPageWebApis(context);
   InstallWorkerBroadcastChannel(context);
-  // A shared worker has no page to keep its databases: rather than
-  // databases that are lost with it, none.
-  if (params_.kind != ExecutionContextKind::kSharedWorker) {
-    indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
-    indexed_db_->Install(context);
-  }
+  // A dedicated worker's databases are its page's; a shared worker's the
+  // browser's for its script's origin.
+  indexed_db_ = std::make_unique<WorkerIndexedDB>(this);
+  indexed_db_->Install(context);
   InstallFileSystemAccess(context);
   InstallStorageManager(context);
   return handle_scope.Escape(dispatch.As<v8::Function>());
@@ -1320,7 +1318,7 @@ void WorkerGlobalScope::PostWebLock(uint32_t id,
 }
 
 void WorkerGlobalScope::CallIndexedDB(
-    base::OnceCallback<void(PageIndexedDB*, int)> call) {
+    base::OnceCallback<void(WorkerIndexedDBService*, int)> call) {
   owner_runner_->PostTask(
       FROM_HERE,
       base::BindOnce(&WorkerThread::OnIndexedDBCall, owner_, std::move(call)));
@@ -1757,7 +1755,8 @@ void WorkerGlobalScope::SetOnLine(bool online) {
   }
 }
 
-void WorkerGlobalScope::AddResourceTiming(const ResourceTimingFacts& facts) {
+void WorkerGlobalScope::AddResourceTiming(const ResourceTimingFacts& facts,
+                                          const std::string& initiator_type) {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   if (add_resource_timing_.IsEmpty() || context_.IsEmpty() || closing_) {
     return;
@@ -1773,7 +1772,7 @@ void WorkerGlobalScope::AddResourceTiming(const ResourceTimingFacts& facts) {
   const double shift =
       (base::TimeTicks::Now() - base::TimeTicks()).InMillisecondsF() - now;
   v8::Local<v8::Value> argv[] = {
-      V8Text(isolate_, facts.url), V8Text(isolate_, "fetch"),
+      V8Text(isolate_, facts.url), V8Text(isolate_, initiator_type),
       ResourceTimingFactsToV8(context, facts, shift)};
   add_resource_timing_.Get(isolate_)
       ->Call(context, v8::Undefined(isolate_), 3, argv)
@@ -1990,6 +1989,7 @@ void WorkerGlobalScope::RequestStartCallback(
     const auto* bytes = static_cast<const uint8_t*>(store->Data());
     params.body = std::vector<uint8_t>(bytes, bytes + store->ByteLength());
   }
+  params.initiator_type = "xmlhttprequest";
   const int id = scope->next_fetch_id_++;
   PendingFetch& pending = scope->fetches_[id];
   pending.done.Reset(isolate, info[4].As<v8::Function>());

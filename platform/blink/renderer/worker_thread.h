@@ -52,7 +52,7 @@ class MultiIsolatePlatform;
 namespace blink {
 
 class DevToolsAgent;
-class PageIndexedDB;
+class WorkerIndexedDBService;
 class WorkerIndexedDB;
 class PreloadRealmGlobalScope;
 class ServiceWorkerContextProxy;
@@ -271,7 +271,7 @@ class WorkerThreadDelegate {
   // with its page's IndexedDB and the worker's key there; with null when
   // there is none.
   virtual void DidRequestWorkerIndexedDB(
-      base::OnceCallback<void(PageIndexedDB*, int)> call) {
+      base::OnceCallback<void(WorkerIndexedDBService*, int)> call) {
     std::move(call).Run(nullptr, 0);
   }
   // A BroadcastChannel message the worker posted on the channel `name`
@@ -373,7 +373,8 @@ class WorkerThread {
   void OnSocketEvent(int id, std::vector<SocketEventValue> values);
   void OnBroadcast(std::string name, std::string data);
   void OnWebLock(uint32_t id, std::vector<std::string> items);
-  void OnIndexedDBCall(base::OnceCallback<void(PageIndexedDB*, int)> call);
+  void OnIndexedDBCall(
+      base::OnceCallback<void(WorkerIndexedDBService*, int)> call);
   void OnFetchAnswered(int id, FetchAnswer answer);
   void OnPieceFetchRequest(int id, FetchParams params);
   void OnFetchPieceRead(int id);
@@ -481,9 +482,10 @@ class WorkerGlobalScope {
                            std::vector<uint8_t> data);
   // A dedicated worker's navigator follows its page's network state.
   void SetOnLine(bool online);
-  // A fetch the worker's owner made for it ended: its resource entry
-  // joins the worker's timeline.
-  void AddResourceTiming(const ResourceTimingFacts& facts);
+  // A fetch or XMLHttpRequest (`initiator_type`) the worker's owner made
+  // for it ended: its resource entry joins the worker's timeline.
+  void AddResourceTiming(const ResourceTimingFacts& facts,
+                         const std::string& initiator_type);
   // An event of the worker's WebSocket `id`.
   void DidReceiveSocketEvent(int id,
                              const std::vector<SocketEventValue>& values);
@@ -508,7 +510,8 @@ class WorkerGlobalScope {
   // Sends a web-lock request of the worker to its owner.
   void PostWebLock(uint32_t id, std::vector<std::string> items);
   // Runs `call` on the owner's thread (see DidRequestWorkerIndexedDB).
-  void CallIndexedDB(base::OnceCallback<void(PageIndexedDB*, int)> call);
+  void CallIndexedDB(
+      base::OnceCallback<void(WorkerIndexedDBService*, int)> call);
   // Set once the worker is being ended: a blocking wait gives up.
   bool terminating() const { return terminating_->load(); }
 

@@ -14,7 +14,9 @@
 #include "platform/base/no_destructor.h"
 #include "platform/base/strings/utf_string_conversions.h"
 #include "platform/base/task/sequenced_task_runner.h"
+#include "platform/blink/public/common/loader/resource_timing.h"
 #include "platform/content/browser/cache_storage/cache_storage_context.h"
+#include "platform/content/browser/indexed_db/indexed_db_host.h"
 #include "platform/content/browser/render_process_host_impl.h"
 #include "platform/content/common/embedded_worker_ipc.h"
 #include "platform/content/public/browser/browser_context.h"
@@ -268,6 +270,8 @@ class Worker : public mojom::EmbeddedWorkerChannel,
   std::unique_ptr<mojo::BinderMapWithContext<const SharedWorkerInfo&>> binders_;
   // One connector for every socket pipe of the worker, which go with it.
   std::unique_ptr<blink::mojom::WebSocketConnector> socket_connector_;
+  // The worker's databases; what it held is let go with it.
+  std::unique_ptr<IndexedDBHost> indexed_db_;
   mojo::ReceiverSet<blink::mojom::WebSocketConnector> socket_receivers_;
   mojo::Remote<mojom::EmbeddedWorkerChannel> client_;
   mojo::Receiver<mojom::EmbeddedWorkerChannel> receiver_{this};
@@ -497,7 +501,7 @@ void Worker::Deliver(mojom::EmbeddedWorkerMessage message) {
 
 void Worker::BindInterface(const std::string& name,
                            mojo::ScopedMessagePipeHandle pipe) {
-  // The caches and sockets of the worker's own origin.
+  // The caches, databases and sockets of the worker's own origin.
   if (!pipe.is_valid()) {
     return;
   }
@@ -507,6 +511,16 @@ void Worker::BindInterface(const std::string& name,
       partition->GetCacheStorageContext()->BindForOrigin(
           origin_,
           mojo::PendingReceiver<blink::mojom::CacheStorage>(std::move(pipe)));
+    }
+    return;
+  }
+  // The databases windows of the origin see, kept alike.
+  if (name == blink::mojom::IndexedDB::Name_) {
+    if (StoragePartition* partition =
+            key_.session->GetDefaultStoragePartition()) {
+      indexed_db_ = std::make_unique<IndexedDBHost>(
+          origin_, partition->GetIndexedDBContextImpl(),
+          mojo::PendingReceiver<blink::mojom::IndexedDB>(std::move(pipe)));
     }
     return;
   }
@@ -622,16 +636,28 @@ void Worker::OnFetched(uint32_t request_id,
   }
   std::unique_ptr<ScriptFetch> owned = std::move(found->second);
   fetches_.erase(found);
+  const network::mojom::URLResponseHead* head = owned->loader->ResponseInfo();
   mojom::EmbeddedWorkerMessage answer;
   answer.notice = Notice::kFetchAnswer;
   answer.version_id = id_;
   answer.line = request_id;
-  const network::mojom::URLResponseHead* head = owned->loader->ResponseInfo();
   if (!body || !head ||
       url::Origin::Create(owned->loader->GetFinalURL()).Serialize() !=
           key_.origin) {
     answer.first = "Failed to fetch";
   } else {
+    // Its resource entry first, as a document of the worker's origin
+    // would see it.
+    if (std::optional<blink::ResourceTimingFacts> facts =
+            blink::ResourceTimingOf(key_.origin, *owned->loader);
+        facts && client_.is_bound()) {
+      mojom::EmbeddedWorkerMessage timing;
+      timing.notice = Notice::kFetchTiming;
+      timing.version_id = id_;
+      timing.line = request_id;
+      timing.first = blink::ResourceTimingFactsToText(*facts);
+      client_->Deliver(std::move(timing));
+    }
     // A file or an embedder's scheme may answer without a status.
     const net::HttpResponseHeaders* headers = head->headers.get();
     answer.level =

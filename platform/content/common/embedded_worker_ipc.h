@@ -70,8 +70,12 @@ enum class EmbeddedWorkerNotice : uint32_t {
   // final URL, then each header's name and value, a line each; `third`
   // the body.
   kFetchAnswer = 17,
+  // Browser to renderer, before a fetch's answer: fetch `line` ended with
+  // a response whose resource timing facts are `first` (see
+  // blink::ResourceTimingFactsToText), as the worker's origin may see them.
+  kFetchTiming = 18,
 };
-inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 18;
+inline constexpr uint32_t kEmbeddedWorkerNoticeCount = 19;
 
 struct EmbeddedWorkerMessage {
   EmbeddedWorkerNotice notice = EmbeddedWorkerNotice::kAttach;

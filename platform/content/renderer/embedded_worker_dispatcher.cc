@@ -14,10 +14,12 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/devtools/devtools_session.h"
 #include "platform/blink/public/common/file_system_access/file_system_access_ipc.h"
+#include "platform/blink/public/common/loader/resource_timing.h"
 #include "platform/blink/renderer/broadcast_channels.h"
 #include "platform/blink/renderer/main_thread_isolate.h"
 #include "platform/blink/renderer/page_websocket.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/shared_worker_indexed_db.h"
 #include "platform/blink/renderer/worker_thread.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/network/url/origin.h"
@@ -144,6 +146,7 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     }
     const uint32_t id = next_fetch_++;
     fetches_[id] = std::move(done);
+    initiators_[id] = params.initiator_type;
     SendFetch(id, params);
   }
   void DidRequestWorkerPieceFetch(int piece_id,
@@ -170,9 +173,27 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
           std::move(sink.end).Run(true);
         },
         std::move(sink));
+    initiators_[id] = params.initiator_type;
     SendFetch(id, params);
   }
+  // A fetch's resource entry joins the worker's timeline before its
+  // answer arrives.
+  void DidFetchTiming(const mojom::EmbeddedWorkerMessage& message) {
+    auto found = initiators_.find(message.line);
+    std::optional<blink::ResourceTimingFacts> facts =
+        blink::ResourceTimingFactsFromText(message.first);
+    if (found == initiators_.end() || !facts) {
+      return;
+    }
+    thread_->PostTaskToGlobalScope(base::BindOnce(
+        [](blink::ResourceTimingFacts facts, std::string initiator_type,
+           blink::WorkerGlobalScope* scope) {
+          scope->AddResourceTiming(facts, initiator_type);
+        },
+        std::move(*facts), found->second));
+  }
   void DidFetch(mojom::EmbeddedWorkerMessage message) {
+    initiators_.erase(message.line);
     auto found = fetches_.find(message.line);
     if (found == fetches_.end()) {
       return;
@@ -221,6 +242,28 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
     }
     file_system_->Call(operation, std::move(arguments), std::move(data),
                        std::move(done));
+  }
+  // A shared worker's databases: the browser serves them for its script's
+  // origin, over a connection it asks for once.
+  void DidRequestWorkerIndexedDB(
+      base::OnceCallback<void(blink::WorkerIndexedDBService*, int)> call)
+      override {
+    if (!shared_) {
+      WorkerThreadDelegate::DidRequestWorkerIndexedDB(std::move(call));
+      return;
+    }
+    if (!indexed_db_) {
+      mojo::PendingRemote<blink::mojom::IndexedDB> pending;
+      mojom::EmbeddedWorkerMessage request;
+      request.notice = mojom::EmbeddedWorkerNotice::kGetInterface;
+      request.version_id = version_id_;
+      request.first = blink::mojom::IndexedDB::Name_;
+      request.pipe = pending.InitWithNewPipeAndPassReceiver().PassPipe();
+      owner_->Report(std::move(request));
+      indexed_db_ =
+          std::make_unique<blink::SharedWorkerIndexedDB>(std::move(pending));
+    }
+    std::move(call).Run(indexed_db_.get(), 1);
   }
   // A shared worker's caches: the browser binds them for its origin.
   void DidRequestWorkerCache(
@@ -378,9 +421,12 @@ class EmbeddedWorkerDispatcher::Worker : public blink::WorkerThreadDelegate {
       scripts_;
   uint32_t next_script_ = 1;
   std::map<uint32_t, base::OnceCallback<void(blink::FetchAnswer)>> fetches_;
+  // What each fetch's entry names its initiator.
+  std::map<uint32_t, std::string> initiators_;
   uint32_t next_fetch_ = 1;
   mojo::Remote<blink::mojom::FileSystemAccessHost> file_system_;
   mojo::Remote<blink::mojom::CacheStorage> caches_;
+  std::unique_ptr<blink::SharedWorkerIndexedDB> indexed_db_;
   std::unique_ptr<blink::PageWebSockets> sockets_;
   // The worker's socket ids, to the ids of `sockets_`.
   std::map<int, int> socket_ids_;
@@ -440,6 +486,13 @@ void EmbeddedWorkerDispatcher::Deliver(mojom::EmbeddedWorkerMessage message) {
       auto found = workers_.find(message.version_id);
       if (found != workers_.end()) {
         found->second->DidFetch(std::move(message));
+      }
+      return;
+    }
+    case mojom::EmbeddedWorkerNotice::kFetchTiming: {
+      auto found = workers_.find(message.version_id);
+      if (found != workers_.end()) {
+        found->second->DidFetchTiming(message);
       }
       return;
     }

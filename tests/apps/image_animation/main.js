@@ -1,5 +1,5 @@
-// Animated images in pages through real renderers: a two-frame GIF, red
-// then green, captured while it plays under each image animation policy,
+// Animated images in pages through real renderers: a two-frame GIF (and
+// an animated PNG), red then green, captured while it plays under each image animation policy,
 // with and without the file's looping, while hidden, offscreen and after a
 // change of policy on a running page. Prints "FAILED <name>: <why>" for each check
 // that does not hold, then exits 1.
@@ -72,10 +72,52 @@ function gif(width, height, colours, delay, loops) {
   return Buffer.from(bytes);
 }
 
-function pageOf(image) {
+// An animated PNG of `width` x `height` showing each colour of `colours`
+// in turn for `delay` hundredths of a second, played `plays` times (0:
+// without end).
+function apng(width, height, colours, delay, plays) {
+  const crcTable = [];
+  for (let n = 0; n < 256; n++) {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    crcTable.push(c >>> 0);
+  }
+  const crc = (bytes) => {
+    let c = 0xFFFFFFFF;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 255] ^ (c >>> 8);
+    return (c ^ 0xFFFFFFFF) >>> 0;
+  };
+  const u32 = (value) => [value >>> 24, (value >>> 16) & 255,
+    (value >>> 8) & 255, value & 255];
+  const chunks = [Buffer.from([0x89, 0x50, 0x4E, 0x47, 13, 10, 26, 10])];
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type), Buffer.from(data)]);
+    chunks.push(Buffer.from(u32(data.length)), body,
+      Buffer.from(u32(crc(body))));
+  };
+  chunk('IHDR', [...u32(width), ...u32(height), 8, 2, 0, 0, 0]);
+  chunk('acTL', [...u32(colours.length), ...u32(plays)]);
+  let sequence = 0;
+  colours.forEach((colour, index) => {
+    chunk('fcTL', [...u32(sequence++), ...u32(width), ...u32(height),
+      ...u32(0), ...u32(0), 0, delay, 0, 100, 0, 0]);
+    const rows = [];
+    for (let y = 0; y < height; y++) {
+      rows.push(0);
+      for (let x = 0; x < width; x++) rows.push(...colour);
+    }
+    const data = [...require('zlib').deflateSync(Buffer.from(rows))];
+    if (index === 0) chunk('IDAT', data);
+    else chunk('fdAT', [...u32(sequence++), ...data]);
+  });
+  chunk('IEND', []);
+  return Buffer.concat(chunks);
+}
+
+function pageOf(image, type = 'gif') {
   return 'data:text/html,' + encodeURIComponent(
     '<style>body { margin: 0; } img { position: absolute; left: 10px; ' +
-    'top: 10px; width: 20px; height: 20px; }</style><img src="data:image/gif;' +
+    `top: 10px; width: 20px; height: 20px; }</style><img src="data:image/${type};` +
     'base64,' + image.toString('base64') + '">');
 }
 
@@ -153,6 +195,26 @@ const checks = {
         expect(`${name}: stays green`, await colours(contents), ['green']);
       } else {
         expect(`${name}: stays red`, await colours(contents), ['red']);
+      }
+      window.destroy();
+    }
+  },
+
+  // An animated PNG plays as a GIF does: without end, or its one play.
+  async 'animated PNG'() {
+    for (const [name, plays, wanted] of [['looping', 0, 'loops'],
+      ['one play', 1, 'ends']]) {
+      const window = new WebPageWindow({ show: false, width: 200,
+        height: 200, useContentSize: true });
+      window.showInactive();
+      const contents = window.webContents;
+      await load(contents, pageOf(apng(20, 20, [kRed, kGreen], 10, plays),
+        'png'));
+      expect(`${name}: green`, await until(contents, 'green'), true);
+      if (wanted === 'loops') {
+        expect(`${name}: red again`, await until(contents, 'red'), true);
+      } else {
+        expect(`${name}: stays green`, await colours(contents), ['green']);
       }
       window.destroy();
     }

@@ -50,6 +50,22 @@ fetch('/data').then((r) => r.text()).then(() => new Promise((resolve) => {
 })).then(() => { window.fetched = true; });
 </script>`;
 
+// A worker's fetch and XMLHttpRequest of `/data` and `/xhr` (with
+// `query`), then the entries its timeline has.
+const timedLoads = `async function timedLoads(query) {
+  await (await fetch('/data?' + query)).text();
+  await new Promise((resolve) => {
+    const xhr = new XMLHttpRequest();
+    xhr.open('GET', '/xhr?' + query);
+    xhr.onloadend = resolve;
+    xhr.send();
+  });
+  return performance.getEntriesByType('resource').map((e) => [
+    new URL(e.name).pathname + new URL(e.name).search, e.initiatorType,
+    e.responseStatus, e.encodedBodySize,
+    e.startTime > 0 && e.startTime <= e.responseEnd]);
+}`;
+
 const bodies = {
   '/page': () => page(),
   '/second': () => '<p>second</p>',
@@ -75,6 +91,12 @@ const bodies = {
       (performance.clearResourceTimings(),
       performance.getEntriesByType('resource').length)]);
   };`,
+  '/loads.js': () => `${timedLoads}
+    onmessage = async () => postMessage(await timedLoads('dedicated'));`,
+  '/shared.js': () => `${timedLoads}
+    onconnect = ({ ports: [port] }) => {
+      port.onmessage = async () => port.postMessage(await timedLoads('shared'));
+    };`,
 };
 const types = { css: 'text/css', js: 'text/javascript', png: 'image/png' };
 
@@ -274,6 +296,22 @@ async function workerChecks(contents) {
   })`);
   expect('worker entries', seen, [[1, `${self()}/data?worker`, 'fetch', true,
     true, true, 9, true, 200, 'http/1.1', true, 0], 0]);
+  // A dedicated worker's XMLHttpRequest, and a shared worker's loads
+  // (which the browser makes for it), join the worker's own timeline.
+  const loads = await run(contents, `Promise.all([
+    new Promise((resolve) => {
+      const worker = new Worker('/loads.js');
+      worker.onmessage = ({ data }) => resolve(data);
+      worker.postMessage('go');
+    }),
+    new Promise((resolve) => {
+      const worker = new SharedWorker('/shared.js');
+      worker.port.onmessage = ({ data }) => resolve(data);
+      worker.port.postMessage('go');
+    })])`);
+  const entries = (query) => [['/data?' + query, 'fetch', 200, 9, true],
+    ['/xhr?' + query, 'xmlhttprequest', 200, 8, true]];
+  expect('worker loads', loads, [entries('dedicated'), entries('shared')]);
 }
 
 async function typeChecks(contents) {

@@ -1,5 +1,6 @@
 // Shared workers: windows of one origin reach one worker through their
-// ports, another origin or name gets its own, refusals and load failures
+// ports, another origin or name gets its own, its databases are its
+// origin's, refusals and load failures
 // reach the page, and the worker's process ends with the last document
 // connected to it. Prints "FAILED <name>: <why>" for each check that does
 // not hold, then exits 1.
@@ -15,11 +16,40 @@ const expect = (name, actual, expected) => {
   if (a !== e) failures.push(`${name}: ${a}, expected ${e}`);
 };
 
+// Puts `value` under `key` of the database "kept" (op "put"), or reads
+// `key` (op "get"), in a connection closed after it: the next one reads
+// the database from the browser again.
+const keep = `async function keep([op, key, value]) {
+  const db = await new Promise((resolve, reject) => {
+    const request = indexedDB.open('kept', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('kv');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  const tx = db.transaction('kv', op === 'put' ? 'readwrite' : 'readonly');
+  const read = op === 'put' ? tx.objectStore('kv').put(value, key)
+    : tx.objectStore('kv').get(key);
+  await new Promise((resolve) => { tx.oncomplete = resolve; });
+  db.close();
+  return op === 'put' ? 'put' : read.result ?? null;
+}`;
 const page = `<!doctype html><script>
   window.ask = (worker, message = 'count') => new Promise((resolve) => {
     worker.port.onmessage = ({ data }) => resolve(data);
     worker.port.postMessage(message);
   });
+  ${keep}
+  // Reads until the read gives \`wanted\`: another process's commit may
+  // reach the browser a moment later.
+  window.awaitKept = async (read, wanted) => {
+    let value;
+    for (let i = 0; i < 50; ++i) {
+      value = await read();
+      if (value === wanted) break;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return value;
+  };
 </script><p>shared</p>`;
 const scripts = {
   '/counter.js': `importScripts('helper.js');
@@ -45,7 +75,7 @@ const scripts = {
     });`,
   '/twice.mjs': 'export const twice = (n) => n * 2;',
   // Its console reaches the windows connected to it; its caches are its
-  // origin's; it has no databases (none would outlive it).
+  // origin's.
   '/storage.js': `onconnect = (event) => {
       const [port] = event.ports;
       port.onmessage = async ({ data }) => {
@@ -55,6 +85,31 @@ const scripts = {
         await cache.put('/helper.js', new Response(data));
         port.postMessage([had, await (await caches.match('/helper.js')).text(),
           (await caches.keys()).includes('kept'), typeof indexedDB]);
+      };
+    };`,
+  // Its databases are its origin's, as its windows see them.
+  '/databases.js': `${keep}
+    onconnect = ({ ports: [port] }) => {
+      port.onmessage = async ({ data }) => port.postMessage(await keep(data));
+    };`,
+  // A connection it holds hears a window's version change, and closing it
+  // lets the upgrade go on.
+  '/holder.js': `let heard = null;
+    onconnect = ({ ports: [port] }) => {
+      port.onmessage = async ({ data }) => {
+        if (data === 'heard') {
+          port.postMessage(heard);
+          return;
+        }
+        const db = await new Promise((resolve) => {
+          const request = indexedDB.open('versions');
+          request.onsuccess = () => resolve(request.result);
+        });
+        db.onversionchange = ({ oldVersion, newVersion }) => {
+          heard = [oldVersion, newVersion];
+          db.close();
+        };
+        port.postMessage(db.version);
       };
     };`,
   // Its sockets open for its origin.
@@ -141,13 +196,46 @@ app.whenReady().then(async () => {
     expect('a shared worker keeps caches of its origin', [await run(a, store('one')),
       await run(other, store('far')), await run(a, store('two')),
       await run(a, "return (await caches.match('/helper.js')).text()")],
-    [[false, 'one', true, 'undefined'], [false, 'far', true, 'undefined'],
-      [true, 'two', true, 'undefined'], 'two']);
+    [[false, 'one', true, 'object'], [false, 'far', true, 'object'],
+      [true, 'two', true, 'object'], 'two']);
     await until(() => consoles.get(a).length >= 2);
     expect('its console reaches the windows connected to it',
       [...consoles.values()].map((heard) => heard.map(([message]) => message)),
       [['shared says one', 'shared says two'], [], ['shared says far']]);
     expect('its console names the script', consoles.get(a)[0][1], `${origin}/storage.js`);
+    // A window's record reaches the worker, the worker's reaches another
+    // window of the origin; the other origin's worker has its own.
+    const kept = (window, message, wanted) => run(window, `return awaitKept(
+      () => ask(new SharedWorker('/databases.js'), ${JSON.stringify(message)}),
+      ${JSON.stringify(wanted)})`);
+    expect('a shared worker keeps its origin\'s databases', [
+      await run(a, "return keep(['put', 'window', 'from a window'])"),
+      await kept(a, ['get', 'window'], 'from a window'),
+      await kept(a, ['put', 'worker', 'from the worker'], 'put'),
+      await run(b, `return awaitKept(() => keep(['get', 'worker']),
+        'from the worker')`),
+      await kept(other, ['get', 'window'], null)],
+    ['put', 'from a window', 'put', 'from the worker', null]);
+    // The worker's hold may reach the browser after the window's upgrade:
+    // each round upgrades again until the worker heard one.
+    expect('its connections hear version changes', await run(a, `
+      const worker = new SharedWorker('/holder.js');
+      for (let round = 0; round < 20; ++round) {
+        const held = await ask(worker, 'hold');
+        const upgraded = await new Promise((resolve) => {
+          const request = indexedDB.open('versions', held + 1);
+          request.onsuccess = () => {
+            request.result.close();
+            resolve(request.result.version);
+          };
+          request.onblocked = () => resolve('blocked');
+        });
+        const heard = await ask(worker, 'heard');
+        if (heard || upgraded === 'blocked') {
+          return [heard[1] - heard[0], heard[1] === upgraded];
+        }
+      }
+      return 'never heard'`), [1, true]);
     const sockets = await startServer();
     // The session's request handlers see its sockets' handshakes.
     session.fromPartition('').webRequest.onBeforeSendHeaders(
@@ -231,6 +319,8 @@ app.whenReady().then(async () => {
     for (const window of files) window.destroy();
     const c = await open(`${origin}/`);
     expect('a later window starts afresh', await run(c, count), 1);
+    expect('the worker\'s record outlives it', await run(c,
+      "return keep(['get', 'worker'])"), 'from the worker');
     expect('the other origin still runs its own', await run(other, count), 3);
     for (const window of [c, other]) window.destroy();
   } catch (error) {

@@ -22,6 +22,14 @@ IndexedDBHost::IndexedDBHost(RenderFrameHost* frame,
       std::move(endpoint)));
 }
 
+IndexedDBHost::IndexedDBHost(
+    const url::Origin& origin,
+    IndexedDBContextImpl* context,
+    mojo::PendingReceiver<blink::mojom::IndexedDB> receiver)
+    : origin_(origin), context_(context->GetWeakPtr()) {
+  worker_receiver_.Bind(std::move(receiver));
+}
+
 IndexedDBHost::~IndexedDBHost() {
   if (context_) {
     context_->connections().Forget(this);

@@ -11,6 +11,7 @@
 #include "platform/content/browser/indexed_db/indexed_db_context_impl.h"
 #include "platform/mojo/bindings/associated.h"
 #include "platform/mojo/bindings/pending.h"
+#include "platform/mojo/bindings/receiver.h"
 #include "platform/network/url/origin.h"
 
 namespace content {
@@ -19,9 +20,10 @@ class RenderFrameHost;
 
 // A document's IndexedDB interface: the databases of the origin the
 // browser gives the frame's committed document when it asks (a document
-// of an opaque origin gets none). Requests over the limits are dropped.
-// Owned by its frame host, which makes a new one for each document's
-// request. UI thread.
+// of an opaque origin gets none), or a shared worker's, of the origin of
+// the script the browser fetched for it. Requests over the limits are
+// dropped. Owned by its frame host, which makes a new one for each
+// document's request, or by its shared worker. UI thread.
 class IndexedDBHost : public blink::mojom::IndexedDB,
                       public IndexedDBConnections::Holder {
  public:
@@ -29,6 +31,9 @@ class IndexedDBHost : public blink::mojom::IndexedDB,
   IndexedDBHost(RenderFrameHost* frame,
                 IndexedDBContextImpl* context,
                 mojo::PendingAssociatedEndpoint endpoint);
+  IndexedDBHost(const url::Origin& origin,
+                IndexedDBContextImpl* context,
+                mojo::PendingReceiver<blink::mojom::IndexedDB> receiver);
   ~IndexedDBHost() override;
   IndexedDBHost(const IndexedDBHost&) = delete;
   IndexedDBHost& operator=(const IndexedDBHost&) = delete;
@@ -72,6 +77,8 @@ class IndexedDBHost : public blink::mojom::IndexedDB,
   std::deque<Event> events_;
   EventCallback awaiting_;
   mojo::AssociatedReceiver<blink::mojom::IndexedDB> receiver_{this};
+  // A shared worker's, over a pipe of its own.
+  mojo::Receiver<blink::mojom::IndexedDB> worker_receiver_{this};
   base::WeakPtrFactory<IndexedDBHost> weak_factory_{this};
 };
 

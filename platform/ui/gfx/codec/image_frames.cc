@@ -2,13 +2,17 @@
 
 #include <gif_lib.h>
 #include <webp/demux.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "platform/ui/gfx/codec/codec_input.h"
 #include "platform/ui/gfx/codec/image_decoder.h"
 #include "platform/ui/gfx/codec/pixel_conversion.h"
+#include "platform/ui/gfx/codec/png_codec.h"
 
 namespace gfx {
 namespace {
@@ -233,6 +237,286 @@ ImageFrames DecodeWebPFrames(std::span<const uint8_t> input) {
   return result;
 }
 
+uint32_t BigEndian32(const uint8_t* at) {
+  return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) |
+         (uint32_t{at[2]} << 8) | at[3];
+}
+
+uint16_t BigEndian16(const uint8_t* at) {
+  return static_cast<uint16_t>((at[0] << 8) | at[1]);
+}
+
+void AppendBigEndian32(std::vector<uint8_t>* out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out->push_back(static_cast<uint8_t>(value >> shift));
+  }
+}
+
+void AppendPngChunk(std::vector<uint8_t>* out,
+                    std::string_view type,
+                    std::span<const uint8_t> data) {
+  AppendBigEndian32(out, static_cast<uint32_t>(data.size()));
+  const size_t at = out->size();
+  out->insert(out->end(), type.begin(), type.end());
+  out->insert(out->end(), data.begin(), data.end());
+  const uLong crc = crc32(crc32(0, nullptr, 0), out->data() + at,
+                          static_cast<uInt>(out->size() - at));
+  AppendBigEndian32(out, static_cast<uint32_t>(crc));
+}
+
+// One chunk of a PNG file.
+struct PngChunk {
+  std::string_view type;
+  std::span<const uint8_t> data;
+};
+
+// The chunk at `*at`, moving past it; nothing when the bytes hold no whole
+// chunk there.
+std::optional<PngChunk> NextPngChunk(std::span<const uint8_t> input,
+                                     size_t* at) {
+  if (input.size() - *at < 12) {
+    return std::nullopt;
+  }
+  const uint32_t length = BigEndian32(input.data() + *at);
+  if (length > 0x7FFFFFFFu || input.size() - *at - 12 < length) {
+    return std::nullopt;
+  }
+  PngChunk chunk{std::string_view(
+                     reinterpret_cast<const char*>(input.data() + *at + 4), 4),
+                 input.subspan(*at + 8, length)};
+  *at += 12 + size_t{length};
+  return chunk;
+}
+
+// An animation frame's control: its rectangle, time and compositing.
+struct PngFrameControl {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t left = 0;
+  uint32_t top = 0;
+  int duration_ms = 0;
+  uint8_t dispose = 0;  // 0 none, 1 background, 2 previous.
+  uint8_t blend = 0;    // 0 source, 1 over.
+};
+
+std::optional<PngFrameControl> ReadFrameControl(std::span<const uint8_t> data,
+                                                int canvas_width,
+                                                int canvas_height) {
+  if (data.size() != 26) {
+    return std::nullopt;
+  }
+  PngFrameControl control;
+  control.width = BigEndian32(data.data() + 4);
+  control.height = BigEndian32(data.data() + 8);
+  control.left = BigEndian32(data.data() + 12);
+  control.top = BigEndian32(data.data() + 16);
+  const uint32_t numerator = BigEndian16(data.data() + 20);
+  const uint32_t denominator = BigEndian16(data.data() + 22);
+  control.dispose = data[24];
+  control.blend = data[25];
+  // The rectangle lies inside the canvas.
+  const auto canvas_w = static_cast<uint32_t>(canvas_width);
+  const auto canvas_h = static_cast<uint32_t>(canvas_height);
+  if (control.width == 0 || control.height == 0 || control.left > canvas_w ||
+      control.top > canvas_h || control.width > canvas_w - control.left ||
+      control.height > canvas_h - control.top || control.dispose > 2 ||
+      control.blend > 1) {
+    return std::nullopt;
+  }
+  // A denominator of 0 means hundredths of a second.
+  control.duration_ms = static_cast<int>(
+      (numerator * 1000 + (denominator ? denominator : 100) / 2) /
+      (denominator ? denominator : 100));
+  return control;
+}
+
+// Draws `frame` (premultiplied) into `canvas` at the control's rectangle,
+// replacing what lies there or over it.
+void ComposePngFrame(const SkBitmap& frame,
+                     const PngFrameControl& control,
+                     SkBitmap* canvas) {
+  for (uint32_t row = 0; row < control.height; ++row) {
+    const uint32_t* from = frame.getAddr32(0, static_cast<int>(row));
+    uint32_t* to = canvas->getAddr32(static_cast<int>(control.left),
+                                     static_cast<int>(control.top + row));
+    if (control.blend == 0) {
+      std::memcpy(to, from, size_t{4} * control.width);
+      continue;
+    }
+    for (uint32_t col = 0; col < control.width; ++col) {
+      const uint32_t source = from[col];
+      const uint32_t keep = 255 - (source >> 24);
+      uint32_t mixed = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t below = (to[col] >> shift) & 255;
+        const uint32_t value =
+            ((source >> shift) & 255) + (below * keep + 127) / 255;
+        mixed |= std::min<uint32_t>(value, 255) << shift;
+      }
+      to[col] = mixed;
+    }
+  }
+}
+
+void ClearRect(const PngFrameControl& control, SkBitmap* canvas) {
+  for (uint32_t row = 0; row < control.height; ++row) {
+    std::memset(canvas->getAddr32(static_cast<int>(control.left),
+                                  static_cast<int>(control.top + row)),
+                0, size_t{4} * control.width);
+  }
+}
+
+// Every frame of an animated PNG, each composed over the canvas the
+// frames before left as their dispose and blend operations say. A file
+// without an animation control, or whose chunks go wrong before its
+// second frame, gives fewer than two frames (its still image then shows).
+// libpng decodes each frame, given as a PNG of its own: the file's header
+// chunks with the frame's size and data.
+ImageFrames DecodePngFrames(std::span<const uint8_t> input) {
+  ImageFrames result;
+  size_t at = 8;
+  std::optional<PngChunk> header = NextPngChunk(input, &at);
+  if (!header || header->type != "IHDR" || header->data.size() != 13) {
+    return result;
+  }
+  const uint32_t file_width = BigEndian32(header->data.data());
+  const uint32_t file_height = BigEndian32(header->data.data() + 4);
+  if (file_width > 0x7FFFFFFFu || file_height > 0x7FFFFFFFu ||
+      !FitsBudget(static_cast<int>(file_width), static_cast<int>(file_height),
+                  1)) {
+    return result;
+  }
+  const int width = static_cast<int>(file_width);
+  const int height = static_cast<int>(file_height);
+  // The chunks every frame's PNG repeats (palette, transparency, colour
+  // space), as the file gives them before its image data.
+  std::vector<PngChunk> shared;
+  uint32_t frame_count = 0;
+  uint32_t next_sequence = 0;
+  bool seen_image_data = false;
+  std::optional<PngFrameControl> control;
+  std::vector<uint8_t> data;
+  SkBitmap canvas;
+  SkBitmap previous;
+  if (!canvas.tryAllocN32Pixels(width, height)) {
+    return result;
+  }
+  // Decodes the frame gathered so far and adds it; false when it does
+  // not decode or the animation would pass the limit.
+  auto finish_frame = [&]() {
+    if (!control) {
+      return true;
+    }
+    // A frame control with no data after it is a damaged file.
+    if (data.empty()) {
+      return false;
+    }
+    if (!FitsBudget(width, height, result.frames.size() + 2)) {
+      return false;
+    }
+    std::vector<uint8_t> png(input.begin(), input.begin() + 8);
+    std::vector<uint8_t> frame_header(header->data.begin(), header->data.end());
+    for (int i = 0; i < 4; ++i) {
+      frame_header[i] = static_cast<uint8_t>(control->width >> (24 - 8 * i));
+      frame_header[4 + i] =
+          static_cast<uint8_t>(control->height >> (24 - 8 * i));
+    }
+    AppendPngChunk(&png, "IHDR", frame_header);
+    for (const PngChunk& chunk : shared) {
+      AppendPngChunk(&png, chunk.type, chunk.data);
+    }
+    AppendPngChunk(&png, "IDAT", data);
+    AppendPngChunk(&png, "IEND", {});
+    data.clear();
+    const SkBitmap pixels = PNGCodec::Decode(png);
+    if (!pixels.getPixels() ||
+        pixels.width() != static_cast<int>(control->width) ||
+        pixels.height() != static_cast<int>(control->height)) {
+      return false;
+    }
+    // The first frame's "previous" is the empty canvas.
+    uint8_t dispose = control->dispose;
+    if (dispose == 2 && result.frames.empty()) {
+      dispose = 1;
+    }
+    if (dispose == 2 && !CopyOut(canvas, &previous)) {
+      return false;
+    }
+    ComposePngFrame(pixels, *control, &canvas);
+    ImageFrames::Frame frame;
+    if (!CopyOut(canvas, &frame.bitmap)) {
+      return false;
+    }
+    frame.duration_ms = PlayedDuration(control->duration_ms);
+    result.frames.push_back(std::move(frame));
+    if (dispose == 1) {
+      ClearRect(*control, &canvas);
+    } else if (dispose == 2) {
+      canvas = previous;
+    }
+    control.reset();
+    return true;
+  };
+  while (result.frames.size() < frame_count || frame_count == 0) {
+    std::optional<PngChunk> chunk = NextPngChunk(input, &at);
+    if (!chunk) {
+      break;
+    }
+    const std::string_view type = chunk->type;
+    if (type == "IEND") {
+      finish_frame();
+      break;
+    }
+    if (type == "acTL") {
+      if (seen_image_data || frame_count || chunk->data.size() != 8) {
+        break;
+      }
+      frame_count = BigEndian32(chunk->data.data());
+      result.plays = static_cast<int>(
+          std::min<uint32_t>(BigEndian32(chunk->data.data() + 4), 0x7FFFFFFF));
+      if (frame_count == 0) {
+        break;
+      }
+    } else if (type == "fcTL") {
+      if (!frame_count || chunk->data.size() < 4 ||
+          BigEndian32(chunk->data.data()) != next_sequence++ ||
+          !finish_frame() || result.frames.size() >= frame_count) {
+        break;
+      }
+      control = ReadFrameControl(chunk->data, width, height);
+      // The default image is the first frame only when it fills the
+      // canvas.
+      if (!control || (!seen_image_data && (control->left || control->top ||
+                                            control->width != file_width ||
+                                            control->height != file_height))) {
+        break;
+      }
+    } else if (type == "IDAT") {
+      // Before an animation control the still image alone is read.
+      if (!frame_count) {
+        break;
+      }
+      seen_image_data = true;
+      // Without a frame control before it, the still image is no frame.
+      if (control) {
+        data.insert(data.end(), chunk->data.begin(), chunk->data.end());
+      }
+    } else if (type == "fdAT") {
+      if (!seen_image_data || !control || chunk->data.size() < 4 ||
+          BigEndian32(chunk->data.data()) != next_sequence++) {
+        break;
+      }
+      data.insert(data.end(), chunk->data.begin() + 4, chunk->data.end());
+    } else if (!seen_image_data) {
+      shared.push_back(*chunk);
+    }
+  }
+  if (result.frames.size() < 2) {
+    return ImageFrames();
+  }
+  return result;
+}
+
 }  // namespace
 
 ImageFrames::ImageFrames() = default;
@@ -247,6 +531,8 @@ ImageFrames DecodeImageFrames(std::span<const uint8_t> input) {
   } else if (input.size() >= 12 && StartsWith(input, "RIFF") &&
              std::memcmp(input.data() + 8, "WEBP", 4) == 0) {
     result = DecodeWebPFrames(input);
+  } else if (StartsWith(input, "\x89PNG\r\n\x1a\n")) {
+    result = DecodePngFrames(input);
   }
   if (result.frames.size() > 1) {
     return result;

@@ -30,8 +30,8 @@ struct ImageFrames {
   int plays = 1;
 };
 
-// Decodes what `DecodeImage` does, with every frame of an animated GIF or
-// WebP; other images (and animations whose frames together pass the
+// Decodes what `DecodeImage` does, with every frame of an animated GIF,
+// WebP or PNG; other images (and animations whose frames together pass the
 // codecs' size limit) give their first frame alone.
 ImageFrames DecodeImageFrames(std::span<const uint8_t> input);
 
