@@ -6,6 +6,7 @@ import colorNames from 'color-name';
 import {
   argumentsOf, mixedColorChannels, spaceColorChannels,
 } from './css-color-spaces.js';
+import { conicGradientImage } from './conic-gradients.js';
 
 export const kGradientScheme = 'vireo-gradient:';
 
@@ -190,6 +191,19 @@ function gradientImage(kind, inside) {
       parts[0].slice(blend.index + blend[0].length)).trim();
     if (!parts[0]) parts.shift();
   }
+  if (kind.includes('conic')) {
+    const conic = conicGradientImage(kind.replace('-gradient', ''), parts,
+      anyColor);
+    if (!conic) return null;
+    if (space && space[0] !== 'srgb') {
+      const fields = conic.split(';');
+      const stops = fields[2].split('|');
+      blendStops(stops, space);
+      fields[2] = stops.join('|');
+      return `url("${kGradientScheme}${fields.join(';')}")`;
+    }
+    return `url("${kGradientScheme}${conic}")`;
+  }
   const first = (parts[0] ?? '').toLowerCase();
   if (kind.includes('linear')) {
     if (first in kSides) {
@@ -228,7 +242,7 @@ export function plainColors(text) {
   return text.split(/(url\((?:"[^"]*"|'[^']*'|[^)]*)\))/i).map((piece, i) => {
     if (i % 2) return piece;
     return plainMixes(piece).replace(
-      /((?:repeating-)?(?:linear|radial)-gradient)\(((?:[^()]|\([^()]*\))*)\)/gi,
+      /((?:repeating-)?(?:linear|radial|conic)-gradient)\(((?:[^()]|\([^()]*\))*)\)/gi,
       (whole, kind, inside) => gradientImage(kind.toLowerCase(), inside) ?? whole)
       .replace(/\b(?:rgba?|hsla?|hwb|oklch|oklab|lab|lch|color)\([^()]*\)|#[0-9a-fA-F]{4,8}\b/gi,
         (whole) => {

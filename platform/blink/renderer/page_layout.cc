@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/page_background_layers.h"
 #include "platform/blink/renderer/page_box_layout.h"
 #include "platform/blink/renderer/page_gradients.h"
 #include "platform/blink/renderer/page_layout_restyle.h"
@@ -120,6 +121,96 @@ void RoundedRectPath(cairo_t* cr,
   cairo_close_path(cr);
 }
 
+bool IsDrawn(const litehtml::border& border) {
+  return border.width > 0 && border.style != litehtml::border_style_none &&
+         border.style != litehtml::border_style_hidden;
+}
+
+bool IsPatterned(const litehtml::border& border) {
+  return border.style == litehtml::border_style_dashed ||
+         border.style == litehtml::border_style_dotted;
+}
+
+// The length of the current path, flattened.
+double PathLength(cairo_t* cr) {
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  double length = 0;
+  double start_x = 0, start_y = 0, x = 0, y = 0;
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* data = &path->data[i];
+    switch (data->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        start_x = x = data[1].point.x;
+        start_y = y = data[1].point.y;
+        break;
+      case CAIRO_PATH_LINE_TO:
+        length += std::hypot(data[1].point.x - x, data[1].point.y - y);
+        x = data[1].point.x;
+        y = data[1].point.y;
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        length += std::hypot(start_x - x, start_y - y);
+        x = start_x;
+        y = start_y;
+        break;
+      case CAIRO_PATH_CURVE_TO:
+        break;
+    }
+  }
+  cairo_path_destroy(path);
+  return length;
+}
+
+// Strokes the path `line` makes (it answers the length of an open line
+// from corner to corner, or a negative number for a closed ring) with
+// `border`'s dashes or dots: dashes three times as long as the border is
+// wide (twice from 3 pixels), gaps two thirds of that (half), dots round
+// from 3 pixels, the gaps stretched so that the pattern fits whole and an
+// open line starts and ends with a dash.
+void StrokePatterned(cairo_t* cr,
+                     const litehtml::border& border,
+                     const std::function<double()>& line) {
+  const double width = border.width;
+  const bool dotted = border.style == litehtml::border_style_dotted;
+  const bool round = dotted && width >= 3;
+  const double dash = dotted ? width : width * (width >= 3 ? 2 : 3);
+  const double gap = dotted ? width : width * (width >= 3 ? 1 : 2);
+  double length = line();
+  const bool closed = length < 0;
+  if (closed) {
+    length = PathLength(cr);
+  }
+  double dashes[2] = {dash, gap};
+  if (closed) {
+    const double count = std::max(1.0, std::round(length / (dash + gap)));
+    dashes[1] = length / count - dash;
+  } else {
+    const double count = std::floor((length + gap) / (dash + gap));
+    if (count < 2) {
+      // Too short for a pattern: solid.
+      dashes[1] = 0;
+    } else {
+      dashes[1] = (length - count * dash) / (count - 1);
+    }
+  }
+  cairo_set_line_width(cr, width);
+  if (round) {
+    // Each dot a round cap about its place: a dash of no length.
+    dashes[1] += dashes[0];
+    dashes[0] = 0;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  } else {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  }
+  // Round dots of an open line sit half a dot in from its ends.
+  const double offset = round && !closed ? -width / 2 : 0;
+  if (dashes[1] > 0) {
+    cairo_set_dash(cr, dashes, 2, offset);
+  }
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
+}
+
 void SetColor(cairo_t* cr, const litehtml::web_color& color) {
   cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0,
                         color.blue / 255.0, color.alpha / 255.0);
@@ -157,7 +248,8 @@ void DropEmptyPseudoBoxes(const litehtml::element::ptr& element) {
 
 }  // namespace
 
-class PageLayout::Container : public litehtml::document_container {
+class PageLayout::Container : public litehtml::document_container,
+                              public BackgroundLayerPainter {
  public:
   explicit Container(const ImageSource* images)
       : images_(images),
@@ -399,27 +491,53 @@ class PageLayout::Container : public litehtml::document_container {
 
   void draw_background(litehtml::uint_ptr hdc,
                        const litehtml::background_paint& bg) override {
-    if (!paint_backgrounds_) {
+    PaintBackgroundLayers(hdc, {bg});
+  }
+
+  // BackgroundLayerPainter:
+  void PaintBackgroundLayers(
+      litehtml::uint_ptr hdc,
+      const std::vector<litehtml::background_paint>& layers) override {
+    if (!paint_backgrounds_ || layers.empty()) {
       return;
     }
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     FlushGlyphs(cr);
+    const litehtml::background_paint& top = layers.front();
     cairo_save(cr);
-    BackgroundOutline(cr, bg);
+    BackgroundOutline(cr, top);
     cairo_clip(cr);
+    // The colour lies under every layer, clipped as the bottom one is.
+    if (top.color.alpha) {
+      const litehtml::position& box = layers.back().clip_box;
+      cairo_save(cr);
+      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+      cairo_clip(cr);
+      SetColor(cr, top.color);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+      PaintLayerImage(cr, *layer);
+    }
+    cairo_restore(cr);
+  }
+
+  // One layer's image, within its clip box.
+  void PaintLayerImage(cairo_t* cr, const litehtml::background_paint& bg) {
+    if (bg.image.empty()) {
+      return;
+    }
+    cairo_save(cr);
     cairo_rectangle(cr, bg.clip_box.x, bg.clip_box.y, bg.clip_box.width,
                     bg.clip_box.height);
     cairo_clip(cr);
-    if (bg.color.alpha) {
-      SetColor(cr, bg.color);
-      cairo_paint(cr);
-    }
-    if (PaintGradient(cr, bg.image, bg.origin_box.x, bg.origin_box.y,
-                      bg.origin_box.width, bg.origin_box.height)) {
+    if (std::string_view(bg.image).starts_with(kGradientScheme)) {
+      PaintGradientTiles(cr, bg);
       cairo_restore(cr);
       return;
     }
-    const SkBitmap* image = bg.image.empty() ? nullptr : Image(bg.image);
+    const SkBitmap* image = Image(bg.image);
     if (image && image->width() > 0 && image->height() > 0 &&
         bg.image_size.width > 0 && bg.image_size.height > 0) {
       cairo_surface_t* surface = SurfaceOf(*image);
@@ -454,30 +572,82 @@ class PageLayout::Container : public litehtml::document_container {
     cairo_restore(cr);
   }
 
+  // A gradient over its origin box or, given a tile, over each tile its
+  // repeat makes within the clip box.
+  static void PaintGradientTiles(cairo_t* cr,
+                                 const litehtml::background_paint& bg) {
+    const int w = bg.image_size.width;
+    const int h = bg.image_size.height;
+    if (w <= 0 || h <= 0) {
+      PaintGradient(cr, bg.image, bg.origin_box.x, bg.origin_box.y,
+                    bg.origin_box.width, bg.origin_box.height);
+      return;
+    }
+    const bool repeat_x = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool repeat_y = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_y;
+    const litehtml::position& clip = bg.clip_box;
+    // The first tile at or before the clip's edge.
+    const auto first = [](bool repeat, int at, int from, int size) {
+      if (!repeat) {
+        return at;
+      }
+      int start = at - (at - from) / size * size;
+      return start > from ? start - size : start;
+    };
+    const int x0 = first(repeat_x, bg.position_x, clip.x, w);
+    const int y0 = first(repeat_y, bg.position_y, clip.y, h);
+    const int x1 = repeat_x ? clip.right() : x0 + 1;
+    const int y1 = repeat_y ? clip.bottom() : y0 + 1;
+    // A page's tiny tiles over a huge box are cut short.
+    constexpr int kMostTiles = 20000;
+    int tiles = 0;
+    for (int y = y0; y < y1 && tiles < kMostTiles; y += h) {
+      for (int x = x0; x < x1 && tiles < kMostTiles; x += w, ++tiles) {
+        PaintGradient(cr, bg.image, x, y, w, h);
+      }
+    }
+  }
+
   void draw_borders(litehtml::uint_ptr hdc,
                     const litehtml::borders& borders,
                     const litehtml::position& pos,
                     bool) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     FlushGlyphs(cr);
-    const auto side = [&](const litehtml::border& border, double x0, double y0,
-                          double x1, double y1, double x2, double y2, double x3,
-                          double y3) {
-      if (border.width <= 0 || border.style == litehtml::border_style_none ||
-          border.style == litehtml::border_style_hidden) {
-        return;
-      }
-      SetColor(cr, border.color);
-      cairo_move_to(cr, x0, y0);
-      cairo_line_to(cr, x1, y1);
-      cairo_line_to(cr, x2, y2);
-      cairo_line_to(cr, x3, y3);
-      cairo_close_path(cr);
-      cairo_fill(cr);
-    };
     const double l = pos.x, t = pos.y, r = pos.right(), b = pos.bottom();
     const double bl = borders.left.width, bt = borders.top.width,
                  br = borders.right.width, bb = borders.bottom.width;
+    // A side's part of the border: the quadrilateral (x0, y0) .. (x3, y3),
+    // filled, or for dashes and dots a stroke of `line` (the middle of the
+    // side, or the ring's) through it.
+    const auto side = [&](const litehtml::border& border,
+                          std::initializer_list<double> corners,
+                          const std::function<double()>& line) {
+      if (!IsDrawn(border)) {
+        return;
+      }
+      const double* at = corners.begin();
+      cairo_save(cr);
+      SetColor(cr, border.color);
+      cairo_move_to(cr, at[0], at[1]);
+      for (int i = 2; i < 8; i += 2) {
+        cairo_line_to(cr, at[i], at[i + 1]);
+      }
+      cairo_close_path(cr);
+      if (!IsPatterned(border)) {
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+      }
+      // Hard edges between the sides' parts: no seam shows at a corner.
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      cairo_clip(cr);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+      StrokePatterned(cr, border, line);
+      cairo_restore(cr);
+    };
     cairo_save(cr);
     if (IsRounded(borders.radius)) {
       // A rounded border is the ring between the rounded box and its
@@ -495,6 +665,23 @@ class PageLayout::Container : public litehtml::document_container {
           std::max(borders.right.width, borders.bottom.width);
       inner.bottom_left_x -= std::max(borders.left.width, borders.bottom.width);
       inner.fix_values();
+      // Dashes and dots follow the ring's middle, once round it.
+      const auto ring_middle = [&]() {
+        const double w = borders.top.width / 2.0;
+        litehtml::border_radiuses middle = outer;
+        for (int* value : {&middle.top_left_x, &middle.top_right_x,
+                           &middle.bottom_right_x, &middle.bottom_left_x}) {
+          *value = std::max(0, static_cast<int>(*value - w));
+        }
+        cairo_new_path(cr);
+        RoundedRectPath(
+            cr,
+            litehtml::position(static_cast<int>(l + w), static_cast<int>(t + w),
+                               static_cast<int>(pos.width - 2 * w),
+                               static_cast<int>(pos.height - 2 * w)),
+            middle);
+        return -1.0;
+      };
       RoundedRectPath(cr, pos, outer);
       if (inside.width > 0 && inside.height > 0) {
         RoundedRectPath(cr, inside, inner);
@@ -510,11 +697,14 @@ class PageLayout::Container : public litehtml::document_container {
       };
       if (same(borders.right) && same(borders.bottom) && same(borders.left)) {
         // One colour all round: the ring at once, with no seams.
-        if (borders.top.width > 0 &&
-            borders.top.style != litehtml::border_style_none &&
-            borders.top.style != litehtml::border_style_hidden) {
+        if (IsDrawn(borders.top)) {
           SetColor(cr, borders.top.color);
-          cairo_fill(cr);
+          if (IsPatterned(borders.top)) {
+            cairo_clip(cr);
+            StrokePatterned(cr, borders.top, ring_middle);
+          } else {
+            cairo_fill(cr);
+          }
         }
         cairo_new_path(cr);
         cairo_restore(cr);
@@ -522,17 +712,30 @@ class PageLayout::Container : public litehtml::document_container {
       }
       cairo_clip(cr);
       const double cx = (l + r) / 2, cy = (t + b) / 2;
-      side(borders.top, l, t, r, t, cx, cy, cx, cy);
-      side(borders.right, r, t, r, b, cx, cy, cx, cy);
-      side(borders.bottom, l, b, r, b, cx, cy, cx, cy);
-      side(borders.left, l, t, l, b, cx, cy, cx, cy);
+      side(borders.top, {l, t, r, t, cx, cy, cx, cy}, ring_middle);
+      side(borders.right, {r, t, r, b, cx, cy, cx, cy}, ring_middle);
+      side(borders.bottom, {l, b, r, b, cx, cy, cx, cy}, ring_middle);
+      side(borders.left, {l, t, l, b, cx, cy, cx, cy}, ring_middle);
       cairo_restore(cr);
       return;
     }
-    side(borders.top, l, t, r, t, r - br, t + bt, l + bl, t + bt);
-    side(borders.right, r, t, r, b, r - br, b - bb, r - br, t + bt);
-    side(borders.bottom, l, b, r, b, r - br, b - bb, l + bl, b - bb);
-    side(borders.left, l, t, l, b, l + bl, b - bb, l + bl, t + bt);
+    // Each straight side's dashes run its whole length, corner to corner.
+    const auto line = [&](double x0, double y0, double x1, double y1) {
+      return [=]() {
+        cairo_new_path(cr);
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        return std::hypot(x1 - x0, y1 - y0);
+      };
+    };
+    side(borders.top, {l, t, r, t, r - br, t + bt, l + bl, t + bt},
+         line(l, t + bt / 2, r, t + bt / 2));
+    side(borders.right, {r, t, r, b, r - br, b - bb, r - br, t + bt},
+         line(r - br / 2, t, r - br / 2, b));
+    side(borders.bottom, {l, b, r, b, r - br, b - bb, l + bl, b - bb},
+         line(l, b - bb / 2, r, b - bb / 2));
+    side(borders.left, {l, t, l, b, l + bl, b - bb, l + bl, t + bt},
+         line(l + bl / 2, t, l + bl / 2, b));
     cairo_restore(cr);
   }
 
@@ -1021,6 +1224,14 @@ void CollectBackgroundImages(const litehtml::element::ptr& element,
       !std::string_view(background->m_image).starts_with(kGradientScheme) &&
       seen->insert(background->m_image).second) {
     images->push_back(background->m_image);
+  }
+  if (const auto* layered =
+          dynamic_cast<const LayeredBackground*>(element.get())) {
+    for (std::string& image : layered->LowerLayerImages()) {
+      if (seen->insert(image).second) {
+        images->push_back(std::move(image));
+      }
+    }
   }
   for (size_t i = 0; i < element->get_children_count(); ++i) {
     CollectBackgroundImages(element->get_child(static_cast<int>(i)), seen,
