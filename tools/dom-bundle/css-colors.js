@@ -223,12 +223,19 @@ function gradientImage(kind, inside) {
     const words = part.split(/\s+(?![^(]*\))/);
     const color = anyColor(words[0]);
     if (!color) return null;
-    const at = words[1] && words[1].endsWith('%') ? parseFloat(words[1]) / 100
-      : '';
-    stops.push(`${color.join(',')}@${at}`);
+    // A stop at one or two places, each a percentage or pixels (which the
+    // host measures along the gradient line), else spread.
+    const places = words.slice(1, 3).map((word) => (word.endsWith('%')
+      ? parseFloat(word) / 100 : /^-?[\d.]+px$/.test(word) ? word
+        : word === '0' ? 0 : ''));
+    for (const at of places.length ? places : ['']) {
+      stops.push(`${color.join(',')}@${at}`);
+    }
   }
   if (stops.length < 1) return null;
-  if (space && space[0] !== 'srgb') blendStops(stops, space);
+  if (space && space[0] !== 'srgb' && !stops.some((stop) => stop.endsWith('px'))) {
+    blendStops(stops, space);
+  }
   const name = kind.replace('-gradient', '');
   return `url("${kGradientScheme}${name};${angle};${stops.join('|')}")`;
 }

@@ -16,7 +16,7 @@ namespace blink {
 namespace {
 
 struct Stop {
-  double at = -1;  // below 0: spread between its neighbours
+  double at = NAN;  // not a number: spread between its neighbours
   double rgba[4] = {0, 0, 0, 1};
 };
 
@@ -173,6 +173,11 @@ bool PaintGradient(cairo_t* cr,
   }
   const std::string& kind = fields[0];
   const double angle = std::atof(fields[1].c_str()) * M_PI / 180;
+  const bool radial = kind.find("radial") != std::string::npos;
+  // The gradient line's length, which stops in pixels are placed along.
+  const double line = radial ? std::hypot(width / 2, height / 2)
+                             : std::abs(width * std::sin(angle)) +
+                                   std::abs(height * std::cos(angle));
   std::vector<Stop> stops;
   for (const std::string& text : Split(fields[2], '|')) {
     Stop stop;
@@ -183,7 +188,11 @@ bool PaintGradient(cairo_t* cr,
       return false;
     }
     if (at + 1 < text.size()) {
-      stop.at = std::atof(text.c_str() + at + 1);
+      char* end = nullptr;
+      stop.at = std::strtod(text.c_str() + at + 1, &end);
+      if (std::string_view(end) == "px") {
+        stop.at = line > 0 && !conic ? stop.at / line : 0;
+      }
     }
     stops.push_back(stop);
   }
@@ -192,19 +201,19 @@ bool PaintGradient(cairo_t* cr,
   }
   // Unplaced stops: the first at 0, the last at 1, the rest spread evenly
   // between placed ones; none before the one ahead of it.
-  if (stops.front().at < 0) {
+  if (std::isnan(stops.front().at)) {
     stops.front().at = 0;
   }
-  if (stops.back().at < 0) {
+  if (std::isnan(stops.back().at)) {
     stops.back().at = 1;
   }
   for (size_t i = 1; i < stops.size(); ++i) {
-    if (stops[i].at >= 0) {
+    if (!std::isnan(stops[i].at)) {
       stops[i].at = std::max(stops[i].at, stops[i - 1].at);
       continue;
     }
     size_t next = i;
-    while (stops[next].at < 0) {
+    while (std::isnan(stops[next].at)) {
       ++next;
     }
     const double from = stops[i - 1].at;
@@ -228,7 +237,7 @@ bool PaintGradient(cairo_t* cr,
   const double cx = x + width / 2;
   const double cy = y + height / 2;
   cairo_pattern_t* pattern = nullptr;
-  if (kind.find("radial") != std::string::npos) {
+  if (radial) {
     // A circle to the farthest corner.
     const double radius = std::hypot(width / 2, height / 2);
     pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius * span);

@@ -93,15 +93,14 @@ litehtml::border_radiuses FittedRadii(const litehtml::position& box,
   return fitted;
 }
 
-void RoundedRectPath(cairo_t* cr,
-                     const litehtml::position& box,
-                     const litehtml::border_radiuses& given) {
-  const double x = box.x, y = box.y, w = box.width, h = box.height;
-  if (!IsRounded(given)) {
-    cairo_rectangle(cr, x, y, w, h);
-    return;
-  }
-  const litehtml::border_radiuses radius = FittedRadii(box, given);
+// The rounded rectangle (x, y, w, h) with the corners' radii `radii`
+// (top left, top right, bottom right, bottom left), which fit it.
+void RoundedRectPathAt(cairo_t* cr,
+                       double x,
+                       double y,
+                       double w,
+                       double h,
+                       const double (&radii)[4]) {
   const auto arc = [&](double cx, double cy, double r, double from, double to) {
     if (r > 0) {
       cairo_arc(cr, cx, cy, r, from, to);
@@ -109,16 +108,28 @@ void RoundedRectPath(cairo_t* cr,
       cairo_line_to(cr, cx, cy);
     }
   };
+  const auto [top_left, top_right, bottom_right, bottom_left] = radii;
   cairo_new_sub_path(cr);
-  arc(x + w - radius.top_right_x, y + radius.top_right_x, radius.top_right_x,
-      -M_PI / 2, 0);
-  arc(x + w - radius.bottom_right_x, y + h - radius.bottom_right_x,
-      radius.bottom_right_x, 0, M_PI / 2);
-  arc(x + radius.bottom_left_x, y + h - radius.bottom_left_x,
-      radius.bottom_left_x, M_PI / 2, M_PI);
-  arc(x + radius.top_left_x, y + radius.top_left_x, radius.top_left_x, M_PI,
-      3 * M_PI / 2);
+  arc(x + w - top_right, y + top_right, top_right, -M_PI / 2, 0);
+  arc(x + w - bottom_right, y + h - bottom_right, bottom_right, 0, M_PI / 2);
+  arc(x + bottom_left, y + h - bottom_left, bottom_left, M_PI / 2, M_PI);
+  arc(x + top_left, y + top_left, top_left, M_PI, 3 * M_PI / 2);
   cairo_close_path(cr);
+}
+
+void RoundedRectPath(cairo_t* cr,
+                     const litehtml::position& box,
+                     const litehtml::border_radiuses& given) {
+  if (!IsRounded(given)) {
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    return;
+  }
+  const litehtml::border_radiuses radius = FittedRadii(box, given);
+  const double radii[4] = {static_cast<double>(radius.top_left_x),
+                           static_cast<double>(radius.top_right_x),
+                           static_cast<double>(radius.bottom_right_x),
+                           static_cast<double>(radius.bottom_left_x)};
+  RoundedRectPathAt(cr, box.x, box.y, box.width, box.height, radii);
 }
 
 bool IsDrawn(const litehtml::border& border) {
@@ -668,18 +679,13 @@ class PageLayout::Container : public litehtml::document_container,
       // Dashes and dots follow the ring's middle, once round it.
       const auto ring_middle = [&]() {
         const double w = borders.top.width / 2.0;
-        litehtml::border_radiuses middle = outer;
-        for (int* value : {&middle.top_left_x, &middle.top_right_x,
-                           &middle.bottom_right_x, &middle.bottom_left_x}) {
-          *value = std::max(0, static_cast<int>(*value - w));
-        }
+        const double middle[4] = {std::max(0.0, outer.top_left_x - w),
+                                  std::max(0.0, outer.top_right_x - w),
+                                  std::max(0.0, outer.bottom_right_x - w),
+                                  std::max(0.0, outer.bottom_left_x - w)};
         cairo_new_path(cr);
-        RoundedRectPath(
-            cr,
-            litehtml::position(static_cast<int>(l + w), static_cast<int>(t + w),
-                               static_cast<int>(pos.width - 2 * w),
-                               static_cast<int>(pos.height - 2 * w)),
-            middle);
+        RoundedRectPathAt(cr, l + w, t + w, pos.width - 2 * w,
+                          pos.height - 2 * w, middle);
         return -1.0;
       };
       RoundedRectPath(cr, pos, outer);

@@ -732,6 +732,10 @@ async function utilityChecks() {
     ['overflow-x hidden clips down too', [460, 270], [255, 255, 255]],
     ['overflow-x clip clips across', [590, 230], [255, 255, 255]],
     ['overflow-x clip leaves down', [560, 270], [255, 0, 0]],
+    // A gradient's stops in pixels, in tiles of its size.
+    ['a ruled tile\'s line', [201, 305], [0, 0, 0]],
+    ['a ruled tile past its line', [206, 305], [255, 255, 255]],
+    ['the next tile\'s line', [211, 305], [0, 0, 0]],
   ];
   for (const [name, point, rgb, within] of kPoints) {
     expect(name, near(point, rgb, within), true);
