@@ -3,6 +3,7 @@
 
 #include <litehtml.h>
 
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -138,6 +139,13 @@ class LayeredBackgroundBox : public Base, public LayeredBackground {
     static constexpr const char* kLonghands[] = {
         "background-image",  "background-position", "background-size",
         "background-repeat", "background-origin",   "background-clip"};
+    // Most boxes have no list of images (kLayerListPrefix's
+    // "background-image"), or one of one: nothing more is read of them.
+    const char* images =
+        this->get_style_property("-vireo-background-image", false, nullptr);
+    if (!images || !std::strchr(images, ',')) {
+      return;
+    }
     std::vector<std::vector<std::string>> lists;
     for (const char* name : kLonghands) {
       const std::string carried = std::string(kLayerListPrefix) + name;
