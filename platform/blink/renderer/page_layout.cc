@@ -552,39 +552,50 @@ class PageLayout::Container : public litehtml::document_container,
     if (image && image->width() > 0 && image->height() > 0 &&
         bg.image_size.width > 0 && bg.image_size.height > 0) {
       cairo_surface_t* surface = SurfaceOf(*image);
-      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-      cairo_matrix_t matrix;
-      cairo_matrix_init_scale(&matrix,
-                              image->width() / double(bg.image_size.width),
-                              image->height() / double(bg.image_size.height));
-      cairo_matrix_translate(&matrix, -bg.position_x, -bg.position_y);
-      cairo_pattern_set_matrix(pattern, &matrix);
-      const bool repeat_x = bg.repeat == litehtml::background_repeat_repeat ||
-                            bg.repeat == litehtml::background_repeat_repeat_x;
-      const bool repeat_y = bg.repeat == litehtml::background_repeat_repeat ||
-                            bg.repeat == litehtml::background_repeat_repeat_y;
-      // Past its edges an image repeats or, not repeating, keeps its edge
-      // pixels (the clip below ends it), so scaling blends no background in.
-      cairo_pattern_set_extend(pattern, repeat_x || repeat_y
-                                            ? CAIRO_EXTEND_REPEAT
-                                            : CAIRO_EXTEND_PAD);
-      if (!repeat_x || !repeat_y) {
-        cairo_rectangle(cr, repeat_x ? bg.clip_box.x : bg.position_x,
-                        repeat_y ? bg.clip_box.y : bg.position_y,
-                        repeat_x ? bg.clip_box.width : bg.image_size.width,
-                        repeat_y ? bg.clip_box.height : bg.image_size.height);
-        cairo_clip(cr);
-      }
-      cairo_set_source(cr, pattern);
-      cairo_paint(cr);
-      cairo_pattern_destroy(pattern);
+      PaintTile(cr, surface, image->width(), image->height(), bg);
       cairo_surface_destroy(surface);
     }
     cairo_restore(cr);
   }
 
-  // A gradient over its origin box or, given a tile, over each tile its
-  // repeat makes within the clip box.
+  // Paints `tile` (`width` by `height` of its own pixels) as the layer's
+  // image at its size and place, repeated as the layer says, within the
+  // current clip.
+  static void PaintTile(cairo_t* cr,
+                        cairo_surface_t* tile,
+                        double width,
+                        double height,
+                        const litehtml::background_paint& bg) {
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, width / bg.image_size.width,
+                            height / bg.image_size.height);
+    cairo_matrix_translate(&matrix, -bg.position_x, -bg.position_y);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    const bool repeat_x = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool repeat_y = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_y;
+    // Past its edges an image repeats or, not repeating, keeps its edge
+    // pixels (the clip below ends it), so scaling blends no background in.
+    cairo_pattern_set_extend(
+        pattern, repeat_x || repeat_y ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_save(cr);
+    if (!repeat_x || !repeat_y) {
+      cairo_rectangle(cr, repeat_x ? bg.clip_box.x : bg.position_x,
+                      repeat_y ? bg.clip_box.y : bg.position_y,
+                      repeat_x ? bg.clip_box.width : bg.image_size.width,
+                      repeat_y ? bg.clip_box.height : bg.image_size.height);
+      cairo_clip(cr);
+    }
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+  }
+
+  // A gradient over its origin box or, given a tile, drawn once into a
+  // tile at the target's resolution and painted as an image is.
   static void PaintGradientTiles(cairo_t* cr,
                                  const litehtml::background_paint& bg) {
     const int w = bg.image_size.width;
@@ -594,31 +605,23 @@ class PageLayout::Container : public litehtml::document_container,
                     bg.origin_box.width, bg.origin_box.height);
       return;
     }
-    const bool repeat_x = bg.repeat == litehtml::background_repeat_repeat ||
-                          bg.repeat == litehtml::background_repeat_repeat_x;
-    const bool repeat_y = bg.repeat == litehtml::background_repeat_repeat ||
-                          bg.repeat == litehtml::background_repeat_repeat_y;
-    const litehtml::position& clip = bg.clip_box;
-    // The first tile at or before the clip's edge.
-    const auto first = [](bool repeat, int at, int from, int size) {
-      if (!repeat) {
-        return at;
-      }
-      int start = at - (at - from) / size * size;
-      return start > from ? start - size : start;
+    const auto pixels = [&](double dx, double dy) {
+      cairo_user_to_device_distance(cr, &dx, &dy);
+      constexpr double kMostSide = 8192;
+      return std::clamp(std::ceil(std::hypot(dx, dy)), 1.0, kMostSide);
     };
-    const int x0 = first(repeat_x, bg.position_x, clip.x, w);
-    const int y0 = first(repeat_y, bg.position_y, clip.y, h);
-    const int x1 = repeat_x ? clip.right() : x0 + 1;
-    const int y1 = repeat_y ? clip.bottom() : y0 + 1;
-    // A page's tiny tiles over a huge box are cut short.
-    constexpr int kMostTiles = 20000;
-    int tiles = 0;
-    for (int y = y0; y < y1 && tiles < kMostTiles; y += h) {
-      for (int x = x0; x < x1 && tiles < kMostTiles; x += w, ++tiles) {
-        PaintGradient(cr, bg.image, x, y, w, h);
-      }
-    }
+    const double tile_width = pixels(w, 0);
+    const double tile_height = pixels(0, h);
+    cairo_surface_t* tile = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(tile_width),
+        static_cast<int>(tile_height));
+    cairo_t* tile_cr = cairo_create(tile);
+    cairo_scale(tile_cr, tile_width / w, tile_height / h);
+    PaintGradient(tile_cr, bg.image, 0, 0, w, h);
+    cairo_destroy(tile_cr);
+    cairo_surface_flush(tile);
+    PaintTile(cr, tile, tile_width, tile_height, bg);
+    cairo_surface_destroy(tile);
   }
 
   void draw_borders(litehtml::uint_ptr hdc,
