@@ -170,12 +170,16 @@ export function engineBackgrounds(text) {
     const tail = important ? ' !important' : '';
     if (name === 'background') {
       const longhands = backgroundLonghands(value);
-      if (longhands) {
-        parts[i] = match[1] + longhands.map(([n, v]) => `${n}:${v}${tail}`)
-          .join(';');
+      // One the engine reads itself has its one layer: no list from a
+      // weaker rule stays.
+      parts[i] = longhands
+        ? match[1] + longhands.map(([n, v]) => `${n}:${v}${tail}`).join(';')
+        : `${parts[i]};${kLayerPrefix}background-image:none${tail}`;
+    } else if (kWide.has(value.trim().toLowerCase())) {
+      if (kLayered.includes(name)) {
+        parts[i] += `;${kLayerPrefix}${name}:${value.trim()}${tail}`;
       }
-    } else if (kListed.has(name) && !/var\(/i.test(value) &&
-        !kWide.has(value.trim().toLowerCase())) {
+    } else if (kListed.has(name) && !/var\(/i.test(value)) {
       const layered = kLayered.includes(name)
         ? `;${kLayerPrefix}${name}:${layerList(name, value)}${tail}` : '';
       const first = name === 'background-repeat'
