@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,7 @@ class BackgroundLayerPainter {
   // colour of the first.
   virtual void PaintBackgroundLayers(
       litehtml::uint_ptr hdc,
-      const std::vector<litehtml::background_paint>& layers) = 0;
+      std::span<const litehtml::background_paint> layers) = 0;
 
  protected:
   ~BackgroundLayerPainter() = default;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -502,13 +503,13 @@ class PageLayout::Container : public litehtml::document_container,
 
   void draw_background(litehtml::uint_ptr hdc,
                        const litehtml::background_paint& bg) override {
-    PaintBackgroundLayers(hdc, {bg});
+    PaintBackgroundLayers(hdc, std::span(&bg, 1));
   }
 
   // BackgroundLayerPainter:
   void PaintBackgroundLayers(
       litehtml::uint_ptr hdc,
-      const std::vector<litehtml::background_paint>& layers) override {
+      std::span<const litehtml::background_paint> layers) override {
     if (!paint_backgrounds_ || layers.empty()) {
       return;
     }
