@@ -6,6 +6,7 @@ import colorNames from 'color-name';
 import {
   argumentsOf, mixedColorChannels, spaceColorChannels,
 } from './css-color-spaces.js';
+import { conicGradientImage } from './conic-gradients.js';
 
 export const kGradientScheme = 'vireo-gradient:';
 
@@ -190,6 +191,19 @@ function gradientImage(kind, inside) {
       parts[0].slice(blend.index + blend[0].length)).trim();
     if (!parts[0]) parts.shift();
   }
+  if (kind.includes('conic')) {
+    const conic = conicGradientImage(kind.replace('-gradient', ''), parts,
+      anyColor);
+    if (!conic) return null;
+    if (space && space[0] !== 'srgb') {
+      const fields = conic.split(';');
+      const stops = fields[2].split('|');
+      blendStops(stops, space);
+      fields[2] = stops.join('|');
+      return `url("${kGradientScheme}${fields.join(';')}")`;
+    }
+    return `url("${kGradientScheme}${conic}")`;
+  }
   const first = (parts[0] ?? '').toLowerCase();
   if (kind.includes('linear')) {
     if (first in kSides) {
@@ -209,12 +223,19 @@ function gradientImage(kind, inside) {
     const words = part.split(/\s+(?![^(]*\))/);
     const color = anyColor(words[0]);
     if (!color) return null;
-    const at = words[1] && words[1].endsWith('%') ? parseFloat(words[1]) / 100
-      : '';
-    stops.push(`${color.join(',')}@${at}`);
+    // A stop at one or two places, each a percentage or pixels (which the
+    // host measures along the gradient line), else spread.
+    const places = words.slice(1, 3).map((word) => (word.endsWith('%')
+      ? parseFloat(word) / 100 : /^-?[\d.]+px$/.test(word) ? word
+        : word === '0' ? 0 : ''));
+    for (const at of places.length ? places : ['']) {
+      stops.push(`${color.join(',')}@${at}`);
+    }
   }
   if (stops.length < 1) return null;
-  if (space && space[0] !== 'srgb') blendStops(stops, space);
+  if (space && space[0] !== 'srgb' && !stops.some((stop) => stop.endsWith('px'))) {
+    blendStops(stops, space);
+  }
   const name = kind.replace('-gradient', '');
   return `url("${kGradientScheme}${name};${angle};${stops.join('|')}")`;
 }
@@ -228,7 +249,7 @@ export function plainColors(text) {
   return text.split(/(url\((?:"[^"]*"|'[^']*'|[^)]*)\))/i).map((piece, i) => {
     if (i % 2) return piece;
     return plainMixes(piece).replace(
-      /((?:repeating-)?(?:linear|radial)-gradient)\(((?:[^()]|\([^()]*\))*)\)/gi,
+      /((?:repeating-)?(?:linear|radial|conic)-gradient)\(((?:[^()]|\([^()]*\))*)\)/gi,
       (whole, kind, inside) => gradientImage(kind.toLowerCase(), inside) ?? whole)
       .replace(/\b(?:rgba?|hsla?|hwb|oklch|oklab|lab|lch|color)\([^()]*\)|#[0-9a-fA-F]{4,8}\b/gi,
         (whole) => {

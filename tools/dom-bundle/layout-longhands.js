@@ -96,16 +96,25 @@ function engineValues(text) {
     });
 }
 
-// The engine reads `overflow` only: the two halves a sheet's rule gives
-// back for it (`overflow: hidden` comes out of a parsed rule as them),
-// when alike, as the shorthand.
+// The engine reads a one-value `overflow` only: the two halves a sheet's
+// rule gives back for it (`overflow: hidden` comes out of a parsed rule as
+// them), when alike, as the shorthand; the shorthand's two values, unlike,
+// as the halves (which the host reads).
 function overflowShorthand(text) {
-  if (!/overflow-y/i.test(text)) return text;
+  if (!/overflow/i.test(text)) return text;
   return text.replace(
     /(^|[;{\s])overflow-x\s*:\s*([a-z-]+)\s*(!\s*important)?\s*;\s*overflow-y\s*:\s*([a-z-]+)\s*(!\s*important)?\s*(?=;|}|$)/gi,
     (whole, before, x, xImportant, y, yImportant) =>
       (x.toLowerCase() === y.toLowerCase() && !xImportant === !yImportant
-        ? `${before}overflow:${x}${xImportant ? ' !important' : ''}` : whole));
+        ? `${before}overflow:${x}${xImportant ? ' !important' : ''}` : whole))
+    .replace(
+      /(^|[;{\s])overflow\s*:\s*([a-z-]+)\s+([a-z-]+)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+      (whole, before, x, y, important) => {
+        const tail = important ? ' !important' : '';
+        return x.toLowerCase() === y.toLowerCase()
+          ? `${before}overflow:${x}${tail}`
+          : `${before}overflow-x:${x}${tail};overflow-y:${y}${tail}`;
+      });
 }
 
 // `text` (declarations, or a rule with its selector) with the shorthands

@@ -12,6 +12,7 @@
 // inline style's resolves through its element's font size).
 import * as cssom from 'cssomnom/parse';
 import { markStateSelectors } from './state-pseudos.js';
+import { enginePlaceholderSelectors } from './spelling-marks.js';
 import {
   LayerOrder, evaluateContainer, isContainerType, namesContainer,
   supportsCondition,
@@ -24,7 +25,8 @@ import { absoluteUrls } from './css-urls.js';
 import { evaluateMedia } from './media.js';
 
 // A rule's text with its selectors as the engine matches them.
-const engineRule = (text) => markStateSelectors(engineClassSelectors(text));
+const engineRule = (text) => markStateSelectors(
+  enginePlaceholderSelectors(engineClassSelectors(text)));
 
 const kMaxImportDepth = 16;
 

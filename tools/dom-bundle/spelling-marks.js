@@ -4,6 +4,7 @@
 // each marked word. Both go only into the markup laid out: the page's
 // document never holds them.
 import { noteDocumentChanged } from './changes.js';
+import { anyColor } from './css-colors.js';
 import { isTextField } from './editing.js';
 
 export const kFieldTextAttribute = 'vireo-field-text';
@@ -16,6 +17,34 @@ export const kPlaceholderAttribute = 'vireo-placeholder';
 const kPlaceholderRule = `input[${kPlaceholderAttribute}]::before,` +
   `textarea[${kPlaceholderAttribute}]::before{` +
   `content:attr(${kPlaceholderAttribute});white-space:pre;color:#757575}`;
+
+// A page's ::placeholder rules as rules of the placeholder's box (its
+// ::before); an opacity beside a colour goes into the colour's alpha, as
+// the box paints at no opacity of its own.
+const kPlaceholderPseudo = /::(?:-webkit-input-)?placeholder(?![\w-])/gi;
+const kDeclaration = (name) => new RegExp(
+  `(^|[;{\\s])${name}\\s*:\\s*([^;}!]*?)\\s*(!\\s*important)?\\s*(?=;|}|$)`, 'i');
+export function enginePlaceholderSelectors(text) {
+  if (!/placeholder/i.test(text)) return text;
+  const open = text.indexOf('{');
+  if (open < 0) return text;
+  const selector = text.slice(0, open);
+  const replaced = selector.replace(kPlaceholderPseudo,
+    `[${kPlaceholderAttribute}]::before`);
+  if (replaced === selector) return text;
+  let body = text.slice(open);
+  const opacity = kDeclaration('opacity').exec(body);
+  const colour = kDeclaration('color').exec(body);
+  const alpha = opacity ? (opacity[2].endsWith('%')
+    ? parseFloat(opacity[2]) / 100 : Number(opacity[2])) : 1;
+  const channels = colour && anyColor(colour[2]);
+  if (channels && Number.isFinite(alpha) && alpha < 1) {
+    const [r, g, b, a] = channels;
+    body = body.replace(kDeclaration('color'), (whole, before, value, important) =>
+      `${before}color: rgba(${r}, ${g}, ${b}, ${a * Math.max(alpha, 0)})${important ? ' !important' : ''}`);
+  }
+  return replaced + body;
+}
 
 function attributeOf(element, name) {
   const value = element.getAttribute(name);

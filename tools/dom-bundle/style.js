@@ -610,9 +610,12 @@ function declarationsOf(style) {
   if (known && known.generation === cssomGeneration) return known.list;
   const list = [];
   for (let i = 0; i < style.length; i++) {
-    const name = style.item(i);
-    const value = style.getPropertyValue(name);
-    const important = style.getPropertyPriority(name) === 'important';
+    const item = style.item(i);
+    const value = style.getPropertyValue(item);
+    const important = style.getPropertyPriority(item) === 'important';
+    // The library reads `-webkit-line-clamp` as the standard shorthand,
+    // which pages do not compute yet: its count is the property's value.
+    const name = item === 'max-lines' ? '-webkit-line-clamp' : item;
     // The library keeps these shorthands whole: their longhands here.
     const animating = /^(transition|animation)/.test(name);
     if (animating) animationsDeclared = true;
@@ -1051,6 +1054,8 @@ const kInitial = {
   'writing-mode': 'horizontal-tb',
   'z-index': 'auto',
   'zoom': '1',
+  '-webkit-box-orient': 'horizontal',
+  '-webkit-line-clamp': 'none',
 };
 const kInitialNames = Object.keys(kInitial);
 
@@ -1575,6 +1580,7 @@ function computeStyleNow(element, index, env, pseudo) {
     own.set(name, memoComputeValue(name, value, context, color));
   }
   blockify(own, parent, element === root);
+  pairOverflow(own);
   const record = new StyleRecord(parent, own, custom, color);
   record.stamp = stamp;
   if (direction === 'rtl' && !pseudo) {
@@ -1620,6 +1626,20 @@ const kBlockified = {
   'inline-grid': 'grid', 'inline-table': 'table', 'run-in': 'block',
   'contents': 'contents',
 };
+// An overflow axis that is `visible` or `clip` beside one that hides or
+// scrolls computes to `auto` or `hidden`.
+const kScrollingOverflow = new Set(['hidden', 'auto', 'scroll', 'overlay']);
+function pairOverflow(own) {
+  if (!own.has('overflow-x') && !own.has('overflow-y')) return;
+  const x = own.get('overflow-x') ?? 'visible';
+  const y = own.get('overflow-y') ?? 'visible';
+  if (kScrollingOverflow.has(x) === kScrollingOverflow.has(y)) return;
+  const paired = (value) => (value === 'visible' ? 'auto'
+    : value === 'clip' ? 'hidden' : value);
+  own.set('overflow-x', paired(x));
+  own.set('overflow-y', paired(y));
+}
+
 function blockify(own, parent, isRoot) {
   const display = own.get('display') ?? 'inline';
   if (!(display in kBlockified) || display === 'contents') return;

@@ -2,10 +2,13 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace blink {
@@ -13,7 +16,7 @@ namespace blink {
 namespace {
 
 struct Stop {
-  double at = -1;  // below 0: spread between its neighbours
+  double at = NAN;  // not a number: spread between its neighbours
   double rgba[4] = {0, 0, 0, 1};
 };
 
@@ -27,6 +30,126 @@ std::vector<std::string> Split(std::string_view text, char by) {
     }
   }
   return parts;
+}
+
+// A centre coordinate ("50%", "12px") within a side of `size`.
+double Coordinate(const std::string& text, double size) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !std::isfinite(value)) {
+    return size / 2;
+  }
+  return std::string_view(end) == "%" ? size * value / 100 : value;
+}
+
+// The colour at `t` of the stops (placed, in order), premultiplied.
+void ColourAt(const std::vector<Stop>& stops, double t, double rgba[4]) {
+  const Stop* from = &stops.front();
+  const Stop* to = from;
+  if (t >= stops.back().at) {
+    from = to = &stops.back();
+  } else if (t > stops.front().at) {
+    for (size_t i = 1; i < stops.size(); ++i) {
+      if (t < stops[i].at) {
+        from = &stops[i - 1];
+        to = &stops[i];
+        break;
+      }
+    }
+  }
+  const double span = to->at - from->at;
+  const double f = span > 0 ? (t - from->at) / span : 0;
+  const double alpha = from->rgba[3] + (to->rgba[3] - from->rgba[3]) * f;
+  // Blended premultiplied, as the line and circle gradients are.
+  for (int c = 0; c < 3; ++c) {
+    const double a = from->rgba[c] * from->rgba[3];
+    const double b = to->rgba[c] * to->rgba[3];
+    rgba[c] = (a + (b - a) * f) / 255;
+  }
+  rgba[3] = alpha;
+}
+
+// Paints a conic gradient about (cx, cy) from `angle` (radians, 0 up,
+// clockwise) within the clip, pixel by pixel of the target, as cairo has
+// no such pattern.
+void PaintConic(cairo_t* cr,
+                const std::vector<Stop>& stops,
+                bool repeating,
+                double angle,
+                double cx,
+                double cy) {
+  // The clip (the box at most) on the target, in its pixels.
+  double clip[4][2];
+  cairo_clip_extents(cr, &clip[0][0], &clip[0][1], &clip[3][0], &clip[3][1]);
+  clip[1][0] = clip[3][0];
+  clip[1][1] = clip[0][1];
+  clip[2][0] = clip[0][0];
+  clip[2][1] = clip[3][1];
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (auto& corner : clip) {
+    cairo_user_to_device(cr, &corner[0], &corner[1]);
+    left = std::min(left, corner[0]);
+    top = std::min(top, corner[1]);
+    right = std::max(right, corner[0]);
+    bottom = std::max(bottom, corner[1]);
+  }
+  const int px = static_cast<int>(std::floor(left));
+  const int py = static_cast<int>(std::floor(top));
+  const int pw = static_cast<int>(std::ceil(right)) - px;
+  const int ph = static_cast<int>(std::ceil(bottom)) - py;
+  // Kept to what a view may show.
+  constexpr int kMostSide = 16384;
+  if (pw <= 0 || ph <= 0 || pw > kMostSide || ph > kMostSide) {
+    return;
+  }
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  cairo_matrix_t to_user;
+  cairo_get_matrix(cr, &to_user);
+  if (cairo_matrix_invert(&to_user) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  const double first = stops.front().at;
+  const double span = stops.back().at - first;
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int row = 0; row < ph; ++row) {
+    auto* line = reinterpret_cast<uint32_t*>(data + row * stride);
+    for (int column = 0; column < pw; ++column) {
+      double ux = px + column + 0.5;
+      double uy = py + row + 0.5;
+      cairo_matrix_transform_point(&to_user, &ux, &uy);
+      // The turn from straight up, clockwise, past the start angle.
+      double turn = (std::atan2(ux - cx, cy - uy) - angle) / (2 * M_PI);
+      turn -= std::floor(turn);
+      if (repeating && span > 0) {
+        turn = first + std::fmod(turn - first, span);
+        if (turn < first) {
+          turn += span;
+        }
+      }
+      double rgba[4];
+      ColourAt(stops, turn, rgba);
+      const auto byte = [](double v) {
+        return static_cast<uint32_t>(
+            std::lround(std::clamp(v, 0.0, 1.0) * 255));
+      };
+      line[column] = byte(rgba[3]) << 24 | byte(rgba[0]) << 16 |
+                     byte(rgba[1]) << 8 | byte(rgba[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, surface, px, py);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
 }
 
 }  // namespace
@@ -43,11 +166,18 @@ bool PaintGradient(cairo_t* cr,
   }
   const std::vector<std::string> fields =
       Split(image.substr(kGradientScheme.size()), ';');
-  if (fields.size() != 3) {
+  const bool conic =
+      !fields.empty() && fields[0].find("conic") != std::string::npos;
+  if (fields.size() != (conic ? 5u : 3u)) {
     return false;
   }
   const std::string& kind = fields[0];
   const double angle = std::atof(fields[1].c_str()) * M_PI / 180;
+  const bool radial = kind.find("radial") != std::string::npos;
+  // The gradient line's length, which stops in pixels are placed along.
+  const double line = radial ? std::hypot(width / 2, height / 2)
+                             : std::abs(width * std::sin(angle)) +
+                                   std::abs(height * std::cos(angle));
   std::vector<Stop> stops;
   for (const std::string& text : Split(fields[2], '|')) {
     Stop stop;
@@ -58,7 +188,11 @@ bool PaintGradient(cairo_t* cr,
       return false;
     }
     if (at + 1 < text.size()) {
-      stop.at = std::atof(text.c_str() + at + 1);
+      char* end = nullptr;
+      stop.at = std::strtod(text.c_str() + at + 1, &end);
+      if (std::string_view(end) == "px") {
+        stop.at = line > 0 && !conic ? stop.at / line : 0;
+      }
     }
     stops.push_back(stop);
   }
@@ -67,19 +201,19 @@ bool PaintGradient(cairo_t* cr,
   }
   // Unplaced stops: the first at 0, the last at 1, the rest spread evenly
   // between placed ones; none before the one ahead of it.
-  if (stops.front().at < 0) {
+  if (std::isnan(stops.front().at)) {
     stops.front().at = 0;
   }
-  if (stops.back().at < 0) {
+  if (std::isnan(stops.back().at)) {
     stops.back().at = 1;
   }
   for (size_t i = 1; i < stops.size(); ++i) {
-    if (stops[i].at >= 0) {
+    if (!std::isnan(stops[i].at)) {
       stops[i].at = std::max(stops[i].at, stops[i - 1].at);
       continue;
     }
     size_t next = i;
-    while (stops[next].at < 0) {
+    while (std::isnan(stops[next].at)) {
       ++next;
     }
     const double from = stops[i - 1].at;
@@ -90,11 +224,20 @@ bool PaintGradient(cairo_t* cr,
   }
   // A repeating gradient repeats its stops' span along the line.
   const bool repeating = kind.rfind("repeating-", 0) == 0;
+  if (conic) {
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    PaintConic(cr, stops, repeating, angle, x + Coordinate(fields[3], width),
+               y + Coordinate(fields[4], height));
+    cairo_restore(cr);
+    return true;
+  }
   const double span = repeating && stops.back().at > 0 ? stops.back().at : 1;
   const double cx = x + width / 2;
   const double cy = y + height / 2;
   cairo_pattern_t* pattern = nullptr;
-  if (kind.find("radial") != std::string::npos) {
+  if (radial) {
     // A circle to the farthest corner.
     const double radius = std::hypot(width / 2, height / 2);
     pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius * span);

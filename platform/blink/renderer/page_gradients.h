@@ -9,7 +9,8 @@ namespace blink {
 
 // The image URL scheme the page document gives gradients in for the
 // layout: "linear;<angle in degrees>;<r>,<g>,<b>,<a>@<stop or empty>|..."
-// after it (radial and repeating kinds alike).
+// after it (radial and repeating kinds alike); a conic one adds its
+// centre, ";<x>;<y>" (each a percentage or pixels), its angle the start.
 inline constexpr std::string_view kGradientScheme = "vireo-gradient:";
 
 // Paints the gradient `image` (with its scheme) over the box (x, y,

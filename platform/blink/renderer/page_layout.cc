@@ -15,12 +15,14 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/page_background_layers.h"
 #include "platform/blink/renderer/page_box_layout.h"
 #include "platform/blink/renderer/page_gradients.h"
 #include "platform/blink/renderer/page_layout_restyle.h"
@@ -92,15 +94,14 @@ litehtml::border_radiuses FittedRadii(const litehtml::position& box,
   return fitted;
 }
 
-void RoundedRectPath(cairo_t* cr,
-                     const litehtml::position& box,
-                     const litehtml::border_radiuses& given) {
-  const double x = box.x, y = box.y, w = box.width, h = box.height;
-  if (!IsRounded(given)) {
-    cairo_rectangle(cr, x, y, w, h);
-    return;
-  }
-  const litehtml::border_radiuses radius = FittedRadii(box, given);
+// The rounded rectangle (x, y, w, h) with the corners' radii `radii`
+// (top left, top right, bottom right, bottom left), which fit it.
+void RoundedRectPathAt(cairo_t* cr,
+                       double x,
+                       double y,
+                       double w,
+                       double h,
+                       const double (&radii)[4]) {
   const auto arc = [&](double cx, double cy, double r, double from, double to) {
     if (r > 0) {
       cairo_arc(cr, cx, cy, r, from, to);
@@ -108,16 +109,118 @@ void RoundedRectPath(cairo_t* cr,
       cairo_line_to(cr, cx, cy);
     }
   };
+  const auto [top_left, top_right, bottom_right, bottom_left] = radii;
   cairo_new_sub_path(cr);
-  arc(x + w - radius.top_right_x, y + radius.top_right_x, radius.top_right_x,
-      -M_PI / 2, 0);
-  arc(x + w - radius.bottom_right_x, y + h - radius.bottom_right_x,
-      radius.bottom_right_x, 0, M_PI / 2);
-  arc(x + radius.bottom_left_x, y + h - radius.bottom_left_x,
-      radius.bottom_left_x, M_PI / 2, M_PI);
-  arc(x + radius.top_left_x, y + radius.top_left_x, radius.top_left_x, M_PI,
-      3 * M_PI / 2);
+  arc(x + w - top_right, y + top_right, top_right, -M_PI / 2, 0);
+  arc(x + w - bottom_right, y + h - bottom_right, bottom_right, 0, M_PI / 2);
+  arc(x + bottom_left, y + h - bottom_left, bottom_left, M_PI / 2, M_PI);
+  arc(x + top_left, y + top_left, top_left, M_PI, 3 * M_PI / 2);
   cairo_close_path(cr);
+}
+
+void RoundedRectPath(cairo_t* cr,
+                     const litehtml::position& box,
+                     const litehtml::border_radiuses& given) {
+  if (!IsRounded(given)) {
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+    return;
+  }
+  const litehtml::border_radiuses radius = FittedRadii(box, given);
+  const double radii[4] = {static_cast<double>(radius.top_left_x),
+                           static_cast<double>(radius.top_right_x),
+                           static_cast<double>(radius.bottom_right_x),
+                           static_cast<double>(radius.bottom_left_x)};
+  RoundedRectPathAt(cr, box.x, box.y, box.width, box.height, radii);
+}
+
+bool IsDrawn(const litehtml::border& border) {
+  return border.width > 0 && border.style != litehtml::border_style_none &&
+         border.style != litehtml::border_style_hidden;
+}
+
+bool IsPatterned(const litehtml::border& border) {
+  return border.style == litehtml::border_style_dashed ||
+         border.style == litehtml::border_style_dotted;
+}
+
+// The length of the current path, flattened.
+double PathLength(cairo_t* cr) {
+  cairo_path_t* path = cairo_copy_path_flat(cr);
+  double length = 0;
+  double start_x = 0, start_y = 0, x = 0, y = 0;
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* data = &path->data[i];
+    switch (data->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        start_x = x = data[1].point.x;
+        start_y = y = data[1].point.y;
+        break;
+      case CAIRO_PATH_LINE_TO:
+        length += std::hypot(data[1].point.x - x, data[1].point.y - y);
+        x = data[1].point.x;
+        y = data[1].point.y;
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        length += std::hypot(start_x - x, start_y - y);
+        x = start_x;
+        y = start_y;
+        break;
+      case CAIRO_PATH_CURVE_TO:
+        break;
+    }
+  }
+  cairo_path_destroy(path);
+  return length;
+}
+
+// Strokes the path `line` makes (it answers the length of an open line
+// from corner to corner, or a negative number for a closed ring) with
+// `border`'s dashes or dots: dashes three times as long as the border is
+// wide (twice from 3 pixels), gaps two thirds of that (half), dots round
+// from 3 pixels, the gaps stretched so that the pattern fits whole and an
+// open line starts and ends with a dash.
+void StrokePatterned(cairo_t* cr,
+                     const litehtml::border& border,
+                     const std::function<double()>& line) {
+  const double width = border.width;
+  const bool dotted = border.style == litehtml::border_style_dotted;
+  const bool round = dotted && width >= 3;
+  const double dash = dotted ? width : width * (width >= 3 ? 2 : 3);
+  const double gap = dotted ? width : width * (width >= 3 ? 1 : 2);
+  double length = line();
+  const bool closed = length < 0;
+  if (closed) {
+    length = PathLength(cr);
+  }
+  double dashes[2] = {dash, gap};
+  if (closed) {
+    const double count = std::max(1.0, std::round(length / (dash + gap)));
+    dashes[1] = length / count - dash;
+  } else {
+    const double count = std::floor((length + gap) / (dash + gap));
+    if (count < 2) {
+      // Too short for a pattern: solid.
+      dashes[1] = 0;
+    } else {
+      dashes[1] = (length - count * dash) / (count - 1);
+    }
+  }
+  cairo_set_line_width(cr, width);
+  if (round) {
+    // Each dot a round cap about its place: a dash of no length.
+    dashes[1] += dashes[0];
+    dashes[0] = 0;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  } else {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  }
+  // Round dots of an open line sit half a dot in from its ends.
+  const double offset = round && !closed ? -width / 2 : 0;
+  if (dashes[1] > 0) {
+    cairo_set_dash(cr, dashes, 2, offset);
+  }
+  cairo_stroke(cr);
+  cairo_set_dash(cr, nullptr, 0, 0);
 }
 
 void SetColor(cairo_t* cr, const litehtml::web_color& color) {
@@ -157,7 +260,8 @@ void DropEmptyPseudoBoxes(const litehtml::element::ptr& element) {
 
 }  // namespace
 
-class PageLayout::Container : public litehtml::document_container {
+class PageLayout::Container : public litehtml::document_container,
+                              public BackgroundLayerPainter {
  public:
   explicit Container(const ImageSource* images)
       : images_(images),
@@ -399,59 +503,126 @@ class PageLayout::Container : public litehtml::document_container {
 
   void draw_background(litehtml::uint_ptr hdc,
                        const litehtml::background_paint& bg) override {
-    if (!paint_backgrounds_) {
+    PaintBackgroundLayers(hdc, std::span(&bg, 1));
+  }
+
+  // BackgroundLayerPainter:
+  void PaintBackgroundLayers(
+      litehtml::uint_ptr hdc,
+      std::span<const litehtml::background_paint> layers) override {
+    if (!paint_backgrounds_ || layers.empty()) {
       return;
     }
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     FlushGlyphs(cr);
+    const litehtml::background_paint& top = layers.front();
     cairo_save(cr);
-    BackgroundOutline(cr, bg);
+    BackgroundOutline(cr, top);
     cairo_clip(cr);
+    // The colour lies under every layer, clipped as the bottom one is.
+    if (top.color.alpha) {
+      const litehtml::position& box = layers.back().clip_box;
+      cairo_save(cr);
+      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+      cairo_clip(cr);
+      SetColor(cr, top.color);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+      PaintLayerImage(cr, *layer);
+    }
+    cairo_restore(cr);
+  }
+
+  // One layer's image, within its clip box.
+  void PaintLayerImage(cairo_t* cr, const litehtml::background_paint& bg) {
+    if (bg.image.empty()) {
+      return;
+    }
+    cairo_save(cr);
     cairo_rectangle(cr, bg.clip_box.x, bg.clip_box.y, bg.clip_box.width,
                     bg.clip_box.height);
     cairo_clip(cr);
-    if (bg.color.alpha) {
-      SetColor(cr, bg.color);
-      cairo_paint(cr);
-    }
-    if (PaintGradient(cr, bg.image, bg.origin_box.x, bg.origin_box.y,
-                      bg.origin_box.width, bg.origin_box.height)) {
+    if (std::string_view(bg.image).starts_with(kGradientScheme)) {
+      PaintGradientTiles(cr, bg);
       cairo_restore(cr);
       return;
     }
-    const SkBitmap* image = bg.image.empty() ? nullptr : Image(bg.image);
+    const SkBitmap* image = Image(bg.image);
     if (image && image->width() > 0 && image->height() > 0 &&
         bg.image_size.width > 0 && bg.image_size.height > 0) {
       cairo_surface_t* surface = SurfaceOf(*image);
-      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-      cairo_matrix_t matrix;
-      cairo_matrix_init_scale(&matrix,
-                              image->width() / double(bg.image_size.width),
-                              image->height() / double(bg.image_size.height));
-      cairo_matrix_translate(&matrix, -bg.position_x, -bg.position_y);
-      cairo_pattern_set_matrix(pattern, &matrix);
-      const bool repeat_x = bg.repeat == litehtml::background_repeat_repeat ||
-                            bg.repeat == litehtml::background_repeat_repeat_x;
-      const bool repeat_y = bg.repeat == litehtml::background_repeat_repeat ||
-                            bg.repeat == litehtml::background_repeat_repeat_y;
-      // Past its edges an image repeats or, not repeating, keeps its edge
-      // pixels (the clip below ends it), so scaling blends no background in.
-      cairo_pattern_set_extend(pattern, repeat_x || repeat_y
-                                            ? CAIRO_EXTEND_REPEAT
-                                            : CAIRO_EXTEND_PAD);
-      if (!repeat_x || !repeat_y) {
-        cairo_rectangle(cr, repeat_x ? bg.clip_box.x : bg.position_x,
-                        repeat_y ? bg.clip_box.y : bg.position_y,
-                        repeat_x ? bg.clip_box.width : bg.image_size.width,
-                        repeat_y ? bg.clip_box.height : bg.image_size.height);
-        cairo_clip(cr);
-      }
-      cairo_set_source(cr, pattern);
-      cairo_paint(cr);
-      cairo_pattern_destroy(pattern);
+      PaintTile(cr, surface, image->width(), image->height(), bg);
       cairo_surface_destroy(surface);
     }
     cairo_restore(cr);
+  }
+
+  // Paints `tile` (`width` by `height` of its own pixels) as the layer's
+  // image at its size and place, repeated as the layer says, within the
+  // current clip.
+  static void PaintTile(cairo_t* cr,
+                        cairo_surface_t* tile,
+                        double width,
+                        double height,
+                        const litehtml::background_paint& bg) {
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, width / bg.image_size.width,
+                            height / bg.image_size.height);
+    cairo_matrix_translate(&matrix, -bg.position_x, -bg.position_y);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    const bool repeat_x = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool repeat_y = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_y;
+    // Past its edges an image repeats or, not repeating, keeps its edge
+    // pixels (the clip below ends it), so scaling blends no background in.
+    cairo_pattern_set_extend(
+        pattern, repeat_x || repeat_y ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    cairo_save(cr);
+    if (!repeat_x || !repeat_y) {
+      cairo_rectangle(cr, repeat_x ? bg.clip_box.x : bg.position_x,
+                      repeat_y ? bg.clip_box.y : bg.position_y,
+                      repeat_x ? bg.clip_box.width : bg.image_size.width,
+                      repeat_y ? bg.clip_box.height : bg.image_size.height);
+      cairo_clip(cr);
+    }
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
+  }
+
+  // A gradient over its origin box or, given a tile, drawn once into a
+  // tile at the target's resolution and painted as an image is.
+  static void PaintGradientTiles(cairo_t* cr,
+                                 const litehtml::background_paint& bg) {
+    const int w = bg.image_size.width;
+    const int h = bg.image_size.height;
+    if (w <= 0 || h <= 0) {
+      PaintGradient(cr, bg.image, bg.origin_box.x, bg.origin_box.y,
+                    bg.origin_box.width, bg.origin_box.height);
+      return;
+    }
+    const auto pixels = [&](double dx, double dy) {
+      cairo_user_to_device_distance(cr, &dx, &dy);
+      constexpr double kMostSide = 8192;
+      return std::clamp(std::ceil(std::hypot(dx, dy)), 1.0, kMostSide);
+    };
+    const double tile_width = pixels(w, 0);
+    const double tile_height = pixels(0, h);
+    cairo_surface_t* tile = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(tile_width),
+        static_cast<int>(tile_height));
+    cairo_t* tile_cr = cairo_create(tile);
+    cairo_scale(tile_cr, tile_width / w, tile_height / h);
+    PaintGradient(tile_cr, bg.image, 0, 0, w, h);
+    cairo_destroy(tile_cr);
+    cairo_surface_flush(tile);
+    PaintTile(cr, tile, tile_width, tile_height, bg);
+    cairo_surface_destroy(tile);
   }
 
   void draw_borders(litehtml::uint_ptr hdc,
@@ -460,24 +631,38 @@ class PageLayout::Container : public litehtml::document_container {
                     bool) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     FlushGlyphs(cr);
-    const auto side = [&](const litehtml::border& border, double x0, double y0,
-                          double x1, double y1, double x2, double y2, double x3,
-                          double y3) {
-      if (border.width <= 0 || border.style == litehtml::border_style_none ||
-          border.style == litehtml::border_style_hidden) {
-        return;
-      }
-      SetColor(cr, border.color);
-      cairo_move_to(cr, x0, y0);
-      cairo_line_to(cr, x1, y1);
-      cairo_line_to(cr, x2, y2);
-      cairo_line_to(cr, x3, y3);
-      cairo_close_path(cr);
-      cairo_fill(cr);
-    };
     const double l = pos.x, t = pos.y, r = pos.right(), b = pos.bottom();
     const double bl = borders.left.width, bt = borders.top.width,
                  br = borders.right.width, bb = borders.bottom.width;
+    // A side's part of the border: the quadrilateral (x0, y0) .. (x3, y3),
+    // filled, or for dashes and dots a stroke of `line` (the middle of the
+    // side, or the ring's) through it.
+    const auto side = [&](const litehtml::border& border,
+                          std::initializer_list<double> corners,
+                          const std::function<double()>& line) {
+      if (!IsDrawn(border)) {
+        return;
+      }
+      const double* at = corners.begin();
+      cairo_save(cr);
+      SetColor(cr, border.color);
+      cairo_move_to(cr, at[0], at[1]);
+      for (int i = 2; i < 8; i += 2) {
+        cairo_line_to(cr, at[i], at[i + 1]);
+      }
+      cairo_close_path(cr);
+      if (!IsPatterned(border)) {
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+      }
+      // Hard edges between the sides' parts: no seam shows at a corner.
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+      cairo_clip(cr);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+      StrokePatterned(cr, border, line);
+      cairo_restore(cr);
+    };
     cairo_save(cr);
     if (IsRounded(borders.radius)) {
       // A rounded border is the ring between the rounded box and its
@@ -495,6 +680,18 @@ class PageLayout::Container : public litehtml::document_container {
           std::max(borders.right.width, borders.bottom.width);
       inner.bottom_left_x -= std::max(borders.left.width, borders.bottom.width);
       inner.fix_values();
+      // Dashes and dots follow the ring's middle, once round it.
+      const auto ring_middle = [&]() {
+        const double w = borders.top.width / 2.0;
+        const double middle[4] = {std::max(0.0, outer.top_left_x - w),
+                                  std::max(0.0, outer.top_right_x - w),
+                                  std::max(0.0, outer.bottom_right_x - w),
+                                  std::max(0.0, outer.bottom_left_x - w)};
+        cairo_new_path(cr);
+        RoundedRectPathAt(cr, l + w, t + w, pos.width - 2 * w,
+                          pos.height - 2 * w, middle);
+        return -1.0;
+      };
       RoundedRectPath(cr, pos, outer);
       if (inside.width > 0 && inside.height > 0) {
         RoundedRectPath(cr, inside, inner);
@@ -510,11 +707,14 @@ class PageLayout::Container : public litehtml::document_container {
       };
       if (same(borders.right) && same(borders.bottom) && same(borders.left)) {
         // One colour all round: the ring at once, with no seams.
-        if (borders.top.width > 0 &&
-            borders.top.style != litehtml::border_style_none &&
-            borders.top.style != litehtml::border_style_hidden) {
+        if (IsDrawn(borders.top)) {
           SetColor(cr, borders.top.color);
-          cairo_fill(cr);
+          if (IsPatterned(borders.top)) {
+            cairo_clip(cr);
+            StrokePatterned(cr, borders.top, ring_middle);
+          } else {
+            cairo_fill(cr);
+          }
         }
         cairo_new_path(cr);
         cairo_restore(cr);
@@ -522,17 +722,30 @@ class PageLayout::Container : public litehtml::document_container {
       }
       cairo_clip(cr);
       const double cx = (l + r) / 2, cy = (t + b) / 2;
-      side(borders.top, l, t, r, t, cx, cy, cx, cy);
-      side(borders.right, r, t, r, b, cx, cy, cx, cy);
-      side(borders.bottom, l, b, r, b, cx, cy, cx, cy);
-      side(borders.left, l, t, l, b, cx, cy, cx, cy);
+      side(borders.top, {l, t, r, t, cx, cy, cx, cy}, ring_middle);
+      side(borders.right, {r, t, r, b, cx, cy, cx, cy}, ring_middle);
+      side(borders.bottom, {l, b, r, b, cx, cy, cx, cy}, ring_middle);
+      side(borders.left, {l, t, l, b, cx, cy, cx, cy}, ring_middle);
       cairo_restore(cr);
       return;
     }
-    side(borders.top, l, t, r, t, r - br, t + bt, l + bl, t + bt);
-    side(borders.right, r, t, r, b, r - br, b - bb, r - br, t + bt);
-    side(borders.bottom, l, b, r, b, r - br, b - bb, l + bl, b - bb);
-    side(borders.left, l, t, l, b, l + bl, b - bb, l + bl, t + bt);
+    // Each straight side's dashes run its whole length, corner to corner.
+    const auto line = [&](double x0, double y0, double x1, double y1) {
+      return [=]() {
+        cairo_new_path(cr);
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        return std::hypot(x1 - x0, y1 - y0);
+      };
+    };
+    side(borders.top, {l, t, r, t, r - br, t + bt, l + bl, t + bt},
+         line(l, t + bt / 2, r, t + bt / 2));
+    side(borders.right, {r, t, r, b, r - br, b - bb, r - br, t + bt},
+         line(r - br / 2, t, r - br / 2, b));
+    side(borders.bottom, {l, b, r, b, r - br, b - bb, l + bl, b - bb},
+         line(l, b - bb / 2, r, b - bb / 2));
+    side(borders.left, {l, t, l, b, l + bl, b - bb, l + bl, t + bt},
+         line(l + bl / 2, t, l + bl / 2, b));
     cairo_restore(cr);
   }
 
@@ -1021,6 +1234,14 @@ void CollectBackgroundImages(const litehtml::element::ptr& element,
       !std::string_view(background->m_image).starts_with(kGradientScheme) &&
       seen->insert(background->m_image).second) {
     images->push_back(background->m_image);
+  }
+  if (const auto* layered =
+          dynamic_cast<const LayeredBackground*>(element.get())) {
+    for (std::string& image : layered->LowerLayerImages()) {
+      if (seen->insert(image).second) {
+        images->push_back(std::move(image));
+      }
+    }
   }
   for (size_t i = 0; i < element->get_children_count(); ++i) {
     CollectBackgroundImages(element->get_child(static_cast<int>(i)), seen,

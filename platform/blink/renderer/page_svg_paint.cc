@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/blink/renderer/page_background_layers.h"
 #include "platform/blink/renderer/page_box_effects.h"
 #include "platform/blink/renderer/page_box_filters.h"
 #include "platform/blink/renderer/page_box_layout.h"
@@ -118,15 +120,89 @@ void FixedBelow(const litehtml::element& element,
   }
 }
 
+// The overflow of a box on each axis: the engine reads `overflow` alone,
+// so halves written apart (`overflow-x: auto`) are read here, over it, and
+// `visible` beside a value that scrolls or hides computes to `auto`
+// (`clip` to `hidden`).
+struct OverflowAxes {
+  bool clips_x = false;
+  bool clips_y = false;
+  // Whether either axis hides or scrolls (the box holds its floats).
+  bool scrolls = false;
+};
+
+inline OverflowAxes OverflowAxesOf(const litehtml::element& box,
+                                   litehtml::overflow engine) {
+  const char* x = box.get_style_property("overflow-x", false, nullptr);
+  const char* y = box.get_style_property("overflow-y", false, nullptr);
+  OverflowAxes axes;
+  if (!x && !y) {
+    axes.clips_x = axes.clips_y = axes.scrolls =
+        engine > litehtml::overflow_visible;
+    return axes;
+  }
+  const char* both = box.get_style_property("overflow", false, "visible");
+  const std::string_view ox = x ? x : both ? both : "visible";
+  const std::string_view oy = y ? y : both ? both : "visible";
+  const auto scrolls = [](std::string_view value) {
+    return value == "hidden" || value == "auto" || value == "scroll" ||
+           value == "overlay";
+  };
+  axes.scrolls = scrolls(ox) || scrolls(oy);
+  // Beside a scrolling axis, every axis clips.
+  axes.clips_x = axes.scrolls || ox == "clip";
+  axes.clips_y = axes.scrolls || oy == "clip";
+  return axes;
+}
+
 // Clips the box's content to its padding box when its overflow is not
-// visible, and moves it by its scroll offsets when it is scrolled; fixed
-// boxes inside it stay where the view puts them, unclipped.
+// visible (on the axes it is not), and moves it by its scroll offsets when
+// it is scrolled; fixed boxes inside it stay where the view puts them,
+// unclipped. A line clamp shows the box's first lines, the last ending in
+// an ellipsis, and makes an automatic height theirs.
 template <class Base>
-class ClippingElement : public BoxLayoutElement<Base> {
+class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
+                        public LaidLines {
  public:
   ClippingElement(const std::shared_ptr<litehtml::document>& document,
                   FlushPaint flush)
-      : BoxLayoutElement<Base>(document), flush_(std::move(flush)) {}
+      : LayeredBackgroundBox<BoxLayoutElement<Base>>(document),
+        flush_(std::move(flush)) {}
+
+  void parse_styles(bool is_reparse) override {
+    LayeredBackgroundBox<BoxLayoutElement<Base>>::parse_styles(is_reparse);
+    overflow_ = OverflowAxesOf(*this, this->m_overflow);
+    if (axes_written() && this->m_overflow <= litehtml::overflow_visible &&
+        overflow_.scrolls) {
+      this->m_overflow = litehtml::overflow_auto;
+    }
+    line_clamp_ =
+        ContainerKindOf(*this) == ContainerKind::kNone ? LineClampOf(*this) : 0;
+  }
+
+  int render(int x, int y, int max_width, bool second_pass) override {
+    const int width = LayeredBackgroundBox<BoxLayoutElement<Base>>::render(
+        x, y, max_width, second_pass);
+    clamped_line_.reset();
+    if (line_clamp_ > 0) {
+      clamped_line_ = ClampedLine(*this, line_clamp_);
+      if (clamped_line_ && this->m_css_height.is_predefined()) {
+        litehtml::css_length least = this->m_css_min_height;
+        const int min_height =
+            least.is_predefined() ||
+                    least.units() == litehtml::css_units_percentage
+                ? 0
+                : this->get_document()->cvt_units(least, this->get_font_size(),
+                                                  0);
+        this->m_pos.height = std::max(clamped_line_->bottom, min_height);
+      }
+    }
+    return width;
+  }
+
+  const litehtml::box::vector& LaidBoxes() const override {
+    return this->m_boxes;
+  }
 
   // Shadows under the box, its outline over it, and its own paint at its
   // opacity, all through its transform.
@@ -286,7 +362,8 @@ class ClippingElement : public BoxLayoutElement<Base> {
                        int scroll_x,
                        int scroll_y,
                        bool scrolled) {
-    if (!scrolled && this->m_overflow <= litehtml::overflow_visible) {
+    if (!scrolled && !overflow_.clips_x && !overflow_.clips_y &&
+        !clamped_line_) {
       Base::draw_children(hdc, x, y, clip, flag, zindex);
       return;
     }
@@ -302,19 +379,41 @@ class ClippingElement : public BoxLayoutElement<Base> {
     cairo_save(cr);
     const litehtml::position& box = this->m_pos;
     const litehtml::margins& padding = this->m_padding;
-    cairo_rectangle(cr, x + box.x - padding.left, y + box.y - padding.top,
-                    box.width + padding.left + padding.right,
-                    box.height + padding.top + padding.bottom);
+    // An axis that does not clip reaches as far as the paint may.
+    constexpr double kFar = 1 << 21;
+    const bool clips_x = overflow_.clips_x || scrolled;
+    const bool clips_y = overflow_.clips_y || scrolled;
+    const double left = x + box.x - padding.left;
+    const double top = y + box.y - padding.top;
+    cairo_rectangle(
+        cr, clips_x ? left : -kFar, clips_y ? top : -kFar,
+        clips_x ? box.width + padding.left + padding.right : 2 * kFar,
+        clips_y ? box.height + padding.top + padding.bottom : 2 * kFar);
     cairo_clip(cr);
-    // A line cut short ends in an ellipsis.
+    // A line cut short ends in an ellipsis, as does a clamp's last line.
     TextEllipsis ellipsis;
-    const bool ellipsed = !scrolled && flag == litehtml::draw_inlines &&
-                          EllipsisOf(*this, x, y, &ellipsis);
-    if (ellipsed) {
-      cairo_rectangle(cr, x + box.x - padding.left, y + box.y - padding.top,
-                      ellipsis.cut - (x + box.x - padding.left),
-                      box.height + padding.top + padding.bottom);
-      cairo_clip(cr);
+    bool ellipsed = false;
+    if (!scrolled && flag == litehtml::draw_inlines) {
+      if (clamped_line_) {
+        ellipsed = LineEndEllipsisOf(*this, x, y, *clamped_line_, &ellipsis);
+        if (ellipsed) {
+          // Hidden: the lines after the clamp's, and its last line past
+          // the ellipsis.
+          const double line_top = y + box.y + clamped_line_->top;
+          const double line_bottom = y + box.y + clamped_line_->bottom;
+          cairo_rectangle(cr, -kFar, -kFar, 2 * kFar, line_top + kFar);
+          cairo_rectangle(cr, -kFar, line_top, ellipsis.cut + kFar,
+                          line_bottom - line_top);
+          cairo_clip(cr);
+        }
+      } else {
+        ellipsed = EllipsisOf(*this, x, y, &ellipsis);
+        if (ellipsed) {
+          cairo_rectangle(cr, left, top, ellipsis.cut - left,
+                          box.height + padding.top + padding.bottom);
+          cairo_clip(cr);
+        }
+      }
     }
     litehtml::position moved;
     if (clip) {
@@ -346,7 +445,16 @@ class ClippingElement : public BoxLayoutElement<Base> {
   }
 
  private:
+  bool axes_written() const {
+    return this->get_style_property("overflow-x", false, nullptr) ||
+           this->get_style_property("overflow-y", false, nullptr);
+  }
+
   FlushPaint flush_;
+  OverflowAxes overflow_;
+  int line_clamp_ = 0;
+  // The clamp's last line as last laid out, when lines follow it.
+  std::optional<LineSpan> clamped_line_;
 };
 
 // An outermost svg element: its box as any inline-block's, and in its

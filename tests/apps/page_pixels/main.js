@@ -710,10 +710,59 @@ async function utilityChecks() {
     ['line clamp width', [99, 90], [0, 255, 0]],
     ['past the line clamp', [101, 90], [255, 255, 255]],
     ['an oklch accent', [boxes.accent[0] + 3, boxes.accent[1] + 3], [255, 0, 0], 40],
+    // Every background layer at its own size and place, the colour under.
+    ['top layer at its place', [10, 160], [255, 0, 0]],
+    ['colour under the layers', [30, 160], [0, 255, 0]],
+    ['second layer at its place', [50, 160], [0, 0, 255]],
+    ['a one-entry size list repeats', [105, 155], [255, 0, 0]],
+    ['the position list places the second', [135, 185], [0, 0, 255]],
+    ['between the sized layers', [120, 170], [255, 255, 255]],
+    ['conic first quarter', [230, 160], [255, 0, 0]],
+    ['conic second quarter', [230, 180], [0, 0, 255]],
+    ['conic third quarter', [210, 180], [0, 255, 0]],
+    ['conic last quarter', [210, 160], [255, 255, 0]],
+    ['conic about a corner, first stop', [305, 155], [255, 0, 0]],
+    ['conic about a corner, second stop', [335, 185], [0, 0, 255]],
+    // Half way round, a hint at a quarter bends the blend past its middle.
+    ['conic colour hint', [380, 185], [180, 180, 180], 10],
+    ['a dash from the corner', [422, 152], [255, 0, 0]],
+    ['a gap between dashes', [430, 152], [255, 255, 255]],
+    ['the next dash', [435, 152], [255, 0, 0]],
+    ['overflow-x hidden clips across', [490, 230], [255, 255, 255]],
+    ['overflow-x hidden clips down too', [460, 270], [255, 255, 255]],
+    ['overflow-x clip clips across', [590, 230], [255, 255, 255]],
+    ['overflow-x clip leaves down', [560, 270], [255, 0, 0]],
+    // A gradient's stops in pixels, in tiles of its size.
+    ['a ruled tile\'s line', [201, 305], [0, 0, 0]],
+    ['a ruled tile past its line', [206, 305], [255, 255, 255]],
+    ['the next tile\'s line', [211, 305], [0, 0, 0]],
   ];
   for (const [name, point, rgb, within] of kPoints) {
     expect(name, near(point, rgb, within), true);
   }
+  // Runs of red along a row of a box's top border: dashes and dots on
+  // rounded boxes too.
+  const runs = (y, from, to) => {
+    let count = 0;
+    for (let x = from, red = false; x < to; x++) {
+      const now = near([x, y], [255, 0, 0], 60);
+      if (now && !red) count++;
+      red = now;
+    }
+    return count;
+  };
+  expect('dashes and dots along straight and rounded sides',
+    [runs(152, 420, 528) >= 8, runs(152, 556, 624) >= 4,
+      runs(152, 676, 744) >= 6], [true, true, true]);
+  const [clampX, clampY] = boxes.clamped;
+  const [plainX] = boxes.unclamped;
+  expect('a line clamp shows its lines, the last with an ellipsis',
+    [boxes.clamped[3], boxes.unclamped[3],
+      redIn([clampX + 40, clampY + 20, 60, 20]) > 0,
+      redIn([plainX + 40, clampY + 20, 60, 20]),
+      redIn([clampX, clampY + 40, 100, 20])], [40, 60, true, 0, 0]);
+  expect('a ::placeholder rule colours the placeholder',
+    redIn(boxes.hint) > 20, true);
   window.destroy();
 }
 

@@ -4,8 +4,9 @@
 // one scroll event per task, clamping), while the root's scroll is the
 // view's; boxes take the sizes their math functions resolve to, absolute
 // boxes of the initial containing block sit in the viewport and a
-// shrink-to-fit menu is as wide as its longest item, and a flex item keeps
-// its longest word.
+// shrink-to-fit menu is as wide as its longest item, a flex item keeps
+// its longest word, overflow computes and scrolls per axis, and a line
+// clamp is as tall as its lines.
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,12 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "replaced boxes between insets: 160,100 8,100 190,40 180,60\n"
             "flow-relative sides under rtl: 0,370 30px 4px 2px 5px rtl | "
             "0,370 30px 4px 2px 5px rtl | 30,370 0px 0px 0px 0px ltr\n"
-            "start under rtl: 370,20 10px 400 start\n")
+            "start under rtl: 370,20 10px 400 start\n"
+            "overflow axes: hidden auto hidden auto | clip visible clip "
+            "visible | hidden auto hidden auto | auto hidden auto hidden\n"
+            "scrolls per axis: 300,200,50,30 | 300,200,0,0 | "
+            "300,200,50,30 | 300,200,50,30\n"
+            "line clamp: 20 2 2 vertical\n")
       << result.err;
 }
 

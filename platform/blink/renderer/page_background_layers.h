@@ -1,0 +1,187 @@
+#ifndef PLATFORM_BLINK_RENDERER_PAGE_BACKGROUND_LAYERS_H_
+#define PLATFORM_BLINK_RENDERER_PAGE_BACKGROUND_LAYERS_H_
+
+#include <litehtml.h>
+
+#include <cstring>
+#include <iterator>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/blink/renderer/page_gradients.h"
+
+namespace blink {
+
+// The prefix of the names the page document writes each background layer
+// list under, whole, beside the layout engine's own longhands (which hold
+// the first layer only): "-vireo-background-image" and the like.
+inline constexpr std::string_view kLayerListPrefix = "-vireo-";
+
+// The items of a layer list, split at its top-level commas and trimmed.
+std::vector<std::string> SplitLayerList(std::string_view list);
+
+// Paints backgrounds of several layers, handed the top one first: the
+// layout's painter.
+class BackgroundLayerPainter {
+ public:
+  // Paints `layers` (the top one first, each with its own clip box, all
+  // within the first's border box and radii) bottom to top over the
+  // colour of the first.
+  virtual void PaintBackgroundLayers(
+      litehtml::uint_ptr hdc,
+      std::span<const litehtml::background_paint> layers) = 0;
+
+ protected:
+  ~BackgroundLayerPainter() = default;
+};
+
+// A box whose background may have layers below its top one.
+class LayeredBackground {
+ public:
+  // The images the layers below the top one name.
+  virtual std::vector<std::string> LowerLayerImages() const = 0;
+
+ protected:
+  ~LayeredBackground() = default;
+};
+
+// Places a gradient layer's tile in `paint` (its size and position): a
+// gradient has no size of its own, so an automatic size is the origin
+// box's.
+void PlaceGradientTile(const litehtml::css_position& position,
+                       litehtml::background_paint* paint);
+
+// An element of the layout engine's kind `Base` that paints every layer
+// of its background, each by its own entry of the layer lists (a shorter
+// list repeats), and gradients at their own size and position.
+template <class Base>
+class LayeredBackgroundBox : public Base, public LayeredBackground {
+ public:
+  using Base::Base;
+
+  void parse_styles(bool is_reparse) override {
+    Base::parse_styles(is_reparse);
+    ReadLowerLayers();
+  }
+
+  void draw_background(litehtml::uint_ptr hdc,
+                       int x,
+                       int y,
+                       const litehtml::position* clip) override {
+    // With layers below, the top one is painted even when it shows
+    // nothing itself.
+    const litehtml::background* top =
+        lower_.empty() ? this->get_background() : &this->m_bg;
+    auto* painter = dynamic_cast<BackgroundLayerPainter*>(
+        this->get_document()->container());
+    if (!top || !painter || (lower_.empty() && !IsGradient(top->m_image)) ||
+        this->m_display == litehtml::display_inline ||
+        this->m_display == litehtml::display_table_row) {
+      Base::draw_background(hdc, x, y, clip);
+      return;
+    }
+    litehtml::position pos = this->m_pos;
+    pos.x += x;
+    pos.y += y;
+    litehtml::position border_box = pos;
+    border_box += this->m_padding;
+    border_box += this->m_borders;
+    if (!border_box.does_intersect(clip)) {
+      return;
+    }
+    std::vector<litehtml::background_paint> paints;
+    paints.reserve(lower_.size() + 1);
+    for (const litehtml::background* layer : LayersTopFirst(top)) {
+      litehtml::background_paint paint;
+      this->init_background_paint(pos, paint, layer);
+      if (IsGradient(layer->m_image)) {
+        PlaceGradientTile(layer->m_position, &paint);
+      }
+      paints.push_back(paint);
+    }
+    painter->PaintBackgroundLayers(hdc, paints);
+    litehtml::borders borders = this->m_css_borders;
+    borders.radius = this->m_css_borders.radius.calc_percents(
+        border_box.width, border_box.height);
+    this->get_document()->container()->draw_borders(hdc, borders, border_box,
+                                                    !this->have_parent());
+  }
+
+  std::vector<std::string> LowerLayerImages() const override {
+    std::vector<std::string> images;
+    for (const litehtml::background& layer : lower_) {
+      if (!layer.m_image.empty() && !IsGradient(layer.m_image)) {
+        images.push_back(layer.m_image);
+      }
+    }
+    return images;
+  }
+
+ private:
+  static bool IsGradient(std::string_view image) {
+    return image.starts_with(kGradientScheme);
+  }
+
+  std::vector<const litehtml::background*> LayersTopFirst(
+      const litehtml::background* top) const {
+    std::vector<const litehtml::background*> layers = {top};
+    for (const litehtml::background& layer : lower_) {
+      layers.push_back(&layer);
+    }
+    return layers;
+  }
+
+  // Each layer below the top one, read as the engine reads the top one:
+  // its entries of the lists set in as the longhands for the while.
+  void ReadLowerLayers() {
+    lower_.clear();
+    static constexpr const char* kLonghands[] = {
+        "background-image",  "background-position", "background-size",
+        "background-repeat", "background-origin",   "background-clip"};
+    // Most boxes have no list of images (kLayerListPrefix's
+    // "background-image"), or one of one: nothing more is read of them.
+    const char* images =
+        this->get_style_property("-vireo-background-image", false, nullptr);
+    if (!images || !std::strchr(images, ',')) {
+      return;
+    }
+    std::vector<std::vector<std::string>> lists;
+    for (const char* name : kLonghands) {
+      const std::string carried = std::string(kLayerListPrefix) + name;
+      const char* value =
+          this->get_style_property(carried.c_str(), false, nullptr);
+      lists.push_back(value ? SplitLayerList(value)
+                            : std::vector<std::string>());
+    }
+    if (lists[0].size() < 2) {
+      return;
+    }
+    const litehtml::style kept_style = this->m_style;
+    const litehtml::background kept_background = this->m_bg;
+    const char* base =
+        this->get_style_property("background-image-baseurl", false, "");
+    const std::string base_url = base ? base : "";
+    for (size_t layer = 1; layer < lists[0].size(); ++layer) {
+      for (size_t i = 0; i < std::size(kLonghands); ++i) {
+        if (!lists[i].empty()) {
+          this->m_style.add_property(kLonghands[i],
+                                     lists[i][layer % lists[i].size()].c_str(),
+                                     base_url.c_str(), true, this);
+        }
+      }
+      this->parse_background();
+      lower_.push_back(this->m_bg);
+    }
+    this->m_style = kept_style;
+    this->m_bg = kept_background;
+  }
+
+  // The layers below the top one, the nearest first.
+  std::vector<litehtml::background> lower_;
+};
+
+}  // namespace blink
+
+#endif  // PLATFORM_BLINK_RENDERER_PAGE_BACKGROUND_LAYERS_H_
