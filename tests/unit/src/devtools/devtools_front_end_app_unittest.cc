@@ -16,6 +16,8 @@ TEST(DevToolsFrontEndAppTest, OpensClosesAndEvaluatesInThePage) {
   test::ChildOptions options;
   // The shell stand-in's drive C, for the front end's show-in-folder.
   options.env["VIREO_WINDOWS_DRIVES"] = "C=" + test::MakeTempDir();
+  // It opens and closes the tools many times over: ~15 s on a busy machine.
+  options.timeout = std::chrono::seconds(90);
   test::ExpectAppChecksPass("devtools_front_end", options);
 }
 
