@@ -38,16 +38,22 @@ constexpr char kViewerScript[] = R"((() => {
   source.remove();
 
   // A locked document: a password field until a password opens it. What
-  // was typed is cleared after each try and kept nowhere.
+  // was typed goes with its field after each try and is kept nowhere.
   function askPassword(bytes) {
     toolbar.style.display = 'none';
     message.textContent = message.dataset.password;
     const form = document.createElement('form');
     form.id = 'password-form';
-    const field = document.createElement('input');
-    field.type = 'password';
-    field.id = 'password';
-    field.autocomplete = 'off';
+    // A new field for each try: an old one's undo steps would hold what
+    // was typed.
+    const newField = () => {
+      const input = document.createElement('input');
+      input.type = 'password';
+      input.id = 'password';
+      input.autocomplete = 'off';
+      return input;
+    };
+    let field = newField();
     const submit = document.createElement('button');
     submit.type = 'submit';
     submit.textContent = message.dataset.passwordSubmit;
@@ -57,7 +63,10 @@ constexpr char kViewerScript[] = R"((() => {
     form.addEventListener('submit', (event) => {
       event.preventDefault();
       const tried = viewerDocument.open(bytes, field.value);
-      field.value = '';
+      const used = field;
+      field = newField();
+      used.replaceWith(field);
+      field.focus();
       if (tried.error) {
         message.textContent = tried.error === 'password'
           ? message.dataset.passwordInvalid : message.dataset.failed;
