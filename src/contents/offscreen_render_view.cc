@@ -10,6 +10,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/base/time/time.h"
 #include "platform/blink/public/common/page/page_zoom.h"
+#include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/render_frame_host.h"
 #include "platform/content/public/browser/web_contents.h"
@@ -53,6 +54,14 @@ OffscreenRenderView::OffscreenRenderView(
       use_shared_texture_(use_shared_texture),
       damage_key_(NextDamageKey()) {
   RestartBeginFrames();
+  // A manager not made yet has had no control set: software compositing.
+  if (content::GpuDataManager::Initialized() &&
+      !content::GpuDataManager::GetInstance()->IsGpuCompositingDisabled()) {
+    video_consumer_ = std::make_unique<OffscreenCaptureConsumer>(
+        use_shared_texture_, frame_rate_);
+    video_consumer_->SetActive(painting_);
+    video_consumer_->SetFrameRate(frame_rate_);
+  }
 }
 
 OffscreenRenderView::~OffscreenRenderView() = default;
@@ -63,6 +72,9 @@ void OffscreenRenderView::SetPainting(bool painting) {
     damage_whole_ = true;
   }
   painting_ = painting;
+  if (video_consumer_) {
+    video_consumer_->SetActive(painting);
+  }
   RestartBeginFrames();
 }
 
@@ -75,6 +87,9 @@ void OffscreenRenderView::SetFrameRate(int32_t rate) {
   }
   frame_rate_ = rate;
   frame_period_ = kMicrosecondsPerSecond / rate;
+  if (video_consumer_) {
+    video_consumer_->SetFrameRate(rate);
+  }
   RestartBeginFrames();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/skia/sk_bitmap.h"
 #include "platform/ui/gfx/geometry/rect.h"
+#include "src/contents/offscreen_capture_consumer.h"
 #include "src/contents/offscreen_popup_proxy.h"
 #include "src/contents/offscreen_texture_frame.h"
 
@@ -30,7 +32,9 @@ namespace vireo {
 // memory and reaches the callback as a texture (an empty bitmap beside
 // it), never copied. The regions are a pool of four, each painted again
 // only once the texture in it was released: at most four unreleased
-// textures are out at once.
+// textures are out at once. Where the engine composites on the GPU, the
+// view also drives its frame sink's capturer (started with painting, paced
+// by the rate); frames still come from the view's own requests.
 // UI thread.
 class OffscreenRenderView {
  public:
@@ -94,6 +98,10 @@ class OffscreenRenderView {
   // have no pixels.
   void SetInWindow(bool in_window) { in_window_ = in_window; }
   bool use_shared_texture() const { return use_shared_texture_; }
+  // Null where the engine composites in software.
+  const OffscreenCaptureConsumer* video_consumer() const {
+    return video_consumer_.get();
+  }
   // Textures handed out and not yet given back.
   int textures_out() const {
     return static_cast<int>(
@@ -147,6 +155,7 @@ class OffscreenRenderView {
   SkBitmap backing_bitmap_;
   std::vector<base::WeakPtr<OffscreenPopupProxy>> popups_;
   base::TimeTicks next_begin_frame_;
+  std::unique_ptr<OffscreenCaptureConsumer> video_consumer_;
   base::WeakPtrFactory<OffscreenRenderView> begin_frame_factory_{this};
   base::WeakPtrFactory<OffscreenRenderView> weak_factory_{this};
 };

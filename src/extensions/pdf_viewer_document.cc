@@ -1,7 +1,9 @@
 #include "src/extensions/pdf_viewer_document.h"
 
 #include <cairo.h>
+#include <gio/gio.h>
 #include <poppler.h>
+#include <string.h>
 #include <v8-array-buffer.h>
 #include <v8-container.h>
 #include <v8-external.h>
@@ -37,8 +39,10 @@ PdfViewerDocument::PdfViewerDocument(std::unique_ptr<Handle> handle)
 
 PdfViewerDocument::~PdfViewerDocument() = default;
 
-std::unique_ptr<PdfViewerDocument> PdfViewerDocument::Open(std::string bytes,
-                                                           OpenError* error) {
+std::unique_ptr<PdfViewerDocument> PdfViewerDocument::Open(
+    std::string bytes,
+    const std::string& password,
+    OpenError* error) {
   *error = OpenError::kBroken;
   if (bytes.empty()) {
     return nullptr;
@@ -48,10 +52,16 @@ std::unique_ptr<PdfViewerDocument> PdfViewerDocument::Open(std::string bytes,
   GBytes* data = g_bytes_new_with_free_func(
       held->data(), held->size(),
       [](gpointer text) { delete static_cast<std::string*>(text); }, held);
-  GError* failure = nullptr;
-  PopplerDocument* document =
-      poppler_document_new_from_bytes(data, nullptr, &failure);
+  const goffset length = static_cast<goffset>(held->size());
+  // Through a stream: poppler's byte and data readers crash when a
+  // password is given that does not unlock the document.
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   g_bytes_unref(data);
+  GError* failure = nullptr;
+  PopplerDocument* document = poppler_document_new_from_stream(
+      stream, length, password.empty() ? nullptr : password.c_str(), nullptr,
+      &failure);
+  g_object_unref(stream);
   if (!document) {
     if (failure && failure->domain == POPPLER_ERROR &&
         failure->code == POPPLER_ERROR_ENCRYPTED) {
@@ -233,6 +243,38 @@ std::vector<PdfViewerDocument::Box> PdfViewerDocument::Find(
   return boxes;
 }
 
+PdfViewerDocument::PageText PdfViewerDocument::Text(int index) const {
+  PageText result;
+  double width = 0;
+  double height = 0;
+  if (!PageSize(index, &width, &height)) {
+    return result;
+  }
+  PopplerPage* page = poppler_document_get_page(handle_->document, index);
+  if (!page) {
+    return result;
+  }
+  gchar* text = poppler_page_get_text(page);
+  PopplerRectangle* areas = nullptr;
+  guint count = 0;
+  // One box per character of the text, counted from the page's top.
+  if (text && poppler_page_get_text_layout(page, &areas, &count) &&
+      count == static_cast<guint>(g_utf8_strlen(text, -1))) {
+    result.text = text;
+    result.boxes.reserve(count);
+    for (guint i = 0; i < count; ++i) {
+      const PopplerRectangle& area = areas[i];
+      result.boxes.push_back(
+          {std::min(area.x1, area.x2), std::min(area.y1, area.y2),
+           std::max(area.x1, area.x2), std::max(area.y1, area.y2)});
+    }
+  }
+  g_free(areas);
+  g_free(text);
+  g_object_unref(page);
+  return result;
+}
+
 namespace {
 
 // What one viewer page's reader holds: the document it opened last.
@@ -269,10 +311,20 @@ void OpenNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
       bytes = base::Base64Decode(packed);
     }
   }
+  std::string password;
+  if (info.Length() > 1 && info[1]->IsString()) {
+    v8::String::Utf8Value text(isolate, info[1]);
+    if (*text) {
+      password.assign(*text, text.length());
+    }
+  }
   PdfViewerDocument::OpenError error = PdfViewerDocument::OpenError::kBroken;
   if (bytes) {
-    reader->document = PdfViewerDocument::Open(std::move(*bytes), &error);
+    reader->document =
+        PdfViewerDocument::Open(std::move(*bytes), password, &error);
   }
+  // The password leaves no copy of ours behind.
+  explicit_bzero(password.data(), password.size());
   v8::Local<v8::Object> result = v8::Object::New(isolate);
   if (!reader->document) {
     result
@@ -425,6 +477,42 @@ void FindNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
   }
 }
 
+void TextNative(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  Reader* reader = ReaderOf(info);
+  PdfViewerDocument::PageText page;
+  int index = 0;
+  if (PageArgument(info, reader, &index)) {
+    page = reader->document->Text(index);
+  }
+  v8::Local<v8::String> text;
+  if (!v8::String::NewFromUtf8(isolate, page.text.data(),
+                               v8::NewStringType::kNormal,
+                               static_cast<int>(page.text.size()))
+           .ToLocal(&text)) {
+    return;
+  }
+  const size_t sides = page.boxes.size() * 4;
+  v8::Local<v8::ArrayBuffer> buffer =
+      v8::ArrayBuffer::New(isolate, sides * sizeof(double));
+  auto* out = static_cast<double*>(buffer->Data());
+  for (size_t i = 0; i < page.boxes.size(); ++i) {
+    const PdfViewerDocument::Box& box = page.boxes[i];
+    out[4 * i] = box.left;
+    out[4 * i + 1] = box.top;
+    out[4 * i + 2] = box.right;
+    out[4 * i + 3] = box.bottom;
+  }
+  v8::Local<v8::Object> result = v8::Object::New(isolate);
+  result->Set(context, Text(isolate, "text"), text).Check();
+  result
+      ->Set(context, Text(isolate, "boxes"),
+            v8::Float64Array::New(buffer, 0, sides))
+      .Check();
+  info.GetReturnValue().Set(result);
+}
+
 }  // namespace
 
 void InstallPdfViewerDocument(v8::Local<v8::Context> context) {
@@ -450,7 +538,8 @@ void InstallPdfViewerDocument(v8::Local<v8::Context> context) {
       {"open", &OpenNative},
       {"render", &RenderNative},
       {"links", &LinksNative},
-      {"find", &FindNative}};
+      {"find", &FindNative},
+      {"text", &TextNative}};
   for (const auto& [method, callback] : methods) {
     v8::Local<v8::Function> function;
     if (!v8::Function::New(context, callback, data).ToLocal(&function)) {

@@ -24,8 +24,11 @@ class PdfViewerDocument {
  public:
   enum class OpenError { kNone, kBroken, kPasswordProtected };
 
-  // The document of `bytes`; null with `error` set when it cannot be read.
+  // The document of `bytes`, unlocked with `password` when it is locked
+  // (empty: none); null with `error` set when it cannot be read or the
+  // password does not unlock it. The password is not kept.
   static std::unique_ptr<PdfViewerDocument> Open(std::string bytes,
+                                                 const std::string& password,
                                                  OpenError* error);
   ~PdfViewerDocument();
   PdfViewerDocument(const PdfViewerDocument&) = delete;
@@ -64,6 +67,13 @@ class PdfViewerDocument {
   std::vector<Link> Links(int index) const;
   // The boxes of `text` on page `index`, case ignored, in reading order.
   std::vector<Box> Find(int index, const std::string& text) const;
+  // The text of page `index` in reading order (UTF-8), with one box per
+  // character; empty for a page without text or one poppler cannot read.
+  struct PageText {
+    std::string text;
+    std::vector<Box> boxes;
+  };
+  PageText Text(int index) const;
 
  private:
   struct Handle;
@@ -72,12 +82,14 @@ class PdfViewerDocument {
 };
 
 // Gives `context`, the main world of the viewer's own page, the document
-// reader: `open(base64)` answers `{pages, sizes}` (sizes in points) and
-// keeps the document, or `{error: 'broken' | 'password'}`; `render(index,
+// reader: `open(base64[, password])` answers `{pages, sizes}` (sizes in
+// points) and keeps the document, or `{error: 'broken' | 'password'}`
+// (locked, and the password given, if any, does not unlock it); `render(index,
 // width)` answers `{width, height, pixels}` (an RGBA Uint8ClampedArray)
 // or null; `links(index)` answers `[{box: [left, top, right, bottom],
-// page} | {box, uri}]` and `find(index, text)` `[[left, top, right,
-// bottom]]`, in points from the page's top left.
+// page} | {box, uri}]`, `find(index, text)` `[[left, top, right,
+// bottom]]` and `text(index)` `{text, boxes}` (a Float64Array of four
+// sides per character of `text`), in points from the page's top left.
 void InstallPdfViewerDocument(v8::Local<v8::Context> context);
 
 }  // namespace vireo

@@ -6,6 +6,7 @@
 #include "platform/base/files/file_util.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
+#include "platform/base/no_destructor.h"
 #include "platform/base/prefs/pref_service.h"
 #include "platform/base/strings/string_util.h"
 #include "platform/base/strings/utf_string_conversions.h"
@@ -29,6 +30,13 @@ namespace {
 const char kServiceKey = 0;
 
 AppDownloadManagerDelegate::OwnerWindowGetter g_owner_window_getter = nullptr;
+
+// Set by tests only.
+AppDownloadManagerDelegate::NameGenerationHook& NameGenerationHookSlot() {
+  static base::NoDestructor<AppDownloadManagerDelegate::NameGenerationHook>
+      hook;
+  return *hook;
+}
 
 // Ids are the process's, shared by every context.
 uint32_t g_next_download_id = 1;
@@ -138,6 +146,12 @@ void AppDownloadManagerDelegate::Shutdown() {
 }
 
 // static
+void AppDownloadManagerDelegate::SetNameGenerationHookForTesting(
+    NameGenerationHook hook) {
+  NameGenerationHookSlot() = std::move(hook);
+}
+
+// static
 std::string AppDownloadManagerDelegate::DescribeExtension(
     const std::string& extension) {
   const std::u16string type =
@@ -180,6 +194,10 @@ bool AppDownloadManagerDelegate::DetermineDownloadTarget(
       base::BindOnce(&AppDownloadManagerDelegate::ShowSaveDialog,
                      weak_factory_.GetWeakPtr(), item->GetId(),
                      std::move(*callback)));
+  // A copy: the hook may replace itself.
+  if (NameGenerationHook hook = NameGenerationHookSlot()) {
+    hook.Run(item);
+  }
   return true;
 }
 

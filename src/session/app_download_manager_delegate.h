@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/files/file_path.h"
+#include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/content/public/browser/browser_context.h"
 #include "platform/content/public/browser/download_manager.h"
@@ -49,6 +50,13 @@ class AppDownloadManagerDelegate : public content::DownloadManagerDelegate,
   // The description of a save dialog's filter for `extension` (no dot):
   // the file type's name in the registry, else the built-in "<EXT> File".
   static std::string DescribeExtension(const std::string& extension);
+
+  // Runs `hook` on the UI thread each time an item's default name starts
+  // being made (the dialog waits for it); a null hook, the default, runs
+  // nothing.
+  using NameGenerationHook =
+      base::RepeatingCallback<void(download::DownloadItem* item)>;
+  static void SetNameGenerationHookForTesting(NameGenerationHook hook);
 
   // content::DownloadManagerDelegate:
   bool DetermineDownloadTarget(

@@ -583,6 +583,7 @@ img, video, canvas, iframe, embed, object { display: inline }
 iframe { border: 2px inset }
 input, button, select, textarea, meter, progress { display: inline-block;
   appearance: auto }
+input, button, select, textarea { color: black }
 button { text-align: center; cursor: default }
 textarea { white-space: pre-wrap }
 mark { background-color: yellow; color: black }

@@ -66,7 +66,7 @@ input, button, select, textarea { display: inline-block; }
 input, select, textarea { border: 2px inset #767676; padding: 1px 2px; background-color: white; }
 button { border: 2px outset #767676; padding: 1px 6px; background-color: #efefef; text-align: center; }
 textarea { white-space: pre-wrap; }
-input, button, select, textarea { font-size: 13.333px; }
+input, button, select, textarea { font-size: 13.333px; color: black; }
 /* A field is a line tall unless its style gives it a height, and clips
    its one line of text. */
 input { width: 145px; white-space: nowrap; overflow: hidden; }

@@ -109,6 +109,11 @@ void GpuDataManager::SetGpuAccessForTesting(bool allowed, std::string reason) {
 }
 #endif
 
+bool GpuDataManager::IsGpuCompositingDisabled() const {
+  DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
+  return !gpu_compositing_ || !hardware_acceleration_enabled_;
+}
+
 void GpuDataManager::DisableHardwareAcceleration() {
   DCHECK_CALLED_ON_VALID_THREAD(thread_checker_);
   hardware_acceleration_enabled_ = false;

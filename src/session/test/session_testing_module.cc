@@ -1,8 +1,9 @@
 // Test controls of the browser contexts behind sessions, for script-level
 // tests: how many contexts exist, and what a session's context holds (its
 // network context's TLS settings, its media salt, a string preference),
-// the device questions its permission manager answers, and the data types
-// removals of browsing data fail.
+// the device questions its permission manager answers, the data types
+// removals of browsing data fail, and a save path set while a download's
+// name is being made.
 // Test builds only.
 
 #include <node.h>
@@ -32,6 +33,8 @@
 #include "src/browser/app_permission_manager.h"
 #include "src/browser/browser_context_names.h"
 #include "src/browser/media_id_salt_record.h"
+#include "src/session/app_download_manager_delegate.h"
+#include "src/session/download_item_wrapper.h"
 #include "src/session/session_module.h"
 #include "src/session/session_wrapper.h"
 
@@ -248,6 +251,21 @@ v8::Local<v8::Value> DisplayMediaJournal(v8::Isolate* isolate) {
   return ConvertBaseValueToV8(isolate, base::Value(std::move(list)));
 }
 
+// The next download whose name is made for its save dialog gets `path` as
+// its save path while the name is being made.
+void SetSavePathWhileNaming(const std::string& path) {
+  AppDownloadManagerDelegate::SetNameGenerationHookForTesting(
+      base::BindRepeating(
+          [](const base::FilePath& path, download::DownloadItem* item) {
+            AppDownloadManagerDelegate::SetNameGenerationHookForTesting({});
+            if (DownloadItemWrapper* wrapper =
+                    DownloadItemWrapper::Lookup(item)) {
+              wrapper->SetSavePath(path);
+            }
+          },
+          base::FilePath(path)));
+}
+
 void FillSessionTestingExports(v8::Isolate* isolate,
                                v8::Local<v8::Context> /*context*/,
                                v8::Local<v8::Object> exports) {
@@ -274,6 +292,8 @@ void FillSessionTestingExports(v8::Isolate* isolate,
                   &FailBrowsingDataTypes);
   SetExportMethod(isolate, exports, "displayMediaJournal",
                   &DisplayMediaJournal);
+  SetExportMethod(isolate, exports, "setSavePathWhileNaming",
+                  &SetSavePathWhileNaming);
 }
 
 node::node_module g_session_testing_module = VIREO_MODULE_BINDING_RECORD(

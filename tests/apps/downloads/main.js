@@ -18,6 +18,7 @@ const send = require('../../support/node_packages/node_modules/send');
 
 const testing = process._linkedBinding('dialog_test');
 const controls = process._linkedBinding('app_testing');
+const sessionControls = process._linkedBinding('session_test');
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vireo-downloads-'));
 const suffix = '.vdownload';
 const MiB = 1024 * 1024;
@@ -390,6 +391,17 @@ const checks = {
     testing.queueFileDialogAnswer('cancel');
     await download(`${base}/plain`);
     assert.strictEqual(testing.fileDialogRecords().at(-1).folder, defaults);
+  },
+
+  async 'a save path set while the name is made shows no dialog'() {
+    // No answer is queued: a dialog would cancel the download.
+    sessionControls.setSavePathWhileNaming(target('named-later.png'));
+    const count = testing.fileDialogRecords().length;
+    const { item, result } = await download(`${base}/named`);
+    assert.strictEqual(result.state, 'completed');
+    assert.strictEqual(testing.fileDialogRecords().length, count);
+    assert.strictEqual(item.getSavePath(), target('named-later.png'));
+    assert.strictEqual(fs.readFileSync(target('named-later.png'), 'utf8'), 'png bytes');
   },
 
   async 'a page download carries its contents, referrer and window'() {

@@ -3,8 +3,9 @@
 // near the viewport only; broken, locked and oversized documents leave the
 // viewer's process and the window alive. Prints "FAILED <name>: <why>" for
 // each check that does not hold, then exits 1.
+const crypto = require('crypto');
 const http = require('http');
-const { app, WebPageWindow } = require('vireo');
+const { app, clipboard, WebPageWindow } = require('vireo');
 
 const controls = process._linkedBinding('contents_test');
 
@@ -30,8 +31,9 @@ async function until(read) {
 // A PDF with one page per entry of `pages` ({ size: [w, h], content,
 // annots }; pages may write with /F1, Helvetica), its cross-reference table
 // at the right offsets; `extra` goes into the trailer. `annots` is a
-// function of the pages' object references.
-function pdf(pages, extra = '') {
+// function of the pages' object references; `seal(number, content)` gives
+// the bytes of the content stream of object `number`.
+function pdf(pages, extra = '', seal = (number, content) => content) {
   const objects = ['<< /Type /Catalog /Pages 2 0 R >>',
     `<< /Type /Pages /Kids [${pages.map((_, i) => `${3 + 2 * i} 0 R`)
       .join(' ')}] /Count ${pages.length} >>`];
@@ -41,7 +43,8 @@ function pdf(pages, extra = '') {
       `${size[1]}] /Contents ${4 + 2 * i} 0 R /Resources << /Font << /F1 ` +
       '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>' +
       `${annots ? ` /Annots [${annots(refs)}]` : ''} >>`);
-    objects.push(`<< /Length ${content.length} >>\nstream\n${content}\n` +
+    const bytes = seal(4 + 2 * i, content);
+    objects.push(`<< /Length ${bytes.length} >>\nstream\n${bytes}\n` +
       'endstream');
   });
   let text = '%PDF-1.4\n';
@@ -87,7 +90,47 @@ const kLinked = pdf([
     ].join(' ') },
   { content: kHello(300) },
   { content: '0 0 1 rg 36 36 540 720 re f' }]);
+// Locked with a user password (the standard handler, revision 2: RC4 with
+// a 40-bit key), "Hello viewer" on its one page.
+const kSecret = 'open sesame';
+function rc4(key, data) {
+  const state = [...Array(256).keys()];
+  for (let i = 0, j = 0; i < 256; i++) {
+    j = (j + state[i] + key[i % key.length]) & 255;
+    [state[i], state[j]] = [state[j], state[i]];
+  }
+  const out = Buffer.alloc(data.length);
+  for (let n = 0, i = 0, j = 0; n < data.length; n++) {
+    i = (i + 1) & 255;
+    j = (j + state[i]) & 255;
+    [state[i], state[j]] = [state[j], state[i]];
+    out[n] = data[n] ^ state[(state[i] + state[j]) & 255];
+  }
+  return out;
+}
+function lockedWith(password, pages) {
+  const md5 = (...parts) => crypto.createHash('md5')
+    .update(Buffer.concat(parts)).digest();
+  const padding = Buffer.from('28bf4e5e4e758a4164004e56fffa01082e2e00b6d0683e' +
+    '802f0ca9fe6453697a', 'hex');
+  const padded = Buffer.concat([Buffer.from(password, 'latin1'), padding])
+    .subarray(0, 32);
+  const id = Buffer.alloc(16, 7);
+  const permissions = Buffer.alloc(4);
+  permissions.writeInt32LE(-4);
+  const owner = rc4(md5(padded).subarray(0, 5), padded);
+  const key = md5(padded, owner, permissions, id).subarray(0, 5);
+  const user = rc4(key, padding);
+  const seal = (number, content) => rc4(md5(key,
+    Buffer.from([number & 255, (number >> 8) & 255, number >> 16, 0, 0]))
+    .subarray(0, 10), Buffer.from(content, 'latin1')).toString('latin1');
+  return pdf(pages, `/Encrypt << /Filter /Standard /V 1 /R 2 /P -4 /O ` +
+    `<${owner.toString('hex')}> /U <${user.toString('hex')}> >> ` +
+    `/ID [<${id.toString('hex')}> <${id.toString('hex')}>] `, seal);
+}
+const kSecretDocument = lockedWith(kSecret, [{ content: kHello(700) }]);
 const documents = {
+  '/secret.pdf': kSecretDocument,
   '/linked.pdf': kLinked,
   '/red.pdf': kRed, '/long.pdf': kLong, '/huge.pdf': kHuge,
   '/locked.pdf': kLocked, '/broken.pdf': kBroken,
@@ -222,6 +265,21 @@ async function toolbarZoomLinksAndFind(port) {
   const first = await toolbar();
   expect('the toolbar shows the page and the count',
     [first.page, first.count], ['1', '3']);
+  // The field is white in the dark toolbar; its number is drawn in black.
+  const [left, across, bar] = JSON.parse(await viewer.runScriptInWindow(
+    `JSON.stringify([document.getElementById('page-number'),
+      document.getElementById('toolbar')].map((e) =>
+      e.getBoundingClientRect()).flatMap((r, i) => i ? [r.height]
+      : [r.left, r.width]))`));
+  await viewerPixel(viewer, 0, 0);
+  let inked = 0;
+  for (let y = 0; y < bar; y++) {
+    for (let x = Math.ceil(left); x < left + across; x++) {
+      const [r, g, b] = controls.capturedPixel(x, y);
+      if (r + g + b < 60) inked++;
+    }
+  }
+  expect('the page-number box paints its number', inked > 5, true);
   // Fit to width: 612 points across the viewer's width less its margins.
   const fitted = Math.round((first.width / (612 * 96 / 72)) * 100);
   expect('the zoom starts fitted to the width', first.zoom, `${fitted}%`);
@@ -286,6 +344,96 @@ async function toolbarZoomLinksAndFind(port) {
   window.destroy();
 }
 
+// The client rectangle of a character's box, and a point within it.
+const kCharacters = (page) => `JSON.stringify((() => {
+  const { text, boxes } = viewerDocument.text(${page});
+  const canvas = document.querySelectorAll('canvas.page')[${page}];
+  const frame = canvas.getBoundingClientRect();
+  const scale = frame.width / 612;
+  return Array.from(text).map((c, i) => [c, frame.left + boxes[4 * i] * scale,
+    frame.top + boxes[4 * i + 1] * scale, frame.left + boxes[4 * i + 2] *
+    scale, frame.top + boxes[4 * i + 3] * scale]);
+})())`;
+
+async function selectionAndCopy(port) {
+  const { window, viewer } = await openViewer(port, 'linked.pdf');
+  await state(viewer);
+  const characters = JSON.parse(await viewer.runScriptInWindow(
+    kCharacters(0)));
+  const word = characters.map(([c]) => c).join('');
+  const at = word.indexOf('Hello viewer');
+  expect('a page gives its text with a box per character',
+    [at >= 0, characters.every(([, l, t, r, b]) => r >= l && b >= t)],
+    [true, true]);
+  const first = characters[at];
+  const last = characters[at + 'Hello viewer'.length - 1];
+  const middle = (box) => (box[2] + box[4]) / 2;
+  const mouse = (type, x, y) => `document.getElementById('pages')
+    .dispatchEvent(new MouseEvent('${type}', { bubbles: true, button: 0,
+      clientX: ${x}, clientY: ${y} }))`;
+  const dragged = await viewer.runScriptInWindow(`
+    ${mouse('mousedown', first[1] + 1, middle(first))};
+    ${mouse('mousemove', (last[1] + last[3]) / 2, middle(last))};
+    ${mouse('mouseup', last[3] - 1, middle(last))};
+    JSON.stringify([document.getElementById('pages').dataset.selection,
+      document.querySelectorAll('.selection').length])`);
+  expect('a drag over a line selects its text, marked as one box',
+    JSON.parse(dragged), ['Hello viewer', 1]);
+  clipboard.writeText('before');
+  await viewer.runScriptInWindow("document.execCommand('copy')", true);
+  expect('copying puts the selection on the clipboard',
+    await until(() => clipboard.readText() === 'Hello viewer'), true);
+  const all = await viewer.runScriptInWindow(`document.dispatchEvent(
+    new KeyboardEvent('keydown', { key: 'a', ctrlKey: true, bubbles: true,
+      cancelable: true }));
+    document.getElementById('pages').dataset.selection`);
+  expect('Ctrl+A selects the text of every page',
+    all.split('Hello viewer').length - 1, 2);
+  await viewer.runScriptInWindow(`document.dispatchEvent(
+    new KeyboardEvent('keydown', { key: 'c', ctrlKey: true, bubbles: true,
+      cancelable: true }))`, true);
+  expect('Ctrl+C copies it',
+    await until(() => clipboard.readText() === all), true);
+  window.destroy();
+}
+
+async function passwordEntry(port) {
+  const { window, viewer } = await openViewer(port, 'secret.pdf');
+  const asked = await state(viewer);
+  const field = () => viewer.runScriptInWindow(`JSON.stringify((() => {
+    const field = document.getElementById('password');
+    return field && [field.type, field.value];
+  })())`);
+  expect('a locked document asks for its password',
+    [asked.message, asked.pages, JSON.parse(await field())],
+    ['This document is password protected.', null, ['password', '']]);
+  const submit = (password) => viewer.runScriptInWindow(`
+    document.getElementById('password').value = ${JSON.stringify(password)};
+    document.getElementById('password-form').requestSubmit();`);
+  await submit('not it');
+  const wrong = await state(viewer);
+  expect('a wrong password says so and clears the field',
+    [wrong.message, wrong.pages, JSON.parse(await field())],
+    ['Incorrect password', null, ['password', '']]);
+  await submit(kSecret);
+  const opened = await until(async () => {
+    const now = await state(viewer);
+    return now.drawn.length ? now : null;
+  });
+  expect('the right password opens the document',
+    opened && [opened.message, opened.pages, opened.drawn], [null, 1, [0]]);
+  const kept = await viewer.runScriptInWindow(`[document.documentElement
+    .outerHTML.includes(${JSON.stringify(kSecret)}),
+    !!document.getElementById('password'),
+    getComputedStyle(document.getElementById('toolbar')).display]`);
+  expect('the password is kept nowhere in the page', kept,
+    [false, false, 'block']);
+  expect('the opened document finds its text', JSON.parse(
+    await viewer.runScriptInWindow(
+      'JSON.stringify(viewerDocument.find(0, "viewer").length)')), 1);
+  window.destroy();
+}
+
 app.whenReady().then(async () => {
   const server = http.createServer((req, res) => {
     const body = documents[req.url];
@@ -299,6 +447,8 @@ app.whenReady().then(async () => {
     await toolbarZoomLinksAndFind(port);
     await longDocument(port);
     await refusedDocuments(port);
+    await selectionAndCopy(port);
+    await passwordEntry(port);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);
   }

@@ -43,6 +43,10 @@ class GpuDataManager {
   void RequestCompleteGpuInfoIfNeeded(uint32_t mask, bool delayed);
   const gpu::GPUInfo& GetGPUInfo() const { return gpu_info_; }
 
+  // Whether frames are composited in software: always here, but for tests
+  // that have the GPU-compositing control on.
+  bool IsGpuCompositingDisabled() const;
+
   void DisableHardwareAcceleration();
   bool HardwareAccelerationEnabled() const;
   // Lets 3D APIs run again for a domain after a GPU reset it caused.
@@ -51,6 +55,9 @@ class GpuDataManager {
 
 #if defined(VIREO_TESTING)
   void SetGpuAccessForTesting(bool allowed, std::string reason);
+  void SetGpuCompositingForTesting(bool enabled) {
+    gpu_compositing_ = enabled;
+  }
   // Whether complete requests are answered (they are by default).
   void SetAnswerCompleteRequestsForTesting(bool answer) {
     answer_complete_requests_ = answer;
@@ -70,6 +77,7 @@ class GpuDataManager {
   bool gpu_access_allowed_ = true;
   std::string gpu_access_denied_reason_;
   bool answer_complete_requests_ = true;
+  bool gpu_compositing_ = false;
   gpu::GPUInfo gpu_info_;
   bool domain_blocking_enabled_ = true;
 };

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/base/command_line.h"
 #include "platform/base/functional/bind.h"
 #include "platform/base/test/task_environment.h"
 #include "platform/base/time/time.h"
+#include "platform/content/public/browser/gpu_data_manager.h"
 #include "platform/content/public/browser/page_surface.h"
 #include "platform/content/public/browser/web_contents.h"
 #include "platform/content/public/test/mock_render_process_host.h"
@@ -163,6 +166,63 @@ TEST_F(OffscreenRenderViewTest, AResizeDuringDeliveryRunsOnceAfterIt) {
   EXPECT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked.back(), gfx::Size(300, 90));
   contents.set_primary_main_frame(nullptr);
+}
+
+TEST_F(OffscreenRenderViewTest, WithGpuCompositingDrivesTheCapturerInOrder) {
+  if (!base::CommandLine::InitializedForCurrentProcess()) {
+    const char* argv[] = {"vireo"};
+    base::CommandLine::Init(1, argv);
+  }
+  content::GpuDataManager* gpu = content::GpuDataManager::GetInstance();
+  {
+    // Software compositing: no capturer.
+    OffscreenRenderView view(base::WeakPtr<content::WebContents>(),
+                             CountPaints());
+    EXPECT_EQ(view.video_consumer(), nullptr);
+  }
+  gpu->SetGpuCompositingForTesting(true);
+  const std::vector<std::string> configured = {
+      "SetAutoThrottlingEnabled(0)",
+      "SetMinSizeChangePeriod(0)",
+      "SetFormat(10)",
+      "SetAnimationFpsLockIn(0, 0.5)",
+      "SetResolutionConstraints(1x1, 32767x32767, 0)",
+      "SetMinCapturePeriod(16666)",
+  };
+  struct Case {
+    bool shared;
+    const char* start;
+  };
+  for (const Case& c : {Case{false, "Start(shared-memory)"},
+                        Case{true, "Start(gpu-memory-buffer)"}}) {
+    SCOPED_TRACE(c.start);
+    OffscreenRenderView view(base::WeakPtr<content::WebContents>(),
+                             CountPaints(), c.shared);
+    ASSERT_NE(view.video_consumer(), nullptr);
+    const content::FrameSinkVideoCapturer& capturer =
+        view.video_consumer()->capturer();
+    std::vector<std::string> expected = configured;
+    expected.insert(expected.end(), {c.start, "SetMinCapturePeriod(16666)"});
+    EXPECT_EQ(capturer.JournalForTesting(), expected);
+    // Painting stops and starts it again with the same kind of buffer; the
+    // rate (clamped) sets the shortest period between frames.
+    view.SetPainting(false);
+    EXPECT_FALSE(capturer.is_capturing());
+    view.SetPainting(true);
+    view.SetFrameRate(30);
+    view.SetFrameRate(0);
+    expected.insert(expected.end(),
+                    {"Stop()", c.start, "SetMinCapturePeriod(33333)",
+                     "SetMinCapturePeriod(1000000)"});
+    EXPECT_EQ(capturer.JournalForTesting(), expected);
+    EXPECT_TRUE(capturer.is_capturing());
+  }
+  // Only the consumer itself takes a rate of 0: no shortest period.
+  OffscreenCaptureConsumer consumer(false, 0);
+  EXPECT_TRUE(consumer.capturer().min_capture_period().is_max());
+  EXPECT_EQ(consumer.capturer().JournalForTesting().back(),
+            "SetMinCapturePeriod(max)");
+  gpu->SetGpuCompositingForTesting(false);
 }
 
 TEST(OffscreenPopupProxyTest, KeepsOnlyBitmapsOfItsBoundsSize) {

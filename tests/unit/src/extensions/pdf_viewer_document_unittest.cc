@@ -44,7 +44,7 @@ TEST(PdfViewerDocumentTest, UnreadableAndLockedDocumentsAreRefused) {
   };
   for (Case& c : cases) {
     PdfViewerDocument::OpenError error;
-    const bool opened = !!PdfViewerDocument::Open(c.bytes, &error);
+    const bool opened = !!PdfViewerDocument::Open(c.bytes, "", &error);
     EXPECT_EQ(error, c.error) << c.what;
     EXPECT_EQ(opened, c.error == PdfViewerDocument::OpenError::kNone) << c.what;
   }
@@ -65,7 +65,8 @@ TEST(PdfViewerDocumentTest, PicturesStayWithinTheCaps) {
   };
   for (const Case& c : cases) {
     PdfViewerDocument::OpenError error;
-    auto document = PdfViewerDocument::Open(OnePage(c.width, c.height), &error);
+    auto document =
+        PdfViewerDocument::Open(OnePage(c.width, c.height), "", &error);
     ASSERT_TRUE(document) << c.width << "x" << c.height;
     PdfViewerDocument::Picture picture;
     ASSERT_TRUE(document->Render(0, c.asked, &picture));
@@ -87,7 +88,7 @@ TEST(PdfViewerDocumentTest, PicturesStayWithinTheCaps) {
     EXPECT_EQ(picture.rgba[middle + 3], 255);
   }
   PdfViewerDocument::OpenError error;
-  auto document = PdfViewerDocument::Open(OnePage(612, 792), &error);
+  auto document = PdfViewerDocument::Open(OnePage(612, 792), "", &error);
   PdfViewerDocument::Picture picture;
   EXPECT_FALSE(document->Render(1, 100, &picture));
   EXPECT_FALSE(document->Render(-1, 100, &picture));
