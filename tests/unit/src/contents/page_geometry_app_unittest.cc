@@ -48,7 +48,16 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "replaced boxes between insets: 160,100 8,100 190,40 180,60\n"
             "flow-relative sides under rtl: 0,370 30px 4px 2px 5px rtl | "
             "0,370 30px 4px 2px 5px rtl | 30,370 0px 0px 0px 0px ltr\n"
-            "start under rtl: 370,20 10px 400 start\n")
+            "start under rtl: 370,20 10px 400 start\n"
+            "align-content of wrapped lines: 0,0/100,100,100 0,0/0,40,40 "
+            "0,60/0,100,40 0,0/0,160,40 0,120/0,160,40 0,30/0,130,40 "
+            "50,0/150,0,40 0,80/0,80,40\n"
+            "fraction tracks keep their items' narrowest: true true true "
+            "100 100\n"
+            "shrink-to-fit boxes take their room: 200 200 200\n"
+            "a search field in a flex row: 800 true true true\n"
+            "sticky in the view: 0,30 10,60 0,50 side\n"
+            "sticky in a scrolled box: 125 220 25 220 175\n")
       << result.err;
 }
 
