@@ -5,7 +5,11 @@
 // view's; boxes take the sizes their math functions resolve to, absolute
 // boxes of the initial containing block sit in the viewport and a
 // shrink-to-fit menu is as wide as its longest item, and a flex item keeps
-// its longest word.
+// its longest word; wrapped flex lines go by align-content, fraction
+// tracks keep their items' narrowest, shrink-to-fit boxes take their room,
+// a search field keeps near its size in a flex row, and sticky boxes hold
+// to the view's and a scrolled box's edges (values as headless Chromium
+// gives them for the same page).
 
 #include <gtest/gtest.h>
 
