@@ -68,10 +68,13 @@ export function stickyShift(element,
   // The scrollport: a scroll container's content box (its padding keeps
   // the box off its edges), moved by its scroll; else the view.
   let port = [[view[0], view[0] + view[2]], [view[1], view[1] + view[3]]];
-  const root = element.ownerDocument && element.ownerDocument.documentElement;
+  const document = element.ownerDocument;
+  const root = document && document.documentElement;
+  // The body's overflow is the view's while the root's is visible.
+  const body = root && !scrolls(styleOf(root)) ? document.body : null;
   for (let node = parent; node && node !== root; node = node.parentElement) {
     const nodeStyle = styleOf(node);
-    if (!scrolls(nodeStyle)) continue;
+    if (node === body || !scrolls(nodeStyle)) continue;
     const at = box(node);
     if (!at) break;
     const [sx, sy] = scrollOf(node) || [0, 0];

@@ -61,7 +61,8 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "shrink-to-fit boxes take their room: 200 200 200\n"
             "a search field in a flex row: 800 true true true\n"
             "sticky in the view: 0,30 10,60 0,50 side\n"
-            "sticky in a scrolled box: 125 220 25 220 175\n")
+            "sticky in a scrolled box: 125 220 25 220 175\n"
+            "sticky under a clipping body: 0\n")
       << result.err;
 }
 
