@@ -39,6 +39,7 @@ import {
 import { resolveInDocument } from './navigation.js';
 import { namesUrls } from './css-urls.js';
 import { sheetVariables, sheetsGive } from './layout-variables.js';
+import { stickyShift } from './sticky.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 const kScrollAttribute = 'vireo-scroll';
@@ -50,6 +51,8 @@ const laidOut = new WeakMap();
 // Whether the last serialisation of each document left @container rules
 // out for want of a layout.
 const pendingContainers = new WeakMap();
+// The sticky elements of the last serialisation of each document.
+const laidOutSticky = new WeakMap();
 
 const kVoid = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img',
   'input', 'link', 'meta', 'source', 'track', 'wbr']);
@@ -215,9 +218,12 @@ function tableMinimum(table) {
   return /^(auto|initial|unset)$/i.test(width) ? 'width:100% !important' : '';
 }
 
-// A sticky box stays where the flow puts it until the page scrolls.
+// A sticky box is laid out where the flow puts it (its boxes are moved
+// as the page scrolls); painted, it is moved by `shift`.
 const kUnscrolledSticky = ['top', 'right', 'bottom', 'left']
   .map((side) => `${side}:auto !important`).join(';');
+const scrolledSticky = (shift) => `left:${shift[0]}px !important;` +
+  `top:${shift[1]}px !important;right:auto !important;bottom:auto !important`;
 
 // Kept by the list, which stands while the element's style does, for the
 // sheets' `variables`.
@@ -244,6 +250,11 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   if (hooks.styleUpdate) hooks.styleUpdate(document);
   const usesVariables = documentUsesVariables(document);
   const usesSticky = documentUsesSticky(document);
+  // Painted, sticky boxes are moved where the layout of the flow and the
+  // scroll offsets put them.
+  const stickyLayout = usesSticky && paint && !laidOutAs && !keep
+    ? layoutOf(document) : null;
+  const stickies = [];
   const variables = usesVariables ? sheetVariables(document) : null;
   const ownStyles = usesVariables || flowSidesUnderRtl(document);
   const elements = [];
@@ -285,8 +296,13 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     // Animated values over the element's own declarations.
     const animated = hooks.animatedDeclarations
       ? plainColors(hooks.animatedDeclarations(node)) : '';
-    const sticky = usesSticky && /sticky/.test(styleOf(node)?.position)
-      ? kUnscrolledSticky : '';
+    let sticky = '';
+    if (usesSticky && /sticky/.test(styleOf(node)?.position)) {
+      stickies.push(node);
+      const shift = stickyLayout ? stickyShiftOf(stickyLayout, node, true)
+        : null;
+      sticky = shift ? scrolledSticky(shift) : kUnscrolledSticky;
+    }
     const added = [substituted ? substitutedText(substituted, variables) : '',
       animated, sticky, name === 'table' ? tableMinimum(node) : '']
       .filter(Boolean).join(';');
@@ -350,6 +366,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     out.push(styleElement(flattener.sheet(sheet, media), flattener.media));
   }
   laidOut.set(document, elements);
+  laidOutSticky.set(document, stickies);
   pendingContainers.set(document, flattener.pendingContainers);
   // Every layer's rules before the first unlayered rule.
   const layered = flattener.layeredText();
@@ -367,7 +384,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   const fonts = webFontTable(document);
   if (fonts) out.unshift(`${kWebFontsPrefix}${fonts}-->`);
   const markup = out.join('');
-  if (paint && !laidOutAs && !keep && !readContainers) {
+  // Moved sticky boxes are not the layout's.
+  if (paint && !laidOutAs && !keep && !readContainers && !stickies.length) {
     paintedMarkups.set(document, { markup, elements,
       changes: documentChangeCount(), unseen: unseenChangeCount(),
       viewport: viewportOf(document) });
@@ -459,6 +477,7 @@ export function layoutOf(document) {
   }
   const made = { markup, viewport, changes, unseen,
     elements: laidOut.get(document),
+    stickies: laidOutSticky.get(document) || [],
     boxes: null, view: [0, 0], size: [0, 0] };
   const take = (all) => {
     if (all && all.length >= kNumbers) {
@@ -496,7 +515,20 @@ export function imageArrived(document) {
 export function boxOf(element) {
   const layout = element && element.isConnected &&
     layoutOf(element.ownerDocument);
-  if (!layout || !layout.boxes) return null;
+  const box = layout && layoutBoxOf(layout, element);
+  if (!box) return null;
+  const shift = layout.stickies.length ? stickyShiftOf(layout, element) : null;
+  if (shift) {
+    box[0] += shift[0];
+    box[1] += shift[1];
+  }
+  return box;
+}
+
+// The box of `element` as `layout` laid it out (sticky boxes where the
+// flow put them); null without one.
+function layoutBoxOf(layout, element) {
+  if (!layout.boxes) return null;
   // Element to index, made once per layout (hit tests ask for many).
   if (!layout.indexes) {
     layout.indexes = new Map(layout.elements.map((node, i) => [node, i]));
@@ -508,6 +540,41 @@ export function boxOf(element) {
     return null;
   }
   return Array.from(layout.boxes.subarray(at, at + kNumbers));
+}
+
+// [dx, dy] the sticky boxes of `layout` around `element` (itself
+// included; only itself, `own`) move it by at the current scroll
+// offsets; null for none. The styles it reads answer their used values
+// from boxes as laid out.
+let shiftingSticky = false;
+function stickyShiftOf(layout, element, own = false) {
+  if (shiftingSticky) return null;
+  let shift = null;
+  shiftingSticky = true;
+  try {
+    for (const sticky of own ? [element] : layout.stickies) {
+      if (sticky !== element && !sticky.contains(element)) continue;
+      const [dx, dy] = ownStickyShift(layout, sticky);
+      shift = shift ? [shift[0] + dx, shift[1] + dy] : [dx, dy];
+    }
+  } finally {
+    shiftingSticky = false;
+  }
+  return shift;
+}
+
+function ownStickyShift(layout, sticky) {
+  const document = sticky.ownerDocument;
+  const [x, y] = scrollOffset(document);
+  return stickyShift(sticky, {
+    box: (element) => layoutBoxOf(layout, element),
+    styleOf,
+    scrollOf: (element) => elementScrolls.get(element),
+    reach: (element) => descendantBoxes(element).reduce(
+      (far, inner) => [Math.max(far[0], inner[0] + inner[2]),
+        Math.max(far[1], inner[1] + inner[3])], [-Infinity, -Infinity]),
+    view: [x, y, layout.view[0], layout.view[1]],
+  });
 }
 
 // Scroll offsets of the scroll containers among the elements (the
@@ -716,7 +783,13 @@ export function elementAtPoint(document, x, y) {
     const at = index * kNumbers;
     if (at + kNumbers > b.length || b[at + 2] < 0) continue;
     const element = layout.elements[index];
-    const [dx, dy] = ancestorScroll(element);
+    let [dx, dy] = ancestorScroll(element);
+    const shift = layout.stickies.length
+      ? stickyShiftOf(layout, element) : null;
+    if (shift) {
+      dx -= shift[0];
+      dy -= shift[1];
+    }
     // A transformed box is hit where the inverse of its transforms takes
     // the point into its laid-out box.
     let [px, py] = [x, y];

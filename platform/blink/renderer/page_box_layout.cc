@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/strings/string_util.h"
 #include "platform/blink/renderer/page_css_math.h"
 #include "platform/blink/renderer/page_style_text.h"
 
@@ -302,7 +303,31 @@ struct FlexItem {
   // width its style sets.
   bool auto_min = false;
   std::optional<int> specified_outer;
+  // What the item asks of a line laid out in as much room as it wants,
+  // where that is not its base.
+  std::optional<int> ask;
 };
+
+// The content width a text field takes of its own (its `size` of 20
+// characters): the user-agent sheet's at its font size, in proportion.
+constexpr double kFieldWidthPerFontPixel = 145 / 13.333;
+
+// Whether `item` is a field of one line of text.
+bool IsTextField(const element& item) {
+  const char* tag = item.get_tagName();
+  if (!tag || std::string_view(tag) != "input") {
+    return false;
+  }
+  const char* type = item.get_attr("type", "text");
+  static constexpr std::string_view kText[] = {
+      "text", "search", "email", "url", "tel", "password", "number", ""};
+  for (std::string_view kind : kText) {
+    if (type && kind == base::ToLowerASCII(type)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 bool OverflowsVisibly(const element& item) {
   const std::string overflow = Property(item, "overflow");
@@ -530,6 +555,14 @@ int LayFlex(element& container,
                                       el->border_left() + el->border_right());
       } else if (!HasAutoWidth(*el)) {
         item.base = OuterWidth(el);
+        if (IsTextField(*el) &&
+            Property(*el, "width").find('%') != std::string::npos) {
+          // A field's percentage of a room that its line sizes: the line
+          // asks for the field's own width.
+          item.ask = static_cast<int>(std::lround(kFieldWidthPerFontPixel *
+                                                  el->get_font_size())) +
+                     item.inner_extra;
+        }
       } else {
         // The preferred width counts the margins the engine gave.
         item.base = preferred - el->margin_left() - el->margin_right() +
@@ -638,9 +671,13 @@ int LayFlex(element& container,
     // they shrank to (in no room, their narrowest together).
     int asked = gaps;
     for (size_t i = begin; i < end; ++i) {
-      asked += main_room && used > *main_room
-                   ? static_cast<int>(std::lround(items[i].size))
-                   : items[i].base;
+      if (items[i].ask) {
+        asked += *items[i].ask;
+      } else {
+        asked += main_room && used > *main_room
+                     ? static_cast<int>(std::lround(items[i].size))
+                     : items[i].base;
+      }
     }
     preferred = std::max(preferred, asked);
     // Each item at its size; the line is as thick as its thickest item.
@@ -694,7 +731,33 @@ int LayFlex(element& container,
     cross_used += line_cross[l] + (l > 0 ? cross_gap : 0);
   }
   const int cross_room = column ? width : definite_height.value_or(cross_used);
-  if (lines.size() == 1 && (column || definite_height)) {
+  // Where the lines start across and what goes between them.
+  double cross_start = 0;
+  double cross_between = 0;
+  if (wraps) {
+    // The room the lines leave goes by align-content: stretched into the
+    // lines, else around them.
+    std::optional<int> room;
+    if (column || definite_height) {
+      room = cross_room;
+    } else if (min_height) {
+      room = *min_height;
+    }
+    const std::string align_content = Property(container, "align-content");
+    if (room && *room > cross_used && !lines.empty()) {
+      const int free = *room - cross_used;
+      if (align_content.empty() || align_content == "normal" ||
+          align_content == "stretch") {
+        const int count = static_cast<int>(lines.size());
+        for (int l = 0; l < count; ++l) {
+          line_cross[l] += free / count + (l < free % count ? 1 : 0);
+        }
+      } else {
+        std::tie(cross_start, cross_between) =
+            Distribute(align_content, *room, cross_used, lines.size(), false);
+      }
+    }
+  } else if (lines.size() == 1 && (column || definite_height)) {
     line_cross[0] = std::max(line_cross[0], cross_room);
   } else if (lines.size() == 1 && !column && min_height) {
     // A single line is as tall as the container's minimum (a full-height
@@ -704,9 +767,10 @@ int LayFlex(element& container,
 
   // Positions: along the main axis by justify-content and auto margins,
   // across by alignment in the line.
-  int cross_at = 0;
+  double cross_line = cross_start;
   int main_extent = 0;
   for (size_t l = 0; l < lines.size(); ++l) {
+    const int cross_at = static_cast<int>(std::lround(cross_line));
     const auto [begin, end] = lines[l];
     const size_t count = end - begin;
     int used = count > 1 ? main_gap * static_cast<int>(count - 1) : 0;
@@ -753,7 +817,7 @@ int LayFlex(element& container,
       }
     }
     main_extent = std::max(main_extent, used);
-    cross_at += line_cross[l] + cross_gap;
+    cross_line += line_cross[l] + cross_gap + cross_between;
   }
   if (column) {
     *preferred_width = 0;
@@ -764,7 +828,9 @@ int LayFlex(element& container,
         main_room ? std::max(*main_room, main_extent) : main_extent);
   }
   *preferred_width = preferred;
-  return std::max(0, cross_at - (lines.empty() ? 0 : cross_gap));
+  return std::max(
+      0, static_cast<int>(std::lround(
+             cross_line - (lines.empty() ? 0 : cross_gap + cross_between))));
 }
 
 // --- Grid -------------------------------------------------------------
@@ -774,6 +840,9 @@ struct Track {
   int size = 0;
   double fraction = 0;
   int min = 0;
+  // The minimum is automatic: its items' narrowest (a `1fr` track is
+  // `minmax(auto, 1fr)`).
+  bool auto_min = true;
 };
 
 // The tracks `text` lists (repeat() expanded; auto-fill and auto-fit by
@@ -795,6 +864,7 @@ std::vector<Track> Tracks(const element& container,
       size.erase(std::remove_if(size.begin(), size.end(), ::isspace),
                  size.end());
       track.min = Length(container, low, room).value_or(0);
+      track.auto_min = low == "auto";
     } else if (word.rfind("fit-content(", 0) == 0) {
       size = "auto";
     }
@@ -1115,12 +1185,64 @@ int LayGrid(element& container,
   }
   int preferred = fixed;
   if (fractions > 0) {
-    const double left = std::max(0, width - fixed);
+    // A fraction track is no narrower than its minimum: with an automatic
+    // one, the narrowest of its items whose content shows past them (a
+    // long word, a preformatted line).
+    std::vector<int> floor(static_cast<size_t>(column_count), 0);
     for (int j = 0; j < column_count; ++j) {
-      if (columns[j].kind == Track::kFraction) {
+      floor[j] = columns[j].min;
+    }
+    for (const Cell& cell : cells) {
+      const Track& track = columns[cell.column];
+      const std::string min_width = Property(*cell.el, "min-width");
+      if (cell.columns != 1 || track.kind != Track::kFraction ||
+          !track.auto_min || !OverflowsVisibly(*cell.el) ||
+          !(min_width.empty() || min_width == "auto")) {
+        continue;
+      }
+      int narrowest = 0;
+      if (HasAutoWidth(*cell.el)) {
+        ++narrowest_measures;
+        narrowest = RenderItem(cell.el, 1);
+        --narrowest_measures;
+      } else {
+        cell.el->render(0, 0, width);
+        narrowest = OuterWidth(cell.el);
+      }
+      floor[cell.column] = std::max(floor[cell.column], narrowest);
+    }
+    // Tracks whose share falls below their minimum keep the minimum; the
+    // others share again what is left.
+    std::vector<bool> flexible(static_cast<size_t>(column_count), false);
+    double left = width - fixed;
+    double shares = fractions;
+    for (int j = 0; j < column_count; ++j) {
+      flexible[j] = columns[j].kind == Track::kFraction;
+      if (flexible[j]) {
+        preferred += floor[j];
+      }
+    }
+    for (int round = 0; round <= column_count; ++round) {
+      const double each = shares > 0 ? left / shares : 0;
+      bool held = false;
+      for (int j = 0; j < column_count; ++j) {
+        if (flexible[j] && floor[j] > each * columns[j].fraction) {
+          flexible[j] = false;
+          column_size[j] = floor[j];
+          left -= floor[j];
+          shares -= columns[j].fraction;
+          held = true;
+        }
+      }
+      if (!held) {
+        break;
+      }
+    }
+    const double each = shares > 0 ? std::max(0.0, left) / shares : 0;
+    for (int j = 0; j < column_count; ++j) {
+      if (flexible[j]) {
         column_size[j] =
-            std::max(columns[j].min,
-                     static_cast<int>(left * columns[j].fraction / fractions));
+            std::max(floor[j], static_cast<int>(each * columns[j].fraction));
       }
     }
   } else if (fixed < width) {

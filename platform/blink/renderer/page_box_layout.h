@@ -340,13 +340,29 @@ class BoxLayoutElement : public Base, public SizedItem {
         return LayTable(x, y, max_width, second_pass);
       }
       const bool shrinks = ShrinksToFit();
-      if (second_pass && shrinks) {
+      if (!second_pass) {
+        room_ = max_width;
+        wrapped_ = false;
+      } else if (shrinks && room_ >= 0 &&
+                 LinesWrapped(this->m_boxes,
+                              room_ - this->content_margins_width())) {
+        // Content wider than the room takes all of it (the engine would
+        // shrink the box to its widest wrapped line).
+        max_width = room_;
+        wrapped_ = true;
+      } else if (shrinks) {
         // Laid out again at the width the engine measured: room enough for
         // the lines as they were.
         max_width = std::max(max_width, InlineContentWidth(this->m_boxes) +
                                             this->content_margins_width());
       }
       const int width = Base::render(x, y, max_width, second_pass);
+      if (!second_pass && wrapped_) {
+        wrapped_ = false;
+        this->m_pos.width = std::max(this->m_pos.width,
+                                     max_width - this->content_margins_width());
+        return std::max(width, max_width);
+      }
       const int lines = InlineContentWidth(this->m_boxes);
       if (shrinks && lines > this->m_pos.width &&
           this->m_css_max_width.is_predefined()) {
@@ -678,7 +694,37 @@ class BoxLayoutElement : public Base, public SizedItem {
     }
   }
 
+  // Whether a line of `boxes` (laid out `room` wide) ended because its
+  // next word found no room there, not at a forced break.
+  static bool LinesWrapped(const litehtml::box::vector& boxes, int room) {
+    for (size_t i = 0; i + 1 < boxes.size(); ++i) {
+      if (boxes[i]->get_type() != litehtml::box_line ||
+          boxes[i + 1]->get_type() != litehtml::box_line) {
+        continue;
+      }
+      litehtml::elements_vector here;
+      litehtml::elements_vector next;
+      boxes[i]->get_elements(here);
+      boxes[i + 1]->get_elements(next);
+      auto word = std::find_if(next.begin(), next.end(),
+                               [](const litehtml::element::ptr& el) {
+                                 return !el->is_white_space();
+                               });
+      if (here.empty() || here.back()->is_break() || word == next.end()) {
+        continue;
+      }
+      if (boxes[i]->width() + (*word)->width() > room) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   ContainerKind kind_ = ContainerKind::kNone;
+  // The room the box's first layout pass had, and whether its lines
+  // wrapped there.
+  int room_ = -1;
+  bool wrapped_ = false;
   // The answers to inherited property lookups by the name's address, with
   // the name's text; the value lives in this element's or an ancestor's
   // declarations, which stand until they are styled again.

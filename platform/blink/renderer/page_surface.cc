@@ -7,6 +7,7 @@
 #include <v8-primitive.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +29,8 @@ bool PaintPageSurface(PageDocument* document,
                       PageLayout::ImageSource images,
                       SkBitmap* bitmap,
                       double paint_scale,
-                      PageLayout::ImageRequest wanted) {
+                      PageLayout::ImageRequest wanted,
+                      PageLayout* kept) {
   if (!document || !(zoom > 0) || view.IsEmpty() || output.IsEmpty()) {
     return false;
   }
@@ -61,7 +63,8 @@ bool PaintPageSurface(PageDocument* document,
     markup = sheets->Markup(StyleSheetOrigin::kUser) + markup +
              sheets->Markup(StyleSheetOrigin::kAuthor);
   }
-  PageLayout layout;
+  std::optional<PageLayout> own;
+  PageLayout& layout = kept ? *kept : own.emplace();
   layout.set_image_source(std::move(images));
   layout.Lay(markup, static_cast<int>(std::ceil(view.width() / zoom)),
              static_cast<int>(std::ceil(view.height() / zoom)));

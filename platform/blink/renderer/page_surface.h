@@ -18,8 +18,10 @@ class PageDocument;
 // with the embedder's `sheets` (may be null) around the page's own. The
 // laid-out view is drawn `paint_scale` times its size (an emulated view's
 // scale). The background images its boxes name go to `wanted` (may be
-// null). False, `bitmap` untouched, when the document has no layout or the
-// pixels cannot be had.
+// null). The layout is `kept`'s when given, the one the earlier paint left
+// there restyled where only attributes changed (else a new one). False,
+// `bitmap` untouched, when the document has no layout or the pixels cannot
+// be had.
 bool PaintPageSurface(PageDocument* document,
                       const InsertedSheets* sheets,
                       const gfx::Size& view,
@@ -30,7 +32,8 @@ bool PaintPageSurface(PageDocument* document,
                       PageLayout::ImageSource images,
                       SkBitmap* bitmap,
                       double paint_scale = 1,
-                      PageLayout::ImageRequest wanted = {});
+                      PageLayout::ImageRequest wanted = {},
+                      PageLayout* kept = nullptr);
 
 }  // namespace blink
 

@@ -415,14 +415,9 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
         }
       }
     }
-    litehtml::position moved;
-    if (clip) {
-      moved = *clip;
-      moved.x += scroll_x;
-      moved.y += scroll_y;
-    }
-    Base::draw_children(hdc, x - scroll_x, y - scroll_y,
-                        clip ? &moved : nullptr, flag, zindex);
+    // The clip stays in the paint's coordinates, where the children are
+    // drawn moved by the scroll.
+    Base::draw_children(hdc, x - scroll_x, y - scroll_y, clip, flag, zindex);
     flush_(cr);
     cairo_restore(cr);
     if (ellipsed) {

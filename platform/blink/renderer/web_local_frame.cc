@@ -56,6 +56,7 @@
 #include "platform/blink/renderer/page_form_fields.h"
 #include "platform/blink/renderer/page_globals.h"
 #include "platform/blink/renderer/page_indexed_db.h"
+#include "platform/blink/renderer/page_layout.h"
 #include "platform/blink/renderer/page_layout_queries.h"
 #include "platform/blink/renderer/page_microtasks.h"
 #include "platform/blink/renderer/page_navigation.h"
@@ -180,6 +181,7 @@ void WebLocalFrame::Detach() {
   weak_factory_.InvalidateWeakPtrs();
   script_runner_.reset();
   subresources_.reset();
+  paint_layout_.reset();
   document_.reset();
   inserted_sheets_.Clear();
 }
@@ -347,6 +349,7 @@ void WebLocalFrame::StartLoadedDocument(bool replaced) {
   }
   subresources_ = std::make_unique<PageSubresources>(this);
   subresources_->Start();
+  paint_layout_.reset();
   WatchPageLayout(this);
   WatchDocumentAnimations(this);
   WatchWebFonts(this);
@@ -372,6 +375,13 @@ void WebLocalFrame::SetPageMedia(int width,
           : 0;
   set_zoom_level(zoom_level);
   ApplyPageMedia();
+}
+
+PageLayout* WebLocalFrame::paint_layout() {
+  if (!paint_layout_) {
+    paint_layout_ = std::make_unique<PageLayout>();
+  }
+  return paint_layout_.get();
 }
 
 int WebLocalFrame::media_width() const {

@@ -49,6 +49,7 @@ class DomWorld;
 class PageFetch;
 class URLLoaderFactoryBundle;
 class PageFileChooser;
+class PageLayout;
 class PageFormFields;
 class PageNavigation;
 class PageNetworkHints;
@@ -233,6 +234,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The loads of the current document's sheets and images; null before
   // its first.
   PageSubresources* subresources() const { return subresources_.get(); }
+  // The layout the document's last paint made, kept for the next paint to
+  // style again only what changed (see PageLayout::Lay); made on first use.
+  PageLayout* paint_layout();
   PagePermissions* permissions() const { return permissions_.get(); }
 
   // The view's zoom level, kept on the local root for every frame under
@@ -679,6 +683,7 @@ class WebLocalFrame : public PageDocumentDelegate {
   std::unique_ptr<DocumentScriptRunner> script_runner_;
   // The document's stylesheets and images, loaded as it commits.
   std::unique_ptr<PageSubresources> subresources_;
+  std::unique_ptr<PageLayout> paint_layout_;
   int media_width_ = 800;
   int media_height_ = 600;
   double zoom_level_ = 0;

@@ -619,7 +619,8 @@ void FrameDocumentRenderer::CopyPageSurface(int32_t routing_id,
                   loads->WantImages(urls);
                 }
               },
-              base::Unretained(web_frame)));
+              base::Unretained(web_frame)),
+          web_frame->paint_layout());
   std::vector<std::string> size = {std::to_string(bitmap.width()),
                                    std::to_string(bitmap.height())};
   gfx::Rect sent(0, 0, bitmap.width(), bitmap.height());

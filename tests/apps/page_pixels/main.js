@@ -662,8 +662,8 @@ async function cornerChecks() {
   window.destroy();
 }
 
-// What utility-class sheets write: a sticky bar stays in the flow and
-// where it stands until the page scrolls; gradients blended in another
+// What utility-class sheets write: a sticky bar stays in the flow, held
+// its inset below the view's top; gradients blended in another
 // colour space (the direction and the space apart, also through var());
 // a line clamp's box keeps its sizes; an accent colour in another space;
 // decoration lines set alone; a layered rule's overflow; a table's
@@ -700,8 +700,9 @@ async function utilityChecks() {
     return channels.every((c, i) => Math.abs(c - rgb[i]) <= within);
   };
   const kPoints = [
-    ['sticky bar spans the row', [790, 10], [0, 0, 255]],
-    ['sticky bar between its items', [400, 10], [238, 238, 238]],
+    // Held 40 px below the view's top, as far as its inset says.
+    ['sticky bar spans the row', [790, 50], [0, 0, 255]],
+    ['sticky bar between its items', [400, 50], [238, 238, 238]],
     ['oklab blend starts red', [1, 35], [255, 0, 0]],
     // Half way in oklab, not sRGB's (128, 0, 128).
     ['oklab blend half way', [400, 35], [140, 83, 162]],
@@ -766,6 +767,36 @@ async function utilityChecks() {
   window.destroy();
 }
 
+// A sticky bar stays at the top of the view as the page scrolls, over the
+// content scrolled under it, and a sticky label at the top of its
+// scrolled box; both go back where the flow puts them.
+async function stickyChecks() {
+  const window = await openPage('sticky.html');
+  const contents = window.webContents;
+  const run = (script) => contents.mainFrame.runScriptInWindow(script);
+  const kBlue = '0xFF0000FF';
+  const kRed = '0xFFFF0000';
+  const kGreen = '0xFF00FF00';
+  const kWhite = '0xFFFFFFFF';
+  const shown = async (script, points) => {
+    await run(script);
+    return colours(await contents.capturePage(), points);
+  };
+  // The scroller's top is at 440 in the page.
+  expect('sticky before a scroll', await shown('scrollTo(0, 0)',
+    [[10, 10], [10, 50], [10, 500]]), [kBlue, kRed, kGreen]);
+  expect('sticky bar over the page', await shown('scrollTo(0, 200)',
+    [[10, 10], [10, 39], [10, 41]]), [kBlue, kBlue, kRed]);
+  expect('sticky label in a scrolled box', await shown(`scrollTo(0, 400);
+    document.getElementById('scroller').scrollTop = 100`,
+  [[10, 41], [10, 59], [10, 61], [10, 5]]), [kGreen, kGreen, kWhite, kBlue]);
+  expect('sticky boxes back in the flow', await shown(`scrollTo(0, 0);
+    document.getElementById('scroller').scrollTop = 0`,
+  [[10, 10], [10, 489], [10, 491], [10, 509]]),
+  [kBlue, kWhite, kGreen, kGreen]);
+  window.destroy();
+}
+
 // The page has the focus only while its window is the active one; a
 // background page has no window to ask.
 async function focusChecks() {
@@ -810,7 +841,8 @@ const halves = {
     controlChecks, filterChecks, mathChecks, utilityChecks],
   images: [svgImageChecks, backgroundChecks, lateImageChecks, imageChecks,
     inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
-    rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks],
+    rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks,
+    stickyChecks],
 };
 
 app.whenReady().then(async () => {

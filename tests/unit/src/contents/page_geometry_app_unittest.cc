@@ -6,7 +6,11 @@
 // boxes of the initial containing block sit in the viewport and a
 // shrink-to-fit menu is as wide as its longest item, a flex item keeps
 // its longest word, overflow computes and scrolls per axis, and a line
-// clamp is as tall as its lines.
+// clamp is as tall as its lines; wrapped flex lines go by align-content,
+// fraction tracks keep their items' narrowest, shrink-to-fit boxes take
+// their room, a search field keeps near its size in a flex row, and
+// sticky boxes hold to the view's and a scrolled box's edges (values as
+// headless Chromium gives them for the same page).
 
 #include <gtest/gtest.h>
 
@@ -54,7 +58,17 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "visible | hidden auto hidden auto | auto hidden auto hidden\n"
             "scrolls per axis: 300,200,50,30 | 300,200,0,0 | "
             "300,200,50,30 | 300,200,50,30\n"
-            "line clamp: 20 2 2 vertical\n")
+            "line clamp: 20 2 2 vertical\n"
+            "align-content of wrapped lines: 0,0/100,100,100 0,0/0,40,40 "
+            "0,60/0,100,40 0,0/0,160,40 0,120/0,160,40 0,30/0,130,40 "
+            "50,0/150,0,40 0,80/0,80,40\n"
+            "fraction tracks keep their items' narrowest: true true true "
+            "100 100\n"
+            "shrink-to-fit boxes take their room: 200 200 200\n"
+            "a search field in a flex row: 800 true true true\n"
+            "sticky in the view: 0,30 10,60 0,50 side\n"
+            "sticky in a scrolled box: 125 220 25 220 175\n"
+            "sticky under a clipping body: 0\n")
       << result.err;
 }
 
