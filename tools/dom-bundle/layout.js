@@ -20,14 +20,17 @@ import {
 import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 import { pluginLayout } from './plugin-elements.js';
-import { SheetFlattener, sizeContainers } from './layout-sheets.js';
+import {
+  SheetFlattener, documentScope, sizeContainers, treeScope,
+} from './layout-sheets.js';
+import { anyShadowRoots, shadowRootOf, slotContent } from './slots.js';
 import { hasMath, resolveMath } from './css-math.js';
 import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
 import {
-  declaredStyleOf, documentSheets, flowSidesUnderRtl, mediaEnvironment,
-  substitutedStyleOf,
+  declaredStyleOf, documentSheets, flatParentOf, flowSidesUnderRtl,
+  mediaEnvironment, styleRecordOf, substitutedStyleOf, treeSheets,
 } from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
@@ -41,6 +44,10 @@ import { namesUrls } from './css-urls.js';
 import { sheetVariables, sheetsGive } from './layout-variables.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
+// The number of the shadow tree an element is in, and of the tree a host
+// holds (see layout-sheets.js).
+const kScopeAttribute = 'vireo-scope';
+const kHostAttribute = 'vireo-host';
 const kScrollAttribute = 'vireo-scroll';
 // Must match the host's web font table (page_web_fonts.cc).
 const kWebFontsPrefix = '<!--vireo-web-fonts\n';
@@ -162,9 +169,41 @@ function documentUsesSticky(document) {
   return !!document.querySelector('[style*="sticky"]');
 }
 
-// The document's sheets and its adopted ones.
+// The document's sheets and its adopted ones, then its shadow trees'.
 const pageSheets = (document) =>
-  [...documentSheets(document), ...adoptedSheetsOf(document)];
+  [...documentSheets(document), ...adoptedSheetsOf(document),
+    ...shadowRootsIn(document).flatMap(treeSheets)];
+
+// The shadow roots of `document`'s hosts and of theirs, in tree order.
+function shadowRootsIn(document) {
+  if (!anyShadowRoots()) return [];
+  const out = [];
+  const look = (node) => {
+    for (const element of node.querySelectorAll('*')) {
+      const root = shadowRootOf(element);
+      if (root) {
+        out.push(root);
+        look(root);
+      }
+    }
+  };
+  look(document);
+  return out;
+}
+
+// The declarations a shadow tree's rules give a host or a slotted node
+// (see style.js), which the layout's sheets leave out, as its own.
+function treeDeclarations(element) {
+  const parent = element.parentNode;
+  if (!shadowRootOf(element) &&
+      !(parent && parent.nodeType === 1 && shadowRootOf(parent))) {
+    return '';
+  }
+  const record = styleRecordOf(element);
+  if (!record || !record.inner) return '';
+  return engineLonghands([...record.inner].map((name) =>
+    `${name}:${plainColors(record.get(name))} !important`).join(';'));
+}
 
 // A sheet's rules; null where they cannot be read.
 function rulesOf(sheet) {
@@ -258,6 +297,15 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   const hints = [];
   const editing = editingMarkup(document);
   let controls = false;
+  // Shadow trees are laid out in their hosts' place of their children, a
+  // slot showing its nodes; each tree numbered, its rules scoped to it.
+  const shadows = shadowRootsIn(document).length > 0;
+  const scopes = shadows ? [documentScope(kScopeAttribute)] : [null];
+  let scope = 0;
+  const sheetOf = (sheet, media) => {
+    flattener.scope = scopes[scope];
+    return styleElement(flattener.sheet(sheet, media), flattener.media);
+  };
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -265,16 +313,34 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     }
     if (node.nodeType !== 1) return;
     const name = node.localName;
+    if (scope && name === 'slot') {
+      const [inner, outer] = [scope, scopes[scope].outer];
+      for (const child of slotContent(node)) {
+        scope = child.parentNode === node ? inner : outer;
+        visit(child);
+      }
+      scope = inner;
+      return;
+    }
     const index = elements.length;
     elements.push(node);
     if (name === 'style' || (name === 'link' && isStylesheetLink(node))) {
       if (node.sheet && !node.sheet.disabled) {
-        const media = node.getAttribute('media');
-        out.push(styleElement(flattener.sheet(node.sheet, media), flattener.media));
+        out.push(sheetOf(node.sheet, node.getAttribute('media')));
       }
       return;
     }
     out.push(`<${name} ${kLayoutIndexAttribute}="${index}"`);
+    if (scope) out.push(` ${kScopeAttribute}="${scope}"`);
+    const root = shadows && !kVoid.has(name) && !kNoContent.has(name)
+      ? shadowRootOf(node) : null;
+    let tree = 0;
+    if (root) {
+      tree = scopes.length;
+      scopes.push(Object.assign(treeScope(kScopeAttribute, kHostAttribute,
+        tree), { outer: scope }));
+      out.push(` ${kHostAttribute}="${tree}"`);
+    }
     const marks = marksOf(node);
     if (marks) out.push(` ${kStateAttribute}="${marks}"`);
     if (name === 'svg') hints.push(drawingHint(node, index));
@@ -288,6 +354,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     const sticky = usesSticky && /sticky/.test(styleOf(node)?.position)
       ? kUnscrolledSticky : '';
     const added = [substituted ? substitutedText(substituted, variables) : '',
+      shadows ? treeDeclarations(node) : '',
       animated, sticky, name === 'table' ? tableMinimum(node) : '']
       .filter(Boolean).join(';');
     let styled = false;
@@ -336,7 +403,15 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
       return;
     }
     const shown = editing.textAreaText(node);
-    if (shown !== null) {
+    if (root) {
+      const outer = scope;
+      scope = tree;
+      for (const sheet of adoptedSheetsOf(root)) {
+        if (!sheet.disabled) out.push(sheetOf(sheet, sheet.media.mediaText || null));
+      }
+      for (const child of root.childNodes) visit(child);
+      scope = outer;
+    } else if (shown !== null) {
       out.push(escapeText(shown));
     } else if (!kNoContent.has(name)) {
       for (const child of node.childNodes) visit(child);
@@ -344,10 +419,10 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     out.push(`</${name}>`);
   };
   if (document.documentElement) visit(document.documentElement);
+  scope = 0;
   for (const sheet of adoptedSheetsOf(document)) {
     if (sheet.disabled) continue;
-    const media = sheet.media.mediaText || null;
-    out.push(styleElement(flattener.sheet(sheet, media), flattener.media));
+    out.push(sheetOf(sheet, sheet.media.mediaText || null));
   }
   laidOut.set(document, elements);
   pendingContainers.set(document, flattener.pendingContainers);
@@ -535,7 +610,7 @@ function ancestorScroll(element) {
   let x = 0;
   let y = 0;
   if (scrolledElements > 0) {
-    for (let node = element.parentElement; node; node = node.parentElement) {
+    for (let node = flatParentOf(element); node; node = flatParentOf(node)) {
       const offset = elementScrolls.get(node);
       if (offset) {
         x += offset[0];
@@ -550,7 +625,7 @@ function ancestorScroll(element) {
 // (x, y): outside its padding box, where its content is scrolled away.
 function clippedByScroll(element, x, y) {
   if (scrolledElements === 0) return false;
-  for (let node = element.parentElement; node; node = node.parentElement) {
+  for (let node = flatParentOf(element); node; node = flatParentOf(node)) {
     if (!elementScrolls.has(node)) continue;
     const box = boxOf(node);
     if (!box) continue;
@@ -611,7 +686,7 @@ function screenMatrix(element, memo = new Map(),
   if (memo.has(element)) return memo.get(element);
   let m = null;
   if (layout && layout.boxes && layoutMayTransform(layout)) {
-    const outer = screenMatrix(element.parentElement, memo, layout);
+    const outer = screenMatrix(flatParentOf(element), memo, layout);
     // Only a box a transform may reach has its style asked.
     let own = null;
     if (transformCandidates(element.ownerDocument, layout).has(element)) {
@@ -754,11 +829,29 @@ export function elementAtPoint(document, x, y) {
   }
 }
 
+// `element` as the tree of `scope` (a document or a shadow root) sees it:
+// the host of each shadow tree it is in that does not hold `scope`.
+function retargeted(element, scope) {
+  const holds = (root) => {
+    for (let at = scope; at; at = at.parentNode || at.host) {
+      if (at === root) return true;
+    }
+    return false;
+  };
+  let at = element;
+  while (at) {
+    const root = at.getRootNode();
+    if (root.nodeType !== 11 || !root.host || holds(root)) return at;
+    at = root.host;
+  }
+  return at;
+}
+
 // [z-index, positioned] of the nearest positioned box around `element`
 // (itself included); [0, 0] in the flow.
 function paintLayerOf(element, styleOf) {
   for (let node = element; node && node.nodeType === 1;
-    node = node.parentElement) {
+    node = flatParentOf(node)) {
     const style = styleOf(node);
     if (style && style.position && style.position !== 'static') {
       const z = parseInt(style.zIndex, 10);
@@ -807,7 +900,15 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
   }
   Object.defineProperty(Document.prototype, 'elementFromPoint', {
     value: function elementFromPoint(x, y) {
-      return elementAtPoint(this, x, y);
+      return retargeted(elementAtPoint(this, x, y), this);
+    },
+    writable: true,
+    configurable: true,
+  });
+  // A shadow root's answers the element as its tree sees it.
+  Object.defineProperty(dom.ShadowRoot.prototype, 'elementFromPoint', {
+    value: function elementFromPoint(x, y) {
+      return retargeted(elementAtPoint(this.ownerDocument, x, y), this);
     },
     writable: true,
     configurable: true,

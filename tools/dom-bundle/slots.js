@@ -78,6 +78,28 @@ Object.defineProperties(HTMLSlotElement.prototype, {
   },
 });
 
+// The slot a host's child is assigned to, closed roots too; null when it
+// is no host's child or no slot takes it.
+export function assignedSlotOf(node) {
+  const host = node && node.parentNode;
+  const root = host && rootOfHost.get(host);
+  if (!root) return null;
+  for (const slot of root.querySelectorAll('slot')) {
+    if (assigned(slot).includes(node)) return slot;
+  }
+  return null;
+}
+
+// What a slot shows in the flat tree: its assigned nodes, else its own
+// children (its fallback content).
+export function slotContent(slot) {
+  const nodes = assigned(slot);
+  return nodes.length ? nodes : [...slot.childNodes];
+}
+
+// Whether any shadow root was made in this realm.
+export const anyShadowRoots = () => anyRoots;
+
 // The slot a host's child is assigned to, only through an open root.
 const assignedSlot = {
   get() {
@@ -239,6 +261,8 @@ Object.defineProperty(HTMLSlotElement.prototype, 'assign', {
     manualNodesOf.set(this, list);
     const root = rootOf(this);
     if (root) touch(root);
+    // What the flat tree shows moved: styles and layout follow.
+    if (hooks.changed) hooks.changed(null, 'assign');
   },
   configurable: true,
   writable: true,
