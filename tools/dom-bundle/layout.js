@@ -23,7 +23,7 @@ import { pluginLayout } from './plugin-elements.js';
 import {
   SheetFlattener, documentScope, sizeContainers, treeScope,
 } from './layout-sheets.js';
-import { anyShadowRoots, shadowRootOf, slotContent } from './slots.js';
+import { shadowRootOf, shadowRootsIn, slotContent } from './slots.js';
 import { hasMath, resolveMath } from './css-math.js';
 import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
@@ -174,23 +174,6 @@ const pageSheets = (document) =>
   [...documentSheets(document), ...adoptedSheetsOf(document),
     ...shadowRootsIn(document).flatMap(treeSheets)];
 
-// The shadow roots of `document`'s hosts and of theirs, in tree order.
-function shadowRootsIn(document) {
-  if (!anyShadowRoots()) return [];
-  const out = [];
-  const look = (node) => {
-    for (const element of node.querySelectorAll('*')) {
-      const root = shadowRootOf(element);
-      if (root) {
-        out.push(root);
-        look(root);
-      }
-    }
-  };
-  look(document);
-  return out;
-}
-
 // The declarations a shadow tree's rules give a host or a slotted node
 // (see style.js), which the layout's sheets leave out, as its own.
 function treeDeclarations(element) {
@@ -201,7 +184,9 @@ function treeDeclarations(element) {
   }
   const record = styleRecordOf(element);
   if (!record || !record.inner) return '';
-  return engineLonghands([...record.inner].map((name) =>
+  // Custom properties reach the layout through the values that read them.
+  return engineLonghands([...record.inner].filter((name) =>
+    !name.startsWith('--')).map((name) =>
     `${name}:${plainColors(record.get(name))} !important`).join(';'));
 }
 

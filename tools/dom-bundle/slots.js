@@ -5,6 +5,7 @@
 // `slotchange` at a slot whose assigned nodes changed.
 import { Element, Event, HTMLSlotElement, ShadowRoot, Text } from 'linkedom';
 import { hooks } from './hooks.js';
+import { documentChangeCount } from './changes.js';
 
 // Every shadow root made, by its host (closed ones too).
 const rootOfHost = new WeakMap();
@@ -99,6 +100,29 @@ export function slotContent(slot) {
 
 // Whether any shadow root was made in this realm.
 export const anyShadowRoots = () => anyRoots;
+
+// The shadow roots of `document`'s hosts and of theirs, in tree order;
+// the same list while the document does not change.
+const rootsIn = new WeakMap();
+export function shadowRootsIn(document) {
+  if (!anyRoots) return [];
+  const count = documentChangeCount();
+  const known = rootsIn.get(document);
+  if (known && known.count === count) return known.roots;
+  const out = [];
+  const look = (node) => {
+    for (const element of node.querySelectorAll('*')) {
+      const root = rootOfHost.get(element);
+      if (root) {
+        out.push(root);
+        look(root);
+      }
+    }
+  };
+  look(document);
+  rootsIn.set(document, { count, roots: out });
+  return out;
+}
 
 // The slot a host's child is assigned to, only through an open root.
 const assignedSlot = {
@@ -220,6 +244,8 @@ Object.defineProperty(Element.prototype, 'attachShadow', {
     rootOfHost.set(this, root);
     if (assignment === 'manual') manualRoots.add(root);
     anyRoots = true;
+    // The host shows its tree in its children's place from now on.
+    if (hooks.changed) hooks.changed(this, 'shadowroot');
     return root;
   },
   configurable: true,

@@ -857,9 +857,20 @@ export function flatParentOf(element) {
   if (!parent || !anyShadowRoots()) return element.parentElement;
   if (parent.nodeType === 11) return isShadowRoot(parent) ? parent.host : null;
   if (parent.nodeType === 1 && shadowRootOf(parent)) {
-    return assignedSlotOf(element) || parent;
+    return slotOf(element) || parent;
   }
   return element.parentElement;
+}
+
+// The slot that shows a host's child, kept while nothing changes (every
+// change that can move it moves the generation on).
+const slotsOf = new WeakMap();
+function slotOf(element) {
+  const known = slotsOf.get(element);
+  if (known && known.generation === generation) return known.slot;
+  const slot = assignedSlotOf(element);
+  slotsOf.set(element, { generation, slot });
+  return slot;
 }
 
 // The index of `element`'s own tree, of the shadow tree it hosts and of
@@ -869,7 +880,7 @@ function treesOf(element, index, env) {
   const hosted = shadowRootOf(element);
   const parent = element.parentNode;
   const outer = parent && parent.nodeType === 1 ? shadowRootOf(parent) : null;
-  const slot = outer ? assignedSlotOf(element) : null;
+  const slot = outer ? slotOf(element) : null;
   return {
     own: root ? treeIndex(root, env, index) : index,
     host: hosted ? treeIndex(hosted, env, index) : null,

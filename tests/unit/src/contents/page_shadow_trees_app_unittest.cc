@@ -30,6 +30,7 @@ TEST(PageShadowTreesAppTest, TreesAreStyledLaidOutPaintedAndHit) {
                 "named: rgb(0, 128, 0) 0,50 painted green/blue\n"
                 "fallback: " +
                 half_green + "adopted: " + half_green +
+                "variables: " + half_green +
                 "inherits: rgb(0, 0, 255) 0,400\n"
                 "second slot at 50,120; unassigned 0x0; slotted colour "
                 "rgb(0, 128, 0); from point clicks/inner\n"
@@ -44,6 +45,8 @@ TEST(PageShadowTreesAppTest, TreesAreStyledLaidOutPaintedAndHit) {
                 "changed fallback: " +
                 half_green +
                 "changed adopted: rgb(0, 0, 255) 0,50 painted blue/white\n"
+                "changed variables: " +
+                half_green +
                 "changed inherits: rgb(0, 0, 255) 0,400\n"
                 "click: tree inner, document clicks\n")
       << result.err;
