@@ -3,8 +3,9 @@
 // colour for the inherited row), its box's left and width, and the
 // painted colours at x=45 and x=55 of its row (a 50px box shows there as
 // "colour/white"); then the slots' details, the rows again after changes
-// in a tree, a slot's assignment and an adopted sheet, and what a click
-// on a tree's button told the listeners inside and outside.
+// in a tree, a slot's assignment and an adopted sheet, and what clicks
+// on a tree's button and on a slotted child told the listeners inside and
+// outside.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 
@@ -45,14 +46,16 @@ app.whenReady().then(async () => {
   await printRows(contents, 'changed ');
   const top = await run(
     "document.getElementById('clicks').getBoundingClientRect().top");
-  for (const type of ['mouseDown', 'mouseUp']) {
-    contents.sendInputEvent({ type, x: 20, y: top + 5, button: 'left',
-      clickCount: 1 });
+  // On the tree's button, then on the light child its slot shows.
+  for (const y of [top + 5, top + 25]) {
+    for (const type of ['mouseDown', 'mouseUp']) {
+      contents.sendInputEvent({ type, x: 20, y, button: 'left', clickCount: 1 });
+    }
   }
   let log = [];
-  for (let i = 0; i < 200 && log.length < 2; i++) {
+  for (let i = 0; i < 200 && log.length < 4; i++) {
     log = await run('log');
-    if (log.length < 2) await new Promise((resolve) => setTimeout(resolve, 10));
+    if (log.length < 4) await new Promise((resolve) => setTimeout(resolve, 10));
   }
   console.log(`click: ${log.join(', ')}`);
   app.quit();

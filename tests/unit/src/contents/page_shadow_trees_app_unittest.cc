@@ -48,7 +48,8 @@ TEST(PageShadowTreesAppTest, TreesAreStyledLaidOutPaintedAndHit) {
                 "changed variables: " +
                 half_green +
                 "changed inherits: rgb(0, 0, 255) 0,400\n"
-                "click: tree inner, document clicks\n")
+                "click: tree inner, document clicks, tree light, document "
+                "light\n")
       << result.err;
 }
 
