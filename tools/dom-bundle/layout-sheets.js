@@ -97,17 +97,18 @@ function onSubject(part, condition) {
 // trees, each tree's elements carrying its number under `scopeAttribute`
 // and each host its tree's under `hostAttribute`: the document's rules
 // reach no shadow tree's elements; a tree's rules reach only its own,
-// `:host` leading a selector its host. Rules for the host alone and for
-// slotted nodes are left out: their declarations come with the elements.
+// `:host` leading a selector its host. Rules for the host alone, for
+// slotted nodes and for parts are left out: their declarations come with
+// the elements.
 export function documentScope(scopeAttribute) {
   const outside = `:not([${scopeAttribute}])`;
-  return (part) => onSubject(part, outside);
+  return (part) => (part.includes('::part(') ? null : onSubject(part, outside));
 }
 
 export function treeScope(scopeAttribute, hostAttribute, tree) {
   const own = `[${scopeAttribute}="${tree}"]`;
   return (part) => {
-    if (part.includes('::slotted(')) return null;
+    if (part.includes('::slotted(') || part.includes('::part(')) return null;
     const host = /^:host(?![\w-])/.exec(part);
     if (!host) return /:host(?![\w])/.test(part) ? null : onSubject(part, own);
     let at = host[0].length;

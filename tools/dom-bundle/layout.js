@@ -174,11 +174,12 @@ const pageSheets = (document) =>
   [...documentSheets(document), ...adoptedSheetsOf(document),
     ...shadowRootsIn(document).flatMap(treeSheets)];
 
-// The declarations a shadow tree's rules give a host or a slotted node
-// (see style.js), which the layout's sheets leave out, as its own.
+// The declarations a shadow tree's rules give a host or a slotted node,
+// and `::part()` rules a tree's element (see style.js), which the
+// layout's sheets leave out, as its own.
 function treeDeclarations(element) {
   const parent = element.parentNode;
-  if (!shadowRootOf(element) &&
+  if (!shadowRootOf(element) && !element.hasAttribute('part') &&
       !(parent && parent.nodeType === 1 && shadowRootOf(parent))) {
     return '';
   }

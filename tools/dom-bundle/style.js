@@ -527,6 +527,8 @@ function compileSelectorList(text) {
       pseudo,
       key: keyOf(body),
       reach: reachOf(tokens),
+      // `::part(name)`: the name, its host matched by the rest.
+      part: pseudo === 'part' ? String(last.data ?? '').trim() || null : null,
     });
   }
   compiledSelectors.set(text, known);
@@ -786,7 +788,7 @@ function ruleIndex(document, env) {
     uninherited: [...registered].filter(([, r]) => !r.inherits)
       .map(([name, r]) => [name, r.initial]),
     // The rules that declare transitions or animations, alone.
-    animating: newBuckets() };
+    animating: newBuckets(), parts: [] };
   const put = (buckets, item) => {
     const [kind, key] = item.selector.key;
     const map = kind === 'id' ? buckets.byId
@@ -810,6 +812,10 @@ function ruleIndex(document, env) {
       if (selector.reach & kSiblings) index.structural = true;
       if (selector.reach & kForms) index.forms = true;
       const item = { selector, entry };
+      if (selector.part) {
+        index.parts.push(item);
+        continue;
+      }
       put(index, item);
       if (animating) put(index.animating, item);
     }
@@ -881,11 +887,18 @@ function treesOf(element, index, env) {
   const parent = element.parentNode;
   const outer = parent && parent.nodeType === 1 ? shadowRootOf(parent) : null;
   const slot = outer ? slotOf(element) : null;
+  // An element of a tree with a `part` attribute: the `::part()` rules of
+  // its host's tree.
+  const partHost = root && element.hasAttribute('part') ? root.host : null;
+  const hostRoot = partHost && treeRootOf(partHost);
   return {
     own: root ? treeIndex(root, env, index) : index,
     host: hosted ? treeIndex(hosted, env, index) : null,
     slotted: slot ? treeIndex(outer, env, index) : null,
     slot,
+    parts: partHost ? (hostRoot ? treeIndex(hostRoot, env, index) : index).parts
+      : null,
+    partHost,
   };
 }
 
@@ -1004,7 +1017,8 @@ function treeIndex(root, env, documentIndex) {
   }
   const ranks = layers.ranks();
   const index = { generation: rulesGeneration, byId: new Map(),
-    byClass: new Map(), byTag: new Map(), any: [], hosts: [], slotted: [] };
+    byClass: new Map(), byTag: new Map(), any: [], hosts: [], slotted: [],
+    parts: [] };
   for (const entry of entries) {
     entry.layer = entry.layer ? ranks.get(entry.layer) : Infinity;
     for (const selector of entry.selectors) {
@@ -1015,6 +1029,7 @@ function treeIndex(root, env, documentIndex) {
       const item = { selector, entry };
       if (selector.kind === 'host') index.hosts.push(item);
       else if (selector.kind === 'slotted') index.slotted.push(item);
+      else if (selector.part) index.parts.push(item);
       else {
         const [kind, key] = selector.key;
         const map = kind === 'id' ? index.byId : kind === 'class'
@@ -1561,6 +1576,17 @@ function cascade(element, index, pseudo, env, rtl = false, swapped = null) {
     }
     apply(entry.declarations, entry.origin, false, selector.specificity,
       entry.order, entry.layer, entry.plain && entry.origin === kAuthor);
+  }
+  // The `::part()` rules of the host's tree, which stand outside this one.
+  if (trees && trees.parts && trees.parts.length && !pseudo) {
+    const names = element.getAttribute('part').trim().split(/[\t\n\f\r ]+/);
+    for (const { selector, entry } of trees.parts) {
+      if (!names.includes(selector.part) || !selector.match(trees.partHost)) {
+        continue;
+      }
+      apply(entry.declarations, entry.origin, false, selector.specificity,
+        entry.order, entry.layer, false, -1);
+    }
   }
   // The host's rules of its shadow tree, and a slotted node's of its
   // slot's tree.

@@ -30,7 +30,7 @@ TEST(PageShadowTreesAppTest, TreesAreStyledLaidOutPaintedAndHit) {
                 "named: rgb(0, 128, 0) 0,50 painted green/blue\n"
                 "fallback: " +
                 half_green + "adopted: " + half_green +
-                "variables: " + half_green +
+                "variables: " + half_green + "parts: " + half_green +
                 "inherits: rgb(0, 0, 255) 0,400\n"
                 "second slot at 50,120; unassigned 0x0; slotted colour "
                 "rgb(0, 128, 0); from point clicks/inner\n"
@@ -46,7 +46,7 @@ TEST(PageShadowTreesAppTest, TreesAreStyledLaidOutPaintedAndHit) {
                 half_green +
                 "changed adopted: rgb(0, 0, 255) 0,50 painted blue/white\n"
                 "changed variables: " +
-                half_green +
+                half_green + "changed parts: " + half_green +
                 "changed inherits: rgb(0, 0, 255) 0,400\n"
                 "click: tree inner, document clicks, tree light, document "
                 "light\n")
