@@ -107,9 +107,10 @@ export function documentScope(scopeAttribute) {
 
 export function treeScope(scopeAttribute, hostAttribute, tree) {
   const own = `[${scopeAttribute}="${tree}"]`;
+  const hostIs = `[${hostAttribute}="${tree}"]`;
   return (part) => {
     if (part.includes('::slotted(') || part.includes('::part(')) return null;
-    const host = /^:host(?![\w-])/.exec(part);
+    const host = /^:host(-context)?(?![\w-])/.exec(part);
     if (!host) return /:host(?![\w])/.test(part) ? null : onSubject(part, own);
     let at = host[0].length;
     let compound = '';
@@ -121,10 +122,15 @@ export function treeScope(scopeAttribute, hostAttribute, tree) {
     }
     const rest = part.slice(at);
     if (!/^\s*[>+~\s]/.test(rest) || /:host(?![\w])/.test(rest) ||
-        !rest.trim()) {
+        !rest.trim() || (host[1] && !compound)) {
       return null;
     }
-    return onSubject(`${compound}[${hostAttribute}="${tree}"]${rest}`, own);
+    // `:host-context(.dark) p`: the host itself or an element around it.
+    if (host[1]) {
+      return [`${compound}${hostIs}${rest}`, `${compound} ${hostIs}${rest}`]
+        .map((text) => onSubject(text, own)).join(', ');
+    }
+    return onSubject(`${compound}${hostIs}${rest}`, own);
   };
 }
 

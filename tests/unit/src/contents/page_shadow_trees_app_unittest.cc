@@ -20,34 +20,41 @@ TEST(PageShadowTreesAppTest, TreesAreStyledLaidOutPaintedAndHit) {
                       test::SourceDir() + "/tests/apps/page_shadow_trees"});
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  const std::string half_green = "rgb(0, 128, 0) 0,50 painted green/white\n";
+  // Each row's computed background, box and pixels at x=45/55, before and
+  // after the changes (nullptr: as before).
+  const std::string half_green = "rgb(0, 128, 0) 0,50 painted green/white";
+  const struct {
+    const char* row;
+    std::string before;
+    const char* after;
+  } kRows[] = {
+      {"encapsulated", half_green, "rgb(0, 128, 0) 0,100 painted green/green"},
+      {"leak", "rgb(0, 0, 255) 0,100 painted blue/blue", nullptr},
+      {"host", half_green, nullptr},
+      {"overridden", half_green, nullptr},
+      {"important", half_green, nullptr},
+      {"slotted", half_green, nullptr},
+      {"named", "rgb(0, 128, 0) 0,50 painted green/blue",
+       "rgb(0, 128, 0) 50,50 painted blue/green"},
+      {"fallback", half_green, nullptr},
+      {"adopted", half_green, "rgb(0, 0, 255) 0,50 painted blue/white"},
+      {"variables", half_green, nullptr},
+      {"parts", half_green, nullptr},
+      {"context", half_green, nullptr},
+      {"inherits", "rgb(0, 0, 255) 0,400", nullptr},
+  };
+  std::string before;
+  std::string after;
+  for (const auto& row : kRows) {
+    before += std::string(row.row) + ": " + row.before + "\n";
+    after += std::string("changed ") + row.row + ": " +
+             (row.after ? row.after : row.before) + "\n";
+  }
   EXPECT_EQ(result.out,
-            "encapsulated: " + half_green +
-                "leak: rgb(0, 0, 255) 0,100 painted blue/blue\n"
-                "host: " +
-                half_green + "overridden: " + half_green +
-                "important: " + half_green + "slotted: " + half_green +
-                "named: rgb(0, 128, 0) 0,50 painted green/blue\n"
-                "fallback: " +
-                half_green + "adopted: " + half_green +
-                "variables: " + half_green + "parts: " + half_green +
-                "inherits: rgb(0, 0, 255) 0,400\n"
+            before +
                 "second slot at 50,120; unassigned 0x0; slotted colour "
-                "rgb(0, 128, 0); from point clicks/inner\n"
-                "changed encapsulated: rgb(0, 128, 0) 0,100 painted "
-                "green/green\n"
-                "changed leak: rgb(0, 0, 255) 0,100 painted blue/blue\n"
-                "changed host: " +
-                half_green + "changed overridden: " + half_green +
-                "changed important: " + half_green +
-                "changed slotted: " + half_green +
-                "changed named: rgb(0, 128, 0) 50,50 painted blue/green\n"
-                "changed fallback: " +
-                half_green +
-                "changed adopted: rgb(0, 0, 255) 0,50 painted blue/white\n"
-                "changed variables: " +
-                half_green + "changed parts: " + half_green +
-                "changed inherits: rgb(0, 0, 255) 0,400\n"
+                "rgb(0, 128, 0); from point clicks/inner\n" +
+                after +
                 "click: tree inner, document clicks, tree light, document "
                 "light\n")
       << result.err;
