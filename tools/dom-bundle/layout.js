@@ -23,7 +23,9 @@ import { pluginLayout } from './plugin-elements.js';
 import {
   SheetFlattener, documentScope, sizeContainers, treeScope,
 } from './layout-sheets.js';
-import { shadowRootOf, shadowRootsIn, slotContent } from './slots.js';
+import {
+  anyShadowRoots, shadowRootOf, shadowRootsIn, slotContent,
+} from './slots.js';
 import { hasMath, resolveMath } from './css-math.js';
 import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
@@ -633,8 +635,13 @@ export function descendantBoxes(element) {
   if (!layout || !layout.boxes) return [];
   const elements = layout.elements;
   const out = [];
+  // In the flat tree: a host's shadow tree and the nodes its slots show.
+  const within = anyShadowRoots() ? (node) => {
+    for (let at = node; at; at = flatParentOf(at)) if (at === element) return true;
+    return false;
+  } : (node) => element.contains(node);
   for (let index = elements.indexOf(element) + 1;
-    index > 0 && index < elements.length && element.contains(elements[index]);
+    index > 0 && index < elements.length && within(elements[index]);
     index++) {
     const at = index * kNumbers;
     if (at + kNumbers > layout.boxes.length) break;
