@@ -32,7 +32,8 @@ import {
 } from './transforms.js';
 import {
   declaredStyleOf, documentSheets, flatParentOf, flowSidesUnderRtl,
-  mediaEnvironment, styleRecordOf, substitutedStyleOf, treeSheets,
+  mediaEnvironment, sheetNumber, styleRecordOf, substitutedStyleOf,
+  takesTreeRules, treeSheets,
 } from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
@@ -185,6 +186,7 @@ function treeDeclarations(element) {
       !(parent && parent.nodeType === 1 && shadowRootOf(parent))) {
     return '';
   }
+  if (!takesTreeRules(element)) return '';
   const record = styleRecordOf(element);
   if (!record || !record.inner) return '';
   // Custom properties reach the layout through the values that read them.
@@ -287,9 +289,15 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   let controls = false;
   // Shadow trees are laid out in their hosts' place of their children, a
   // slot showing its nodes; each tree numbered, its rules scoped to it.
+  // Trees of the same sheets (a component's instances) share a number and
+  // one copy of their rules, written with the first of them.
   const shadows = shadowRootsIn(document).length > 0;
   const scopes = shadows ? [documentScope(kScopeAttribute)] : [null];
+  const treeNumbers = new Map();
+  const firstTrees = [null];
   let scope = 0;
+  // The scopes around the trees being visited, innermost last.
+  const outers = [];
   const sheetOf = (sheet, media) => {
     flattener.scope = scopes[scope];
     return styleElement(flattener.sheet(sheet, media), flattener.media);
@@ -302,18 +310,26 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     if (node.nodeType !== 1) return;
     const name = node.localName;
     if (scope && name === 'slot') {
-      const [inner, outer] = [scope, scopes[scope].outer];
+      const inner = scope;
       for (const child of slotContent(node)) {
-        scope = child.parentNode === node ? inner : outer;
-        visit(child);
+        if (child.parentNode === node) {
+          visit(child);
+        } else {
+          // Assigned nodes are of the tree around the host.
+          const outer = outers.pop();
+          scope = outer;
+          visit(child);
+          outers.push(outer);
+          scope = inner;
+        }
       }
-      scope = inner;
       return;
     }
     const index = elements.length;
     elements.push(node);
     if (name === 'style' || (name === 'link' && isStylesheetLink(node))) {
-      if (node.sheet && !node.sheet.disabled) {
+      if (node.sheet && !node.sheet.disabled &&
+          (!scope || node.getRootNode() === firstTrees[scope])) {
         out.push(sheetOf(node.sheet, node.getAttribute('media')));
       }
       return;
@@ -323,10 +339,18 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     const root = shadows && !kVoid.has(name) && !kNoContent.has(name)
       ? shadowRootOf(node) : null;
     let tree = 0;
+    let firstTree = false;
     if (root) {
-      tree = scopes.length;
-      scopes.push(Object.assign(treeScope(kScopeAttribute, kHostAttribute,
-        tree), { outer: scope }));
+      const sheets = treeSheets(root);
+      const signature = sheets.map(sheetNumber).join(' ');
+      tree = treeNumbers.get(signature) ?? 0;
+      if (!tree) {
+        tree = scopes.length;
+        treeNumbers.set(signature, tree);
+        scopes.push(treeScope(kScopeAttribute, kHostAttribute, tree));
+        firstTrees.push(root);
+        firstTree = true;
+      }
       out.push(` ${kHostAttribute}="${tree}"`);
     }
     const marks = marksOf(node);
@@ -392,13 +416,13 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     }
     const shown = editing.textAreaText(node);
     if (root) {
-      const outer = scope;
+      outers.push(scope);
       scope = tree;
-      for (const sheet of adoptedSheetsOf(root)) {
+      for (const sheet of firstTree ? adoptedSheetsOf(root) : []) {
         if (!sheet.disabled) out.push(sheetOf(sheet, sheet.media.mediaText || null));
       }
       for (const child of root.childNodes) visit(child);
-      scope = outer;
+      scope = outers.pop();
     } else if (shown !== null) {
       out.push(escapeText(shown));
     } else if (!kNoContent.has(name)) {

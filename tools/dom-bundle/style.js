@@ -825,7 +825,9 @@ function ruleIndex(document, env) {
 }
 
 function candidatesOf(index, element) {
-  const found = [...index.any];
+  // A tree's index stands on the user agent's rules.
+  const found = index.base ? candidatesOf(index.base, element) : [];
+  found.push(...index.any);
   const id = element.getAttribute('id');
   if (id !== null && index.byId.has(id)) found.push(...index.byId.get(id));
   const classes = element.getAttribute('class');
@@ -900,6 +902,20 @@ function treesOf(element, index, env) {
       : null,
     partHost,
   };
+}
+
+// Whether rules of another tree than `element`'s may style it: its shadow
+// tree's `:host` rules, its slot's tree's `::slotted()` rules or its
+// host's tree's `::part()` rules.
+export function takesTreeRules(element) {
+  const document = element && element.ownerDocument;
+  const view = document && document.defaultView;
+  if (!anyShadowRoots() || !view || !element.isConnected) return false;
+  const env = envOf(view);
+  const trees = treesOf(element, ruleIndex(document, env), env);
+  return !!((trees.host && trees.host.hosts.length) ||
+    (trees.slotted && trees.slotted.slotted.length) ||
+    (trees.parts && trees.parts.length));
 }
 
 const addSpecificity = (...list) => list.reduce((sum, s) =>
@@ -998,27 +1014,28 @@ function compileShadowSelectorList(text) {
 
 const kTreeIndex = Symbol('treeIndex');
 
-// The rule index of shadow root `root`: the user agent's rules and the
-// tree's own, those of its host and of its slotted nodes apart.
-function treeIndex(root, env, documentIndex) {
-  const known = root[kTreeIndex];
-  if (known && known.generation === rulesGeneration) return known;
-  const entries = [];
-  const registered = documentIndex.registered;
-  const unlayered = { layer: '', layers: null, containers: [], registered,
-    compile: compileShadowSelectorList };
-  collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0,
-    { ...unlayered, compile: compileSelectorList });
-  const layers = new LayerOrder();
-  for (const sheet of treeSheets(root)) {
-    if (sheet.disabled || !evaluateMedia(sheet.media.mediaText, env)) continue;
-    collectRules(sheet.cssRules, env, kAuthor, entries, null, 0,
-      { ...unlayered, layers });
-  }
-  const ranks = layers.ranks();
-  const index = { generation: rulesGeneration, byId: new Map(),
-    byClass: new Map(), byTag: new Map(), any: [], hosts: [], slotted: [],
-    parts: [] };
+// A number of each sheet, for the trees that share their sheets (a
+// component's instances adopting the same ones).
+const sheetNumbers = new WeakMap();
+let sheetsNumbered = 0;
+export function sheetNumber(sheet) {
+  let number = sheetNumbers.get(sheet);
+  if (number === undefined) sheetNumbers.set(sheet, number = ++sheetsNumbered);
+  return number;
+}
+
+// The user agent's rules, which every tree's index stands on, and the
+// indexes of trees by their sheets, of this generation of the rules.
+let baseIndex = null;
+const treeIndexes = new Map();
+
+function newTreeIndex() {
+  return { generation: rulesGeneration, byId: new Map(), byClass: new Map(),
+    byTag: new Map(), any: [], hosts: [], slotted: [], parts: [],
+    base: null };
+}
+
+function indexEntries(index, entries, ranks, documentIndex) {
   for (const entry of entries) {
     entry.layer = entry.layer ? ranks.get(entry.layer) : Infinity;
     for (const selector of entry.selectors) {
@@ -1039,6 +1056,40 @@ function treeIndex(root, env, documentIndex) {
         else map.set(key, [item]);
       }
     }
+  }
+}
+
+// The rule index of shadow root `root`: the user agent's rules and the
+// tree's own, those of its host and of its slotted nodes apart.
+function treeIndex(root, env, documentIndex) {
+  const known = root[kTreeIndex];
+  if (known && known.generation === rulesGeneration) return known;
+  if (!baseIndex || baseIndex.generation !== rulesGeneration) {
+    treeIndexes.clear();
+    baseIndex = newTreeIndex();
+    const entries = [];
+    collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0,
+      { layer: '', layers: null, containers: [],
+        registered: documentIndex.registered });
+    indexEntries(baseIndex, entries, new Map(), documentIndex);
+  }
+  const sheets = treeSheets(root);
+  const signature = sheets.map(sheetNumber).join(' ');
+  let index = treeIndexes.get(signature);
+  if (!index) {
+    index = newTreeIndex();
+    index.base = baseIndex;
+    const entries = [];
+    const layers = new LayerOrder();
+    for (const sheet of sheets) {
+      if (sheet.disabled || !evaluateMedia(sheet.media.mediaText, env)) continue;
+      collectRules(sheet.cssRules, env, kAuthor, entries, null, 0,
+        { layer: '', layers, containers: [],
+          registered: documentIndex.registered,
+          compile: compileShadowSelectorList });
+    }
+    indexEntries(index, entries, layers.ranks(), documentIndex);
+    treeIndexes.set(signature, index);
   }
   root[kTreeIndex] = index;
   return index;
