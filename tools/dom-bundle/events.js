@@ -123,9 +123,10 @@ function pathOf(target, event) {
   return path;
 }
 
-// `node` as listeners at `at` see it: the host of each shadow tree it is
-// in that does not hold `at`.
-function retarget(node, at) {
+// `node` as listeners at `at` see it (or as `at`, a document or a shadow
+// root, answers it): the host of each shadow tree it is in that does not
+// hold `at`.
+export function retarget(node, at) {
   const holds = (root) => {
     for (let up = at; up; up = up.parentNode || up.host) {
       if (up === root) return true;

@@ -27,6 +27,7 @@ import {
   anyShadowRoots, shadowRootOf, shadowRootsIn, slotContent,
 } from './slots.js';
 import { hasMath, resolveMath } from './css-math.js';
+import { retarget } from './events.js';
 import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
@@ -846,24 +847,6 @@ export function elementAtPoint(document, x, y) {
   }
 }
 
-// `element` as the tree of `scope` (a document or a shadow root) sees it:
-// the host of each shadow tree it is in that does not hold `scope`.
-function retargeted(element, scope) {
-  const holds = (root) => {
-    for (let at = scope; at; at = at.parentNode || at.host) {
-      if (at === root) return true;
-    }
-    return false;
-  };
-  let at = element;
-  while (at) {
-    const root = at.getRootNode();
-    if (root.nodeType !== 11 || !root.host || holds(root)) return at;
-    at = root.host;
-  }
-  return at;
-}
-
 // [z-index, positioned] of the nearest positioned box around `element`
 // (itself included); [0, 0] in the flow.
 function paintLayerOf(element, styleOf) {
@@ -917,7 +900,7 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
   }
   Object.defineProperty(Document.prototype, 'elementFromPoint', {
     value: function elementFromPoint(x, y) {
-      return retargeted(elementAtPoint(this, x, y), this);
+      return retarget(elementAtPoint(this, x, y), this);
     },
     writable: true,
     configurable: true,
@@ -925,7 +908,7 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
   // A shadow root's answers the element as its tree sees it.
   Object.defineProperty(dom.ShadowRoot.prototype, 'elementFromPoint', {
     value: function elementFromPoint(x, y) {
-      return retargeted(elementAtPoint(this.ownerDocument, x, y), this);
+      return retarget(elementAtPoint(this.ownerDocument, x, y), this);
     },
     writable: true,
     configurable: true,
