@@ -9,6 +9,7 @@ import {
 } from './layout.js';
 import { hooks } from './hooks.js';
 import { hasMath, resolveMath } from './css-math.js';
+import { flatParentOf } from './style.js';
 
 const { Element, HTMLElement } = dom;
 
@@ -33,7 +34,7 @@ function offsetParentOf(element) {
   const style = styleOf(element);
   if (style && style.position === 'fixed') return null;
   const isStatic = !style || style.position === 'static';
-  for (let node = element.parentElement; node; node = node.parentElement) {
+  for (let node = flatParentOf(element); node; node = flatParentOf(node)) {
     if (node === document.body) return node;
     const nodeStyle = styleOf(node);
     if (nodeStyle && nodeStyle.position !== 'static') return node;
@@ -199,7 +200,7 @@ const formatPx = (number) =>
 // The width percentages of margins and paddings resolve against: the
 // parent's content width.
 function containingWidth(element) {
-  const parent = element.parentElement;
+  const parent = flatParentOf(element);
   const box = parent && boxOf(parent);
   if (!box) return 0;
   const style = styleOf(parent);
@@ -243,7 +244,7 @@ hooks.usedValue = (element, name, read) => {
   if (value === 'auto' && name.startsWith('margin-') &&
       (name === 'margin-left' || name === 'margin-right')) {
     // What the box's place leaves on that side within its parent.
-    const parent = element.parentElement;
+    const parent = flatParentOf(element);
     const parentBox = parent && boxOf(parent);
     if (!parentBox) return '0px';
     const style = styleOf(parent);
@@ -260,7 +261,7 @@ hooks.usedValue = (element, name, read) => {
 // A wheel turned over `target` scrolls the nearest scroll container
 // around it that can still move that way, else the view.
 export function scrollByWheel(target, deltaX, deltaY) {
-  for (let node = target; node && node.nodeType === 1; node = node.parentElement) {
+  for (let node = target; node && node.nodeType === 1; node = flatParentOf(node)) {
     if (isScrollingElement(node) || !isScrollContainer(node)) continue;
     const [x, y] = currentScroll(node);
     const next = limitScroll(node, x + deltaX, y + deltaY);

@@ -9,6 +9,7 @@
 // identity when it is removed.
 import { Event, EventTarget } from 'linkedom';
 import { hooks } from './hooks.js';
+import { anyShadowRoots, assignedSlotOf, shadowRootOf } from './slots.js';
 
 const listenerMaps = new WeakMap();
 const kPath = Symbol('path');
@@ -98,21 +99,47 @@ EventTarget.prototype.removeEventListener = function (type, callback,
 
 // The targets an event at `target` passes, nearest first, each with the
 // target its listeners see (the host once the event leaves a shadow tree).
+// A node a slot shows passes the slot and its tree on the way to its host.
 function pathOf(target, event) {
   const path = [];
+  const shadows = anyShadowRoots();
+  const targetRoot = shadows && typeof target.getRootNode === 'function'
+    ? target.getRootNode() : null;
   let seenAs = target;
   for (let node = target; node;) {
-    path.push({ node, target: seenAs });
+    path.push({ node, target: shadows ? retarget(target, node) : seenAs });
     let parent = typeof node._getParent === 'function' ? node._getParent()
       : null;
+    const slot = shadows && parent && parent.nodeType === 1 &&
+      shadowRootOf(parent) ? assignedSlotOf(node) : null;
+    if (slot) parent = slot;
     if (!parent && node.nodeType === 11 && node.host) {
-      if (!event.composed) break;
+      if (!event.composed && node === targetRoot) break;
       parent = node.host;
       seenAs = node.host;
     }
     node = parent;
   }
   return path;
+}
+
+// `node` as listeners at `at` see it (or as `at`, a document or a shadow
+// root, answers it): the host of each shadow tree it is in that does not
+// hold `at`.
+export function retarget(node, at) {
+  const holds = (root) => {
+    for (let up = at; up; up = up.parentNode || up.host) {
+      if (up === root) return true;
+    }
+    return false;
+  };
+  for (let seen = node; seen;) {
+    const root = typeof seen.getRootNode === 'function' ? seen.getRootNode()
+      : null;
+    if (!root || root.nodeType !== 11 || !root.host || holds(root)) return seen;
+    seen = root.host;
+  }
+  return node;
 }
 
 // Runs the listeners at one entry of the path: the capturing ones or the

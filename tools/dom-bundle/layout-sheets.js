@@ -42,7 +42,7 @@ const typeOf = (rule) => {
 };
 
 // The parts of a selector list at its top-level commas.
-function selectorParts(text) {
+export function selectorParts(text) {
   const parts = [];
   let depth = 0;
   let start = 0;
@@ -57,6 +57,83 @@ function selectorParts(text) {
   }
   parts.push(text.slice(start));
   return parts.map((part) => part.trim()).filter(Boolean);
+}
+
+// The index of the `)` closing the `(` at `open`; -1 for none.
+export function closing(text, open) {
+  let depth = 0;
+  for (let i = open; i < text.length; i++) {
+    if (text[i] === '(') depth++;
+    else if (text[i] === ')' && --depth === 0) return i;
+  }
+  return -1;
+}
+
+// `part` (a complex selector) with `condition` on its subject: at the end
+// of its last compound, before a pseudo-element.
+function onSubject(part, condition) {
+  let start = 0;
+  let depth = 0;
+  let quote = null;
+  for (let i = 0; i < part.length; i++) {
+    const c = part[i];
+    if (quote) {
+      if (c === quote) quote = null;
+    } else if (c === '"' || c === "'") {
+      quote = c;
+    } else if (c === '(' || c === '[') {
+      depth++;
+    } else if (c === ')' || c === ']') {
+      depth--;
+    } else if (depth === 0 && /[\s>+~]/.test(c)) {
+      start = i + 1;
+    }
+  }
+  const pseudo = /::?(before|after|first-line|first-letter|marker|placeholder|selection|backdrop|file-selector-button)(?![\w-])/i
+    .exec(part.slice(start));
+  const at = pseudo ? start + pseudo.index : part.length;
+  return part.slice(0, at) + condition + part.slice(at);
+}
+
+// The selector scopes of the layout's sheets where the page has shadow
+// trees, each tree's elements carrying its number under `scopeAttribute`
+// and each host its tree's under `hostAttribute`: the document's rules
+// reach no shadow tree's elements; a tree's rules reach only its own,
+// `:host` leading a selector its host. Rules for the host alone, for
+// slotted nodes and for parts are left out: their declarations come with
+// the elements.
+export function documentScope(scopeAttribute) {
+  const outside = `:not([${scopeAttribute}])`;
+  return (part) => (part.includes('::part(') ? null : onSubject(part, outside));
+}
+
+export function treeScope(scopeAttribute, hostAttribute, tree) {
+  const own = `[${scopeAttribute}="${tree}"]`;
+  const hostIs = `[${hostAttribute}="${tree}"]`;
+  return (part) => {
+    if (part.includes('::slotted(') || part.includes('::part(')) return null;
+    const host = /^:host(-context)?(?![\w-])/.exec(part);
+    if (!host) return /:host(?![\w])/.test(part) ? null : onSubject(part, own);
+    let at = host[0].length;
+    let compound = '';
+    if (part[at] === '(') {
+      const end = closing(part, at);
+      if (end < 0) return null;
+      compound = part.slice(at + 1, end).trim();
+      at = end + 1;
+    }
+    const rest = part.slice(at);
+    if (!/^\s*[>+~\s]/.test(rest) || /:host(?![\w])/.test(rest) ||
+        !rest.trim() || (host[1] && !compound)) {
+      return null;
+    }
+    // `:host-context(.dark) p`: the host itself or an element around it.
+    if (host[1]) {
+      return [`${compound}${hostIs}${rest}`, `${compound} ${hostIs}${rest}`]
+        .map((text) => onSubject(text, own)).join(', ');
+    }
+    return onSubject(`${compound}${hostIs}${rest}`, own);
+  };
 }
 
 // Reads every sheet of a document in order and answers each sheet's
@@ -78,6 +155,9 @@ export class SheetFlattener {
     // The URL the sheet being read resolves its references against; null
     // for the document's.
     this.base = null;
+    // What the tree of the sheet being read makes of each complex
+    // selector (null to leave the rule out); null to keep them as written.
+    this.scope = null;
   }
 
   // The unlayered text of `sheet` (whose element's media are `media`);
@@ -170,6 +250,11 @@ export class SheetFlattener {
   // declarations apart, the rest null).
   styleRule(rule, scopes, layer) {
     let selector = rule.selectorText;
+    if (this.scope) {
+      selector = selectorParts(selector).map(this.scope).filter(Boolean)
+        .join(', ');
+      if (!selector) return ['', null];
+    }
     if (scopes.length) {
       const prefix = scopes.join(' ');
       selector = selectorParts(selector).map((part) => `${prefix} ${part}`).join(', ');
@@ -202,7 +287,7 @@ export class SheetFlattener {
     // one by one, with what they read.
     const reads = !nested && this.context.variables &&
       style.cssText.includes('var(');
-    if (!scopes.length && !reads) {
+    if (!scopes.length && !reads && !this.scope) {
       return [engineRule(this.math(rule.cssText)), null];
     }
     const text = reads ? this.declarations(style) : style.cssText;
@@ -238,7 +323,7 @@ export class SheetFlattener {
           : wrappers, inner, scopes, out, seen, depth + 1);
       } else if (type === 'CSSStyleRule') {
         const [normal, important] = this.styleRule(rule, scopes, layer);
-        this.emit(normal, wrappers, layer, out, important);
+        if (normal) this.emit(normal, wrappers, layer, out, important);
       } else if (type === 'CSSMediaRule') {
         if (!this.mediaHolds(rule.media.mediaText)) continue;
         this.list(rule.cssRules, this.within(wrappers, rule.media.mediaText),

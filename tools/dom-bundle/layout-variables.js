@@ -8,6 +8,7 @@
 import * as cssom from 'cssomnom/parse';
 import { documentSheets, resolveVariables, styleRecordOf } from './style.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
+import { shadowRootsIn } from './slots.js';
 
 const kMaxDepth = 16;
 const kRootSelector = /^\s*(:root|html)\s*$/i;
@@ -62,6 +63,16 @@ function localNames(document) {
   }
   for (const element of document.querySelectorAll('[style*="--"]')) {
     addCustomNames(element.style, names);
+  }
+  // A shadow tree's rules match no root: what they declare differs by
+  // element.
+  for (const tree of shadowRootsIn(document)) {
+    for (const sheet of [...documentSheets(tree), ...adoptedSheetsOf(tree)]) {
+      collectLocal(rulesOf(sheet), names, 0, false);
+    }
+    for (const element of tree.querySelectorAll('[style*="--"]')) {
+      addCustomNames(element.style, names);
+    }
   }
   return names;
 }

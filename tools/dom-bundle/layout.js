@@ -20,14 +20,21 @@ import {
 import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 import { pluginLayout } from './plugin-elements.js';
-import { SheetFlattener, sizeContainers } from './layout-sheets.js';
+import {
+  SheetFlattener, documentScope, sizeContainers, treeScope,
+} from './layout-sheets.js';
+import {
+  anyShadowRoots, shadowRootOf, shadowRootsIn, slotContent,
+} from './slots.js';
 import { hasMath, resolveMath } from './css-math.js';
+import { retarget } from './events.js';
 import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
 import {
-  declaredStyleOf, documentSheets, flowSidesUnderRtl, mediaEnvironment,
-  substitutedStyleOf,
+  declaredStyleOf, documentSheets, flatParentOf, flowSidesUnderRtl,
+  mediaEnvironment, sheetNumber, styleRecordOf, substitutedStyleOf,
+  takesTreeRules, treeSheets,
 } from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
@@ -42,6 +49,10 @@ import { sheetVariables, sheetsGive } from './layout-variables.js';
 import { stickyShift } from './sticky.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
+// The number of the shadow tree an element is in, and of the tree a host
+// holds (see layout-sheets.js).
+const kScopeAttribute = 'vireo-scope';
+const kHostAttribute = 'vireo-host';
 const kScrollAttribute = 'vireo-scroll';
 // Must match the host's web font table (page_web_fonts.cc).
 const kWebFontsPrefix = '<!--vireo-web-fonts\n';
@@ -165,9 +176,28 @@ function documentUsesSticky(document) {
   return !!document.querySelector('[style*="sticky"]');
 }
 
-// The document's sheets and its adopted ones.
+// The document's sheets and its adopted ones, then its shadow trees'.
 const pageSheets = (document) =>
-  [...documentSheets(document), ...adoptedSheetsOf(document)];
+  [...documentSheets(document), ...adoptedSheetsOf(document),
+    ...shadowRootsIn(document).flatMap(treeSheets)];
+
+// The declarations a shadow tree's rules give a host or a slotted node,
+// and `::part()` rules a tree's element (see style.js), which the
+// layout's sheets leave out, as its own.
+function treeDeclarations(element) {
+  const parent = element.parentNode;
+  if (!shadowRootOf(element) && !element.hasAttribute('part') &&
+      !(parent && parent.nodeType === 1 && shadowRootOf(parent))) {
+    return '';
+  }
+  if (!takesTreeRules(element)) return '';
+  const record = styleRecordOf(element);
+  if (!record || !record.inner) return '';
+  // Custom properties reach the layout through the values that read them.
+  return engineLonghands([...record.inner].filter((name) =>
+    !name.startsWith('--')).map((name) =>
+    `${name}:${plainColors(record.get(name))} !important`).join(';'));
+}
 
 // A sheet's rules; null where they cannot be read.
 function rulesOf(sheet) {
@@ -269,6 +299,21 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   const hints = [];
   const editing = editingMarkup(document);
   let controls = false;
+  // Shadow trees are laid out in their hosts' place of their children, a
+  // slot showing its nodes; each tree numbered, its rules scoped to it.
+  // Trees of the same sheets (a component's instances) share a number and
+  // one copy of their rules, written with the first of them.
+  const shadows = shadowRootsIn(document).length > 0;
+  const scopes = shadows ? [documentScope(kScopeAttribute)] : [null];
+  const treeNumbers = new Map();
+  const firstTrees = [null];
+  let scope = 0;
+  // The scopes around the trees being visited, innermost last.
+  const outers = [];
+  const sheetOf = (sheet, media) => {
+    flattener.scope = scopes[scope];
+    return styleElement(flattener.sheet(sheet, media), flattener.media);
+  };
   const visit = (node) => {
     if (node.nodeType === 3) {
       out.push(escapeText(node.data));
@@ -276,16 +321,50 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     }
     if (node.nodeType !== 1) return;
     const name = node.localName;
+    if (scope && name === 'slot') {
+      const inner = scope;
+      for (const child of slotContent(node)) {
+        if (child.parentNode === node) {
+          visit(child);
+        } else {
+          // Assigned nodes are of the tree around the host.
+          const outer = outers.pop();
+          scope = outer;
+          visit(child);
+          outers.push(outer);
+          scope = inner;
+        }
+      }
+      return;
+    }
     const index = elements.length;
     elements.push(node);
     if (name === 'style' || (name === 'link' && isStylesheetLink(node))) {
-      if (node.sheet && !node.sheet.disabled) {
-        const media = node.getAttribute('media');
-        out.push(styleElement(flattener.sheet(node.sheet, media), flattener.media));
+      if (node.sheet && !node.sheet.disabled &&
+          (!scope || node.getRootNode() === firstTrees[scope])) {
+        out.push(sheetOf(node.sheet, node.getAttribute('media')));
       }
       return;
     }
     out.push(`<${name} ${kLayoutIndexAttribute}="${index}"`);
+    if (scope) out.push(` ${kScopeAttribute}="${scope}"`);
+    const root = shadows && !kVoid.has(name) && !kNoContent.has(name)
+      ? shadowRootOf(node) : null;
+    let tree = 0;
+    let firstTree = false;
+    if (root) {
+      const sheets = treeSheets(root);
+      const signature = sheets.map(sheetNumber).join(' ');
+      tree = treeNumbers.get(signature) ?? 0;
+      if (!tree) {
+        tree = scopes.length;
+        treeNumbers.set(signature, tree);
+        scopes.push(treeScope(kScopeAttribute, kHostAttribute, tree));
+        firstTrees.push(root);
+        firstTree = true;
+      }
+      out.push(` ${kHostAttribute}="${tree}"`);
+    }
     const marks = marksOf(node);
     if (marks) out.push(` ${kStateAttribute}="${marks}"`);
     if (name === 'svg') hints.push(drawingHint(node, index));
@@ -304,6 +383,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
       sticky = shift ? scrolledSticky(shift) : kUnscrolledSticky;
     }
     const added = [substituted ? substitutedText(substituted, variables) : '',
+      shadows ? treeDeclarations(node) : '',
       animated, sticky, name === 'table' ? tableMinimum(node) : '']
       .filter(Boolean).join(';');
     let styled = false;
@@ -352,7 +432,15 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
       return;
     }
     const shown = editing.textAreaText(node);
-    if (shown !== null) {
+    if (root) {
+      outers.push(scope);
+      scope = tree;
+      for (const sheet of firstTree ? adoptedSheetsOf(root) : []) {
+        if (!sheet.disabled) out.push(sheetOf(sheet, sheet.media.mediaText || null));
+      }
+      for (const child of root.childNodes) visit(child);
+      scope = outers.pop();
+    } else if (shown !== null) {
       out.push(escapeText(shown));
     } else if (!kNoContent.has(name)) {
       for (const child of node.childNodes) visit(child);
@@ -360,10 +448,10 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     out.push(`</${name}>`);
   };
   if (document.documentElement) visit(document.documentElement);
+  scope = 0;
   for (const sheet of adoptedSheetsOf(document)) {
     if (sheet.disabled) continue;
-    const media = sheet.media.mediaText || null;
-    out.push(styleElement(flattener.sheet(sheet, media), flattener.media));
+    out.push(sheetOf(sheet, sheet.media.mediaText || null));
   }
   laidOut.set(document, elements);
   laidOutSticky.set(document, stickies);
@@ -602,7 +690,7 @@ function ancestorScroll(element) {
   let x = 0;
   let y = 0;
   if (scrolledElements > 0) {
-    for (let node = element.parentElement; node; node = node.parentElement) {
+    for (let node = flatParentOf(element); node; node = flatParentOf(node)) {
       const offset = elementScrolls.get(node);
       if (offset) {
         x += offset[0];
@@ -617,7 +705,7 @@ function ancestorScroll(element) {
 // (x, y): outside its padding box, where its content is scrolled away.
 function clippedByScroll(element, x, y) {
   if (scrolledElements === 0) return false;
-  for (let node = element.parentElement; node; node = node.parentElement) {
+  for (let node = flatParentOf(element); node; node = flatParentOf(node)) {
     if (!elementScrolls.has(node)) continue;
     const box = boxOf(node);
     if (!box) continue;
@@ -639,8 +727,13 @@ export function descendantBoxes(element) {
   if (!layout || !layout.boxes) return [];
   const elements = layout.elements;
   const out = [];
+  // In the flat tree: a host's shadow tree and the nodes its slots show.
+  const within = anyShadowRoots() ? (node) => {
+    for (let at = node; at; at = flatParentOf(at)) if (at === element) return true;
+    return false;
+  } : (node) => element.contains(node);
   for (let index = elements.indexOf(element) + 1;
-    index > 0 && index < elements.length && element.contains(elements[index]);
+    index > 0 && index < elements.length && within(elements[index]);
     index++) {
     const at = index * kNumbers;
     if (at + kNumbers > layout.boxes.length) break;
@@ -678,7 +771,7 @@ function screenMatrix(element, memo = new Map(),
   if (memo.has(element)) return memo.get(element);
   let m = null;
   if (layout && layout.boxes && layoutMayTransform(layout)) {
-    const outer = screenMatrix(element.parentElement, memo, layout);
+    const outer = screenMatrix(flatParentOf(element), memo, layout);
     // Only a box a transform may reach has its style asked.
     let own = null;
     if (transformCandidates(element.ownerDocument, layout).has(element)) {
@@ -831,7 +924,7 @@ export function elementAtPoint(document, x, y) {
 // (itself included); [0, 0] in the flow.
 function paintLayerOf(element, styleOf) {
   for (let node = element; node && node.nodeType === 1;
-    node = node.parentElement) {
+    node = flatParentOf(node)) {
     const style = styleOf(node);
     if (style && style.position && style.position !== 'static') {
       const z = parseInt(style.zIndex, 10);
@@ -880,7 +973,15 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
   }
   Object.defineProperty(Document.prototype, 'elementFromPoint', {
     value: function elementFromPoint(x, y) {
-      return elementAtPoint(this, x, y);
+      return retarget(elementAtPoint(this, x, y), this);
+    },
+    writable: true,
+    configurable: true,
+  });
+  // A shadow root's answers the element as its tree sees it.
+  Object.defineProperty(dom.ShadowRoot.prototype, 'elementFromPoint', {
+    value: function elementFromPoint(x, y) {
+      return retarget(elementAtPoint(this.ownerDocument, x, y), this);
     },
     writable: true,
     configurable: true,

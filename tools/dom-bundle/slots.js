@@ -5,6 +5,7 @@
 // `slotchange` at a slot whose assigned nodes changed.
 import { Element, Event, HTMLSlotElement, ShadowRoot, Text } from 'linkedom';
 import { hooks } from './hooks.js';
+import { documentChangeCount } from './changes.js';
 
 // Every shadow root made, by its host (closed ones too).
 const rootOfHost = new WeakMap();
@@ -77,6 +78,51 @@ Object.defineProperties(HTMLSlotElement.prototype, {
     writable: true,
   },
 });
+
+// The slot a host's child is assigned to, closed roots too; null when it
+// is no host's child or no slot takes it.
+export function assignedSlotOf(node) {
+  const host = node && node.parentNode;
+  const root = host && rootOfHost.get(host);
+  if (!root) return null;
+  for (const slot of root.querySelectorAll('slot')) {
+    if (assigned(slot).includes(node)) return slot;
+  }
+  return null;
+}
+
+// What a slot shows in the flat tree: its assigned nodes, else its own
+// children (its fallback content).
+export function slotContent(slot) {
+  const nodes = assigned(slot);
+  return nodes.length ? nodes : [...slot.childNodes];
+}
+
+// Whether any shadow root was made in this realm.
+export const anyShadowRoots = () => anyRoots;
+
+// The shadow roots of `document`'s hosts and of theirs, in tree order;
+// the same list while the document does not change.
+const rootsIn = new WeakMap();
+export function shadowRootsIn(document) {
+  if (!anyRoots) return [];
+  const count = documentChangeCount();
+  const known = rootsIn.get(document);
+  if (known && known.count === count) return known.roots;
+  const out = [];
+  const look = (node) => {
+    for (const element of node.querySelectorAll('*')) {
+      const root = rootOfHost.get(element);
+      if (root) {
+        out.push(root);
+        look(root);
+      }
+    }
+  };
+  look(document);
+  rootsIn.set(document, { count, roots: out });
+  return out;
+}
 
 // The slot a host's child is assigned to, only through an open root.
 const assignedSlot = {
@@ -198,6 +244,8 @@ Object.defineProperty(Element.prototype, 'attachShadow', {
     rootOfHost.set(this, root);
     if (assignment === 'manual') manualRoots.add(root);
     anyRoots = true;
+    // The host shows its tree in its children's place from now on.
+    if (hooks.changed) hooks.changed(this, 'shadowroot');
     return root;
   },
   configurable: true,
@@ -239,6 +287,8 @@ Object.defineProperty(HTMLSlotElement.prototype, 'assign', {
     manualNodesOf.set(this, list);
     const root = rootOf(this);
     if (root) touch(root);
+    // What the flat tree shows moved: styles and layout follow.
+    if (hooks.changed) hooks.changed(null, 'assign');
   },
   configurable: true,
   writable: true,

@@ -20,7 +20,11 @@ import { logicalLonghands } from './logical-longhands.js';
 import { noteDocumentChanged, noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
+import {
+  anyShadowRoots, assignedSlotOf, shadowRootOf,
+} from './slots.js';
 import { onStateChange } from './state-pseudos.js';
+import { closing, selectorParts } from './layout-sheets.js';
 import {
   LayerOrder, evaluateContainer, isContainerType, namesContainer,
   supportsCondition,
@@ -139,7 +143,7 @@ function staleRecord(element, record) {
   return changedAfter(element, record.stamp);
 }
 function changedAfter(element, time) {
-  for (let at = element; at; at = at.parentElement) {
+  for (let at = element; at; at = flatParentOf(at)) {
     const changed = changedAt.get(at);
     if (changed !== undefined && changed > time) return true;
   }
@@ -280,6 +284,7 @@ Object.defineProperty(dom.HTMLLinkElement.prototype, 'sheet', {
 // sheets of its stylesheet links.
 export function documentSheets(document) {
   const sheets = [];
+  // A shadow tree's style and link elements are not the document's.
   for (const element of document.querySelectorAll('style, link')) {
     const sheet = element.localName === 'style'
       ? element.sheet
@@ -287,6 +292,12 @@ export function documentSheets(document) {
     if (sheet) sheets.push(sheet);
   }
   return sheets;
+}
+
+// The sheets of shadow root `root`: its style and link elements', then
+// its adopted ones.
+export function treeSheets(root) {
+  return [...documentSheets(root), ...adoptedSheetsOf(root)];
 }
 
 const kSheetList = Symbol('sheetList');
@@ -516,6 +527,8 @@ function compileSelectorList(text) {
       pseudo,
       key: keyOf(body),
       reach: reachOf(tokens),
+      // `::part(name)`: the name, its host matched by the rest.
+      part: pseudo === 'part' ? String(last.data ?? '').trim() || null : null,
     });
   }
   compiledSelectors.set(text, known);
@@ -538,6 +551,7 @@ hgroup, legend, details, search, address, optgroup { display: block }
 head, script, style, link, meta, title, template, area, base, basefont,
 datalist, noembed, noscript, param, rp, [hidden] { display: none }
 dialog:not([open]) { display: none }
+slot { display: contents }
 dialog { display: block; position: absolute }
 summary { display: block }
 li { display: list-item }
@@ -662,7 +676,7 @@ function collectRules(rules, env, origin, entries, prefix, depth, scope) {
   // `plain`: a rule the layout's sheets write on its own, its
   // declarations one by one (not nested, not under a container query).
   const push = (selectorText, declarations, plain = false) => {
-    entries.push({ selectors: compileSelectorList(selectorText),
+    entries.push({ selectors: (scope.compile || compileSelectorList)(selectorText),
       declarations, origin, order: entries.length, layer: scope.layer,
       containers: scope.containers,
       plain: plain && !scope.opaque && !scope.containers.length });
@@ -778,7 +792,7 @@ function ruleIndex(document, env) {
     uninherited: [...registered].filter(([, r]) => !r.inherits)
       .map(([name, r]) => [name, r.initial]),
     // The rules that declare transitions or animations, alone.
-    animating: newBuckets() };
+    animating: newBuckets(), parts: [] };
   const put = (buckets, item) => {
     const [kind, key] = item.selector.key;
     const map = kind === 'id' ? buckets.byId
@@ -802,6 +816,10 @@ function ruleIndex(document, env) {
       if (selector.reach & kSiblings) index.structural = true;
       if (selector.reach & kForms) index.forms = true;
       const item = { selector, entry };
+      if (selector.part) {
+        index.parts.push(item);
+        continue;
+      }
       put(index, item);
       if (animating) put(index.animating, item);
     }
@@ -811,7 +829,9 @@ function ruleIndex(document, env) {
 }
 
 function candidatesOf(index, element) {
-  const found = [...index.any];
+  // A tree's index stands on the user agent's rules.
+  const found = index.base ? candidatesOf(index.base, element) : [];
+  found.push(...index.any);
   const id = element.getAttribute('id');
   if (id !== null && index.byId.has(id)) found.push(...index.byId.get(id));
   const classes = element.getAttribute('class');
@@ -823,6 +843,260 @@ function candidatesOf(index, element) {
   const tag = element.localName.toLowerCase();
   if (index.byTag.has(tag)) found.push(...index.byTag.get(tag));
   return found;
+}
+
+// ---------------------------------------------------------------------------
+// Shadow trees: a tree's own sheets (its style and link elements, its
+// adopted sheets) style it alone, and the document's do not reach into it;
+// its `:host` rules style its host and its `::slotted()` rules the host's
+// children its slots show, below the outer tree's normal declarations and
+// above its important ones.
+
+const isShadowRoot = (root) => !!root && root.nodeType === 11 &&
+  !!root.host && shadowRootOf(root.host) === root;
+
+// The shadow root `element` is in; null in the document.
+export function treeRootOf(element) {
+  if (!anyShadowRoots()) return null;
+  const root = element.getRootNode();
+  return isShadowRoot(root) ? root : null;
+}
+
+// The parent `element` inherits from in the flat tree: the slot that
+// shows it, the host at the top of a shadow tree, else its parent.
+export function flatParentOf(element) {
+  const parent = element.parentNode;
+  if (!parent || !anyShadowRoots()) return element.parentElement;
+  if (parent.nodeType === 11) return isShadowRoot(parent) ? parent.host : null;
+  if (parent.nodeType === 1 && shadowRootOf(parent)) {
+    return slotOf(element) || parent;
+  }
+  return element.parentElement;
+}
+
+// The slot that shows a host's child, kept while nothing changes (every
+// change that can move it moves the generation on).
+const slotsOf = new WeakMap();
+function slotOf(element) {
+  const known = slotsOf.get(element);
+  if (known && known.generation === generation) return known.slot;
+  const slot = assignedSlotOf(element);
+  slotsOf.set(element, { generation, slot });
+  return slot;
+}
+
+// The index of `element`'s own tree, of the shadow tree it hosts and of
+// the tree of the slot that shows it.
+function treesOf(element, index, env) {
+  const root = treeRootOf(element);
+  const hosted = shadowRootOf(element);
+  const parent = element.parentNode;
+  const outer = parent && parent.nodeType === 1 ? shadowRootOf(parent) : null;
+  const slot = outer ? slotOf(element) : null;
+  // An element of a tree with a `part` attribute: the `::part()` rules of
+  // its host's tree.
+  const partHost = root && element.hasAttribute('part') ? root.host : null;
+  const hostRoot = partHost && treeRootOf(partHost);
+  return {
+    own: root ? treeIndex(root, env, index) : index,
+    host: hosted ? treeIndex(hosted, env, index) : null,
+    slotted: slot ? treeIndex(outer, env, index) : null,
+    slot,
+    parts: partHost ? (hostRoot ? treeIndex(hostRoot, env, index) : index).parts
+      : null,
+    partHost,
+  };
+}
+
+// Whether rules of another tree than `element`'s may style it: its shadow
+// tree's `:host` rules, its slot's tree's `::slotted()` rules or its
+// host's tree's `::part()` rules.
+export function takesTreeRules(element) {
+  const document = element && element.ownerDocument;
+  const view = document && document.defaultView;
+  if (!anyShadowRoots() || !view || !element.isConnected) return false;
+  const env = envOf(view);
+  const trees = treesOf(element, ruleIndex(document, env), env);
+  return !!((trees.host && trees.host.hosts.length) ||
+    (trees.slotted && trees.slotted.slotted.length) ||
+    (trees.parts && trees.parts.length));
+}
+
+const addSpecificity = (...list) => list.reduce((sum, s) =>
+  (s ? [sum[0] + s[0], sum[1] + s[1], sum[2] + s[2]] : sum), [0, 0, 0]);
+const kTrailingPseudo = /::?(before|after)$/;
+
+// `:host`, `:host(<compound>)` or `:host-context(<compound>)` at the start
+// of `part`: { test(host), specificity, rest } or null.
+function hostPrefix(part) {
+  const found = /^:host(-context)?(?![\w-])/.exec(part);
+  if (!found) return null;
+  let at = found[0].length;
+  let inner = null;
+  if (part[at] === '(') {
+    const end = closing(part, at);
+    if (end < 0) return null;
+    inner = compileSelectorList(part.slice(at + 1, end))[0];
+    if (!inner) return null;
+    at = end + 1;
+  }
+  const contextual = !!found[1];
+  const test = (host) => {
+    if (!inner) return !contextual;
+    for (let at = host; at; at = contextual ? flatParentOf(at) : null) {
+      if (inner.match(at)) return true;
+    }
+    return false;
+  };
+  return { test, specificity: addSpecificity([0, 1, 0],
+    inner && inner.specificity), rest: part.slice(at) };
+}
+
+// The complex selectors of a shadow tree's rule: those of its tree
+// ('tree'), of its host ('host') and of the nodes its slots show
+// ('slotted', matched with the slot).
+const compiledShadowSelectors = new Map();
+function compileShadowSelectorList(text) {
+  let known = compiledShadowSelectors.get(text);
+  if (known) return known;
+  known = [];
+  for (const part of selectorParts(text)) {
+    const slotted = part.lastIndexOf('::slotted(');
+    if (slotted >= 0) {
+      const end = closing(part, slotted + 9);
+      const own = compileSelectorList(part.slice(slotted + 10, end))[0];
+      let before = part.slice(0, slotted);
+      const host = hostPrefix(before.trim());
+      if (host) before = host.rest;
+      // `div ::slotted(p)`: the slot is any element under a div.
+      if (/[\s>+~]$/.test(before)) before += '*';
+      const slot = before.trim() ? compileSelectorList(before.trim())[0] : null;
+      if (!own || end !== part.length - 1 || own.pseudo ||
+          (before.trim() && !slot)) {
+        continue;
+      }
+      known.push({ kind: 'slotted', pseudo: null, key: ['any', null],
+        reach: own.reach,
+        specificity: addSpecificity([0, 0, 1], own.specificity,
+          slot && slot.specificity, host && host.specificity),
+        match: (element, at) => !!at && own.match(element) &&
+          (!slot || slot.match(at)) &&
+          (!host || host.test(treeRootOf(at).host)) });
+      continue;
+    }
+    const host = hostPrefix(part);
+    if (!host) {
+      if (/:host(?![\w-])/.test(part)) continue;
+      known.push(...compileSelectorList(part));
+      continue;
+    }
+    const rest = host.rest.trim();
+    const pseudo = kTrailingPseudo.exec(rest);
+    if (!rest || (pseudo && pseudo.index === 0)) {
+      known.push({ kind: 'host', pseudo: pseudo ? pseudo[1] : null,
+        key: ['any', null], reach: 0, specificity: host.specificity,
+        match: (element) => host.test(element) });
+      continue;
+    }
+    // `:host(.x) .y`: an element of the tree under a matching host; with
+    // `>`, a child of the root when the rest is one compound.
+    const child = /^>/.test(rest);
+    const tail = rest.replace(/^[>~+]/, '').trim();
+    if (/^[~+]/.test(rest)) continue;
+    const oneCompound = !/[\s>+~]/.test(tail.replace(/\([^)]*\)|\[[^\]]*\]/g, ''));
+    for (const inner of compileSelectorList(tail)) {
+      known.push({ ...inner,
+        specificity: addSpecificity(inner.specificity, host.specificity),
+        match: (element) => inner.match(element) &&
+          (!child || !oneCompound || element.parentNode === treeRootOf(element)) &&
+          host.test(treeRootOf(element).host) });
+    }
+  }
+  compiledShadowSelectors.set(text, known);
+  return known;
+}
+
+const kTreeIndex = Symbol('treeIndex');
+
+// A number of each sheet, for the trees that share their sheets (a
+// component's instances adopting the same ones).
+const sheetNumbers = new WeakMap();
+let sheetsNumbered = 0;
+export function sheetNumber(sheet) {
+  let number = sheetNumbers.get(sheet);
+  if (number === undefined) sheetNumbers.set(sheet, number = ++sheetsNumbered);
+  return number;
+}
+
+// The user agent's rules, which every tree's index stands on, and the
+// indexes of trees by their sheets, of this generation of the rules.
+let baseIndex = null;
+const treeIndexes = new Map();
+
+function newTreeIndex() {
+  return { generation: rulesGeneration, byId: new Map(), byClass: new Map(),
+    byTag: new Map(), any: [], hosts: [], slotted: [], parts: [],
+    base: null };
+}
+
+function indexEntries(index, entries, ranks, documentIndex) {
+  for (const entry of entries) {
+    entry.layer = entry.layer ? ranks.get(entry.layer) : Infinity;
+    for (const selector of entry.selectors) {
+      // The document's changes restyle as far as the tree's rules reach.
+      if (selector.reach & kAnywhere) documentIndex.global = true;
+      if (selector.reach & kSiblings) documentIndex.structural = true;
+      if (selector.reach & kForms) documentIndex.forms = true;
+      const item = { selector, entry };
+      if (selector.kind === 'host') index.hosts.push(item);
+      else if (selector.kind === 'slotted') index.slotted.push(item);
+      else if (selector.part) index.parts.push(item);
+      else {
+        const [kind, key] = selector.key;
+        const map = kind === 'id' ? index.byId : kind === 'class'
+          ? index.byClass : kind === 'tag' ? index.byTag : null;
+        if (!map) index.any.push(item);
+        else if (map.has(key)) map.get(key).push(item);
+        else map.set(key, [item]);
+      }
+    }
+  }
+}
+
+// The rule index of shadow root `root`: the user agent's rules and the
+// tree's own, those of its host and of its slotted nodes apart.
+function treeIndex(root, env, documentIndex) {
+  const known = root[kTreeIndex];
+  if (known && known.generation === rulesGeneration) return known;
+  if (!baseIndex || baseIndex.generation !== rulesGeneration) {
+    treeIndexes.clear();
+    baseIndex = newTreeIndex();
+    const entries = [];
+    collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0,
+      { layer: '', layers: null, containers: [],
+        registered: documentIndex.registered });
+    indexEntries(baseIndex, entries, new Map(), documentIndex);
+  }
+  const sheets = treeSheets(root);
+  const signature = sheets.map(sheetNumber).join(' ');
+  let index = treeIndexes.get(signature);
+  if (!index) {
+    index = newTreeIndex();
+    index.base = baseIndex;
+    const entries = [];
+    const layers = new LayerOrder();
+    for (const sheet of sheets) {
+      if (sheet.disabled || !evaluateMedia(sheet.media.mediaText, env)) continue;
+      collectRules(sheet.cssRules, env, kAuthor, entries, null, 0,
+        { layer: '', layers, containers: [],
+          registered: documentIndex.registered,
+          compile: compileShadowSelectorList });
+    }
+    indexEntries(index, entries, layers.ranks(), documentIndex);
+    treeIndexes.set(signature, index);
+  }
+  root[kTreeIndex] = index;
+  return index;
 }
 
 // ---------------------------------------------------------------------------
@@ -1219,7 +1493,11 @@ function wins(candidate, current) {
   const layers = candidate.layer === current.layer ? 0
     : (candidate.layer > current.layer ? 1 : -1);
   // Important declarations turn the layers round too.
-  return candidate.level - current.level ||
+  // Across trees the outer one's normal declarations win, the inner one's
+  // important ones.
+  const context = (candidate.context - current.context) *
+    (candidate.level >= 3 ? 1 : -1);
+  return candidate.level - current.level || context ||
     (candidate.level === 3 ? -layers : layers) ||
     compareSpecificity(candidate.specificity, current.specificity) ||
     candidate.order - current.order;
@@ -1326,7 +1604,7 @@ function containersHoldNow(element, conditions, index, env) {
 function cascade(element, index, pseudo, env, rtl = false, swapped = null) {
   const winners = new Map();
   const apply = (declarations, origin, inline, specificity, order,
-    layer = Infinity, plain = false) => {
+    layer = Infinity, plain = false, context = 0) => {
     for (let i = 0; i < declarations.length; i++) {
       const { value, important } = declarations[i];
       let { name } = declarations[i];
@@ -1335,7 +1613,7 @@ function cascade(element, index, pseudo, env, rtl = false, swapped = null) {
         swapped.add(name).add(declarations[i].name);
       }
       const candidate = { value, level: levelOf(origin, inline, important),
-        layer, specificity, order: order + i / 10000, plain };
+        layer, specificity, order: order + i / 10000, plain, context };
       const current = winners.get(name);
       if (!current || wins(candidate, current) > 0) winners.set(name, candidate);
     }
@@ -1344,7 +1622,9 @@ function cascade(element, index, pseudo, env, rtl = false, swapped = null) {
   if (!pseudo && element.namespaceURI === kSvgNamespace) {
     apply(presentationOf(element), kAuthor, false, kInlineSpecificity, -1e9);
   }
-  for (const { selector, entry } of candidatesOf(index, element)) {
+  const trees = anyShadowRoots() ? treesOf(element, index, env) : null;
+  for (const { selector, entry } of candidatesOf(trees ? trees.own : index,
+    element)) {
     if (selector.pseudo !== pseudo) continue;
     if (!selector.match(element)) continue;
     if (entry.containers.length &&
@@ -1353,6 +1633,27 @@ function cascade(element, index, pseudo, env, rtl = false, swapped = null) {
     }
     apply(entry.declarations, entry.origin, false, selector.specificity,
       entry.order, entry.layer, entry.plain && entry.origin === kAuthor);
+  }
+  // The `::part()` rules of the host's tree, which stand outside this one.
+  if (trees && trees.parts && trees.parts.length && !pseudo) {
+    const names = element.getAttribute('part').trim().split(/[\t\n\f\r ]+/);
+    for (const { selector, entry } of trees.parts) {
+      if (!names.includes(selector.part) || !selector.match(trees.partHost)) {
+        continue;
+      }
+      apply(entry.declarations, entry.origin, false, selector.specificity,
+        entry.order, entry.layer, false, -1);
+    }
+  }
+  // The host's rules of its shadow tree, and a slotted node's of its
+  // slot's tree.
+  for (const [inner, list, slot] of trees ? [[trees.host, 'hosts', null],
+    [trees.slotted, 'slotted', trees.slot]] : []) {
+    for (const { selector, entry } of inner ? inner[list] : []) {
+      if (selector.pseudo !== pseudo || !selector.match(element, slot)) continue;
+      apply(entry.declarations, entry.origin, false, selector.specificity,
+        entry.order, entry.layer, false, 1);
+    }
   }
   if (!pseudo && element.hasAttribute('style')) {
     apply(declarationsOf(inlineStyleOf(element)), kAuthor, true,
@@ -1411,7 +1712,7 @@ function computeStyle(element, index, env, pseudo) {
 
 function computeStyleNow(element, index, env, pseudo) {
   const stamp = changeClock;
-  const parentElement = pseudo ? element : element.parentElement;
+  const parentElement = pseudo ? element : flatParentOf(element);
   const parent = parentElement
     ? computeStyle(parentElement, index, env, null)
     : null;
@@ -1420,6 +1721,12 @@ function computeStyleNow(element, index, env, pseudo) {
     ? computeStyle(root, index, env, null)
     : parent;
   let winners = cascade(element, index, pseudo, env);
+  // The properties a shadow tree's rules for its host or slotted nodes
+  // gave, which the layout's sheets do not carry.
+  let inner = null;
+  for (const [name, winner] of winners) {
+    if (winner.context) (inner ??= new Set()).add(name);
+  }
   // The direction the element's sides are laid out in: declared, else by
   // its `dir`, else its parent's.
   const declaredDirection = winners.get('direction')?.value.trim().toLowerCase();
@@ -1597,6 +1904,7 @@ function computeStyleNow(element, index, env, pseudo) {
   }
   record.substituted = substitutedNames;
   record.substitutedFrom = substitutedFrom;
+  record.inner = inner;
   // Running animations over the element's own values.
   const animated = !pseudo && hooks.animatedValues
     ? hooks.animatedValues(element, (name) => record.get(name),

@@ -102,8 +102,47 @@ async function check(name) {
       }
     }
   }
+  if (rendered && name === 'lit') await litBoxes(contents, state);
   for (const error of errors) failures.push(`${name} console: ${error}`);
   window.destroy();
+}
+
+// Lit's shadow content is laid out and painted in its host's place: its
+// buttons and list items have boxes in order, its bold style applies,
+// and a mouse click where its button shows reaches the button.
+async function litBoxes(contents, state) {
+  const frame = contents.mainFrame;
+  const boxes = JSON.parse(await frame.runScriptInWindow(`(() => {
+    const root = document.getElementById('app').shadowRoot;
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return [Math.round(r.left), Math.round(r.top), Math.round(r.width),
+        Math.round(r.height)];
+    };
+    return JSON.stringify({ inc: box(root.querySelector('#inc')),
+      items: [...root.querySelectorAll('li')].map(box),
+      weight: getComputedStyle(root.querySelector('#count')).fontWeight });
+  })()`));
+  const [x, y, width, height] = boxes.inc;
+  const items = boxes.items;
+  if (!(width > 0 && height > 0) || items.length !== 4 ||
+      !items.every((item, i) => item[2] > 0 &&
+        (i === 0 || item[1] > items[i - 1][1])) || boxes.weight !== '700') {
+    failures.push(`lit boxes: ${JSON.stringify(boxes)}`);
+    return;
+  }
+  const image = await contents.capturePage({ x, y, width, height });
+  const bytes = image.toBitmap();
+  if (!bytes.some((byte, i) => i % 4 !== 3 && byte < 200)) {
+    failures.push('lit: its button does not show');
+  }
+  for (const type of ['mouseDown', 'mouseUp']) {
+    contents.sendInputEvent({ type, x: x + width / 2, y: y + height / 2,
+      button: 'left', clickCount: 1 });
+  }
+  const expected = state('3', ['a', 'b', 'c', 'd'], false, 'none');
+  const seen = await until(frame, expected);
+  if (seen !== expected) failures.push(`lit mouse click: ${seen}`);
 }
 
 // What the frameworks lean on, each on its own: listener objects, a tree
