@@ -833,12 +833,12 @@ async function withoutFrameChecks() {
   window.destroy();
 }
 
-// Two halves, which the tests run apart (PIXEL_CHECKS names one); both
+// Three parts, which the tests run apart (PIXEL_CHECKS names one); all
 // without it.
 const halves = {
   layout: [boxChecks, sheetChecks, flexChecks, resetChecks, sizingChecks,
-    variableChecks, effectChecks, transformChecks, placeholderChecks,
-    controlChecks, filterChecks, mathChecks, utilityChecks],
+    variableChecks, effectChecks, transformChecks, placeholderChecks],
+  utilities: [controlChecks, filterChecks, mathChecks, utilityChecks],
   images: [svgImageChecks, backgroundChecks, lateImageChecks, imageChecks,
     inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks,
@@ -847,7 +847,7 @@ const halves = {
 
 app.whenReady().then(async () => {
   const half = halves[process.env.PIXEL_CHECKS];
-  for (const checks of half ?? [...halves.layout, ...halves.images]) {
+  for (const checks of half ?? Object.values(halves).flat()) {
     try {
       await checks();
     } catch (error) {

@@ -10,8 +10,8 @@
 namespace vireo {
 namespace {
 
-// Some twenty pages, each in a window of its own, one after another: in
-// two halves, each a test of its own.
+// Some thirty pages, each in a window of its own, one after another: in
+// three parts, each a test of its own.
 void ExpectPixelChecksPass(const char* half) {
   test::ChildOptions options;
   options.env["PIXEL_CHECKS"] = half;
@@ -21,6 +21,10 @@ void ExpectPixelChecksPass(const char* half) {
 
 TEST(PagePixelsAppTest, CapturesShowTheLaidOutPage) {
   ExpectPixelChecksPass("layout");
+}
+
+TEST(PagePixelsAppTest, ControlsEffectsAndUtilityClassesShowInCaptures) {
+  ExpectPixelChecksPass("utilities");
 }
 
 TEST(PagePixelsAppTest, ImagesInputAndScrollsShowInCaptures) {
