@@ -26,8 +26,8 @@ import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
 import {
-  declaredStyleOf, documentSheets, flowSidesUnderRtl, mediaEnvironment,
-  substitutedStyleOf,
+  currentColorsMixed, declaredStyleOf, documentSheets, flowSidesUnderRtl,
+  mediaEnvironment, substitutedStyleOf,
 } from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
@@ -245,7 +245,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   const usesVariables = documentUsesVariables(document);
   const usesSticky = documentUsesSticky(document);
   const variables = usesVariables ? sheetVariables(document) : null;
-  const ownStyles = usesVariables || flowSidesUnderRtl(document);
+  const ownStyles = usesVariables || flowSidesUnderRtl(document) ||
+    currentColorsMixed();
   const elements = [];
   const out = [];
   let readContainers = false;

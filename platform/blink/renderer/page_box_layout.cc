@@ -227,19 +227,29 @@ int Place(Align align, int room, int size) {
   }
 }
 
-// Main-axis offsets of `count` items taking `used` of `room` (gaps
-// included), by justify-content: the first offset and what goes between.
+// Main-axis offsets from the main start of `count` items taking `used` of
+// `room` (gaps included), by justify-content: the first offset and what
+// goes between. `reversed`: the main start is the end of the writing
+// direction (`start` and `end` name that direction's); `from_right`: it is
+// the right (`left` and `right` name physical sides).
 std::pair<double, double> Distribute(const std::string& justify,
                                      int room,
                                      int used,
                                      size_t count,
-                                     bool reversed) {
+                                     bool reversed,
+                                     bool from_right) {
   const double free = room - used;
   if (justify == "center") {
     return {free / 2, 0};
   }
-  if (justify == "flex-end" || justify == "end" || justify == "right") {
-    return {reversed ? 0 : free, 0};
+  if (justify == "flex-end") {
+    return {free, 0};
+  }
+  if (justify == "start" || justify == "end") {
+    return {(justify == "end") != reversed ? free : 0, 0};
+  }
+  if (justify == "left" || justify == "right") {
+    return {(justify == "right") != from_right ? free : 0, 0};
   }
   if (free <= 0 || count == 0) {
     return {0, 0};
@@ -253,7 +263,7 @@ std::pair<double, double> Distribute(const std::string& justify,
   if (justify == "space-evenly") {
     return {free / (count + 1), free / (count + 1)};
   }
-  return {reversed ? free : 0, 0};
+  return {0, 0};
 }
 
 void Gaps(const element& container,
@@ -487,6 +497,8 @@ int LayFlex(element& container,
   }
   const bool column = direction.find("column") == 0;
   const bool reversed = direction.find("reverse") != std::string::npos;
+  // A row's main start is its right under rtl, the left when reversed.
+  const bool from_right = !column && reversed != IsRightToLeft(container);
   const bool wraps = wrap == "wrap" || wrap == "wrap-reverse";
   const std::string justify = Property(container, "justify-content");
   const Align align_items =
@@ -507,8 +519,10 @@ int LayFlex(element& container,
     FlexFactors(*el, &item.grow, &item.shrink, &basis);
     const Align align = SelfAlign(*el, align_items);
     if (!column) {
-      item.auto_start = Property(*el, "margin-left") == "auto";
-      item.auto_end = Property(*el, "margin-right") == "auto";
+      item.auto_start =
+          Property(*el, from_right ? "margin-right" : "margin-left") == "auto";
+      item.auto_end =
+          Property(*el, from_right ? "margin-left" : "margin-right") == "auto";
       const std::optional<int> length = Length(*el, basis, width);
       // The item's own layout gives its padding, borders and margins, and
       // its width where its style sets one.
@@ -722,7 +736,8 @@ int LayFlex(element& container,
     if (autos > 0 && room > used) {
       per_auto = static_cast<double>(room - used) / autos;
     } else {
-      std::tie(at, between) = Distribute(justify, room, used, count, reversed);
+      std::tie(at, between) =
+          Distribute(justify, room, used, count, reversed, from_right);
     }
     for (size_t k = 0; k < count; ++k) {
       FlexItem& item = items[begin + k];
@@ -740,7 +755,7 @@ int LayFlex(element& container,
                                         ? item.baseline_shift
                                         : Place(align, line_cross[l],
                                                 OuterHeight(item.el)));
-        const int left = reversed ? room - main - size : main;
+        const int left = from_right ? room - main - size : main;
         MoveTo(item.el, left, top);
       } else {
         const int left = Place(align, line_cross[l], item.cross);
@@ -958,7 +973,8 @@ std::pair<int, int> TrackDistribution(const std::string& align,
       align == "left") {
     return {0, 0};
   }
-  const auto [at, between] = Distribute(align, room, used, sizes.size(), false);
+  const auto [at, between] =
+      Distribute(align, room, used, sizes.size(), false, false);
   return {static_cast<int>(std::lround(at)),
           static_cast<int>(std::lround(between))};
 }
@@ -967,6 +983,7 @@ int LayGrid(element& container,
             int width,
             std::optional<int> definite_height,
             int* preferred_width) {
+  const bool rtl = IsRightToLeft(container);
   int row_gap = 0;
   int column_gap = 0;
   Gaps(container, width, definite_height.value_or(0), &row_gap, &column_gap);
@@ -1243,8 +1260,10 @@ int LayGrid(element& container,
     if (align == Align::kStretch && HasAutoHeight(*cell.el)) {
       StretchTo(cell.el, room_height);
     }
-    MoveTo(cell.el,
-           column_at[cell.column] + Place(justify, area_width(cell), widths[i]),
+    // Under rtl the columns run from the right, and start is the right.
+    const int across =
+        column_at[cell.column] + Place(justify, area_width(cell), widths[i]);
+    MoveTo(cell.el, rtl ? width - across - widths[i] : across,
            row_at[cell.row] + Place(align, room_height, OuterHeight(cell.el)));
   }
   *preferred_width = preferred;

@@ -4,6 +4,7 @@
 #include <litehtml.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,13 @@ namespace blink {
 enum class ContainerKind { kNone, kFlex, kGrid };
 
 ContainerKind ContainerKindOf(const litehtml::element& element);
+
+// Whether `element` lays its content out right to left: the cascade gives
+// each right-to-left element its `direction` (no other element has one).
+inline bool IsRightToLeft(const litehtml::element& element) {
+  const char* value = element.get_style_property("direction", false, nullptr);
+  return value && std::strncmp(value, "rtl", 3) == 0;
+}
 
 // What a flex or grid container needs of an item it sizes: a layout of the
 // item with its margin box `outer_width` wide whatever its own width says
@@ -246,6 +254,11 @@ class BoxLayoutElement : public Base, public SizedItem {
     styled_ = true;
     Base::parse_styles(is_reparse);
     TakeMathLengths();
+    rtl_ = IsRightToLeft(*this);
+    {
+      std::shared_ptr<litehtml::element> parent = this->parent();
+      in_rtl_ = parent && IsRightToLeft(*parent);
+    }
     kind_ = ContainerKindOf(*this);
     if (kind_ != ContainerKind::kNone) {
       const char* display = this->get_style_property("display", false, "");
@@ -305,6 +318,17 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
+    const int width = RenderBox(x, y, max_width, second_pass);
+    if (rtl_) {
+      MirrorLines();
+    }
+    if (in_rtl_) {
+      GiveWayLeft(max_width);
+    }
+    return width;
+  }
+
+  int RenderBox(int x, int y, int max_width, bool second_pass) {
     if (!math_.empty() && !sized_) {
       ResolveMathLengths(static_cast<float>(max_width));
     }
@@ -602,6 +626,58 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
  private:
+  // A right-to-left element's lines run from the right: each line's
+  // boxes (words, spaces, inline blocks) mirrored across the span its
+  // visible ones take, which alignment already placed.
+  void MirrorLines() {
+    litehtml::elements_vector items;
+    for (const litehtml::box::ptr& line : this->m_boxes) {
+      if (line->get_type() != litehtml::box_line) {
+        continue;
+      }
+      items.clear();
+      line->get_elements(items);
+      int left = INT_MAX;
+      int right = INT_MIN;
+      for (const litehtml::element::ptr& item : items) {
+        if (!item->is_white_space()) {
+          left = std::min(left, item->left());
+          right = std::max(right, item->right());
+        }
+      }
+      if (left >= right) {
+        continue;
+      }
+      for (const litehtml::element::ptr& item : items) {
+        item->get_position().x += left + right - item->left() - item->right();
+      }
+    }
+  }
+
+  // A block in the flow of a right-to-left container whose width and
+  // margins ask for more than the room: its left margin gives way (under
+  // ltr the engine lets the right one).
+  void GiveWayLeft(int room) {
+    if (this->m_float != litehtml::float_none ||
+        this->m_el_position == litehtml::element_position_absolute ||
+        this->m_el_position == litehtml::element_position_fixed ||
+        this->m_css_margins.left.is_predefined() ||
+        this->m_css_margins.right.is_predefined() ||
+        (this->m_display != litehtml::display_block &&
+         this->m_display != litehtml::display_list_item &&
+         this->m_display != litehtml::display_table)) {
+      return;
+    }
+    std::shared_ptr<litehtml::element> parent = this->parent();
+    if (!parent || ContainerKindOf(*parent) != ContainerKind::kNone) {
+      return;
+    }
+    const int excess = room - this->m_pos.width - this->content_margins_width();
+    if (excess > 0) {
+      this->m_pos.x += excess;
+    }
+  }
+
   // Whether the box takes the width of its content, up to the room given.
   bool ShrinksToFit() const {
     if (kind_ != ContainerKind::kNone || !this->m_css_width.is_predefined()) {
@@ -679,6 +755,9 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   ContainerKind kind_ = ContainerKind::kNone;
+  // Whether the element, and its parent, lay out right to left.
+  bool rtl_ = false;
+  bool in_rtl_ = false;
   // The answers to inherited property lookups by the name's address, with
   // the name's text; the value lives in this element's or an ancestor's
   // declarations, which stand until they are styled again.

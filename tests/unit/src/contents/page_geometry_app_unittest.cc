@@ -4,8 +4,9 @@
 // one scroll event per task, clamping), while the root's scroll is the
 // view's; boxes take the sizes their math functions resolve to, absolute
 // boxes of the initial containing block sit in the viewport and a
-// shrink-to-fit menu is as wide as its longest item, and a flex item keeps
-// its longest word.
+// shrink-to-fit menu is as wide as its longest item, a flex item keeps
+// its longest word, and right-to-left boxes, flex rows, grid columns and
+// lines run from the right.
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,13 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "replaced boxes between insets: 160,100 8,100 190,40 180,60\n"
             "flow-relative sides under rtl: 0,370 30px 4px 2px 5px rtl | "
             "0,370 30px 4px 2px 5px rtl | 30,370 0px 0px 0px 0px ltr\n"
-            "start under rtl: 370,20 10px 400 start\n")
+            "start under rtl: 370,20 10px 400 start\n"
+            "over-constrained under rtl: 280\n"
+            "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
+            "350,50,0 | 350,300\n"
+            "grid columns under rtl: 350,250,250\n"
+            "words under rtl: true true true true true 100\n"
+            "dir auto: rtl ltr rtl\n")
       << result.err;
 }
 
