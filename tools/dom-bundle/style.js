@@ -2360,7 +2360,25 @@ const strongDirection = (text) => {
   const found = kStrong.exec(text);
   return found ? (kRightToLeft.test(found[0]) ? 'rtl' : 'ltr') : null;
 };
+// Whether any `dir="auto"` element was styled: text changes then restyle
+// the one they are under.
+let autoDirections = false;
+{
+  const before = hooks.mutated;
+  hooks.mutated = (node, parent) => {
+    if (before) before(node, parent);
+    if (!autoDirections) return;
+    for (let at = parent || node.parentNode; at && at.nodeType === 1;
+      at = at.parentNode) {
+      if (/^auto$/i.test(at.getAttribute('dir') ?? '')) {
+        markChanged(at, 'dir');
+        break;
+      }
+    }
+  };
+}
 function autoDirection(element) {
+  autoDirections = true;
   if (element.localName === 'textarea' || element.localName === 'input') {
     return strongDirection(String(element.value ?? '')) ?? 'ltr';
   }
