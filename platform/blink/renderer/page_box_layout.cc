@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -1432,6 +1434,97 @@ int LayContainerItems(litehtml::element& container,
     return LayGrid(container, content_width, definite_height, preferred_width);
   }
   return 0;
+}
+
+namespace {
+
+// The direction of a word's first strong character: 1 left to right, -1
+// right to left (Hebrew, Arabic and their neighbours), 0 for none (digits,
+// punctuation, an inline block).
+int StrongDirection(const litehtml::element::ptr& item) {
+  if (item->is_white_space()) {
+    return 0;
+  }
+  std::string text;
+  item->get_text(text);
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (std::isalpha(c)) {
+        return 1;
+      }
+      ++i;
+      continue;
+    }
+    // The code point of a UTF-8 sequence.
+    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    uint32_t point = length == 1 ? 0 : c & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    i += length;
+    if ((point >= 0x0590 && point <= 0x08FF) ||
+        (point >= 0xFB1D && point <= 0xFDFF) ||
+        (point >= 0xFE70 && point <= 0xFEFF) ||
+        (point >= 0x10800 && point <= 0x10FFF) ||
+        (point >= 0x1E800 && point <= 0x1EFFF)) {
+      return -1;
+    }
+    // Letters of the other scripts (not the punctuation and symbols).
+    if ((point >= 0x00C0 && point <= 0x058F && point != 0x00D7 &&
+         point != 0x00F7) ||
+        (point >= 0x0900 && point <= 0x1FFF) ||
+        (point >= 0x3040 && point <= 0xD7FF) ||
+        (point >= 0xF900 && point <= 0xFB1C)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Mirrors items [begin, end) across the span their visible ones take.
+void MirrorSpan(const litehtml::elements_vector& items,
+                size_t begin,
+                size_t end) {
+  int left = std::numeric_limits<int>::max();
+  int right = std::numeric_limits<int>::min();
+  for (size_t i = begin; i < end; ++i) {
+    if (!items[i]->is_white_space()) {
+      left = std::min(left, items[i]->left());
+      right = std::max(right, items[i]->right());
+    }
+  }
+  if (left >= right) {
+    return;
+  }
+  for (size_t i = begin; i < end; ++i) {
+    const litehtml::element::ptr& item = items[i];
+    item->get_position().x += left + right - item->left() - item->right();
+  }
+}
+
+}  // namespace
+
+void MirrorLine(const litehtml::elements_vector& items) {
+  MirrorSpan(items, 0, items.size());
+  // Each run from a left-to-right word to the last one before a
+  // right-to-left word turns back.
+  size_t run = items.size();
+  size_t last = 0;
+  for (size_t i = 0; i <= items.size(); ++i) {
+    const int direction = i < items.size() ? StrongDirection(items[i]) : -1;
+    if (direction > 0) {
+      if (run == items.size()) {
+        run = i;
+      }
+      last = i;
+    } else if (direction < 0 && run != items.size()) {
+      if (last > run) {
+        MirrorSpan(items, run, last + 1);
+      }
+      run = items.size();
+    }
+  }
 }
 
 litehtml::elements_vector WithTextRunsWrapped(

@@ -4,7 +4,6 @@
 #include <litehtml.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -155,6 +154,12 @@ int InlineContentWidth(const litehtml::box::vector& lines);
 // it, else by the percentage ones): the engine may give it all to one.
 // Empty where the engine's widths stand.
 std::vector<int> SharedColumnWidths(litehtml::table_grid& grid);
+
+// Mirrors `items` (one line's boxes, in the order of the text) across the
+// span their visible ones take: a right-to-left line. Runs of
+// left-to-right words in it (with the spaces and numbers between them)
+// keep their own order, as one right-to-left word does its letters'.
+void MirrorLine(const litehtml::elements_vector& items);
 
 // `children` of a flex or grid container with each run of text in an
 // anonymous block, as those containers make text runs items of their own.
@@ -637,20 +642,7 @@ class BoxLayoutElement : public Base, public SizedItem {
       }
       items.clear();
       line->get_elements(items);
-      int left = INT_MAX;
-      int right = INT_MIN;
-      for (const litehtml::element::ptr& item : items) {
-        if (!item->is_white_space()) {
-          left = std::min(left, item->left());
-          right = std::max(right, item->right());
-        }
-      }
-      if (left >= right) {
-        continue;
-      }
-      for (const litehtml::element::ptr& item : items) {
-        item->get_position().x += left + right - item->left() - item->right();
-      }
+      MirrorLine(items);
     }
   }
 

@@ -55,6 +55,7 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "350,50,0 | 350,300\n"
             "grid columns under rtl: 350,250,250\n"
             "words under rtl: true true true true true 100\n"
+            "mixed words under rtl: true true true true\n"
             "dir auto: rtl ltr rtl ltr then rtl ltr rtl rtl\n")
       << result.err;
 }
