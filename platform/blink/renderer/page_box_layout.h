@@ -208,6 +208,39 @@ class PseudoBoxesHidden {
   litehtml::element::ptr after_;
 };
 
+// While a right-to-left list item draws itself, its content box in the
+// view: the engine puts an outside marker on the left of it, the paint
+// mirrors it across the box onto the right.
+class RightToLeftMarker {
+ public:
+  RightToLeftMarker(litehtml::element& item, bool rtl, int x, int y) {
+    if (rtl && item.get_display() == litehtml::display_list_item) {
+      box_ = item.get_position();
+      box_.x += x;
+      box_.y += y;
+      previous_ = current_;
+      current_ = &box_;
+      active_ = true;
+    }
+  }
+  RightToLeftMarker(const RightToLeftMarker&) = delete;
+  RightToLeftMarker& operator=(const RightToLeftMarker&) = delete;
+  ~RightToLeftMarker() {
+    if (active_) {
+      current_ = previous_;
+    }
+  }
+
+  // The box a marker being drawn mirrors across; null for none.
+  static const litehtml::position* Box() { return current_; }
+
+ private:
+  static inline thread_local const litehtml::position* current_ = nullptr;
+  litehtml::position box_;
+  const litehtml::position* previous_ = nullptr;
+  bool active_ = false;
+};
+
 // An element of the layout engine's kind `Base` that lays its children out
 // as a flex or grid container when its display says so, and is blockified
 // as the item of one.
@@ -332,6 +365,9 @@ class BoxLayoutElement : public Base, public SizedItem {
     }
     return width;
   }
+
+  // Whether the element lays its content out right to left.
+  bool RightToLeft() const { return rtl_; }
 
   int RenderBox(int x, int y, int max_width, bool second_pass) {
     if (!math_.empty() && !sized_) {

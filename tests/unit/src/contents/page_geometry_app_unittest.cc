@@ -56,7 +56,8 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "grid columns under rtl: 350,250,250\n"
             "words under rtl: true true true true true 100\n"
             "mixed words under rtl: true true true true\n"
-            "dir auto: rtl ltr rtl ltr then rtl ltr rtl rtl\n")
+            "dir auto: rtl ltr rtl ltr then rtl ltr rtl rtl\n"
+            "marker of an rtl item: true false\n")
       << result.err;
 }
 
