@@ -1505,6 +1505,48 @@ void MirrorSpan(const litehtml::elements_vector& items,
 
 }  // namespace
 
+namespace {
+
+// The engine's own cells keep their lines to themselves.
+struct LinesOf : litehtml::html_tag {
+  static const litehtml::box::vector& Of(const litehtml::html_tag& tag) {
+    return tag.*(&LinesOf::m_boxes);
+  }
+};
+
+}  // namespace
+
+void MirrorCells(litehtml::table_grid& grid, int width) {
+  for (int row = 0; row < grid.rows_count(); ++row) {
+    for (int column = 0; column < grid.cols_count(); ++column) {
+      litehtml::table_cell* cell = grid.cell(column, row);
+      // A spanning cell stands in the grid once per place it takes.
+      if (!cell || !cell->el ||
+          (column > 0 && grid.cell(column - 1, row) &&
+           grid.cell(column - 1, row)->el == cell->el) ||
+          (row > 0 && grid.cell(column, row - 1) &&
+           grid.cell(column, row - 1)->el == cell->el)) {
+        continue;
+      }
+      const litehtml::element::ptr& el = cell->el;
+      el->get_position().x += width - el->right() - el->left();
+      // A cell is the engine's own element, not one that mirrors its
+      // lines itself.
+      const auto* tag = dynamic_cast<const litehtml::html_tag*>(el.get());
+      if (tag && IsRightToLeft(*el) && !dynamic_cast<SizedItem*>(el.get())) {
+        litehtml::elements_vector items;
+        for (const litehtml::box::ptr& line : LinesOf::Of(*tag)) {
+          if (line->get_type() == litehtml::box_line) {
+            items.clear();
+            line->get_elements(items);
+            MirrorLine(items);
+          }
+        }
+      }
+    }
+  }
+}
+
 void MirrorLine(const litehtml::elements_vector& items) {
   MirrorSpan(items, 0, items.size());
   // Each run from a left-to-right word to the last one before a

@@ -155,6 +155,10 @@ int InlineContentWidth(const litehtml::box::vector& lines);
 // Empty where the engine's widths stand.
 std::vector<int> SharedColumnWidths(litehtml::table_grid& grid);
 
+// Places each cell of `grid` (a table `width` wide, laid out left to
+// right) where its mirror image across the table stands.
+void MirrorCells(litehtml::table_grid& grid, int width);
+
 // Mirrors `items` (one line's boxes, in the order of the text) across the
 // span their visible ones take: a right-to-left line. Runs of
 // left-to-right words in it (with the spaces and numbers between them)
@@ -472,8 +476,17 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   // The engine's table layout, then again with the columns' widths shared
-  // as browsers share them where the engine gave the room to one column.
+  // as browsers share them where the engine gave the room to one column;
+  // under rtl the columns run from the right.
   int LayTable(int x, int y, int max_width, bool second_pass) {
+    const int width = LayTableColumns(x, y, max_width, second_pass);
+    if (rtl_ && this->m_grid) {
+      MirrorCells(*this->m_grid, this->m_pos.width);
+    }
+    return width;
+  }
+
+  int LayTableColumns(int x, int y, int max_width, bool second_pass) {
     int width = Base::render(x, y, max_width, second_pass);
     litehtml::table_grid* grid = this->m_grid.get();
     const std::vector<int> widths =

@@ -5,8 +5,8 @@
 // view's; boxes take the sizes their math functions resolve to, absolute
 // boxes of the initial containing block sit in the viewport and a
 // shrink-to-fit menu is as wide as its longest item, a flex item keeps
-// its longest word, and right-to-left boxes, flex rows, grid columns and
-// lines run from the right.
+// its longest word, and right-to-left boxes, flex rows, grid and table
+// columns, lines and list markers run from the right.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,7 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
             "350,50,0 | 350,300\n"
             "grid columns under rtl: 350,250,250\n"
+            "table columns under rtl: 100: 300,150,100,150,100 | 300: 340,300\n"
             "words under rtl: true true true true true 100\n"
             "mixed words under rtl: true true true true\n"
             "dir auto: rtl ltr rtl ltr then rtl ltr rtl rtl\n"
