@@ -104,6 +104,16 @@ function srgbToHsl([r, g, b]) {
   }
   return [h, s * 100, l * 100];
 }
+function hwbToSrgb([h, w, b]) {
+  w /= 100;
+  b /= 100;
+  if (w + b >= 1) return [0, 0, 0].map(() => w / (w + b));
+  return hslToSrgb([h, 100, 50]).map((c) => c * (1 - w - b) + w);
+}
+function srgbToHwb(rgb) {
+  return [srgbToHsl(rgb)[0], Math.min(...rgb) * 100,
+    (1 - Math.max(...rgb)) * 100];
+}
 const srgbSpace = [
   (c) => multiply(kLinearToXyz65, c.map(toLinear)),
   (xyz) => multiply(kXyz65ToLinear, xyz).map(fromLinear)];
@@ -122,9 +132,11 @@ const kSpaces = {
   lch: [(c) => labToXyz(fromPolar(c)), (xyz) => toPolar(xyzToLab(xyz))],
   hsl: [(c) => srgbSpace[0](hslToSrgb(c)),
     (xyz) => srgbToHsl(srgbSpace[1](xyz))],
+  hwb: [(c) => srgbSpace[0](hwbToSrgb(c)),
+    (xyz) => srgbToHwb(srgbSpace[1](xyz))],
 };
 // Which coordinate of a polar space is its hue.
-const kHue = { oklch: 2, lch: 2, hsl: 0 };
+const kHue = { oklch: 2, lch: 2, hsl: 0, hwb: 0 };
 
 function hueOf(text) {
   const value = parseFloat(text);
@@ -224,8 +236,13 @@ function mixPart(text, channelsOf) {
     }
     return true;
   });
-  const channels = rest.length === 1 ? channelsOf(rest[0]) : null;
-  return channels ? { channels, percent } : null;
+  if (rest.length !== 1) return null;
+  // A colour of a space keeps its own coordinates, unclipped.
+  const own = spaceColor(rest[0].toLowerCase());
+  if (own) return { xyz: kSpaces[own[0]][0](own[1]), alpha: own[2], percent };
+  const channels = channelsOf(rest[0]);
+  return channels ? { xyz: srgbSpace[0](channels.slice(0, 3).map((c) => c / 255)),
+    alpha: channels[3], percent } : null;
 }
 
 // [space, [three coordinates], alpha] of `color-mix(<inside>)`, its
@@ -253,13 +270,13 @@ function mixedColor(inside, channelsOf) {
   p1 /= sum;
   p2 /= sum;
   const [to, from] = kSpaces[space];
-  const coords = [one.channels, two.channels].map(([r, g, b]) =>
-    from(srgbSpace[0]([r, g, b].map((c) => c / 255))));
-  const alphas = [one.channels[3], two.channels[3]];
+  const coords = [from(one.xyz), from(two.xyz)];
+  const alphas = [one.alpha, two.alpha];
   const hue = kHue[space];
   if (hue !== undefined) {
     // A colour without chroma has no hue of its own: it takes the other's.
-    const grey = coords.map((c) => c[1] < 1e-4);
+    const grey = coords.map((c) => (space === 'hwb' ? c[1] + c[2] > 99.9999
+      : c[1] < 1e-4));
     if (grey[0] && !grey[1]) coords[0][hue] = coords[1][hue];
     if (grey[1] && !grey[0]) coords[1][hue] = coords[0][hue];
     let [h1, h2] = [coords[0][hue], coords[1][hue]];
@@ -293,6 +310,184 @@ export function mixedColorChannels(inside, channelsOf) {
   return color ? srgbChannels(kSpaces[color[0]][0](color[1]), color[2]) : null;
 }
 
+// Relative colours: `rgb(from <colour> r g b / alpha)` and the like, each
+// channel a number, a percentage, a channel keyword or math over them.
+// The channels' names and what 100% of each is (null for a hue) by
+// function; rgb(), hsl() and hwb() give sRGB colours.
+const kRelative = {
+  rgb: { space: 'srgb', names: ['r', 'g', 'b'], full: [255, 255, 255] },
+  hsl: { space: 'hsl', names: ['h', 's', 'l'], full: [null, 100, 100] },
+  hwb: { space: 'hwb', names: ['h', 'w', 'b'], full: [null, 100, 100] },
+  lab: { space: 'lab', names: ['l', 'a', 'b'], full: [100, 125, 125] },
+  lch: { space: 'lch', names: ['l', 'c', 'h'], full: [100, 150, null] },
+  oklab: { space: 'oklab', names: ['l', 'a', 'b'], full: [1, 0.4, 0.4] },
+  oklch: { space: 'oklch', names: ['l', 'c', 'h'], full: [1, 0.4, null] },
+};
+const kMathFunctions = {
+  calc: (v) => (v.length === 1 ? v[0] : NaN),
+  min: (v) => Math.min(...v),
+  max: (v) => Math.max(...v),
+  clamp: (v) => (v.length === 3 ? Math.max(v[0], Math.min(v[1], v[2])) : NaN),
+  abs: (v) => Math.abs(v[0]),
+};
+
+// The value of a channel's math (`calc(r / 2)`), its keywords those of
+// `names`; NaN where it does not read.
+function evaluateChannel(text, names) {
+  const tokens = text.match(
+    /\d*\.?\d+(?:e[+-]?\d+)?(?:deg|grad|rad|turn|%)?|[a-z][a-z0-9-]*|[-+*/(),]/gi);
+  if (!tokens || tokens.join('') !== text.replace(/\s+/g, '')) return NaN;
+  let at = 0;
+  const sum = () => {
+    let value = product();
+    while (tokens[at] === '+' || tokens[at] === '-') {
+      value = tokens[at++] === '+' ? value + product() : value - product();
+    }
+    return value;
+  };
+  const product = () => {
+    let value = unary();
+    while (tokens[at] === '*' || tokens[at] === '/') {
+      value = tokens[at++] === '*' ? value * unary() : value / unary();
+    }
+    return value;
+  };
+  const unary = () => {
+    if (tokens[at] === '-') {
+      at++;
+      return -unary();
+    }
+    if (tokens[at] === '+') at++;
+    return primary();
+  };
+  const primary = () => {
+    const token = (tokens[at++] ?? '').toLowerCase();
+    if (token === '(') {
+      const value = sum();
+      return tokens[at++] === ')' ? value : NaN;
+    }
+    if (/^[\d.]/.test(token)) {
+      if (token.endsWith('%')) return NaN;
+      return /[a-z]$/.test(token) ? hueOf(token) : Number(token);
+    }
+    if (kMathFunctions[token] && tokens[at] === '(') {
+      at++;
+      const values = [sum()];
+      while (tokens[at] === ',') {
+        at++;
+        values.push(sum());
+      }
+      return tokens[at++] === ')' ? kMathFunctions[token](values) : NaN;
+    }
+    if (token in names) return names[token];
+    if (token === 'pi') return Math.PI;
+    if (token === 'e') return Math.E;
+    return NaN;
+  };
+  const value = sum();
+  return at === tokens.length ? value : NaN;
+}
+
+// One channel of a relative colour: `full` is what 100% is (null for a
+// hue, which takes angles).
+function relativeChannel(text, names, full) {
+  const lower = text.toLowerCase();
+  if (lower === 'none') return 0;
+  if (lower in names) return names[lower];
+  if (lower.endsWith('%') && /^[-+]?[\d.]+%$/.test(lower)) {
+    return full === null ? NaN : (parseFloat(lower) / 100) * full;
+  }
+  if (/^[-+]?[\d.]+(e[+-]?\d+)?$/.test(lower)) return Number(lower);
+  if (full === null && /^[-+]?[\d.]+(deg|grad|rad|turn)$/.test(lower)) {
+    return hueOf(lower);
+  }
+  return /^[a-z]+\(/.test(lower) ? evaluateChannel(lower, names) : NaN;
+}
+
+// Space-separated words, functions whole.
+function wordsOf(text) {
+  const out = [];
+  let depth = 0;
+  let current = '';
+  for (const c of text) {
+    if (c === '(') depth++;
+    else if (c === ')') depth--;
+    if (/\s/.test(c) && depth === 0) {
+      if (current) out.push(current);
+      current = '';
+    } else if (c === '/' && depth === 0) {
+      if (current) out.push(current);
+      out.push('/');
+      current = '';
+    } else {
+      current += c;
+    }
+  }
+  if (current) out.push(current);
+  return out;
+}
+
+// [space, [three coordinates], alpha] of a relative colour's text (the
+// origin read by `channelsOf` as [r, g, b, a]); null for any other text.
+function relativeColor(text, channelsOf) {
+  const match = /^(rgba?|hsla?|hwb|lab|lch|oklab|oklch|color)\(\s*from\s+(.*)\)$/
+    .exec(text);
+  if (!match) return null;
+  const words = wordsOf(match[2]);
+  // The origin's own coordinates where it has a space, unclipped.
+  const originText = (words.shift() ?? '').toLowerCase();
+  const own = spaceColor(originText) ?? relativeColor(originText, channelsOf);
+  const origin = own ? null : channelsOf(originText);
+  if (!own && !origin) return null;
+  let form;
+  if (match[1] === 'color') {
+    const space = (words.shift() ?? '').toLowerCase();
+    if (!kSpaces[space] || !kSpaces[space][1]) return null;
+    form = { space, full: [1, 1, 1],
+      names: /^xyz/.test(space) ? ['x', 'y', 'z'] : ['r', 'g', 'b'] };
+  } else {
+    form = kRelative[match[1].replace(/a$/, '')];
+  }
+  const slash = words.indexOf('/');
+  const channels = slash < 0 ? words : words.slice(0, slash);
+  const alphaWord = slash < 0 ? 'alpha' : words[slash + 1];
+  if (channels.length !== 3 || (slash >= 0 && words.length !== slash + 2)) {
+    return null;
+  }
+  const xyz = own ? kSpaces[own[0]][0](own[1])
+    : srgbSpace[0](origin.slice(0, 3).map((c) => c / 255));
+  let coords = own && own[0] === form.space ? own[1]
+    : kSpaces[form.space][1](xyz);
+  if (match[1].startsWith('rgb')) {
+    coords = (own && own[0] === 'srgb' ? own[1] : srgbSpace[1](xyz))
+      .map((c) => c * 255);
+  }
+  const names = { alpha: own ? own[2] : origin[3] };
+  form.names.forEach((name, i) => {
+    names[name] = Math.abs(coords[i]) < 1e-9 ? 0 : coords[i];
+  });
+  const values = channels.map((word, i) =>
+    relativeChannel(word, names, form.full[i]));
+  const alpha = clamp(relativeChannel(alphaWord, names, 1), 0, 1);
+  if (values.some((v) => !Number.isFinite(v)) || !Number.isFinite(alpha)) {
+    return null;
+  }
+  const hue = kHue[form.space];
+  if (hue !== undefined) values[hue] = ((values[hue] % 360) + 360) % 360;
+  // rgb(), hsl() and hwb() give sRGB colours.
+  if (match[1].startsWith('rgb')) return ['srgb', values.map((c) => c / 255), alpha];
+  if (form.space === 'hsl') return ['srgb', hslToSrgb(values), alpha];
+  if (form.space === 'hwb') return ['srgb', hwbToSrgb(values), alpha];
+  return [form.space, values, alpha];
+}
+
+// [r, g, b, a] of a relative colour, its origin read by `channelsOf`;
+// null for any other text.
+export function relativeColorChannels(text, channelsOf) {
+  const color = relativeColor(text.trim().toLowerCase(), channelsOf);
+  return color ? srgbChannels(kSpaces[color[0]][0](color[1]), color[2]) : null;
+}
+
 // A number as computed colours give it: six significant digits at most
 // (and no round-trip noise below a millionth).
 function colorNumber(value) {
@@ -312,16 +507,20 @@ function spaceText(space, coords, alpha) {
 }
 
 // The computed text of an oklch(), oklab(), lab(), lch() or color()
-// colour, or of a color-mix() (the mixed colour in the space it was mixed
-// in, its colours read by `channelsOf`); null for any other text.
+// colour, of a color-mix() (the mixed colour in the space it was mixed
+// in) or of a relative colour (in its function's space, `color(srgb …)`
+// for rgb(), hsl() and hwb()), their colours read by `channelsOf`; null
+// for any other text.
 export function computedSpaceColor(text, channelsOf) {
   const lower = text.trim().toLowerCase();
+  const relative = relativeColor(lower, channelsOf);
+  if (relative) return spaceText(...relative);
   const mix = /^color-mix\((.*)\)$/.exec(lower);
   if (mix) {
     const color = mixedColor(mix[1], channelsOf);
     if (!color) return null;
-    if (color[0] === 'hsl') {
-      const [r, g, b, a] = srgbChannels(kSpaces.hsl[0](color[1]), color[2]);
+    if (color[0] === 'hsl' || color[0] === 'hwb') {
+      const [r, g, b, a] = srgbChannels(kSpaces[color[0]][0](color[1]), color[2]);
       return a >= 1 ? `rgb(${r}, ${g}, ${b})` : `rgba(${r}, ${g}, ${b}, ${a})`;
     }
     return spaceText(...color);

@@ -4,7 +4,7 @@
 // scheme the host paints (kGradientScheme, page_gradients.h).
 import colorNames from 'color-name';
 import {
-  argumentsOf, mixedColorChannels, spaceColorChannels,
+  argumentsOf, mixedColorChannels, relativeColorChannels, spaceColorChannels,
 } from './css-color-spaces.js';
 import { conicGradientImage } from './conic-gradients.js';
 
@@ -78,10 +78,16 @@ export function colorChannels(text) {
 const rgbaText = ([r, g, b, a]) => (a >= 1 ? `rgb(${r}, ${g}, ${b})`
   : `rgba(${r}, ${g}, ${b}, ${Math.round(a * 1000) / 1000})`);
 
-// [r, g, b, a] of any colour the engine or colorChannels reads.
-export function anyColor(text) {
+// [r, g, b, a] of any colour the engine or colorChannels reads, mixes
+// and relative colours too; `currentcolor` is `current` (a colour's text),
+// unread without it.
+export function anyColor(text, current = null) {
   const lower = text.trim().toLowerCase();
   if (lower === 'transparent') return [0, 0, 0, 0];
+  if (lower === 'currentcolor') {
+    return current && current.trim().toLowerCase() !== 'currentcolor'
+      ? anyColor(current) : null;
+  }
   if (colorNames[lower]) return [...colorNames[lower], 1];
   let match = /^#([0-9a-f]{3}|[0-9a-f]{6})$/.exec(lower);
   if (match) {
@@ -97,35 +103,44 @@ export function anyColor(text) {
       return [...rgb, alphaOf(parts[3])];
     }
   }
+  const channelsOf = (inner) => anyColor(inner, current);
   return colorChannels(lower) ?? spaceColorChannels(lower) ??
-    mixedColor(lower);
+    mixedColor(lower, channelsOf) ?? relativeColorChannels(lower, channelsOf);
 }
 
 // [r, g, b, a] of a color-mix() text, or null.
-function mixedColor(text) {
+function mixedColor(text, channelsOf) {
   const match = /^color-mix\((.*)\)$/.exec(text);
-  return match ? mixedColorChannels(match[1], anyColor) : null;
+  return match ? mixedColorChannels(match[1], channelsOf) : null;
 }
 
-// `text` with each color-mix() the paint can mix as rgba(), inner ones
-// first.
-function plainMixes(text) {
+// `text` with each color-mix() and relative colour (`rgb(from …)`) the
+// paint can read as rgba(), inner ones first; `currentcolor` in them is
+// `current` (left as written without it).
+export function plainMixes(text, current = null) {
+  const opening = /\b(color-mix|rgba?|hsla?|hwb|oklab|oklch|lab|lch|color)\(\s*/gi;
   let out = '';
   let at = 0;
   for (;;) {
-    const start = text.toLowerCase().indexOf('color-mix(', at);
-    if (start < 0) return out + text.slice(at);
+    opening.lastIndex = at;
+    let found;
+    do {
+      found = opening.exec(text);
+    } while (found && found[1].toLowerCase() !== 'color-mix' &&
+      !/^from\s/i.test(text.slice(opening.lastIndex)));
+    if (!found) return out + text.slice(at);
+    const start = found.index;
+    const open = start + found[1].length;
     let depth = 0;
-    let end = start + 'color-mix'.length;
+    let end = open;
     for (; end < text.length; end++) {
       if (text[end] === '(') depth++;
       else if (text[end] === ')' && --depth === 0) break;
     }
     if (end >= text.length) return out + text.slice(at);
-    const inside = plainMixes(text.slice(start + 'color-mix('.length, end));
-    const channels = mixedColorChannels(inside, anyColor);
-    out += text.slice(at, start) +
-      (channels ? rgbaText(channels) : `color-mix(${inside})`);
+    const whole = `${found[1]}(${plainMixes(text.slice(open + 1, end), current)})`;
+    const channels = anyColor(whole, current);
+    out += text.slice(at, start) + (channels ? rgbaText(channels) : whole);
     at = end + 1;
   }
 }

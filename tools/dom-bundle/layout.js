@@ -32,9 +32,9 @@ import {
   apply, boxTransform, invert, kTransformDeclaration, mayTransform, multiply,
 } from './transforms.js';
 import {
-  declaredStyleOf, documentSheets, flatParentOf, flowSidesUnderRtl,
-  mediaEnvironment, sheetNumber, styleRecordOf, substitutedStyleOf,
-  takesTreeRules, treeSheets,
+  currentColorsMixed, declaredStyleOf, documentSheets, flatParentOf,
+  flowSidesUnderRtl, mediaEnvironment, sheetNumber, styleRecordOf,
+  substitutedStyleOf, takesTreeRules, treeSheets,
 } from './style.js';
 import { plainColors } from './css-colors.js';
 import { engineClassList } from './engine-classes.js';
@@ -286,7 +286,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     ? layoutOf(document) : null;
   const stickies = [];
   const variables = usesVariables ? sheetVariables(document) : null;
-  const ownStyles = usesVariables || flowSidesUnderRtl(document);
+  const ownStyles = usesVariables || flowSidesUnderRtl(document) ||
+    currentColorsMixed();
   const elements = [];
   const out = [];
   let readContainers = false;

@@ -16,7 +16,7 @@ import { parse as parseSelector } from 'css-what';
 import colorNames from 'color-name';
 import { prepareMatch } from './node_modules/linkedom/esm/shared/matches.js';
 import { hooks } from './hooks.js';
-import { logicalLonghands } from './logical-longhands.js';
+import { logicalLonghands, splitValues } from './logical-longhands.js';
 import { noteDocumentChanged, noteStyleChange } from './changes.js';
 import { evaluateMedia, serializeMedia } from './media.js';
 import { adoptedSheetsOf } from './adopted-sheets.js';
@@ -30,8 +30,8 @@ import {
   supportsCondition,
 } from './css-conditions.js';
 import { hasMath, resolveMath } from './css-math.js';
-import { anyColor, colorChannels } from './css-colors.js';
-import { computedSpaceColor } from './css-color-spaces.js';
+import { anyColor, colorChannels, plainMixes } from './css-colors.js';
+import { argumentsOf, computedSpaceColor } from './css-color-spaces.js';
 import { expandAnimationDeclaration } from './animation-values.js';
 
 const { Event, EventTarget, Document } = dom;
@@ -66,6 +66,12 @@ let animationsDeclared = false;
 // differ under `direction: rtl`; whether any set that direction.
 let flowSidesDeclared = false;
 let rtlDeclared = false;
+// Whether any declaration read so far mixes `currentcolor` (color-mix(),
+// a relative colour): the layout's sheets cannot, each element carries
+// its own value.
+let currentColorMixed = false;
+const mixesCurrentColor = (value) => /currentcolor/i.test(value) &&
+  /color-mix\(|\(\s*from\s/i.test(value);
 // Moves on as animated values move on: computed styles are made again
 // over the same rules.
 let animationEpoch = 0;
@@ -575,10 +581,10 @@ h3 { font-size: 1.17em; margin-top: 1em; margin-bottom: 1em; font-weight: bold }
 h4 { margin-top: 1.33em; margin-bottom: 1.33em; font-weight: bold }
 h5 { font-size: 0.83em; margin-top: 1.67em; margin-bottom: 1.67em; font-weight: bold }
 h6 { font-size: 0.67em; margin-top: 2.33em; margin-bottom: 2.33em; font-weight: bold }
-ol, ul, menu, dir { margin-top: 1em; margin-bottom: 1em; padding-left: 40px }
+ol, ul, menu, dir { margin-top: 1em; margin-bottom: 1em; padding-inline-start: 40px }
 ol { list-style-type: decimal }
 ul ul, ol ul, ul ol, ol ol { margin-top: 0; margin-bottom: 0 }
-dd { margin-left: 40px }
+dd { margin-inline-start: 40px }
 b, strong { font-weight: bold }
 i, cite, em, var, dfn, address { font-style: italic }
 pre, code, kbd, samp, tt, xmp, plaintext, listing { font-family: monospace }
@@ -661,6 +667,7 @@ function declarationsOf(style) {
       continue;
     }
     if (name === 'direction' && /rtl/i.test(value)) rtlDeclared = true;
+    if (mixesCurrentColor(value)) currentColorMixed = true;
     list.push({ name, value, important });
   }
   declarationLists.set(style, { generation: cssomGeneration, list });
@@ -767,7 +774,8 @@ function ruleIndex(document, env) {
     return known;
   }
   const entries = [];
-  const registered = new Map();
+  // Scripts' registrations stand above the sheets' @property rules.
+  const registered = new Map(document[kScriptRegistered] ?? []);
   const unlayered = { layer: '', layers: null, containers: [], registered };
   collectRules(userAgentSheet().cssRules, env, kUserAgent, entries, null, 0,
     unlayered);
@@ -789,7 +797,8 @@ function ruleIndex(document, env) {
     ...newBuckets(),
     computed: new WeakMap(), animates: false, registered,
     // Registered properties that do not inherit, [name, initial value].
-    uninherited: [...registered].filter(([, r]) => !r.inherits)
+    uninherited: [...registered]
+      .filter(([, r]) => !r.inherits && r.initial !== undefined)
       .map(([name, r]) => [name, r.initial]),
     // The rules that declare transitions or animations, alone.
     animating: newBuckets(), parts: [] };
@@ -1410,6 +1419,11 @@ function computeColor(value, currentColor) {
     if (channels.length === 4) channels[3] = Math.round((channels[3] / 255) * 1000) / 1000;
     return rgbText(channels);
   }
+  // Mixes and relative colours read `currentcolor` as the element's.
+  const channelsOf = (inner) => anyColor(inner, currentColor);
+  if (/^[a-z]+\(\s*from\s/.test(lower)) {
+    return computedSpaceColor(lower, channelsOf) ?? text;
+  }
   const channels = colorChannels(lower);
   if (channels) return rgbText(channels);
   const match = /^rgba?\((.*)\)$/.exec(lower);
@@ -1427,7 +1441,7 @@ function computeColor(value, currentColor) {
     }
     return rgbText([...rgb.map((v) => Math.min(255, Math.max(0, v))), alpha]);
   }
-  return computedSpaceColor(lower, anyColor) ?? text;
+  return computedSpaceColor(lower, channelsOf) ?? text;
 }
 
 const kColorProperties = new Set(['color', 'background-color',
@@ -1441,6 +1455,7 @@ function registeredInitials(index) {
   if (!index || !index.registered || !index.registered.size) return new Map();
   if (!index.initials) {
     index.initials = new Map([...index.registered]
+      .filter(([, r]) => r.initial !== undefined)
       .map(([name, r]) => [name, r.initial]));
   }
   return index.initials;
@@ -1730,7 +1745,8 @@ function computeStyleNow(element, index, env, pseudo) {
   // The direction the element's sides are laid out in: declared, else by
   // its `dir`, else its parent's.
   const declaredDirection = winners.get('direction')?.value.trim().toLowerCase();
-  const dir = !pseudo && element.getAttribute('dir')?.trim().toLowerCase();
+  let dir = !pseudo && element.getAttribute('dir')?.trim().toLowerCase();
+  if (dir === 'auto') dir = autoDirection(element);
   const direction = declaredDirection === 'rtl' || declaredDirection === 'ltr'
     ? declaredDirection : (dir === 'rtl' || dir === 'ltr') && !declaredDirection
       ? dir : parent ? parent.get('direction') : 'ltr';
@@ -1829,6 +1845,11 @@ function computeStyleNow(element, index, env, pseudo) {
       substitutedNames.add(name);
       (substitutedFrom ??= new Map()).set(name, winner);
     }
+    if (currentColorMixed && mixesCurrentColor(value) &&
+        !substitutedNames?.has(name)) {
+      (substitutedNames ??= new Set()).add(name);
+      (substitutedFrom ??= new Map()).set(name, { value, plain: false });
+    }
     specified.set(name, value);
   }
   if ((dir === 'rtl' || dir === 'ltr') && !declaredDirection) {
@@ -1896,7 +1917,7 @@ function computeStyleNow(element, index, env, pseudo) {
     // right: the element carries its own.
     substitutedNames ??= new Set();
     substitutedFrom ??= new Map();
-    for (const name of [...(swapped ?? []), 'text-align']) {
+    for (const name of [...(swapped ?? []), 'text-align', 'direction']) {
       if (substitutedFrom.has(name)) continue;
       substitutedNames.add(name);
       substitutedFrom.set(name, { value: '', plain: false });
@@ -2294,7 +2315,145 @@ function newMediaQueryList(window, query) {
   return list;
 }
 
-export function installWindowStyle(Window) {
+// ---------------------------------------------------------------------------
+// CSS.registerProperty: a custom property registered by script, as an
+// @property rule registers one.
+
+const kScriptRegistered = Symbol('scriptRegistered');
+
+// Whether `text` is a value of syntax component `type` (`<length>`, an
+// identifier ...), computationally independent (no em, no percentage of
+// anything but itself, no currentcolor).
+const kNumber = '[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:e[-+]?\\d+)?';
+const kDimension = (units) => new RegExp(`^${kNumber}(?:${units})$`, 'i');
+const kAbsoluteLength = kDimension('px|cm|mm|q|in|pt|pc');
+const kWideKeywords = /^(initial|inherit|unset|revert|revert-layer|default)$/i;
+const kSyntaxTypes = {
+  length: (v) => kAbsoluteLength.test(v) || /^[-+]?0*\.?0+$/.test(v),
+  number: (v) => new RegExp(`^${kNumber}$`, 'i').test(v),
+  integer: (v) => /^[-+]?\d+$/.test(v),
+  percentage: (v) => kDimension('%').test(v),
+  'length-percentage': (v) => kSyntaxTypes.length(v) ||
+    kSyntaxTypes.percentage(v),
+  angle: (v) => kDimension('deg|rad|grad|turn').test(v) || /^0$/.test(v),
+  time: (v) => kDimension('s|ms').test(v),
+  resolution: (v) => kDimension('dpi|dpcm|dppx|x').test(v),
+  color: (v) => !/currentcolor/i.test(v) && !!anyColor(v),
+  url: (v) => /^url\(.*\)$/i.test(v),
+  image: (v) => /^(url|(repeating-)?(linear|radial|conic)-gradient)\(.*\)$/i
+    .test(v),
+  'custom-ident': (v) => /^-?[a-z_][\w-]*$/i.test(v) && !kWideKeywords.test(v),
+  string: (v) => /^("[^"]*"|'[^']*')$/.test(v),
+  'transform-function': (v) => /^[a-z0-9]+\([^()]*\)$/i.test(v),
+  'transform-list': (v) => /^([a-z0-9]+\([^()]*\)\s*)+$/i.test(v),
+};
+
+// The components of a registration's syntax: [{ type or ident, multiplier }],
+// null where it does not read; '*' for the universal one.
+function syntaxComponents(text) {
+  const syntax = text.trim();
+  if (syntax === '*') return '*';
+  const parts = syntax.split('|').map((part) => part.trim());
+  const out = [];
+  for (const part of parts) {
+    const match = /^(?:<([a-z-]+)>|([a-z_-][\w-]*))([+#]?)$/i.exec(part);
+    if (!match) return null;
+    const [, type, ident, multiplier] = match;
+    if (type && !kSyntaxTypes[type]) return null;
+    if (type === 'transform-list' && multiplier) return null;
+    if (ident && kWideKeywords.test(ident)) return null;
+    out.push({ type, ident, multiplier });
+  }
+  return out.length ? out : null;
+}
+
+function matchesSyntax(value, components) {
+  if (components === '*') return true;
+  const whole = value.trim();
+  return components.some(({ type, ident, multiplier }) => {
+    const one = (v) => (type ? kSyntaxTypes[type](v) : v === ident);
+    if (!multiplier) return one(whole);
+    const items = multiplier === '#' ? argumentsOf(whole) : splitValues(whole);
+    return items.length > 0 && items.every((item) => one(item.trim()));
+  });
+}
+
+// Registers `definition` ({ name, syntax, inherits, initialValue }) in
+// `document`, throwing as browsers do: TypeError for a missing member,
+// SyntaxError for a bad name, syntax or initial value,
+// InvalidModificationError for a name registered before.
+function registerProperty(document, definition, DOMException) {
+  const fail = (message) => `Failed to execute 'registerProperty' on 'CSS': ${message}`;
+  if (definition === undefined || definition === null ||
+      (typeof definition !== 'object' && typeof definition !== 'function')) {
+    throw new TypeError(fail(definition === undefined
+      ? '1 argument required, but only 0 present.'
+      : "The provided value is not of type 'PropertyDefinition'."));
+  }
+  for (const member of ['name', 'inherits']) {
+    if (definition[member] === undefined) {
+      throw new TypeError(fail(`Failed to read the '${member}' property ` +
+        "from 'PropertyDefinition': Required member is undefined."));
+    }
+  }
+  const name = String(definition.name);
+  const syntax = definition.syntax === undefined ? '*' : String(definition.syntax);
+  const inherits = !!definition.inherits;
+  const initial = definition.initialValue === undefined ? undefined
+    : String(definition.initialValue).trim();
+  if (!/^--./.test(name)) {
+    throw new DOMException(fail("Custom property names must start with '--'."),
+      'SyntaxError');
+  }
+  const components = syntaxComponents(syntax);
+  if (!components) {
+    throw new DOMException(fail('The syntax provided is not a valid custom ' +
+      'property syntax.'), 'SyntaxError');
+  }
+  if (initial === undefined && components !== '*') {
+    throw new DOMException(fail('An initial value must be provided if the ' +
+      "syntax is not '*'"), 'SyntaxError');
+  }
+  if (initial !== undefined && (!matchesSyntax(initial, components) ||
+      (components === '*' && /var\(/i.test(initial)))) {
+    throw new DOMException(fail('The initial value provided does not parse ' +
+      'for the given syntax.'), 'SyntaxError');
+  }
+  const registered = document[kScriptRegistered] ??= new Map();
+  if (registered.has(name)) {
+    throw new DOMException(fail('The name provided has already been ' +
+      'registered.'), 'InvalidModificationError');
+  }
+  registered.set(name, { initial, inherits });
+  bump();
+  noteStyleChange();
+}
+
+const kCssWindow = Symbol('cssWindow');
+const kCss = Symbol('css');
+let domException = Error;
+
+// The window's CSS namespace: each world holds its wrapper as `CSS`, with
+// the world's own escape() and supports() (page_globals.cc).
+export class CSSNamespace {
+  registerProperty(definition) {
+    registerProperty(this[kCssWindow].document,
+      arguments.length === 0 ? undefined : definition ?? null, domException);
+  }
+}
+
+export function installWindowStyle(Window, { DOMException }) {
+  domException = DOMException;
+  Object.defineProperty(Window.prototype, 'CSS', {
+    get() {
+      if (!this[kCss]) {
+        this[kCss] = new CSSNamespace();
+        this[kCss][kCssWindow] = this;
+      }
+      return this[kCss];
+    },
+    configurable: true,
+  });
   Object.defineProperties(Window.prototype, {
     getComputedStyle: {
       value(element, pseudo) {
@@ -2494,6 +2653,7 @@ export function fireResourceEvent(element, type) {
 }
 
 export const styleInterfaces = [
+  ['CSS', CSSNamespace, 0],
   ['StyleSheet', cssom.StyleSheet, 0],
   ['CSSStyleSheet', cssom.CSSStyleSheet, 1],
   ['StyleSheetList', cssom.StyleSheetList, 2],
@@ -2520,6 +2680,53 @@ export const styleInterfaces = [
   ['MediaQueryListEvent', MediaQueryListEvent, 1],
 ];
 
+// The direction of a `dir="auto"` element: its first strong character's
+// (left to right without one), past its descendants with a direction of
+// their own and what scripts and styles hold; a text control's value.
+const kStrong = /\p{L}/u;
+const kRightToLeft = /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}]/u;
+const strongDirection = (text) => {
+  const found = kStrong.exec(text);
+  return found ? (kRightToLeft.test(found[0]) ? 'rtl' : 'ltr') : null;
+};
+// Whether any `dir="auto"` element was styled: text changes then restyle
+// the one they are under.
+let autoDirections = false;
+{
+  const before = hooks.mutated;
+  hooks.mutated = (node, parent) => {
+    if (before) before(node, parent);
+    if (!autoDirections) return;
+    for (let at = parent || node.parentNode; at && at.nodeType === 1;
+      at = at.parentNode) {
+      if (/^auto$/i.test(at.getAttribute('dir') ?? '')) {
+        markChanged(at, 'dir');
+        break;
+      }
+    }
+  };
+}
+function autoDirection(element) {
+  autoDirections = true;
+  if (element.localName === 'textarea' || element.localName === 'input') {
+    return strongDirection(String(element.value ?? '')) ?? 'ltr';
+  }
+  const visit = (node) => {
+    for (let child = node.firstChild; child; child = child.nextSibling) {
+      if (child.nodeType === 3) {
+        const found = strongDirection(child.data);
+        if (found) return found;
+      } else if (child.nodeType === 1 && !child.hasAttribute('dir') &&
+          !/^(script|style|textarea|bdi)$/.test(child.localName)) {
+        const found = visit(child);
+        if (found) return found;
+      }
+    }
+    return null;
+  };
+  return visit(element) ?? 'ltr';
+}
+
 // The computed values `element`'s own declarations give it (its rules,
 // inline style and a drawing's presentation attributes); null for an
 // element outside a document with a window.
@@ -2542,6 +2749,8 @@ export function substitutedStyleOf(element) {
       const rtl = record.get('direction') === 'rtl';
       value = (value === 'start') === rtl ? 'right' : 'left';
     }
+    // The element's colour in mixes the computed value keeps (a shadow's).
+    if (value && /currentcolor/i.test(value)) value = plainMixes(value, record.color);
     return [name, value, from.value, from.plain];
   });
   return record.substitutedList;
@@ -2550,7 +2759,10 @@ export function substitutedStyleOf(element) {
 // Whether elements of `document` may be right to left, and carry their
 // own sides and alignment.
 export const flowSidesUnderRtl = (document) =>
-  rtlDeclared || !!document.querySelector('[dir="rtl" i]');
+  rtlDeclared || !!document.querySelector('[dir="rtl" i], [dir="auto" i]');
+
+// Whether elements carry colours that mix `currentcolor`.
+export const currentColorsMixed = () => currentColorMixed;
 
 export function declaredStyleOf(element) {
   const document = element && element.ownerDocument;

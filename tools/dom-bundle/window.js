@@ -377,7 +377,7 @@ export function setNavigator(window, facts) {
 defineHandlers(Window.prototype, [...kCommonHandlers, ...kWindowHandlers]);
 installNavigation({ Window, DOMException, FocusEvent, HashChangeEvent,
   MouseEvent, PageTransitionEvent, PopStateEvent, interfaceKey });
-installWindowStyle(Window);
+installWindowStyle(Window, { DOMException });
 installWindowScreen(Window);
 installForms({ DOMException, Event }, internalsStateOf);
 installDialogs({ DOMException, Event });

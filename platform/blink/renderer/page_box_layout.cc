@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <sstream>
@@ -228,19 +230,29 @@ int Place(Align align, int room, int size) {
   }
 }
 
-// Main-axis offsets of `count` items taking `used` of `room` (gaps
-// included), by justify-content: the first offset and what goes between.
+// Main-axis offsets from the main start of `count` items taking `used` of
+// `room` (gaps included), by justify-content: the first offset and what
+// goes between. `reversed`: the main start is the end of the writing
+// direction (`start` and `end` name that direction's); `from_right`: it is
+// the right (`left` and `right` name physical sides).
 std::pair<double, double> Distribute(const std::string& justify,
                                      int room,
                                      int used,
                                      size_t count,
-                                     bool reversed) {
+                                     bool reversed,
+                                     bool from_right) {
   const double free = room - used;
   if (justify == "center") {
     return {free / 2, 0};
   }
-  if (justify == "flex-end" || justify == "end" || justify == "right") {
-    return {reversed ? 0 : free, 0};
+  if (justify == "flex-end") {
+    return {free, 0};
+  }
+  if (justify == "start" || justify == "end") {
+    return {(justify == "end") != reversed ? free : 0, 0};
+  }
+  if (justify == "left" || justify == "right") {
+    return {(justify == "right") != from_right ? free : 0, 0};
   }
   if (free <= 0 || count == 0) {
     return {0, 0};
@@ -254,7 +266,7 @@ std::pair<double, double> Distribute(const std::string& justify,
   if (justify == "space-evenly") {
     return {free / (count + 1), free / (count + 1)};
   }
-  return {reversed ? free : 0, 0};
+  return {0, 0};
 }
 
 void Gaps(const element& container,
@@ -512,6 +524,8 @@ int LayFlex(element& container,
   }
   const bool column = direction.find("column") == 0;
   const bool reversed = direction.find("reverse") != std::string::npos;
+  // A row's main start is its right under rtl, the left when reversed.
+  const bool from_right = !column && reversed != IsRightToLeft(container);
   const bool wraps = wrap == "wrap" || wrap == "wrap-reverse";
   const std::string justify = Property(container, "justify-content");
   const Align align_items =
@@ -532,8 +546,10 @@ int LayFlex(element& container,
     FlexFactors(*el, &item.grow, &item.shrink, &basis);
     const Align align = SelfAlign(*el, align_items);
     if (!column) {
-      item.auto_start = Property(*el, "margin-left") == "auto";
-      item.auto_end = Property(*el, "margin-right") == "auto";
+      item.auto_start =
+          Property(*el, from_right ? "margin-right" : "margin-left") == "auto";
+      item.auto_end =
+          Property(*el, from_right ? "margin-left" : "margin-right") == "auto";
       const std::optional<int> length = Length(*el, basis, width);
       // The item's own layout gives its padding, borders and margins, and
       // its width where its style sets one.
@@ -753,8 +769,8 @@ int LayFlex(element& container,
           line_cross[l] += free / count + (l < free % count ? 1 : 0);
         }
       } else {
-        std::tie(cross_start, cross_between) =
-            Distribute(align_content, *room, cross_used, lines.size(), false);
+        std::tie(cross_start, cross_between) = Distribute(
+            align_content, *room, cross_used, lines.size(), false, false);
       }
     }
   } else if (lines.size() == 1 && (column || definite_height)) {
@@ -786,7 +802,8 @@ int LayFlex(element& container,
     if (autos > 0 && room > used) {
       per_auto = static_cast<double>(room - used) / autos;
     } else {
-      std::tie(at, between) = Distribute(justify, room, used, count, reversed);
+      std::tie(at, between) =
+          Distribute(justify, room, used, count, reversed, from_right);
     }
     for (size_t k = 0; k < count; ++k) {
       FlexItem& item = items[begin + k];
@@ -804,7 +821,7 @@ int LayFlex(element& container,
                                         ? item.baseline_shift
                                         : Place(align, line_cross[l],
                                                 OuterHeight(item.el)));
-        const int left = reversed ? room - main - size : main;
+        const int left = from_right ? room - main - size : main;
         MoveTo(item.el, left, top);
       } else {
         const int left = Place(align, line_cross[l], item.cross);
@@ -1028,7 +1045,8 @@ std::pair<int, int> TrackDistribution(const std::string& align,
       align == "left") {
     return {0, 0};
   }
-  const auto [at, between] = Distribute(align, room, used, sizes.size(), false);
+  const auto [at, between] =
+      Distribute(align, room, used, sizes.size(), false, false);
   return {static_cast<int>(std::lround(at)),
           static_cast<int>(std::lround(between))};
 }
@@ -1037,6 +1055,7 @@ int LayGrid(element& container,
             int width,
             std::optional<int> definite_height,
             int* preferred_width) {
+  const bool rtl = IsRightToLeft(container);
   int row_gap = 0;
   int column_gap = 0;
   Gaps(container, width, definite_height.value_or(0), &row_gap, &column_gap);
@@ -1365,8 +1384,10 @@ int LayGrid(element& container,
     if (align == Align::kStretch && HasAutoHeight(*cell.el)) {
       StretchTo(cell.el, room_height);
     }
-    MoveTo(cell.el,
-           column_at[cell.column] + Place(justify, area_width(cell), widths[i]),
+    // Under rtl the columns run from the right, and start is the right.
+    const int across =
+        column_at[cell.column] + Place(justify, area_width(cell), widths[i]);
+    MoveTo(cell.el, rtl ? width - across - widths[i] : across,
            row_at[cell.row] + Place(align, room_height, OuterHeight(cell.el)));
   }
   *preferred_width = preferred;
@@ -1535,6 +1556,139 @@ int LayContainerItems(litehtml::element& container,
     return LayGrid(container, content_width, definite_height, preferred_width);
   }
   return 0;
+}
+
+namespace {
+
+// The direction of a word's first strong character: 1 left to right, -1
+// right to left (Hebrew, Arabic and their neighbours), 0 for none (digits,
+// punctuation, an inline block).
+int StrongDirection(const litehtml::element::ptr& item) {
+  if (item->is_white_space()) {
+    return 0;
+  }
+  std::string text;
+  item->get_text(text);
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (std::isalpha(c)) {
+        return 1;
+      }
+      ++i;
+      continue;
+    }
+    // The code point of a UTF-8 sequence.
+    const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    uint32_t point = length == 1 ? 0 : c & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k) {
+      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    i += length;
+    if ((point >= 0x0590 && point <= 0x08FF) ||
+        (point >= 0xFB1D && point <= 0xFDFF) ||
+        (point >= 0xFE70 && point <= 0xFEFF) ||
+        (point >= 0x10800 && point <= 0x10FFF) ||
+        (point >= 0x1E800 && point <= 0x1EFFF)) {
+      return -1;
+    }
+    // Letters of the other scripts (not the punctuation and symbols).
+    if ((point >= 0x00C0 && point <= 0x058F && point != 0x00D7 &&
+         point != 0x00F7) ||
+        (point >= 0x0900 && point <= 0x1FFF) ||
+        (point >= 0x3040 && point <= 0xD7FF) ||
+        (point >= 0xF900 && point <= 0xFB1C)) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// Mirrors items [begin, end) across the span their visible ones take.
+void MirrorSpan(const litehtml::elements_vector& items,
+                size_t begin,
+                size_t end) {
+  int left = std::numeric_limits<int>::max();
+  int right = std::numeric_limits<int>::min();
+  for (size_t i = begin; i < end; ++i) {
+    if (!items[i]->is_white_space()) {
+      left = std::min(left, items[i]->left());
+      right = std::max(right, items[i]->right());
+    }
+  }
+  if (left >= right) {
+    return;
+  }
+  for (size_t i = begin; i < end; ++i) {
+    const litehtml::element::ptr& item = items[i];
+    item->get_position().x += left + right - item->left() - item->right();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's own cells keep their lines to themselves.
+struct LinesOf : litehtml::html_tag {
+  static const litehtml::box::vector& Of(const litehtml::html_tag& tag) {
+    return tag.*(&LinesOf::m_boxes);
+  }
+};
+
+}  // namespace
+
+void MirrorCells(litehtml::table_grid& grid, int width) {
+  for (int row = 0; row < grid.rows_count(); ++row) {
+    for (int column = 0; column < grid.cols_count(); ++column) {
+      litehtml::table_cell* cell = grid.cell(column, row);
+      // A spanning cell stands in the grid once per place it takes.
+      if (!cell || !cell->el ||
+          (column > 0 && grid.cell(column - 1, row) &&
+           grid.cell(column - 1, row)->el == cell->el) ||
+          (row > 0 && grid.cell(column, row - 1) &&
+           grid.cell(column, row - 1)->el == cell->el)) {
+        continue;
+      }
+      const litehtml::element::ptr& el = cell->el;
+      el->get_position().x += width - el->right() - el->left();
+      // A cell is the engine's own element, not one that mirrors its
+      // lines itself.
+      const auto* tag = dynamic_cast<const litehtml::html_tag*>(el.get());
+      if (tag && IsRightToLeft(*el) && !dynamic_cast<SizedItem*>(el.get())) {
+        litehtml::elements_vector items;
+        for (const litehtml::box::ptr& line : LinesOf::Of(*tag)) {
+          if (line->get_type() == litehtml::box_line) {
+            items.clear();
+            line->get_elements(items);
+            MirrorLine(items);
+          }
+        }
+      }
+    }
+  }
+}
+
+void MirrorLine(const litehtml::elements_vector& items) {
+  MirrorSpan(items, 0, items.size());
+  // Each run from a left-to-right word to the last one before a
+  // right-to-left word turns back.
+  size_t run = items.size();
+  size_t last = 0;
+  for (size_t i = 0; i <= items.size(); ++i) {
+    const int direction = i < items.size() ? StrongDirection(items[i]) : -1;
+    if (direction > 0) {
+      if (run == items.size()) {
+        run = i;
+      }
+      last = i;
+    } else if (direction < 0 && run != items.size()) {
+      if (last > run) {
+        MirrorSpan(items, run, last + 1);
+      }
+      run = items.size();
+    }
+  }
 }
 
 litehtml::elements_vector WithTextRunsWrapped(

@@ -25,6 +25,13 @@ enum class ContainerKind { kNone, kFlex, kGrid };
 
 ContainerKind ContainerKindOf(const litehtml::element& element);
 
+// Whether `element` lays its content out right to left: the cascade gives
+// each right-to-left element its `direction` (no other element has one).
+inline bool IsRightToLeft(const litehtml::element& element) {
+  const char* value = element.get_style_property("direction", false, nullptr);
+  return value && std::strncmp(value, "rtl", 3) == 0;
+}
+
 // What a flex or grid container needs of an item it sizes: a layout of the
 // item with its margin box `outer_width` wide whatever its own width says
 // (and its border box `height` tall when given).
@@ -148,6 +155,16 @@ int InlineContentWidth(const litehtml::box::vector& lines);
 // Empty where the engine's widths stand.
 std::vector<int> SharedColumnWidths(litehtml::table_grid& grid);
 
+// Places each cell of `grid` (a table `width` wide, laid out left to
+// right) where its mirror image across the table stands.
+void MirrorCells(litehtml::table_grid& grid, int width);
+
+// Mirrors `items` (one line's boxes, in the order of the text) across the
+// span their visible ones take: a right-to-left line. Runs of
+// left-to-right words in it (with the spaces and numbers between them)
+// keep their own order, as one right-to-left word does its letters'.
+void MirrorLine(const litehtml::elements_vector& items);
+
 // `children` of a flex or grid container with each run of text in an
 // anonymous block, as those containers make text runs items of their own.
 litehtml::elements_vector WithTextRunsWrapped(
@@ -193,6 +210,39 @@ class PseudoBoxesHidden {
   litehtml::elements_vector& children_;
   litehtml::element::ptr before_;
   litehtml::element::ptr after_;
+};
+
+// While a right-to-left list item draws itself, its content box in the
+// view: the engine puts an outside marker on the left of it, the paint
+// mirrors it across the box onto the right.
+class RightToLeftMarker {
+ public:
+  RightToLeftMarker(litehtml::element& item, bool rtl, int x, int y) {
+    if (rtl && item.get_display() == litehtml::display_list_item) {
+      box_ = item.get_position();
+      box_.x += x;
+      box_.y += y;
+      previous_ = current_;
+      current_ = &box_;
+      active_ = true;
+    }
+  }
+  RightToLeftMarker(const RightToLeftMarker&) = delete;
+  RightToLeftMarker& operator=(const RightToLeftMarker&) = delete;
+  ~RightToLeftMarker() {
+    if (active_) {
+      current_ = previous_;
+    }
+  }
+
+  // The box a marker being drawn mirrors across; null for none.
+  static const litehtml::position* Box() { return current_; }
+
+ private:
+  static inline thread_local const litehtml::position* current_ = nullptr;
+  litehtml::position box_;
+  const litehtml::position* previous_ = nullptr;
+  bool active_ = false;
 };
 
 // An element of the layout engine's kind `Base` that lays its children out
@@ -246,6 +296,11 @@ class BoxLayoutElement : public Base, public SizedItem {
     styled_ = true;
     Base::parse_styles(is_reparse);
     TakeMathLengths();
+    rtl_ = IsRightToLeft(*this);
+    {
+      std::shared_ptr<litehtml::element> parent = this->parent();
+      in_rtl_ = parent && IsRightToLeft(*parent);
+    }
     kind_ = ContainerKindOf(*this);
     if (kind_ != ContainerKind::kNone) {
       const char* display = this->get_style_property("display", false, "");
@@ -305,6 +360,20 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
+    const int width = RenderBox(x, y, max_width, second_pass);
+    if (rtl_) {
+      MirrorLines();
+    }
+    if (in_rtl_) {
+      GiveWayLeft(max_width);
+    }
+    return width;
+  }
+
+  // Whether the element lays its content out right to left.
+  bool RightToLeft() const { return rtl_; }
+
+  int RenderBox(int x, int y, int max_width, bool second_pass) {
     if (!math_.empty() && !sized_) {
       ResolveMathLengths(static_cast<float>(max_width));
     }
@@ -423,8 +492,17 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   // The engine's table layout, then again with the columns' widths shared
-  // as browsers share them where the engine gave the room to one column.
+  // as browsers share them where the engine gave the room to one column;
+  // under rtl the columns run from the right.
   int LayTable(int x, int y, int max_width, bool second_pass) {
+    const int width = LayTableColumns(x, y, max_width, second_pass);
+    if (rtl_ && this->m_grid) {
+      MirrorCells(*this->m_grid, this->m_pos.width);
+    }
+    return width;
+  }
+
+  int LayTableColumns(int x, int y, int max_width, bool second_pass) {
     int width = Base::render(x, y, max_width, second_pass);
     litehtml::table_grid* grid = this->m_grid.get();
     const std::vector<int> widths =
@@ -618,6 +696,45 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
  private:
+  // A right-to-left element's lines run from the right: each line's
+  // boxes (words, spaces, inline blocks) mirrored across the span its
+  // visible ones take, which alignment already placed.
+  void MirrorLines() {
+    litehtml::elements_vector items;
+    for (const litehtml::box::ptr& line : this->m_boxes) {
+      if (line->get_type() != litehtml::box_line) {
+        continue;
+      }
+      items.clear();
+      line->get_elements(items);
+      MirrorLine(items);
+    }
+  }
+
+  // A block in the flow of a right-to-left container whose width and
+  // margins ask for more than the room: its left margin gives way (under
+  // ltr the engine lets the right one).
+  void GiveWayLeft(int room) {
+    if (this->m_float != litehtml::float_none ||
+        this->m_el_position == litehtml::element_position_absolute ||
+        this->m_el_position == litehtml::element_position_fixed ||
+        this->m_css_margins.left.is_predefined() ||
+        this->m_css_margins.right.is_predefined() ||
+        (this->m_display != litehtml::display_block &&
+         this->m_display != litehtml::display_list_item &&
+         this->m_display != litehtml::display_table)) {
+      return;
+    }
+    std::shared_ptr<litehtml::element> parent = this->parent();
+    if (!parent || ContainerKindOf(*parent) != ContainerKind::kNone) {
+      return;
+    }
+    const int excess = room - this->m_pos.width - this->content_margins_width();
+    if (excess > 0) {
+      this->m_pos.x += excess;
+    }
+  }
+
   // Whether the box takes the width of its content, up to the room given.
   bool ShrinksToFit() const {
     if (kind_ != ContainerKind::kNone || !this->m_css_width.is_predefined()) {
@@ -725,6 +842,9 @@ class BoxLayoutElement : public Base, public SizedItem {
   // wrapped there.
   int room_ = -1;
   bool wrapped_ = false;
+  // Whether the element, and its parent, lay out right to left.
+  bool rtl_ = false;
+  bool in_rtl_ = false;
   // The answers to inherited property lookups by the name's address, with
   // the name's text; the value lives in this element's or an ancestor's
   // declarations, which stand until they are styled again.

@@ -177,7 +177,18 @@ constexpr char kGlobalsSource[] = R"((function() {
       return false;
     }
   };
-  const css = global.CSS && typeof global.CSS === 'object' ? global.CSS : {};
+  // The window's CSS namespace (its registerProperty reaches the
+  // document), read through the window's accessor: the global's own `CSS`
+  // is its interface object until it is set to the namespace here.
+  let css = null;
+  for (let level = Object.getPrototypeOf(global); level && !css;
+    level = Object.getPrototypeOf(level)) {
+    const accessor = Object.getOwnPropertyDescriptor(level, 'CSS');
+    if (accessor && typeof accessor.get === 'function') {
+      css = accessor.get.call(global);
+    }
+  }
+  if (!css || typeof css !== 'object') css = {};
   define(css, 'escape', {
     escape(ident) {
       if (arguments.length === 0) {
@@ -197,7 +208,8 @@ constexpr char kGlobalsSource[] = R"((function() {
         : supportsDeclaration(property, value);
     },
   }.supports);
-  if (!global.CSS) define(global, 'CSS', css);
+  Object.defineProperty(global, 'CSS',
+    { value: css, writable: true, configurable: true, enumerable: false });
 
   // The script types this engine runs.
   if (typeof global.HTMLScriptElement === 'function') {

@@ -473,7 +473,10 @@ class PageLayout::Container : public litehtml::document_container,
     }
     cairo_save(cr);
     SetColor(cr, marker.color);
-    const litehtml::position& box = marker.pos;
+    litehtml::position box = marker.pos;
+    if (const litehtml::position* item = RightToLeftMarker::Box()) {
+      box.x = 2 * item->x + item->width - box.x - box.width;
+    }
     if (marker.marker_type == litehtml::list_style_type_circle ||
         marker.marker_type == litehtml::list_style_type_disc) {
       cairo_arc(cr, box.x + box.width / 2.0, box.y + box.height / 2.0,

@@ -223,7 +223,10 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
     if (opacity < 1) {
       cairo_push_group(cr);
     }
-    Base::draw(hdc, x, y, clip);
+    {
+      const RightToLeftMarker marker(*this, this->RightToLeft(), x, y);
+      Base::draw(hdc, x, y, clip);
+    }
     PaintInsetShadows(cr, *this, x, y);
     if (opacity < 1) {
       flush_(cr);

@@ -10,7 +10,7 @@ const kNames = { '0,128,0': 'green', '255,0,0': 'red', '0,0,255': 'blue',
   '255,255,255': 'white' };
 
 app.whenReady().then(async () => {
-  const window = new WebPageWindow({ show: false, width: 400, height: 600 });
+  const window = new WebPageWindow({ show: false, width: 400, height: 800 });
   const contents = window.webContents;
   await new Promise((resolve) => {
     contents.once('did-finish-load', resolve);
@@ -32,6 +32,8 @@ app.whenReady().then(async () => {
   }
   console.log('colours: ' +
     await contents.mainFrame.runScriptInWindow('colours()'));
+  console.log('relative colours: ' +
+    await contents.mainFrame.runScriptInWindow('relatives()'));
   app.quit();
 }).catch((error) => {
   console.error(error);

@@ -189,6 +189,36 @@ const rows = [
       Object.getOwnPropertyDescriptor(Element.prototype, 'innerHTML').get.call(template)]`,
   ['DIV', 'P', 'P', 'B', 'a', 2, 'HEAD', 'HTML', true, false, 'ab', 'html', 'html', null, 'set',
     'in shadow', '<div>a<b>b</b></div><p>c</p>']],
+  // A script's registration is @property's: its initial value where none
+  // is set, inherited only when registered so; bad ones throw as browsers do.
+  ['CSS.registerProperty', `const why = (definition) => {
+      try { CSS.registerProperty(definition); return 'ok'; } catch (e) {
+        return [e.name, e instanceof DOMException].join(' ');
+      }
+    };
+    const answers = [
+      { name: '--tone', syntax: '<color>', inherits: false, initialValue: 'rgb(0, 128, 0)' },
+      { name: '--tone', syntax: '<color>', inherits: false, initialValue: 'red' },
+      { name: '--gap', syntax: '<length>+ | none', inherits: true, initialValue: '1px 2px' },
+      { name: '--any', inherits: true },
+      { name: '--bad-syntax', syntax: '<nonsense>', inherits: false, initialValue: '1px' },
+      { name: '--bad-initial', syntax: '<length>', inherits: false, initialValue: 'red' },
+      { name: '--relative', syntax: '<length>', inherits: false, initialValue: '2em' },
+      { name: '--no-initial', syntax: '<length>', inherits: false },
+      { name: 'no-dashes', syntax: '*', inherits: false },
+      { name: '--no-inherits', syntax: '*' }, { syntax: '*', inherits: false },
+    ].map(why);
+    const outer = document.createElement('div');
+    const inner = outer.appendChild(document.createElement('i'));
+    document.body.append(outer);
+    outer.style.setProperty('--tone', 'blue');
+    outer.style.setProperty('--gap', '3px');
+    const style = getComputedStyle(inner);
+    return [...answers, style.getPropertyValue('--tone'), style.getPropertyValue('--gap'),
+      CSS === CSS, typeof CSS.escape, CSS.supports('color', 'red')]`,
+  ['ok', 'InvalidModificationError true', 'ok', 'ok', 'SyntaxError true', 'SyntaxError true',
+    'SyntaxError true', 'SyntaxError true', 'SyntaxError true', 'TypeError false',
+    'TypeError false', 'rgb(0, 128, 0)', '3px', true, 'function', true]],
   ['built-ins in the preload', 'return JSON.parse(document.documentElement.dataset.preload)',
     ['function', 'function', 'function', false]],
 ];

@@ -10,7 +10,9 @@
 // fraction tracks keep their items' narrowest, shrink-to-fit boxes take
 // their room, a search field keeps near its size in a flex row, and
 // sticky boxes hold to the view's and a scrolled box's edges (values as
-// headless Chromium gives them for the same page).
+// headless Chromium gives them for the same page); right-to-left boxes,
+// flex rows, grid and table columns, lines and list markers run from the
+// right.
 
 #include <gtest/gtest.h>
 
@@ -68,7 +70,16 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "a search field in a flex row: 800 true true true\n"
             "sticky in the view: 0,30 10,60 0,50 side\n"
             "sticky in a scrolled box: 125 220 25 220 175\n"
-            "sticky under a clipping body: 0\n")
+            "sticky under a clipping body: 0\n"
+            "over-constrained under rtl: 280\n"
+            "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
+            "350,50,0 | 350,300\n"
+            "grid columns under rtl: 350,250,250\n"
+            "table columns under rtl: 100: 300,150,100,150,100 | 300: 340,300\n"
+            "words under rtl: true true true true true 100\n"
+            "mixed words under rtl: true true true true\n"
+            "dir auto: rtl ltr rtl ltr then rtl ltr rtl rtl\n"
+            "marker of an rtl item: true false\n")
       << result.err;
 }
 
