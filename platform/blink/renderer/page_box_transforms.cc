@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/blink/renderer/page_style_text.h"
@@ -265,6 +267,58 @@ bool TransformOf(const litehtml::element& element,
   cairo_matrix_translate(&around, -ox, -oy);
   *out = around;
   return true;
+}
+
+bool ContainsPositioned(const litehtml::element& box) {
+  if (box.get_display() == litehtml::display_inline) {
+    return false;
+  }
+  auto set = [&box](const char* name) {
+    const std::string text = StyleTextOf(box, name);
+    return !text.empty() && text != "none";
+  };
+  if (set("transform") || set("translate") || set("rotate") || set("scale") ||
+      set("filter")) {
+    return true;
+  }
+  auto lists = [&box](const char* name,
+                      std::initializer_list<std::string_view> words) {
+    for (const std::string& part :
+         SplitOutsideParentheses(StyleTextOf(box, name), " ,")) {
+      for (std::string_view word : words) {
+        if (part == word) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  return lists("will-change", {"transform", "translate", "rotate", "scale",
+                               "filter", "perspective"}) ||
+         lists("contain", {"paint", "layout", "strict", "content"});
+}
+
+void PlaceFixedBelowAsAbsolute(const litehtml::element& box) {
+  const int count = static_cast<int>(box.get_children_count());
+  for (int i = 0; i < count; ++i) {
+    const litehtml::element::ptr child = box.get_child(i);
+    if (auto* contained = dynamic_cast<FixedContainment*>(child.get())) {
+      contained->PlaceFixedAsAbsolute();
+    }
+    PlaceFixedBelowAsAbsolute(*child);
+  }
+}
+
+bool AncestorContainsFixed(const litehtml::element& box) {
+  for (litehtml::element::ptr parent = box.parent(); parent;
+       parent = parent->parent()) {
+    if (auto* contained = dynamic_cast<FixedContainment*>(parent.get())) {
+      if (contained->ContainsFixed()) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace blink
