@@ -7,13 +7,19 @@
 namespace blink {
 
 // The matrix a box's `translate`, `rotate`, `scale` and `transform` (in
-// that order, about its `transform-origin`) paint it and its content with,
+// that order, about its `transform-origin`, seen through its parent's
+// `perspective`) paint it and its content with, flattened to the paint,
 // in the coordinates of its border box at (x, y) of the paint. False when
 // the box sets none (or only identities) or is a plain inline box.
 bool TransformOf(const litehtml::element& box,
                  int x,
                  int y,
                  cairo_matrix_t* matrix);
+
+// Whether `box` hides its back (`backface-visibility: hidden`) and shows
+// it: it is turned away in the space it shares with its ancestors that
+// keep their children in 3D.
+bool BackFaceHidden(const litehtml::element& box);
 
 // Whether `box` is the containing block of its absolutely and fixed
 // positioned descendants though not positioned itself: it is transformed,

@@ -237,6 +237,9 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
             int x,
             int y,
             const litehtml::position* clip) override {
+    if (BackFaceHidden(*this)) {
+      return;
+    }
     Transformed transformed(this, hdc, x, y);
     Filtered filtered(this, hdc, x, y);
     if (this->m_visibility != litehtml::visibility_visible) {
@@ -268,6 +271,9 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
                      int zindex) override {
     // The content moves with the box: every pass of the paint, positioned
     // descendants' too, reaches them through here.
+    if (BackFaceHidden(*this)) {
+      return;
+    }
     Transformed transformed(this, hdc, x, y);
     Filtered filtered(this, hdc, x, y);
     int scroll_x = 0;

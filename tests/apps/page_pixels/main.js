@@ -380,6 +380,28 @@ async function listBoxChecks() {
   window.destroy();
 }
 
+// 3D transforms flattened to the view: turns about the x and y axes, depth
+// from a parent's perspective and from the list, a given 4x4 matrix, and
+// faces turned away hidden (a card that flips).
+async function depthChecks() {
+  const window = await openPage('depth.html');
+  const image = await window.webContents.capturePage();
+  const [red, white] = ['0xFFFF0000', '0xFFFFFFFF'];
+  // [what, point, colour]
+  const points = [['x turn inside', [70, 70], red],
+    ['x turn outside', [70, 40], white], ['y turn inside', [210, 70], red],
+    ['y turn outside', [170, 70], white], ['depth in the list', [350, 70], red],
+    ['narrowed by depth', [392, 70], white], ['4x4 moved', [565, 125], red],
+    ['4x4 left', [445, 25], white], ['nearer, larger', [137, 277], '0xFF800080'],
+    ['unflipped card', [260, 260], '0xFF0000FF'],
+    ['flipped card', [460, 260], '0xFF00FF00'],
+    ['turned away', [640, 240], white], ['mirrored', [640, 340], '0xFFFFA500']];
+  const seen = colours(image, points.map(([, point]) => point));
+  expect('depth pixels', points.map(([what], i) => `${what} ${seen[i]}`),
+    points.map(([what, , colour]) => `${what} ${colour}`));
+  window.destroy();
+}
+
 // Transformed, filtered, hinted and paint-containing boxes are the
 // containing blocks of their absolute and fixed descendants, which move
 // with them; a plain box is none.
@@ -920,7 +942,7 @@ const halves = {
   layout: [boxChecks, sheetChecks, flexChecks, resetChecks, sizingChecks,
     variableChecks, effectChecks, transformChecks, placeholderChecks,
     controlChecks, filterChecks, mathChecks, utilityChecks, containedChecks,
-    listBoxChecks, dateFieldChecks],
+    listBoxChecks, dateFieldChecks, depthChecks],
   images: [svgImageChecks, backgroundChecks, lateImageChecks, imageChecks,
     inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks],
