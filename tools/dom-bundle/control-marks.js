@@ -21,19 +21,10 @@ const kRules = `input[${kFieldTextAttribute}]::before,` +
   `content:attr(${kFieldTextAttribute});white-space:pre}` +
   `${kDropdown} option,${kDropdown} optgroup{` +
   'display:block;height:0;overflow:hidden;visibility:hidden;white-space:pre}' +
-  // A list box shows its options as rows (the host makes it as tall as
-  // its rows), the chosen ones highlighted.
-  `${kListBox}{overflow-x:hidden;overflow-y:auto;padding:0;` +
-  'border:1px solid #767676;vertical-align:text-bottom}' +
-  `${kListBox} option,${kListBox} optgroup{display:block;white-space:nowrap;` +
-  'line-height:1.2;padding:0 2px 1px}' +
-  `${kListBox} optgroup{padding:0}` +
+  // A list box's option group shows its label over its rows (the rows'
+  // own rules are the host's, under the page's).
   `${kListBox} optgroup::before{content:attr(label);display:block;` +
   'font-weight:bold;padding:0 2px 1px}' +
-  `${kListBox} optgroup option{padding-left:20px}` +
-  `option[${kControlAttribute}~=chosen]{background-color:#cecece;` +
-  'color:black}' +
-  `option[${kControlAttribute}~=disabled]{color:#6d6d6d}` +
   // Room for the arrow of a native dropdown.
   `select[${kControlAttribute}~=arrow]::before,` +
   `select[${kControlAttribute}~=arrow] option{padding-right:20px}` +
@@ -201,7 +192,11 @@ export function controlAttributes(element) {
   if (kind === 'option') {
     const marks = ['option'];
     if (element.selected === true) marks.push('chosen');
-    if (element.disabled === true) marks.push('disabled');
+    const group = element.parentElement;
+    if (element.hasAttribute('disabled') || (group.localName === 'optgroup' &&
+      group.hasAttribute('disabled'))) {
+      marks.push('disabled');
+    }
     return [[kControlAttribute, marks.join(' ')]];
   }
   if (kValueTypes.has(kind)) {
