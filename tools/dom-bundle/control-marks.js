@@ -14,11 +14,17 @@ export const kControlAttribute = 'vireo-control';
 
 // The field text of the controls below shows as their content, as a text
 // field's does; a select's options keep its width and show nothing.
+const kDropdown = `select[${kControlAttribute}~=select]`;
+const kListBox = `select[${kControlAttribute}~=listbox]`;
 const kRules = `input[${kFieldTextAttribute}]::before,` +
-  `select[${kControlAttribute}][${kFieldTextAttribute}]::before{` +
+  `${kDropdown}[${kFieldTextAttribute}]::before{` +
   `content:attr(${kFieldTextAttribute});white-space:pre}` +
-  `select[${kControlAttribute}] option,select[${kControlAttribute}] optgroup{` +
+  `${kDropdown} option,${kDropdown} optgroup{` +
   'display:block;height:0;overflow:hidden;visibility:hidden;white-space:pre}' +
+  // A list box's option group shows its label over its rows (the rows'
+  // own rules are the host's, under the page's).
+  `${kListBox} optgroup::before{content:attr(label);display:block;` +
+  'font-weight:bold;padding:0 2px 1px}' +
   // Room for the arrow of a native dropdown.
   `select[${kControlAttribute}~=arrow]::before,` +
   `select[${kControlAttribute}~=arrow] option{padding-right:20px}` +
@@ -33,6 +39,49 @@ const kRules = `input[${kFieldTextAttribute}]::before,` +
 // through the editing markup).
 const kValueTypes = new Set(['number', 'date', 'time', 'datetime-local',
   'month', 'week']);
+
+// What an empty date or time field shows, as a browser's US English
+// fields do.
+const kDatePlaceholders = new Map([['date', 'mm/dd/yyyy'],
+  ['time', '--:-- --'], ['datetime-local', 'mm/dd/yyyy, --:-- --'],
+  ['month', '--------- ----'], ['week', 'Week --, ----']]);
+const kMonthNames = ['January', 'February', 'March', 'April', 'May', 'June',
+  'July', 'August', 'September', 'October', 'November', 'December'];
+
+const two = (number) => String(number).padStart(2, '0');
+
+// "13:05" or "13:05:09.5" as "01:05 PM" or "01:05:09.5 PM".
+function clockText(value) {
+  const match = /^(\d\d):(\d\d)(:\d\d(?:\.\d+)?)?$/.exec(value);
+  if (!match) return null;
+  const hour = Number(match[1]);
+  return `${two(hour % 12 || 12)}:${match[2]}${match[3] || ''} ` +
+    (hour < 12 ? 'AM' : 'PM');
+}
+
+// A date or time field's value (already sanitized by the field) as the
+// field shows it; its placeholder when there is none.
+function dateText(kind, value) {
+  let shown = null;
+  if (kind === 'date') {
+    const match = /^(\d{4,})-(\d\d)-(\d\d)$/.exec(value);
+    if (match) shown = `${match[2]}/${match[3]}/${match[1]}`;
+  } else if (kind === 'time') {
+    shown = clockText(value);
+  } else if (kind === 'datetime-local') {
+    const match = /^(\d{4,})-(\d\d)-(\d\d)[T ](.+)$/.exec(value);
+    const clock = match && clockText(match[4]);
+    if (clock) shown = `${match[2]}/${match[3]}/${match[1]}, ${clock}`;
+  } else if (kind === 'month') {
+    const match = /^(\d{4,})-(\d\d)$/.exec(value);
+    const name = match && kMonthNames[Number(match[2]) - 1];
+    if (name) shown = `${name} ${match[1]}`;
+  } else if (kind === 'week') {
+    const match = /^(\d{4,})-W(\d\d)$/.exec(value);
+    if (match) shown = `Week ${match[2]}, ${match[1]}`;
+  }
+  return shown || kDatePlaceholders.get(kind);
+}
 
 // The text of a button input without a value.
 const kButtonLabels = new Map([['submit', 'Submit'], ['reset', 'Reset'],
@@ -74,10 +123,33 @@ const number = (value, fallback) => {
 const fraction = (value, min, max) =>
   max > min ? Math.max(0, Math.min(1, (value - min) / (max - min))) : 0;
 
+// A select that shows its options as rows rather than a dropdown.
+export function isListBox(select) {
+  return select.hasAttribute('multiple') || listBoxRows(select) > 1;
+}
+
+// The rows a list box shows: its size, or 4 for a multiple one without.
+function listBoxRows(select) {
+  const size = /^\s*(\d+)/.exec(select.getAttribute('size') || '');
+  const rows = size ? Number(size[1]) : 0;
+  return rows > 0 ? Math.min(rows, 1000)
+    : select.hasAttribute('multiple') ? 4 : 1;
+}
+
+// The list box an option is a row of, or null.
+export function listBoxOf(option) {
+  let parent = option.parentElement;
+  if (parent && parent.localName === 'optgroup') parent = parent.parentElement;
+  return parent && parent.localName === 'select' && isListBox(parent)
+    ? parent : null;
+}
+
 function kindOf(element) {
   switch (element.localName) {
     case 'select':
-      return element.multiple || Number(element.size) > 1 ? null : 'select';
+      return isListBox(element) ? 'listbox' : 'select';
+    case 'option':
+      return listBoxOf(element) ? 'option' : null;
     case 'progress':
     case 'meter':
       return element.localName;
@@ -112,9 +184,25 @@ export function controlAttributes(element) {
       ? String(element.getAttribute('value')) : kButtonLabels.get(kind);
     return label ? [[kFieldTextAttribute, label]] : [];
   }
+  if (kind === 'listbox') {
+    const marks = ['listbox', `rows=${listBoxRows(element)}`];
+    if (element.hasAttribute('disabled')) marks.push('disabled');
+    return [[kControlAttribute, marks.join(' ')]];
+  }
+  if (kind === 'option') {
+    const marks = ['option'];
+    if (element.selected === true) marks.push('chosen');
+    const group = element.parentElement;
+    if (element.hasAttribute('disabled') || (group.localName === 'optgroup' &&
+      group.hasAttribute('disabled'))) {
+      marks.push('disabled');
+    }
+    return [[kControlAttribute, marks.join(' ')]];
+  }
   if (kValueTypes.has(kind)) {
     const value = String(element.value ?? '');
-    return value ? [[kFieldTextAttribute, value]] : [];
+    const shown = kind === 'number' ? value : dateText(kind, value);
+    return shown ? [[kFieldTextAttribute, shown]] : [];
   }
   const style = styleOf(element);
   if (kind === 'file') {

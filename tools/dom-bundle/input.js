@@ -14,6 +14,7 @@ import { hooks } from './hooks.js';
 import { dispatchPointer, hoverFrameAt, leavePointer, noteFocusByPointer }
   from './pointer.js';
 import { scrollByWheel } from './element-geometry.js';
+import { listBoxAt, pressListBox } from './list-box.js';
 
 const kButtons = { left: 0, middle: 1, right: 2 };
 
@@ -50,10 +51,12 @@ export function dispatchInput(document, kind, x, y, button, key, code, text,
       const before = activeElementOf(document);
       // A press inside editable content focuses its host, the caret there.
       const host = editingHostOf(target);
-      const focusing = host || target;
+      // A press on a list box's row focuses the list box.
+      const focusing = host || listBoxAt(target) || target;
       noteFocusByPointer(document, true);
       if (allowed && typeof focusing.focus === 'function') focusing.focus();
       if (allowed && host) placeCaret(target);
+      if (allowed) pressListBox(target, mouse);
       // Pressing where nothing takes focus takes it from the focused one.
       if (allowed && activeElementOf(document) === before && before &&
           before !== focusing && typeof before.blur === 'function') {

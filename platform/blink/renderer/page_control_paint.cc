@@ -39,6 +39,7 @@ struct ControlMarks {
   bool disabled = false;
   bool low = false;
   double at = 0;
+  int rows = 0;
   Rgb accent = kAccent;
   bool swatch_set = false;
   Rgb swatch;
@@ -92,6 +93,10 @@ bool MarksOf(const litehtml::element& element, ControlMarks* marks) {
       const double at =
           std::strtod(std::string(token.substr(3)).c_str(), nullptr);
       marks->at = std::isfinite(at) ? std::clamp(at, 0.0, 1.0) : 0;
+    } else if (token.starts_with("rows=")) {
+      const long rows =
+          std::strtol(std::string(token.substr(5)).c_str(), nullptr, 10);
+      marks->rows = static_cast<int>(std::clamp(rows, 0L, 1000L));
     } else if (token.starts_with("accent=")) {
       ParseHex(token.substr(7), &marks->accent);
     } else if (token.starts_with("swatch=")) {
@@ -290,8 +295,16 @@ bool IsFormControlTag(std::string_view tag) {
          tag == "progress" || tag == "meter";
 }
 
+int ListBoxRows(const litehtml::element& element) {
+  ControlMarks marks;
+  return MarksOf(element, &marks) && marks.kind == "listbox" ? marks.rows : 0;
+}
+
 ControlContent ControlContentOf(const litehtml::element& element) {
   const std::string_view tag(element.get_tagName());
+  if (ListBoxRows(element) > 0) {
+    return {};
+  }
   if (tag == "button" || tag == "select") {
     return {true, tag == "select"};
   }

@@ -26,6 +26,10 @@ struct ControlContent {
 };
 ControlContent ControlContentOf(const litehtml::element& element);
 
+// The rows a list box (a select showing its options) is tall; 0 for
+// other elements.
+int ListBoxRows(const litehtml::element& element);
+
 // Whether the control's native look replaces its own box's background and
 // borders (checkboxes, radios, ranges, progress bars and meters).
 bool PaintsOwnBox(const litehtml::element& element);
@@ -45,6 +49,10 @@ class FormControl : public Base {
   using Base::Base;
 
   int render(int x, int y, int max_width, bool second_pass) override {
+    const int rows = ListBoxRows(*this);
+    if (rows > 0 && this->m_css_height.is_predefined()) {
+      return RenderListBox(x, y, max_width, second_pass, rows);
+    }
     const int width = Base::render(x, y, max_width, second_pass);
     const ControlContent content = ControlContentOf(*this);
     const int line = content.one_line ? this->line_height() : 0;
@@ -99,6 +107,45 @@ class FormControl : public Base {
     box.x += x;
     box.y += y;
     PaintFormControl(reinterpret_cast<cairo_t*>(hdc), *this, box);
+  }
+
+ private:
+  // A list box whose height is not given is as tall as `rows` of its
+  // first row (a line when it has none); the rest scroll.
+  int RenderListBox(int x, int y, int max_width, bool second_pass, int rows) {
+    const int width = Base::render(x, y, max_width, second_pass);
+    const litehtml::element* first = FirstOption(*this);
+    const int row = first ? first->height() : this->line_height();
+    if (row <= 0) {
+      return width;
+    }
+    const litehtml::css_length css_height = this->m_css_height;
+    int height = row * rows;
+    if (this->m_box_sizing == litehtml::box_sizing_border_box) {
+      height += this->m_padding.height() + this->m_borders.height();
+    }
+    this->m_css_height.set_value(static_cast<float>(height),
+                                 litehtml::css_units_px);
+    const int laid = Base::render(x, y, max_width, second_pass);
+    this->m_css_height = css_height;
+    return laid;
+  }
+
+  static const litehtml::element* FirstOption(const litehtml::element& box) {
+    const int count = static_cast<int>(box.get_children_count());
+    for (int i = 0; i < count; ++i) {
+      const litehtml::element::ptr child = box.get_child(i);
+      const std::string_view tag(child->get_tagName());
+      if (tag == "option" && child->is_visible()) {
+        return child.get();
+      }
+      if (tag == "optgroup") {
+        if (const litehtml::element* inner = FirstOption(*child)) {
+          return inner;
+        }
+      }
+    }
+    return nullptr;
   }
 };
 

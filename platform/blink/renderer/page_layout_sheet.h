@@ -83,6 +83,15 @@ textarea { font-family: monospace; width: 176px; height: 32px; }
 progress { display: inline-block; width: 160px; height: 16px; }
 meter { display: inline-block; width: 80px; height: 16px; }
 input[disabled], select[disabled], textarea[disabled], button[disabled] { color: #6d6d6d; }
+/* A list box (the control mark of a multiple select or one of several
+   rows) shows its options as rows, the chosen ones highlighted. */
+select[vireo-control~=listbox] { overflow-x: hidden; overflow-y: auto; padding: 0; border: 1px solid #767676; vertical-align: text-bottom; }
+select[vireo-control~=listbox] option, select[vireo-control~=listbox] optgroup
+{ display: block; white-space: nowrap; line-height: 1.2; padding: 0 2px 1px; }
+select[vireo-control~=listbox] optgroup { padding: 0; }
+select[vireo-control~=listbox] optgroup option { padding-left: 20px; }
+option[vireo-control~=chosen] { background-color: #cecece; color: black; }
+option[vireo-control~=disabled] { color: #6d6d6d; }
 fieldset { margin-left: 2px; margin-right: 2px; padding: 0.35em 0.75em 0.625em; border: 2px groove #c0c0c0; }
 mark { background-color: yellow; color: black; }
 )css";

@@ -162,7 +162,8 @@ inline OverflowAxes OverflowAxesOf(const litehtml::element& box,
 // an ellipsis, and makes an automatic height theirs.
 template <class Base>
 class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
-                        public LaidLines {
+                        public LaidLines,
+                        public FixedContainment {
  public:
   ClippingElement(const std::shared_ptr<litehtml::document>& document,
                   FlushPaint flush)
@@ -178,6 +179,32 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
     }
     line_clamp_ =
         ContainerKindOf(*this) == ContainerKind::kNone ? LineClampOf(*this) : 0;
+    // A transformed box places its absolute and fixed descendants as a
+    // positioned one does (they then move with it); its own insets stay
+    // unread, as a static box's are.
+    contains_fixed_ = ContainsPositioned(*this);
+    if (contains_fixed_) {
+      if (this->m_el_position == litehtml::element_position_static) {
+        this->m_el_position = litehtml::element_position_relative;
+        for (litehtml::css_length* inset :
+             {&this->m_css_offsets.left, &this->m_css_offsets.top,
+              &this->m_css_offsets.right, &this->m_css_offsets.bottom}) {
+          inset->predef(0);
+        }
+      }
+      // Its descendants were styled before it.
+      PlaceFixedBelowAsAbsolute(*this);
+    } else if (AncestorContainsFixed(*this)) {
+      PlaceFixedAsAbsolute();
+    }
+  }
+
+  bool ContainsFixed() const override { return contains_fixed_; }
+
+  void PlaceFixedAsAbsolute() override {
+    if (this->m_el_position == litehtml::element_position_fixed) {
+      this->m_el_position = litehtml::element_position_absolute;
+    }
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -210,6 +237,9 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
             int x,
             int y,
             const litehtml::position* clip) override {
+    if (BackFaceHidden(*this)) {
+      return;
+    }
     Transformed transformed(this, hdc, x, y);
     Filtered filtered(this, hdc, x, y);
     if (this->m_visibility != litehtml::visibility_visible) {
@@ -244,6 +274,9 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
                      int zindex) override {
     // The content moves with the box: every pass of the paint, positioned
     // descendants' too, reaches them through here.
+    if (BackFaceHidden(*this)) {
+      return;
+    }
     Transformed transformed(this, hdc, x, y);
     Filtered filtered(this, hdc, x, y);
     int scroll_x = 0;
@@ -448,6 +481,7 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
            this->get_style_property("overflow-y", false, nullptr);
   }
 
+  bool contains_fixed_ = false;
   FlushPaint flush_;
   OverflowAxes overflow_;
   int line_clamp_ = 0;

@@ -289,6 +289,140 @@ async function placeholderChecks() {
   window.destroy();
 }
 
+// Date and time fields show their placeholders when empty and their values
+// as a US English browser writes them: the ink of each field's text is as
+// wide as that of the same text beside it.
+async function dateFieldChecks() {
+  const window = await openPage('date-fields.html');
+  const contents = window.webContents;
+  const rows = await contents.mainFrame.runScriptInWindow('rows()');
+  const image = await contents.capturePage();
+  const { width } = image.getSize();
+  const bytes = image.toBitmap();
+  // The first and last columns of dark pixels in [x, y, width, height].
+  const ink = ([x, y, w, h]) => {
+    let first = null;
+    let last = null;
+    for (let cx = x + 2; cx < x + w - 2; cx++) {
+      for (let cy = y + 2; cy < y + h - 2; cy++) {
+        const i = (cy * width + cx) * 4;
+        if (bytes[i] < 100 && bytes[i + 1] < 100 && bytes[i + 2] < 100) {
+          if (first === null) first = cx;
+          last = cx;
+          break;
+        }
+      }
+    }
+    return first === null ? 0 : last - first + 1;
+  };
+  expect('date field texts', rows.map(([name, field, text]) => {
+    const [shown, wanted] = [ink(field), ink([text[0] - 3, text[1] - 3,
+      text[2] + 6, text[3] + 6])];
+    return Math.abs(shown - wanted) <= 1 ? 'shown' : `${name}: ${shown}`;
+  }), rows.map(() => 'shown'));
+  window.destroy();
+}
+
+// List boxes (a multiple select, a select of several rows) show their rows,
+// the chosen ones highlighted, scroll the rest, and presses choose rows.
+async function listBoxChecks() {
+  const window = await openPage('list-box.html');
+  const contents = window.webContents;
+  const run = (script) => contents.mainFrame.runScriptInWindow(script);
+  const boxes = await run('boxes()');
+  const row = boxes.o1[3];
+  // [select, rows shown, first option's index in boxes()]
+  expect('rows shown', [['several', 4, 1], ['sized', 3, 8],
+    ['grouped', 5, 11]].map(([id, rows, first]) => {
+    const [x, y, , height] = boxes[id];
+    const option = boxes[`o${first}`];
+    return [height - 2 === rows * row, option[0] === x + 1,
+      boxes[`o${first + 1}`][1] - option[1] === row];
+  }), Array(3).fill([true, true, true]));
+  expect('a dropdown stays one line', boxes.dropdown[3] < 2 * row, true);
+  expect('the rest scroll', await run(`(() => {
+    const e = document.getElementById('several');
+    return [e.scrollHeight, e.clientHeight]; })()`), [6 * row, 4 * row]);
+  const grey = '0xFFCECECE';
+  const white = '0xFFFFFFFF';
+  // The right end of each row of the first list box, past its text.
+  const rowPoints = (count) => [...Array(count).keys()].map((i) =>
+    [boxes.several[0] + boxes.several[2] - 4, boxes.o1[1] + i * row + 2]);
+  const shown = async () => colours(await contents.capturePage(), rowPoints(4));
+  expect('the chosen row highlighted', await shown(),
+    [white, grey, white, white]);
+  const press = (id, modifiers = []) => {
+    const [x, y, width, height] = boxes[id];
+    const at = { x: x + width / 2, y: y + height / 2, button: 'left',
+      clickCount: 1, modifiers };
+    contents.sendInputEvent({ type: 'mouseDown', ...at });
+    contents.sendInputEvent({ type: 'mouseUp', ...at });
+  };
+  // [option pressed, modifiers, then chosen in `several`]
+  const presses = [['o3', [], [2]], ['o4', ['control'], [2, 3]],
+    ['o2', ['shift'], [1, 2, 3]], ['o3', ['control'], [1, 3]],
+    ['o5', [], [1, 3]], ['o1', ['shift'], [0, 1, 2]]];
+  const seen = [];
+  for (const [id, modifiers] of presses) {
+    press(id, modifiers);
+    seen.push(await run(`chosen('several')`));
+  }
+  expect('presses choose rows', seen, presses.map(([, , chosen]) => chosen));
+  expect('rows drawn as chosen', await shown(), [grey, grey, grey, white]);
+  press('o8');
+  press('o8', ['control']);
+  press('o12');
+  expect('single-choice boxes', await run(`[chosen('sized'),
+    chosen('grouped'), document.activeElement.id, log]`),
+  [[0], [1], 'grouped', [...Array(5).fill(['input several', 'change several'])
+    .flat(), 'input sized', 'change sized', 'input grouped',
+    'change grouped']]);
+  window.destroy();
+}
+
+// 3D transforms flattened to the view: turns about the x and y axes, depth
+// from a parent's perspective and from the list, a given 4x4 matrix, and
+// faces turned away hidden (a card that flips).
+async function depthChecks() {
+  const window = await openPage('depth.html');
+  const image = await window.webContents.capturePage();
+  const [red, white] = ['0xFFFF0000', '0xFFFFFFFF'];
+  // [what, point, colour]
+  const points = [['x turn inside', [70, 70], red],
+    ['x turn outside', [70, 40], white], ['y turn inside', [210, 70], red],
+    ['y turn outside', [170, 70], white], ['depth in the list', [350, 70], red],
+    ['narrowed by depth', [392, 70], white], ['4x4 moved', [565, 125], red],
+    ['4x4 left', [445, 25], white], ['nearer, larger', [137, 277], '0xFF800080'],
+    ['unflipped card', [260, 260], '0xFF0000FF'],
+    ['flipped card', [460, 260], '0xFF00FF00'],
+    ['turned away', [640, 240], white], ['mirrored', [640, 340], '0xFFFFA500']];
+  const seen = colours(image, points.map(([, point]) => point));
+  expect('depth pixels', points.map(([what], i) => `${what} ${seen[i]}`),
+    points.map(([what, , colour]) => `${what} ${colour}`));
+  window.destroy();
+}
+
+// Transformed, filtered, hinted and paint-containing boxes are the
+// containing blocks of their absolute and fixed descendants, which move
+// with them; a plain box is none.
+async function containedChecks() {
+  const window = await openPage('contained.html');
+  const contents = window.webContents;
+  const rects = await contents.mainFrame.runScriptInWindow('rects()');
+  expect('contained boxes', [['moved-abs', [160, 60, 40, 40]],
+    ['moved-fixed', [320, 120, 30, 30]], ['filtered-abs', [260, 260, 40, 40]],
+    ['hinted', [100, 350, 200, 100]], ['hinted-abs', [180, 380, 40, 40]],
+    ['painted-fixed', [500, 50, 20, 20]]].map(([id, rect]) =>
+    JSON.stringify(rects[id]) === JSON.stringify(rect) ? 'placed'
+      : `${id} at ${rects[id]}`), Array(6).fill('placed'));
+  expect('a plain box contains none', rects['plain-abs'][0], 10);
+  const image = await contents.capturePage();
+  expect('contained pixels', colours(image, [[165, 65], [345, 145],
+    [295, 295], [185, 385], [505, 55]]), ['0xFFFF0000', '0xFF0000FF',
+    '0xFF008000', '0xFF800080', '0xFFFFA500']);
+  window.destroy();
+}
+
 // Form controls drawn in their boxes: field text centred on its line, a
 // number's value, a dropdown's choice, native checkboxes, radios, ranges
 // and progress bars, and none of it where the style removes the look.
@@ -837,8 +971,10 @@ async function withoutFrameChecks() {
 // without it.
 const halves = {
   layout: [boxChecks, sheetChecks, flexChecks, resetChecks, sizingChecks,
-    variableChecks, effectChecks, transformChecks, placeholderChecks],
-  utilities: [controlChecks, filterChecks, mathChecks, utilityChecks],
+    variableChecks, effectChecks, transformChecks, placeholderChecks,
+    containedChecks, depthChecks],
+  utilities: [controlChecks, filterChecks, mathChecks, utilityChecks,
+    listBoxChecks, dateFieldChecks],
   images: [svgImageChecks, backgroundChecks, lateImageChecks, imageChecks,
     inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks,
