@@ -4,6 +4,7 @@
 #include <litehtml.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <span>
 #include <string>
@@ -33,6 +34,14 @@ class BackgroundLayerPainter {
       litehtml::uint_ptr hdc,
       std::span<const litehtml::background_paint> layers) = 0;
 
+  // Paints `layers` as PaintBackgroundLayers does, but only through the
+  // glyphs of the text `draw_text` draws (a box's `background-clip:
+  // text`): nothing else `draw_text` draws shows.
+  virtual void PaintBackgroundLayersThroughText(
+      litehtml::uint_ptr hdc,
+      std::span<const litehtml::background_paint> layers,
+      const std::function<void()>& draw_text) = 0;
+
  protected:
   ~BackgroundLayerPainter() = default;
 };
@@ -53,6 +62,10 @@ class LayeredBackground {
 void PlaceGradientTile(const litehtml::css_position& position,
                        litehtml::background_paint* paint);
 
+// A gradient image with its stops' places in em and rem (of `em` and
+// `rem` pixels) in pixels.
+std::string GradientInPixels(std::string_view image, double em, double rem);
+
 // An element of the layout engine's kind `Base` that paints every layer
 // of its background, each by its own entry of the layer lists (a shorter
 // list repeats), and gradients at their own size and position.
@@ -64,6 +77,7 @@ class LayeredBackgroundBox : public Base, public LayeredBackground {
   void parse_styles(bool is_reparse) override {
     Base::parse_styles(is_reparse);
     ReadLowerLayers();
+    clips_to_text_ = ClipsToText();
   }
 
   void draw_background(litehtml::uint_ptr hdc,
@@ -76,7 +90,8 @@ class LayeredBackgroundBox : public Base, public LayeredBackground {
         lower_.empty() ? this->get_background() : &this->m_bg;
     auto* painter = dynamic_cast<BackgroundLayerPainter*>(
         this->get_document()->container());
-    if (!top || !painter || (lower_.empty() && !IsGradient(top->m_image)) ||
+    if (!top || !painter ||
+        (lower_.empty() && !IsGradient(top->m_image) && !clips_to_text_) ||
         this->m_display == litehtml::display_inline ||
         this->m_display == litehtml::display_table_row) {
       Base::draw_background(hdc, x, y, clip);
@@ -98,10 +113,28 @@ class LayeredBackgroundBox : public Base, public LayeredBackground {
       this->init_background_paint(pos, paint, layer);
       if (IsGradient(layer->m_image)) {
         PlaceGradientTile(layer->m_position, &paint);
+        if (paint.image.find("em") != std::string::npos) {
+          const litehtml::element::ptr root = this->get_document()->root();
+          paint.image = GradientInPixels(
+              paint.image, this->get_font_size(),
+              root ? root->get_font_size() : this->get_font_size());
+        }
       }
       paints.push_back(paint);
     }
-    painter->PaintBackgroundLayers(hdc, paints);
+    if (clips_to_text_) {
+      // The box's own text (and its descendants' in the flow), drawn
+      // where it will be drawn after the background.
+      painter->PaintBackgroundLayersThroughText(hdc, paints, [&]() {
+        for (litehtml::draw_flag flag :
+             {litehtml::draw_block, litehtml::draw_floats,
+              litehtml::draw_inlines}) {
+          Base::draw_children(hdc, x, y, clip, flag, 0);
+        }
+      });
+    } else {
+      painter->PaintBackgroundLayers(hdc, paints);
+    }
     litehtml::borders borders = this->m_css_borders;
     borders.radius = this->m_css_borders.radius.calc_percents(
         border_box.width, border_box.height);
@@ -120,6 +153,18 @@ class LayeredBackgroundBox : public Base, public LayeredBackground {
   }
 
  private:
+  // Whether the top layer is clipped to the text (`background-clip: text`
+  // or its prefixed form).
+  bool ClipsToText() const {
+    for (const char* name : {"background-clip", "-webkit-background-clip"}) {
+      const char* value = this->get_style_property(name, false, nullptr);
+      if (value && SplitLayerList(value).front() == "text") {
+        return true;
+      }
+    }
+    return false;
+  }
+
   static bool IsGradient(std::string_view image) {
     return image.starts_with(kGradientScheme);
   }
@@ -180,6 +225,7 @@ class LayeredBackgroundBox : public Base, public LayeredBackground {
 
   // The layers below the top one, the nearest first.
   std::vector<litehtml::background> lower_;
+  bool clips_to_text_ = false;
 };
 
 }  // namespace blink

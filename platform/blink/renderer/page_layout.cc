@@ -435,6 +435,9 @@ class PageLayout::Container : public litehtml::document_container,
     if (!font) {
       return;
     }
+    if (masking_text_) {
+      color.alpha = 255;
+    }
     const DrawnText& drawn = DrawnTextOf(text, font);
     const double line_y = pos.bottom() - font->descent;
     const bool lined = font->underline || font->line_through;
@@ -468,7 +471,7 @@ class PageLayout::Container : public litehtml::document_container,
                         const litehtml::list_marker& marker) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     FlushGlyphs(cr);
-    if (marker.marker_type == litehtml::list_style_type_none) {
+    if (marker.marker_type == litehtml::list_style_type_none || masking_text_) {
       return;
     }
     cairo_save(cr);
@@ -503,6 +506,9 @@ class PageLayout::Container : public litehtml::document_container,
 
   void draw_background(litehtml::uint_ptr hdc,
                        const litehtml::background_paint& bg) override {
+    if (masking_text_) {
+      return;
+    }
     PaintBackgroundLayers(hdc, std::span(&bg, 1));
   }
 
@@ -510,7 +516,7 @@ class PageLayout::Container : public litehtml::document_container,
   void PaintBackgroundLayers(
       litehtml::uint_ptr hdc,
       std::span<const litehtml::background_paint> layers) override {
-    if (!paint_backgrounds_ || layers.empty()) {
+    if (!paint_backgrounds_ || masking_text_ || layers.empty()) {
       return;
     }
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
@@ -533,6 +539,30 @@ class PageLayout::Container : public litehtml::document_container,
       PaintLayerImage(cr, *layer);
     }
     cairo_restore(cr);
+  }
+
+  void PaintBackgroundLayersThroughText(
+      litehtml::uint_ptr hdc,
+      std::span<const litehtml::background_paint> layers,
+      const std::function<void()>& draw_text) override {
+    if (!paint_backgrounds_ || layers.empty()) {
+      return;
+    }
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    FlushGlyphs(cr);
+    // The glyphs, opaque whatever their colour, as the mask.
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    const bool masking = masking_text_;
+    masking_text_ = true;
+    draw_text();
+    FlushGlyphs(cr);
+    masking_text_ = masking;
+    cairo_pattern_t* mask = cairo_pop_group(cr);
+    cairo_push_group(cr);
+    PaintBackgroundLayers(hdc, layers);
+    cairo_pop_group_to_source(cr);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
   }
 
   // One layer's image, within its clip box.
@@ -631,6 +661,9 @@ class PageLayout::Container : public litehtml::document_container,
                     bool) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     FlushGlyphs(cr);
+    if (masking_text_) {
+      return;
+    }
     const double l = pos.x, t = pos.y, r = pos.right(), b = pos.bottom();
     const double bl = borders.left.width, bt = borders.top.width,
                  br = borders.right.width, bb = borders.bottom.width;
@@ -1196,6 +1229,9 @@ class PageLayout::Container : public litehtml::document_container,
                              std::unordered_map<std::string, int>>
       widths_;
   bool paint_backgrounds_ = true;
+  // While a box's text is drawn as the mask of its background: only
+  // glyphs are drawn, all opaque.
+  bool masking_text_ = false;
   litehtml::context master_;
   litehtml::document::ptr document_;
   // The markup `document_` is laid out from; empty when it was only

@@ -667,7 +667,8 @@ async function cornerChecks() {
 // colour space (the direction and the space apart, also through var());
 // a line clamp's box keeps its sizes; an accent colour in another space;
 // decoration lines set alone; a layered rule's overflow; a table's
-// minimum width.
+// minimum width; backgrounds clipped to text; gradients' colour hints,
+// stops in other lengths and past the ends.
 async function utilityChecks() {
   const window = await openPage('utilities.html');
   const contents = window.webContents;
@@ -736,6 +737,15 @@ async function utilityChecks() {
     ['a ruled tile\'s line', [201, 305], [0, 0, 0]],
     ['a ruled tile past its line', [206, 305], [255, 255, 255]],
     ['the next tile\'s line', [211, 305], [0, 0, 0]],
+    // A colour hint at a fifth: half mixed there.
+    ['a hint bends a line\'s blend', [80, 455], [128, 128, 128]],
+    ['a stop in em', [95, 475], [255, 0, 0]],
+    ['past a stop in em', [105, 475], [0, 0, 255]],
+    ['a stop through calc()', [145, 495], [255, 0, 0]],
+    ['past a stop through calc()', [155, 495], [0, 0, 255]],
+    // Stops past the ends stay where they are: the line shows their middle.
+    ['stops past the start', [1, 515], [170, 0, 85]],
+    ['stops past the ends, half way', [200, 515], [128, 0, 128]],
   ];
   for (const [name, point, rgb, within] of kPoints) {
     expect(name, near(point, rgb, within), true);
@@ -763,6 +773,10 @@ async function utilityChecks() {
       redIn([clampX, clampY + 40, 100, 20])], [40, 60, true, 0, 0]);
   expect('a ::placeholder rule colours the placeholder',
     redIn(boxes.hint) > 20, true);
+  // A background clipped to the text shows as the same text in red does.
+  const inked = redIn(boxes.inked);
+  expect('backgrounds through the glyphs only', [boxes.clipped, boxes.filled]
+    .map((box) => Math.abs(redIn(box) - inked) < inked / 10), [true, true]);
   window.destroy();
 }
 
