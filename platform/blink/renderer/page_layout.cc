@@ -48,17 +48,54 @@ struct LayoutFont {
 // An image or canvas: a replaced box, which the layout engine lays out
 // only as a block or inline-block, so an inline one (the default, and the
 // common case in text) takes the inline-block's place.
+// Its background paints every layer, under the image.
 class ReplacedImage
-    : public OwnWidthBetweenInsets<BoxLayoutElement<litehtml::el_image>> {
+    : public OwnWidthBetweenInsets<
+          LayeredBackgroundBox<BoxLayoutElement<litehtml::el_image>>> {
  public:
-  using OwnWidthBetweenInsets<
-      BoxLayoutElement<litehtml::el_image>>::OwnWidthBetweenInsets;
+  using Layered = LayeredBackgroundBox<BoxLayoutElement<litehtml::el_image>>;
+  using OwnWidthBetweenInsets<Layered>::OwnWidthBetweenInsets;
 
   void parse_styles(bool is_reparse) override {
-    BoxLayoutElement<litehtml::el_image>::parse_styles(is_reparse);
+    Layered::parse_styles(is_reparse);
     if (m_display == litehtml::display_inline) {
       m_display = litehtml::display_inline_block;
     }
+  }
+
+  void draw(litehtml::uint_ptr hdc,
+            int x,
+            int y,
+            const litehtml::position* clip) override {
+    if (!PaintsLayers()) {
+      Layered::draw(hdc, x, y, clip);
+      return;
+    }
+    draw_background(hdc, x, y, clip);
+    // The image over its content box, as the engine places it.
+    litehtml::position pos = m_pos;
+    pos.x += x;
+    pos.y += y;
+    const char* src = get_attr("src");
+    if (!src || !*src || pos.width <= 0 || pos.height <= 0 ||
+        !pos.does_intersect(clip)) {
+      return;
+    }
+    litehtml::background_paint image;
+    image.image = src;
+    image.clip_box = pos;
+    image.origin_box = pos;
+    image.border_box = pos;
+    image.border_box += m_padding;
+    image.border_box += m_borders;
+    image.repeat = litehtml::background_repeat_no_repeat;
+    image.image_size.width = pos.width;
+    image.image_size.height = pos.height;
+    image.border_radius = m_css_borders.radius.calc_percents(
+        image.border_box.width, image.border_box.height);
+    image.position_x = pos.x;
+    image.position_y = pos.y;
+    get_document()->container()->draw_background(hdc, image);
   }
 };
 

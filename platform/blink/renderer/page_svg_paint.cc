@@ -7,6 +7,8 @@
 #include <litehtml/el_div.h>
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_tr.h>
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 
@@ -514,10 +516,11 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
         document, std::move(flush));
   }
   if (name == "body") {
-    return std::make_shared<BoxLayoutElement<litehtml::el_body>>(document);
+    return std::make_shared<
+        LayeredBackgroundBox<BoxLayoutElement<litehtml::el_body>>>(document);
   }
   if (name == "html") {
-    return std::make_shared<RootElement>(document);
+    return std::make_shared<LayeredBackgroundBox<RootElement>>(document);
   }
   if (name == "a") {
     return std::make_shared<ClippingElement<litehtml::el_anchor>>(
@@ -528,7 +531,14 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
         document, std::move(flush));
   }
   if (name == "table") {
-    return std::make_shared<BoxLayoutElement<litehtml::el_table>>(document);
+    return std::make_shared<
+        LayeredBackgroundBox<BoxLayoutElement<litehtml::el_table>>>(document);
+  }
+  if (name == "td" || name == "th") {
+    return std::make_shared<LayeredBackgroundBox<litehtml::el_td>>(document);
+  }
+  if (name == "tr") {
+    return std::make_shared<LayeredBackgroundBox<litehtml::el_tr>>(document);
   }
   if (IsFormControlTag(name)) {
     return std::make_shared<ClippingElement<FormControl<litehtml::html_tag>>>(

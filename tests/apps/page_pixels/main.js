@@ -777,6 +777,26 @@ async function utilityChecks() {
   const inked = redIn(boxes.inked);
   expect('backgrounds through the glyphs only', [boxes.clipped, boxes.filled]
     .map((box) => Math.abs(redIn(box) - inked) < inked / 10), [true, true]);
+
+  // Every layer of the body's (which the root paints), a cell's, a row's
+  // (over its cell), an image's and an inline box's background: red at
+  // the left, blue at the right, green between.
+  await load(contents, 'layers.html');
+  const layered = await contents.capturePage();
+  const at = await contents.mainFrame.runScriptInWindow(`Object.fromEntries(
+    ['cell', 'row-cell', 'image', 'inline'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [id, [r.left, r.right, r.top + 3].map(Math.round)];
+    }))`);
+  const kLayered = [['body', [0, 60, 10]], ...Object.entries(at)];
+  const rgbAt = (x, y) => {
+    const value = pixel(layered, x, y);
+    return [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+  };
+  expect('every layer of each kind of box', kLayered.map(([name, [left,
+    right, y]]) => [name, rgbAt(left + 2, y), rgbAt((left + right) >> 1, y),
+    rgbAt(right - 3, y)]), kLayered.map(([name]) => [name, [255, 0, 0],
+    [0, 255, 0], [0, 0, 255]]));
   window.destroy();
 }
 
