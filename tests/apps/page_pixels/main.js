@@ -668,7 +668,8 @@ async function cornerChecks() {
 // a line clamp's box keeps its sizes; an accent colour in another space;
 // decoration lines set alone; a layered rule's overflow; a table's
 // minimum width; backgrounds clipped to text; gradients' colour hints,
-// stops in other lengths and past the ends.
+// stops in other lengths and past the ends; every background layer of
+// each kind of box; the top layer.
 async function utilityChecks() {
   const window = await openPage('utilities.html');
   const contents = window.webContents;
@@ -797,6 +798,46 @@ async function utilityChecks() {
     right, y]]) => [name, rgbAt(left + 2, y), rgbAt((left + right) >> 1, y),
     rgbAt(right - 3, y)]), kLayered.map(([name]) => [name, [255, 0, 0],
     [0, 255, 0], [0, 0, 255]]));
+
+  // The top layer over a positioned box: a modal dialog in the middle of
+  // the view over its backdrop (the default one, then a rule's), a
+  // popover in the middle with none.
+  await load(contents, 'top-layer.html');
+  const kTopLayerSteps = [
+    ['a modal dialog', 'modal.showModal()', 'modal',
+      [[10, 10, [0, 230, 0]], [10, 400, [230, 230, 230]],
+        [400, 290, [255, 255, 255]]]],
+    ['a ::backdrop rule', `modal.close();
+      document.head.insertAdjacentHTML('beforeend',
+        '<style>dialog::backdrop { background: rgba(255, 0, 0, 0.5) }</style>');
+      modal.showModal()`, 'modal', [[10, 400, [255, 128, 128]]]],
+    ['a popover', 'modal.close(); menu.showPopover()', 'menu',
+      [[10, 400, [255, 255, 255]], [400, 290, [255, 255, 255]]]],
+  ];
+  for (const [name, script, id, points] of kTopLayerSteps) {
+    const rect = await contents.mainFrame.runScriptInWindow(`(() => {
+      ${script};
+      const r = document.getElementById('${id}').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height].map(Math.round);
+    })()`);
+    const [left, top, width, height] = rect;
+    const centred = Math.abs(left * 2 + width - 800) <= 1 &&
+      Math.abs(top * 2 + height - 600) <= 1;
+    // The paint follows the script: the colours are awaited.
+    let shown = null;
+    for (let tries = 0; tries < 50; tries++) {
+      const image = await contents.capturePage();
+      const near = ([x, y, rgb]) => {
+        const value = pixel(image, x, y);
+        return [(value >> 16) & 255, (value >> 8) & 255, value & 255]
+          .every((c, i) => Math.abs(c - rgb[i]) <= 3);
+      };
+      shown = points.map(near);
+      if (shown.every(Boolean)) break;
+      await sleep(20);
+    }
+    expect(name, [centred, shown], [true, points.map(() => true)]);
+  }
   window.destroy();
 }
 
