@@ -191,7 +191,7 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
   int render(int x, int y, int max_width, bool second_pass) override {
     const int width = LayeredBackgroundBox<BoxLayoutElement<Base>>::render(
         x, y, max_width, second_pass);
-    CentreModal();
+    CentreInTopLayer();
     clamped_line_.reset();
     if (line_clamp_ > 0) {
       clamped_line_ = ClampedLine(*this, line_clamp_);
@@ -457,7 +457,7 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
   // A modal dialog or a popover of the top layer stands in the middle of
   // the view on each axis its offsets leave automatic (they are set from
   // its size as laid out, and its containing block places it by them).
-  void CentreModal() {
+  void CentreInTopLayer() {
     if (!centre_x_ && !centre_y_) {
       return;
     }
