@@ -192,7 +192,82 @@ function blendStops(stops, [space, hue]) {
   stops.splice(0, stops.length, ...out);
 }
 
-// A gradient as the host's image URL: kind;angle;r,g,b,a@stop|...
+const kAbsoluteUnits = {
+  px: 1, cm: 96 / 2.54, mm: 96 / 25.4, q: 96 / 101.6, in: 96, pt: 96 / 72,
+  pc: 16,
+};
+
+// A term of a stop's place as { unit: amount }: '' for the fraction of the
+// gradient line, px, em and rem (the host measures those); null otherwise.
+function placeTerm(word) {
+  const match = /^([-+]?(?:\d*\.)?\d+(?:e[-+]?\d+)?)([a-z]*|%)$/i.exec(word);
+  if (!match) return null;
+  const value = Number(match[1]);
+  const unit = match[2].toLowerCase();
+  if (unit === '%') return { '': value / 100 };
+  if (unit === 'em' || unit === 'rem') return { [unit]: value };
+  if (unit in kAbsoluteUnits) return { px: value * kAbsoluteUnits[unit] };
+  return unit === '' && value === 0 ? { '': 0 } : null;
+}
+
+// The sum or difference of terms within calc(), each maybe scaled by a
+// number, as placeTerm's form.
+function calcPlace(inside) {
+  const tokens = inside.replace(/([*/()])/g, ' $1 ').trim().split(/\s+/);
+  const total = {};
+  let sign = 1;
+  for (let i = 0; i < tokens.length;) {
+    let scale = sign;
+    let term = null;
+    for (;;) {
+      const token = tokens[i++];
+      const number = Number(token);
+      if (token !== undefined && token !== '' && Number.isFinite(number) &&
+          !/[a-z%]/i.test(token)) {
+        scale *= number;
+      } else {
+        const read = token === undefined ? null : placeTerm(token);
+        if (!read || term) return null;
+        term = read;
+      }
+      if (tokens[i] === '*') {
+        i++;
+      } else if (tokens[i] === '/') {
+        const by = Number(tokens[i + 1]);
+        if (!by) return null;
+        scale /= by;
+        i += 2;
+        if (tokens[i] === '*') i++;
+        else break;
+      } else {
+        break;
+      }
+    }
+    if (!term) return null;
+    for (const [unit, amount] of Object.entries(term)) {
+      total[unit] = (total[unit] ?? 0) + amount * scale;
+    }
+    if (i >= tokens.length) break;
+    if (tokens[i] !== '+' && tokens[i] !== '-') return null;
+    sign = tokens[i] === '-' ? -1 : 1;
+    i++;
+  }
+  return total;
+}
+
+// A stop's or hint's place as the host reads it: terms summed, a bare
+// number the fraction of the line ("0.5-10px+1em"); null for none.
+function stopPlace(word) {
+  const calc = /^calc\((.*)\)$/i.exec(word);
+  const terms = calc ? calcPlace(calc[1]) : placeTerm(word);
+  if (!terms) return null;
+  const written = Object.entries(terms).map(([unit, amount]) =>
+    `${amount >= 0 ? '+' : ''}${amount}${unit}`).join('');
+  return written.replace(/^\+/, '') || '0';
+}
+
+// A gradient as the host's image URL: kind;angle;r,g,b,a@stop|...; a
+// colour hint is a place alone, "@place".
 function gradientImage(kind, inside) {
   const parts = argumentsOf(inside);
   let angle = 180;
@@ -234,21 +309,30 @@ function gradientImage(kind, inside) {
     parts.shift();
   }
   const stops = [];
+  let measured = false;
   for (const part of parts) {
-    const words = part.split(/\s+(?![^(]*\))/);
+    const words = part.trim().split(/\s+(?![^(]*\))/);
     const color = anyColor(words[0]);
-    if (!color) return null;
-    // A stop at one or two places, each a percentage or pixels (which the
-    // host measures along the gradient line), else spread.
-    const places = words.slice(1, 3).map((word) => (word.endsWith('%')
-      ? parseFloat(word) / 100 : /^-?[\d.]+px$/.test(word) ? word
-        : word === '0' ? 0 : ''));
+    if (!color) {
+      // A colour hint between two stops.
+      const hint = words.length === 1 ? stopPlace(words[0]) : null;
+      if (hint === null || !stops.length || stops[stops.length - 1].startsWith('@')) {
+        return null;
+      }
+      stops.push(`@${hint}`);
+      measured = true;
+      continue;
+    }
+    // A stop at one or two places (lengths the host measures along the
+    // gradient line), else spread.
+    const places = words.slice(1, 3).map((word) => stopPlace(word) ?? '');
     for (const at of places.length ? places : ['']) {
+      if (/[a-z]/.test(at)) measured = true;
       stops.push(`${color.join(',')}@${at}`);
     }
   }
-  if (stops.length < 1) return null;
-  if (space && space[0] !== 'srgb' && !stops.some((stop) => stop.endsWith('px'))) {
+  if (stops.length < 1 || stops[stops.length - 1].startsWith('@')) return null;
+  if (space && space[0] !== 'srgb' && !measured) {
     blendStops(stops, space);
   }
   const name = kind.replace('-gradient', '');

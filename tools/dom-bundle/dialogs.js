@@ -39,6 +39,14 @@ export class ToggleEvent extends dom.Event {
 const topLayerOf = (document) => document[kTopLayer] ||
   (document[kTopLayer] = []);
 
+// What `element` is in its document's top layer: 'modal' (a modal
+// dialog) or 'popover' (a showing popover); null when not in it.
+export function topLayerKind(element) {
+  const layer = element.ownerDocument?.[kTopLayer];
+  if (!layer || !layer.includes(element)) return null;
+  return element[kModal] ? 'modal' : 'popover';
+}
+
 function leaveTopLayer(element) {
   const layer = topLayerOf(element.ownerDocument);
   const at = layer.indexOf(element);

@@ -64,13 +64,19 @@ function fontShorthand(value) {
 // decoration lines, header and footer row groups (whose rows it gives no size) as row
 // groups, the old flexible box of line clamps as a block, and sticky
 // boxes (which it takes out of the flow) as relative ones, which they
-// are until the page scrolls (layout.js sets their offsets aside).
+// are until the page scrolls (layout.js sets their offsets aside); the
+// text's fill colour as its colour.
 function engineValues(text) {
-  if (!/font|-group|sticky|-box|decoration-line/i.test(text)) return text;
+  if (!/font|-group|sticky|-box|decoration-line|text-fill/i.test(text)) return text;
   return text.replace(
-    /(^|[;{\s])(font-weight|font|display|position|text-decoration-line)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
+    /(^|[;{\s])(font-weight|font|display|position|text-decoration-line|-webkit-text-fill-color)\s*:\s*([^;}!]*?)\s*(!\s*important)?\s*(?=;|}|$)/gi,
     (whole, before, name, value, important) => {
       const tail = important ? ' !important' : '';
+      // The engine fills glyphs in the text's colour.
+      if (name.toLowerCase() === '-webkit-text-fill-color') {
+        return /^(currentcolor|inherit|initial|unset|revert(-layer)?)$/i.test(value)
+          ? whole : `${before}color:${value}${tail}`;
+      }
       // The engine reads the lines from the shorthand only.
       if (name.toLowerCase() === 'text-decoration-line') {
         return `${before}text-decoration:${value}${tail}`;

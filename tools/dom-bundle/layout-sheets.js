@@ -24,9 +24,20 @@ import { engineLonghands } from './layout-longhands.js';
 import { absoluteUrls } from './css-urls.js';
 import { evaluateMedia } from './media.js';
 
+// A `::backdrop` selector as the backdrop's box the layout's markup puts
+// right after its element (layout.js).
+function engineBackdropSelectors(text) {
+  if (!/::backdrop/i.test(text)) return text;
+  const open = text.indexOf('{');
+  if (open < 0) return text;
+  return text.slice(0, open)
+    .replace(/(^|[\s,>+~(])::backdrop/gi, '$1*::backdrop')
+    .replace(/::backdrop\b/gi, ' + [vireo-backdrop]') + text.slice(open);
+}
+
 // A rule's text with its selectors as the engine matches them.
-const engineRule = (text) => markStateSelectors(
-  enginePlaceholderSelectors(engineClassSelectors(text)));
+const engineRule = (text) => markStateSelectors(engineBackdropSelectors(
+  enginePlaceholderSelectors(engineClassSelectors(text))));
 
 const kMaxImportDepth = 16;
 

@@ -46,6 +46,7 @@ import {
 import { resolveInDocument } from './navigation.js';
 import { namesUrls } from './css-urls.js';
 import { sheetVariables, sheetsGive } from './layout-variables.js';
+import { topLayerKind } from './dialogs.js';
 import { stickyShift } from './sticky.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
@@ -54,6 +55,10 @@ const kDrawingAttribute = 'vireo-drawing';
 const kScopeAttribute = 'vireo-scope';
 const kHostAttribute = 'vireo-host';
 const kScrollAttribute = 'vireo-scroll';
+// Must match the host's sheet (page_layout_sheet.h): an element of the top
+// layer, and its backdrop's box right after it.
+const kTopLayerAttribute = 'vireo-top-layer';
+const kBackdropAttribute = 'vireo-backdrop';
 // Must match the host's web font table (page_web_fonts.cc).
 const kWebFontsPrefix = '<!--vireo-web-fonts\n';
 
@@ -426,6 +431,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     // host finds by the element's index.
     if (canvas) out.push(canvasAttributes(node, index));
     if (paint) out.push(paintAttributes(node, name));
+    const topLayer = topLayerKind(node);
+    if (topLayer) out.push(` ${kTopLayerAttribute}="${topLayer}"`);
     out.push('>');
     if (kVoid.has(name)) return;
     if (plugin && !plugin.children) {
@@ -447,6 +454,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
       for (const child of node.childNodes) visit(child);
     }
     out.push(`</${name}>`);
+    if (topLayer) out.push(`<div ${kBackdropAttribute}="${topLayer}"></div>`);
   };
   if (document.documentElement) visit(document.documentElement);
   scope = 0;

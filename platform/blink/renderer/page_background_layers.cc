@@ -1,5 +1,8 @@
 #include "platform/blink/renderer/page_background_layers.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,43 @@ std::vector<std::string> SplitLayerList(std::string_view list) {
   }
   items.push_back(Trimmed(list.substr(start)));
   return items;
+}
+
+std::string GradientInPixels(std::string_view image, double em, double rem) {
+  std::string out;
+  out.reserve(image.size());
+  size_t i = 0;
+  while (i < image.size()) {
+    // A number, read whole, and what follows it.
+    size_t end = i;
+    while (end < image.size() &&
+           (std::isdigit(static_cast<unsigned char>(image[end])) ||
+            image[end] == '.' ||
+            (end > i && image[end] == 'e' && end + 1 < image.size() &&
+             std::isdigit(static_cast<unsigned char>(image[end + 1]))))) {
+      ++end;
+    }
+    if (end == i) {
+      out += image[i++];
+      continue;
+    }
+    const std::string number(image.substr(i, end - i));
+    const std::string_view rest = image.substr(end);
+    const double size = rest.starts_with("rem")  ? rem
+                        : rest.starts_with("em") ? em
+                                                 : 0;
+    if (size > 0) {
+      char written[32];
+      std::snprintf(written, sizeof(written), "%gpx",
+                    std::strtod(number.c_str(), nullptr) * size);
+      out += written;
+      end += rest.starts_with("rem") ? 3 : 2;
+    } else {
+      out += number;
+    }
+    i = end;
+  }
+  return out;
 }
 
 void PlaceGradientTile(const litehtml::css_position& position,

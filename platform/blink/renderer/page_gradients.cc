@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,71 @@ namespace {
 struct Stop {
   double at = NAN;  // not a number: spread between its neighbours
   double rgba[4] = {0, 0, 0, 1};
+  // A colour hint: the place between its neighbours where their colours
+  // are half mixed.
+  bool hint = false;
 };
+
+// Stops a hint's curve is drawn with between its two colours.
+constexpr int kHintSteps = 16;
+
+// A place written as a sum of terms ("0.5-10px"): a bare number is a
+// fraction of the line, pixels are measured along `line` (none on a
+// turn). False when a term does not read.
+bool ReadPlace(const char* text, double line, bool turn, double* at) {
+  double sum = 0;
+  while (*text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || !std::isfinite(value)) {
+      return false;
+    }
+    if (std::strncmp(end, "px", 2) == 0) {
+      sum += line > 0 && !turn ? value / line : 0;
+      end += 2;
+    } else if (*end && *end != '+' && *end != '-') {
+      return false;
+    } else {
+      sum += value;
+    }
+    text = end;
+  }
+  *at = sum;
+  return true;
+}
+
+// `stops` with each hint as the stops of its curve between its
+// neighbours (placed, in order): at the hint their colours are half mixed.
+std::vector<Stop> WithoutHints(const std::vector<Stop>& stops) {
+  std::vector<Stop> out;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    if (!stops[i].hint) {
+      out.push_back(stops[i]);
+      continue;
+    }
+    const Stop& from = stops[i - 1];
+    const Stop& to = stops[i + 1];
+    const double span = to.at - from.at;
+    if (span <= 0) {
+      continue;
+    }
+    const double h = std::clamp((stops[i].at - from.at) / span, 0.0, 1.0);
+    for (int k = 1; k < kHintSteps; ++k) {
+      const double p = static_cast<double>(k) / kHintSteps;
+      // The blend's share of the next colour: a half at the hint.
+      const double share = h <= 0   ? 1
+                           : h >= 1 ? 0
+                                    : std::pow(p, std::log(0.5) / std::log(h));
+      Stop mid;
+      mid.at = from.at + span * p;
+      for (int c = 0; c < 4; ++c) {
+        mid.rgba[c] = from.rgba[c] + (to.rgba[c] - from.rgba[c]) * share;
+      }
+      out.push_back(mid);
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> Split(std::string_view text, char by) {
   std::vector<std::string> parts;
@@ -178,50 +243,64 @@ bool PaintGradient(cairo_t* cr,
   const double line = radial ? std::hypot(width / 2, height / 2)
                              : std::abs(width * std::sin(angle)) +
                                    std::abs(height * std::cos(angle));
-  std::vector<Stop> stops;
+  std::vector<Stop> all;
+  bool hinted = false;
   for (const std::string& text : Split(fields[2], '|')) {
     Stop stop;
     const size_t at = text.find('@');
+    stop.hint = at == 0;
     if (at == std::string::npos ||
-        std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf", &stop.rgba[0],
-                    &stop.rgba[1], &stop.rgba[2], &stop.rgba[3]) != 4) {
+        (!stop.hint &&
+         std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf", &stop.rgba[0],
+                     &stop.rgba[1], &stop.rgba[2], &stop.rgba[3]) != 4)) {
       return false;
     }
-    if (at + 1 < text.size()) {
-      char* end = nullptr;
-      stop.at = std::strtod(text.c_str() + at + 1, &end);
-      if (std::string_view(end) == "px") {
-        stop.at = line > 0 && !conic ? stop.at / line : 0;
-      }
+    if (at + 1 < text.size() &&
+        !ReadPlace(text.c_str() + at + 1, line, conic, &stop.at)) {
+      return false;
     }
-    stops.push_back(stop);
+    // A hint has its place and colours on both sides.
+    if (stop.hint && (std::isnan(stop.at) || all.empty() || all.back().hint)) {
+      return false;
+    }
+    hinted = hinted || stop.hint;
+    all.push_back(stop);
   }
-  if (stops.empty()) {
+  if (all.empty() || all.back().hint) {
     return false;
   }
   // Unplaced stops: the first at 0, the last at 1, the rest spread evenly
-  // between placed ones; none before the one ahead of it.
-  if (std::isnan(stops.front().at)) {
-    stops.front().at = 0;
+  // between placed ones; none before the one ahead of it. Hints take no
+  // part, and keep between their neighbours.
+  std::vector<Stop*> colours;
+  for (Stop& stop : all) {
+    if (!stop.hint) {
+      colours.push_back(&stop);
+    }
   }
-  if (std::isnan(stops.back().at)) {
-    stops.back().at = 1;
+  if (std::isnan(colours.front()->at)) {
+    colours.front()->at = 0;
   }
-  for (size_t i = 1; i < stops.size(); ++i) {
-    if (!std::isnan(stops[i].at)) {
-      stops[i].at = std::max(stops[i].at, stops[i - 1].at);
+  if (std::isnan(colours.back()->at)) {
+    colours.back()->at = 1;
+  }
+  for (size_t i = 1; i < colours.size(); ++i) {
+    if (!std::isnan(colours[i]->at)) {
+      colours[i]->at = std::max(colours[i]->at, colours[i - 1]->at);
       continue;
     }
     size_t next = i;
-    while (std::isnan(stops[next].at)) {
+    while (std::isnan(colours[next]->at)) {
       ++next;
     }
-    const double from = stops[i - 1].at;
-    const double step = (stops[next].at - from) / (next - i + 1);
+    const double from = colours[i - 1]->at;
+    const double step =
+        (std::max(colours[next]->at, from) - from) / (next - i + 1);
     for (size_t k = i; k < next; ++k) {
-      stops[k].at = from + step * (k - i + 1);
+      colours[k]->at = from + step * (k - i + 1);
     }
   }
+  const std::vector<Stop> stops = hinted ? WithoutHints(all) : all;
   // A repeating gradient repeats its stops' span along the line.
   const bool repeating = kind.rfind("repeating-", 0) == 0;
   if (conic) {
@@ -233,14 +312,27 @@ bool PaintGradient(cairo_t* cr,
     cairo_restore(cr);
     return true;
   }
-  const double span = repeating && stops.back().at > 0 ? stops.back().at : 1;
+  // The pattern runs over the stops' own span, which may reach past either
+  // end of the line (the stops stay where they are placed): a repeating
+  // one repeats that span, others keep their end colours beyond it.
+  double low = stops.front().at;
+  double high = stops.back().at;
+  if (!repeating || high <= low) {
+    low = std::min(low, 0.0);
+    high = std::max(high, 1.0);
+  }
+  if (radial && low < 0) {
+    // No circle has a radius below nothing: the colour there is kept.
+    low = 0;
+  }
   const double cx = x + width / 2;
   const double cy = y + height / 2;
   cairo_pattern_t* pattern = nullptr;
   if (radial) {
     // A circle to the farthest corner.
     const double radius = std::hypot(width / 2, height / 2);
-    pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, radius * span);
+    pattern = cairo_pattern_create_radial(cx, cy, radius * low, cx, cy,
+                                          radius * high);
   } else {
     // The gradient line runs through the centre at `angle` (0 points up),
     // as long as the box's corners need.
@@ -249,16 +341,34 @@ bool PaintGradient(cairo_t* cr,
     const double half = (std::abs(width * dx) + std::abs(height * dy)) / 2;
     const double x0 = cx - dx * half;
     const double y0 = cy - dy * half;
-    pattern = cairo_pattern_create_linear(x0, y0, x0 + 2 * dx * half * span,
-                                          y0 + 2 * dy * half * span);
+    pattern = cairo_pattern_create_linear(
+        x0 + 2 * dx * half * low, y0 + 2 * dy * half * low,
+        x0 + 2 * dx * half * high, y0 + 2 * dy * half * high);
   }
   if (repeating) {
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
   }
-  for (const Stop& stop : stops) {
-    cairo_pattern_add_color_stop_rgba(pattern, stop.at / span,
-                                      stop.rgba[0] / 255, stop.rgba[1] / 255,
-                                      stop.rgba[2] / 255, stop.rgba[3]);
+  const double span = high - low;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    const Stop& stop = stops[i];
+    const double offset = (stop.at - low) / span;
+    if (offset < 0) {
+      // Below the circle's centre: the colour the centre takes.
+      const Stop& next = stops[std::min(i + 1, stops.size() - 1)];
+      if (next.at <= low) {
+        continue;
+      }
+      const double f = (low - stop.at) / (next.at - stop.at);
+      cairo_pattern_add_color_stop_rgba(
+          pattern, 0, (stop.rgba[0] + (next.rgba[0] - stop.rgba[0]) * f) / 255,
+          (stop.rgba[1] + (next.rgba[1] - stop.rgba[1]) * f) / 255,
+          (stop.rgba[2] + (next.rgba[2] - stop.rgba[2]) * f) / 255,
+          stop.rgba[3] + (next.rgba[3] - stop.rgba[3]) * f);
+      continue;
+    }
+    cairo_pattern_add_color_stop_rgba(pattern, offset, stop.rgba[0] / 255,
+                                      stop.rgba[1] / 255, stop.rgba[2] / 255,
+                                      stop.rgba[3]);
   }
   cairo_save(cr);
   cairo_rectangle(cr, x, y, width, height);

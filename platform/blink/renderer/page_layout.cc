@@ -48,17 +48,54 @@ struct LayoutFont {
 // An image or canvas: a replaced box, which the layout engine lays out
 // only as a block or inline-block, so an inline one (the default, and the
 // common case in text) takes the inline-block's place.
+// Its background paints every layer, under the image.
 class ReplacedImage
-    : public OwnWidthBetweenInsets<BoxLayoutElement<litehtml::el_image>> {
+    : public OwnWidthBetweenInsets<
+          LayeredBackgroundBox<BoxLayoutElement<litehtml::el_image>>> {
  public:
-  using OwnWidthBetweenInsets<
-      BoxLayoutElement<litehtml::el_image>>::OwnWidthBetweenInsets;
+  using Layered = LayeredBackgroundBox<BoxLayoutElement<litehtml::el_image>>;
+  using OwnWidthBetweenInsets<Layered>::OwnWidthBetweenInsets;
 
   void parse_styles(bool is_reparse) override {
-    BoxLayoutElement<litehtml::el_image>::parse_styles(is_reparse);
+    Layered::parse_styles(is_reparse);
     if (m_display == litehtml::display_inline) {
       m_display = litehtml::display_inline_block;
     }
+  }
+
+  void draw(litehtml::uint_ptr hdc,
+            int x,
+            int y,
+            const litehtml::position* clip) override {
+    if (!PaintsLayers()) {
+      Layered::draw(hdc, x, y, clip);
+      return;
+    }
+    draw_background(hdc, x, y, clip);
+    // The image over its content box, as the engine places it.
+    litehtml::position pos = m_pos;
+    pos.x += x;
+    pos.y += y;
+    const char* src = get_attr("src");
+    if (!src || !*src || pos.width <= 0 || pos.height <= 0 ||
+        !pos.does_intersect(clip)) {
+      return;
+    }
+    litehtml::background_paint image;
+    image.image = src;
+    image.clip_box = pos;
+    image.origin_box = pos;
+    image.border_box = pos;
+    image.border_box += m_padding;
+    image.border_box += m_borders;
+    image.repeat = litehtml::background_repeat_no_repeat;
+    image.image_size.width = pos.width;
+    image.image_size.height = pos.height;
+    image.border_radius = m_css_borders.radius.calc_percents(
+        image.border_box.width, image.border_box.height);
+    image.position_x = pos.x;
+    image.position_y = pos.y;
+    get_document()->container()->draw_background(hdc, image);
   }
 };
 
@@ -435,6 +472,9 @@ class PageLayout::Container : public litehtml::document_container,
     if (!font) {
       return;
     }
+    if (masking_text_) {
+      color.alpha = 255;
+    }
     const DrawnText& drawn = DrawnTextOf(text, font);
     const double line_y = pos.bottom() - font->descent;
     const bool lined = font->underline || font->line_through;
@@ -468,7 +508,7 @@ class PageLayout::Container : public litehtml::document_container,
                         const litehtml::list_marker& marker) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     FlushGlyphs(cr);
-    if (marker.marker_type == litehtml::list_style_type_none) {
+    if (marker.marker_type == litehtml::list_style_type_none || masking_text_) {
       return;
     }
     cairo_save(cr);
@@ -506,6 +546,9 @@ class PageLayout::Container : public litehtml::document_container,
 
   void draw_background(litehtml::uint_ptr hdc,
                        const litehtml::background_paint& bg) override {
+    if (masking_text_) {
+      return;
+    }
     PaintBackgroundLayers(hdc, std::span(&bg, 1));
   }
 
@@ -513,7 +556,7 @@ class PageLayout::Container : public litehtml::document_container,
   void PaintBackgroundLayers(
       litehtml::uint_ptr hdc,
       std::span<const litehtml::background_paint> layers) override {
-    if (!paint_backgrounds_ || layers.empty()) {
+    if (!paint_backgrounds_ || masking_text_ || layers.empty()) {
       return;
     }
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
@@ -536,6 +579,30 @@ class PageLayout::Container : public litehtml::document_container,
       PaintLayerImage(cr, *layer);
     }
     cairo_restore(cr);
+  }
+
+  void PaintBackgroundLayersThroughText(
+      litehtml::uint_ptr hdc,
+      std::span<const litehtml::background_paint> layers,
+      const std::function<void()>& draw_text) override {
+    if (!paint_backgrounds_ || layers.empty()) {
+      return;
+    }
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    FlushGlyphs(cr);
+    // The glyphs, opaque whatever their colour, as the mask.
+    cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+    const bool masking = masking_text_;
+    masking_text_ = true;
+    draw_text();
+    FlushGlyphs(cr);
+    masking_text_ = masking;
+    cairo_pattern_t* mask = cairo_pop_group(cr);
+    cairo_push_group(cr);
+    PaintBackgroundLayers(hdc, layers);
+    cairo_pop_group_to_source(cr);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
   }
 
   // One layer's image, within its clip box.
@@ -634,6 +701,9 @@ class PageLayout::Container : public litehtml::document_container,
                     bool) override {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     FlushGlyphs(cr);
+    if (masking_text_) {
+      return;
+    }
     const double l = pos.x, t = pos.y, r = pos.right(), b = pos.bottom();
     const double bl = borders.left.width, bt = borders.top.width,
                  br = borders.right.width, bb = borders.bottom.width;
@@ -1199,6 +1269,9 @@ class PageLayout::Container : public litehtml::document_container,
                              std::unordered_map<std::string, int>>
       widths_;
   bool paint_backgrounds_ = true;
+  // While a box's text is drawn as the mask of its background: only
+  // glyphs are drawn, all opaque.
+  bool masking_text_ = false;
   litehtml::context master_;
   litehtml::document::ptr document_;
   // The markup `document_` is laid out from; empty when it was only

@@ -16,6 +16,14 @@ dl, dt, menu, ol, ul, li, fieldset, details, summary, optgroup
 noframes, param, rp, script, style, template, title, dialog:not([open])
 { display: none; }
 html { color: black; }
+[vireo-top-layer] { position: fixed; z-index: 2147483647; }
+[vireo-top-layer] { margin: 0; border: 3px solid black; padding: 0.25em;
+  background-color: white; color: black; overflow: auto; }
+[vireo-top-layer="modal"] { padding: 1em;
+  max-width: calc(100% - 6px - 2em); max-height: calc(100% - 6px - 2em); }
+[vireo-backdrop] { display: block; position: fixed; left: 0; top: 0;
+  right: 0; bottom: 0; z-index: 2147483646; }
+[vireo-backdrop="modal"] { background-color: rgba(0, 0, 0, 0.1); }
 body { margin: 8px; }
 p, blockquote, figure, listing, plaintext, pre, xmp, dl
 { margin-top: 1em; margin-bottom: 1em; }

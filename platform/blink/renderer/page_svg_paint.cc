@@ -7,6 +7,8 @@
 #include <litehtml/el_div.h>
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_tr.h>
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 
@@ -179,6 +181,12 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
     }
     line_clamp_ =
         ContainerKindOf(*this) == ContainerKind::kNone ? LineClampOf(*this) : 0;
+    const bool top_layer = this->get_attr("vireo-top-layer") != nullptr;
+    const litehtml::css_offsets& offsets = this->m_css_offsets;
+    centre_x_ = top_layer && offsets.left.is_predefined() &&
+                offsets.right.is_predefined();
+    centre_y_ = top_layer && offsets.top.is_predefined() &&
+                offsets.bottom.is_predefined();
     // A transformed box places its absolute and fixed descendants as a
     // positioned one does (they then move with it); its own insets stay
     // unread, as a static box's are.
@@ -210,6 +218,7 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
   int render(int x, int y, int max_width, bool second_pass) override {
     const int width = LayeredBackgroundBox<BoxLayoutElement<Base>>::render(
         x, y, max_width, second_pass);
+    CentreInTopLayer();
     clamped_line_.reset();
     if (line_clamp_ > 0) {
       clamped_line_ = ClampedLine(*this, line_clamp_);
@@ -476,6 +485,31 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
   }
 
  private:
+  // A modal dialog or a popover of the top layer stands in the middle of
+  // the view on each axis its offsets leave automatic (they are set from
+  // its size as laid out, and its containing block places it by them).
+  void CentreInTopLayer() {
+    if (!centre_x_ && !centre_y_) {
+      return;
+    }
+    litehtml::position client;
+    this->get_document()->container()->get_client_rect(client);
+    const int width = this->m_pos.width + this->content_margins_left() +
+                      this->content_margins_right();
+    const int height = this->m_pos.height + this->content_margins_top() +
+                       this->content_margins_bottom();
+    if (centre_x_) {
+      this->m_css_offsets.left.set_value(
+          static_cast<float>(std::max(0, (client.width - width) / 2)),
+          litehtml::css_units_px);
+    }
+    if (centre_y_) {
+      this->m_css_offsets.top.set_value(
+          static_cast<float>(std::max(0, (client.height - height) / 2)),
+          litehtml::css_units_px);
+    }
+  }
+
   bool axes_written() const {
     return this->get_style_property("overflow-x", false, nullptr) ||
            this->get_style_property("overflow-y", false, nullptr);
@@ -485,6 +519,8 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
   FlushPaint flush_;
   OverflowAxes overflow_;
   int line_clamp_ = 0;
+  bool centre_x_ = false;
+  bool centre_y_ = false;
   // The clamp's last line as last laid out, when lines follow it.
   std::optional<LineSpan> clamped_line_;
 };
@@ -546,10 +582,11 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
         document, std::move(flush));
   }
   if (name == "body") {
-    return std::make_shared<BoxLayoutElement<litehtml::el_body>>(document);
+    return std::make_shared<
+        LayeredBackgroundBox<BoxLayoutElement<litehtml::el_body>>>(document);
   }
   if (name == "html") {
-    return std::make_shared<RootElement>(document);
+    return std::make_shared<LayeredBackgroundBox<RootElement>>(document);
   }
   if (name == "a") {
     return std::make_shared<ClippingElement<litehtml::el_anchor>>(
@@ -560,7 +597,14 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
         document, std::move(flush));
   }
   if (name == "table") {
-    return std::make_shared<BoxLayoutElement<litehtml::el_table>>(document);
+    return std::make_shared<
+        LayeredBackgroundBox<BoxLayoutElement<litehtml::el_table>>>(document);
+  }
+  if (name == "td" || name == "th") {
+    return std::make_shared<LayeredBackgroundBox<litehtml::el_td>>(document);
+  }
+  if (name == "tr") {
+    return std::make_shared<LayeredBackgroundBox<litehtml::el_tr>>(document);
   }
   if (IsFormControlTag(name)) {
     return std::make_shared<ClippingElement<FormControl<litehtml::html_tag>>>(

@@ -801,7 +801,9 @@ async function cornerChecks() {
 // colour space (the direction and the space apart, also through var());
 // a line clamp's box keeps its sizes; an accent colour in another space;
 // decoration lines set alone; a layered rule's overflow; a table's
-// minimum width.
+// minimum width; backgrounds clipped to text; gradients' colour hints,
+// stops in other lengths and past the ends; every background layer of
+// each kind of box; the top layer.
 async function utilityChecks() {
   const window = await openPage('utilities.html');
   const contents = window.webContents;
@@ -871,6 +873,15 @@ async function utilityChecks() {
     ['a ruled tile\'s line', [201, 305], [0, 0, 0]],
     ['a ruled tile past its line', [206, 305], [255, 255, 255]],
     ['the next tile\'s line', [211, 305], [0, 0, 0]],
+    // A colour hint at a fifth: half mixed there.
+    ['a hint bends a line\'s blend', [80, 455], [128, 128, 128]],
+    ['a stop in em', [95, 475], [255, 0, 0]],
+    ['past a stop in em', [105, 475], [0, 0, 255]],
+    ['a stop through calc()', [145, 495], [255, 0, 0]],
+    ['past a stop through calc()', [155, 495], [0, 0, 255]],
+    // Stops past the ends stay where they are: the line shows their middle.
+    ['stops past the start', [1, 515], [170, 0, 85]],
+    ['stops past the ends, half way', [200, 515], [128, 0, 128]],
   ];
   for (const [name, point, rgb, within] of kPoints) {
     expect(name, near(point, rgb, within), true);
@@ -898,6 +909,70 @@ async function utilityChecks() {
       redIn([clampX, clampY + 40, 100, 20])], [40, 60, true, 0, 0]);
   expect('a ::placeholder rule colours the placeholder',
     redIn(boxes.hint) > 20, true);
+  // A background clipped to the text shows as the same text in red does.
+  const inked = redIn(boxes.inked);
+  expect('backgrounds through the glyphs only', [boxes.clipped, boxes.filled]
+    .map((box) => Math.abs(redIn(box) - inked) < inked / 10), [true, true]);
+
+  // Every layer of the body's (which the root paints), a cell's, a row's
+  // (over its cell), an image's and an inline box's background: red at
+  // the left, blue at the right, green between.
+  await load(contents, 'layers.html');
+  const layered = await contents.capturePage();
+  const at = await contents.mainFrame.runScriptInWindow(`Object.fromEntries(
+    ['cell', 'row-cell', 'image', 'inline'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [id, [r.left, r.right, r.top + 3].map(Math.round)];
+    }))`);
+  const kLayered = [['body', [0, 60, 10]], ...Object.entries(at)];
+  const rgbAt = (x, y) => {
+    const value = pixel(layered, x, y);
+    return [(value >> 16) & 255, (value >> 8) & 255, value & 255];
+  };
+  expect('every layer of each kind of box', kLayered.map(([name, [left,
+    right, y]]) => [name, rgbAt(left + 2, y), rgbAt((left + right) >> 1, y),
+    rgbAt(right - 3, y)]), kLayered.map(([name]) => [name, [255, 0, 0],
+    [0, 255, 0], [0, 0, 255]]));
+
+  // The top layer over a positioned box: a modal dialog in the middle of
+  // the view over its backdrop (the default one, then a rule's), a
+  // popover in the middle with none.
+  await load(contents, 'top-layer.html');
+  const kTopLayerSteps = [
+    ['a modal dialog', 'modal.showModal()', 'modal',
+      [[10, 10, [0, 230, 0]], [10, 400, [230, 230, 230]],
+        [400, 290, [255, 255, 255]]]],
+    ['a ::backdrop rule', `modal.close();
+      document.head.insertAdjacentHTML('beforeend',
+        '<style>dialog::backdrop { background: rgba(255, 0, 0, 0.5) }</style>');
+      modal.showModal()`, 'modal', [[10, 400, [255, 128, 128]]]],
+    ['a popover', 'modal.close(); menu.showPopover()', 'menu',
+      [[10, 400, [255, 255, 255]], [400, 290, [255, 255, 255]]]],
+  ];
+  for (const [name, script, id, points] of kTopLayerSteps) {
+    const rect = await contents.mainFrame.runScriptInWindow(`(() => {
+      ${script};
+      const r = document.getElementById('${id}').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height].map(Math.round);
+    })()`);
+    const [left, top, width, height] = rect;
+    const centred = Math.abs(left * 2 + width - 800) <= 1 &&
+      Math.abs(top * 2 + height - 600) <= 1;
+    // The paint follows the script: the colours are awaited.
+    let shown = null;
+    for (let tries = 0; tries < 50; tries++) {
+      const image = await contents.capturePage();
+      const near = ([x, y, rgb]) => {
+        const value = pixel(image, x, y);
+        return [(value >> 16) & 255, (value >> 8) & 255, value & 255]
+          .every((c, i) => Math.abs(c - rgb[i]) <= 3);
+      };
+      shown = points.map(near);
+      if (shown.every(Boolean)) break;
+      await sleep(20);
+    }
+    expect(name, [centred, shown], [true, points.map(() => true)]);
+  }
   window.destroy();
 }
 
