@@ -80,30 +80,52 @@ export function closing(text, open) {
   return -1;
 }
 
-// `part` (a complex selector) with `condition` on its subject: at the end
-// of its last compound, before a pseudo-element.
-function onSubject(part, condition) {
-  let start = 0;
+const kPseudoElement = /::?(before|after|first-line|first-letter|marker|placeholder|selection|backdrop|file-selector-button)(?![\w-])/i;
+
+// The compounds of `part` (a complex selector): [start, end] of each.
+function compoundsOf(part) {
+  const compounds = [];
+  let start = -1;
   let depth = 0;
   let quote = null;
-  for (let i = 0; i < part.length; i++) {
+  for (let i = 0; i <= part.length; i++) {
     const c = part[i];
     if (quote) {
       if (c === quote) quote = null;
-    } else if (c === '"' || c === "'") {
-      quote = c;
-    } else if (c === '(' || c === '[') {
-      depth++;
-    } else if (c === ')' || c === ']') {
-      depth--;
-    } else if (depth === 0 && /[\s>+~]/.test(c)) {
-      start = i + 1;
+      continue;
     }
+    const boundary = i === part.length || (depth === 0 && /[\s>+~]/.test(c));
+    if (boundary) {
+      if (start >= 0) compounds.push([start, i]);
+      start = -1;
+      continue;
+    }
+    if (start < 0) start = i;
+    if (c === '"' || c === "'") quote = c;
+    else if (c === '(' || c === '[') depth++;
+    else if (c === ')' || c === ']') depth--;
   }
-  const pseudo = /::?(before|after|first-line|first-letter|marker|placeholder|selection|backdrop|file-selector-button)(?![\w-])/i
-    .exec(part.slice(start));
-  const at = pseudo ? start + pseudo.index : part.length;
-  return part.slice(0, at) + condition + part.slice(at);
+  return compounds;
+}
+
+// Each compound of `part` with `condition`, before its pseudo-element:
+// an ancestor or a sibling the selector names must hold it too. The
+// subject takes it again up to `kConditions` in all, so that the
+// conditions add the same specificity to every selector of a sheet.
+const kConditions = 4;
+function onEveryCompound(part, condition) {
+  const compounds = compoundsOf(part);
+  let out = '';
+  let at = 0;
+  compounds.forEach(([start, end], i) => {
+    const pseudo = kPseudoElement.exec(part.slice(start, end));
+    const cut = pseudo ? start + pseudo.index : end;
+    const times = i < compounds.length - 1 ? 1
+      : Math.max(1, kConditions - compounds.length + 1);
+    out += part.slice(at, cut) + condition.repeat(times);
+    at = cut;
+  });
+  return out + part.slice(at);
 }
 
 // The selector scopes of the layout's sheets where the page has shadow
@@ -115,7 +137,8 @@ function onSubject(part, condition) {
 // the elements.
 export function documentScope(scopeAttribute) {
   const outside = `:not([${scopeAttribute}])`;
-  return (part) => (part.includes('::part(') ? null : onSubject(part, outside));
+  return (part) => (part.includes('::part(') ? null
+    : onEveryCompound(part, outside));
 }
 
 export function treeScope(scopeAttribute, hostAttribute, tree) {
@@ -124,7 +147,9 @@ export function treeScope(scopeAttribute, hostAttribute, tree) {
   return (part) => {
     if (part.includes('::slotted(') || part.includes('::part(')) return null;
     const host = /^:host(-context)?(?![\w-])/.exec(part);
-    if (!host) return /:host(?![\w])/.test(part) ? null : onSubject(part, own);
+    if (!host) {
+      return /:host(?![\w])/.test(part) ? null : onEveryCompound(part, own);
+    }
     let at = host[0].length;
     let compound = '';
     if (part[at] === '(') {
@@ -138,12 +163,15 @@ export function treeScope(scopeAttribute, hostAttribute, tree) {
         !rest.trim() || (host[1] && !compound)) {
       return null;
     }
+    // The rest's compounds are the tree's; the host's stand outside it.
+    const inside = rest.match(/^\s*[>+~]?\s*/)[0] +
+      onEveryCompound(rest.replace(/^\s*[>+~]?\s*/, ''), own);
     // `:host-context(.dark) p`: the host itself or an element around it.
     if (host[1]) {
-      return [`${compound}${hostIs}${rest}`, `${compound} ${hostIs}${rest}`]
-        .map((text) => onSubject(text, own)).join(', ');
+      return [`${compound}${hostIs}${inside}`, `${compound} ${hostIs}${inside}`]
+        .join(', ');
     }
-    return onSubject(`${compound}${hostIs}${rest}`, own);
+    return `${compound}${hostIs}${inside}`;
   };
 }
 

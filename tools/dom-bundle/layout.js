@@ -186,22 +186,43 @@ const pageSheets = (document) =>
   [...documentSheets(document), ...adoptedSheetsOf(document),
     ...shadowRootsIn(document).flatMap(treeSheets)];
 
+// Whether `element` is a host, a part or a host's child: one other
+// trees' rules may reach.
+function mayTakeTreeRules(element) {
+  const parent = element.parentNode;
+  return !!(shadowRootOf(element) || element.hasAttribute('part') ||
+    (parent && parent.nodeType === 1 && shadowRootOf(parent)));
+}
+
 // The declarations a shadow tree's rules give a host or a slotted node,
 // and `::part()` rules a tree's element (see style.js), which the
 // layout's sheets leave out, as its own.
 function treeDeclarations(element) {
-  const parent = element.parentNode;
-  if (!shadowRootOf(element) && !element.hasAttribute('part') &&
-      !(parent && parent.nodeType === 1 && shadowRootOf(parent))) {
-    return '';
-  }
-  if (!takesTreeRules(element)) return '';
-  const record = styleRecordOf(element);
+  if (!mayTakeTreeRules(element) || !takesTreeRules(element)) return '';
+  return innerDeclarations(styleRecordOf(element));
+}
+
+function innerDeclarations(record) {
   if (!record || !record.inner) return '';
   // Custom properties reach the layout through the values that read them.
   return engineLonghands([...record.inner].filter((name) =>
     !name.startsWith('--')).map((name) =>
     `${name}:${plainColors(record.get(name))} !important`).join(';'));
+}
+
+// The rules for the ::before and ::after of `element` (laid out with
+// `index`) that a shadow tree's rules or `::part()` rules give it.
+function treePseudoRules(element, index) {
+  if (!mayTakeTreeRules(element) || !takesTreeRules(element, true)) return '';
+  let text = '';
+  for (const pseudo of ['before', 'after']) {
+    const declarations = innerDeclarations(styleRecordOf(element, pseudo));
+    if (declarations) {
+      text += `[${kLayoutIndexAttribute}="${index}"]::${pseudo}{${
+        declarations}}`;
+    }
+  }
+  return text;
 }
 
 // A sheet's rules; null where they cannot be read.
@@ -316,9 +337,27 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   let scope = 0;
   // The scopes around the trees being visited, innermost last.
   const outers = [];
+  // Rules for the pseudo-elements other trees' rules style.
+  const treePseudos = [];
   const sheetOf = (sheet, media) => {
     flattener.scope = scopes[scope];
     return styleElement(flattener.sheet(sheet, media), flattener.media);
+  };
+  // What a slot shows: its fallback content of its own tree, else its
+  // assigned nodes, of the tree around the host.
+  const visitSlotted = (slot) => {
+    const inner = scope;
+    for (const child of slotContent(slot)) {
+      if (child.parentNode === slot) {
+        visit(child);
+      } else {
+        const outer = outers.pop();
+        scope = outer;
+        visit(child);
+        outers.push(outer);
+        scope = inner;
+      }
+    }
   };
   const visit = (node) => {
     if (node.nodeType === 3) {
@@ -327,20 +366,10 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     }
     if (node.nodeType !== 1) return;
     const name = node.localName;
-    if (scope && name === 'slot') {
-      const inner = scope;
-      for (const child of slotContent(node)) {
-        if (child.parentNode === node) {
-          visit(child);
-        } else {
-          // Assigned nodes are of the tree around the host.
-          const outer = outers.pop();
-          scope = outer;
-          visit(child);
-          outers.push(outer);
-          scope = inner;
-        }
-      }
+    // A slot boxes what it shows only where its style gives it a box.
+    if (scope && name === 'slot' &&
+        styleRecordOf(node)?.get('display') === 'contents') {
+      visitSlotted(node);
       return;
     }
     const index = elements.length;
@@ -373,6 +402,7 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
     }
     const marks = marksOf(node);
     if (marks) out.push(` ${kStateAttribute}="${marks}"`);
+    if (shadows) treePseudos.push(treePseudoRules(node, index));
     if (name === 'svg') hints.push(drawingHint(node, index));
     const plugin = pluginLayout(node, `[${kLayoutIndexAttribute}="${index}"]`);
     if (plugin && plugin.rule) hints.push(plugin.rule);
@@ -448,6 +478,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
       }
       for (const child of root.childNodes) visit(child);
       scope = outers.pop();
+    } else if (scope && name === 'slot') {
+      visitSlotted(node);
     } else if (shown !== null) {
       out.push(escapeText(shown));
     } else if (!kNoContent.has(name)) {
@@ -470,6 +502,8 @@ export function layoutMarkup(document, paint = false, laidOutAs = null,
   if (layered) out.unshift(styleElement(layered, null));
   const important = flattener.importantText();
   if (important) out.push(styleElement(important, null));
+  const pseudos = treePseudos.join('');
+  if (pseudos) out.push(styleElement(pseudos, null));
   // Before every sheet of the page, which overrides the hints.
   if (hints.length) out.unshift(`<style>${kDrawingDefault}${hints.join('')}</style>`);
   if (editing.rules || controls) {

@@ -504,15 +504,46 @@ function compileSelectorList(text) {
   } catch {
     lists = [];
   }
-  for (const tokens of lists) {
+  for (const whole of lists) {
+    let tokens = whole;
+    // `host::part(name):hover::before`: the states and the pseudo-element
+    // after the part are the part element's, the rest its host's.
+    const partAt = tokens.findIndex((token) =>
+      token.type === 'pseudo-element' && token.name === 'part');
+    let partState = null;
+    let partPseudo = null;
+    if (partAt >= 0 && partAt < tokens.length - 1) {
+      const after = tokens.slice(partAt + 1);
+      const end = after[after.length - 1];
+      if (end.type === 'pseudo-element' ||
+          (end.type === 'pseudo' &&
+           (end.name === 'before' || end.name === 'after'))) {
+        if (end.name !== 'before' && end.name !== 'after') continue;
+        partPseudo = end.name;
+        after.pop();
+      }
+      if (after.some((token) => token.type !== 'pseudo' ||
+          kPseudoElements.has(token.name))) {
+        continue;
+      }
+      try {
+        partState = after.length
+          ? prepareMatch(sampleElement,
+            [[{ type: 'universal', namespace: null }, ...after]])
+          : null;
+      } catch {
+        continue;
+      }
+      tokens = tokens.slice(0, partAt + 1).concat(after);
+    }
     let pseudo = null;
     let body = tokens;
-    const last = tokens[tokens.length - 1];
+    const last = tokens[partState ? partAt : tokens.length - 1];
     if (last && (last.type === 'pseudo-element' ||
         (last.type === 'pseudo' && ['before', 'after', 'first-line',
           'first-letter'].includes(last.name)))) {
       pseudo = last.name;
-      body = tokens.slice(0, -1);
+      body = tokens.slice(0, partState ? partAt : -1);
     }
     if (body.some((token) => token.type === 'pseudo-element' ||
         (token.type === 'pseudo' && kPseudoElements.has(token.name) &&
@@ -529,12 +560,14 @@ function compileSelectorList(text) {
     }
     known.push({
       match,
-      specificity: specificityOf(tokens),
+      specificity: specificityOf(whole),
       pseudo,
       key: keyOf(body),
       reach: reachOf(tokens),
       // `::part(name)`: the name, its host matched by the rest.
       part: pseudo === 'part' ? String(last.data ?? '').trim() || null : null,
+      partState,
+      partPseudo,
     });
   }
   compiledSelectors.set(text, known);
@@ -827,6 +860,7 @@ function ruleIndex(document, env) {
       const item = { selector, entry };
       if (selector.part) {
         index.parts.push(item);
+        if (selector.partPseudo) index.partPseudos = true;
         continue;
       }
       put(index, item);
@@ -902,33 +936,65 @@ function treesOf(element, index, env) {
   const parent = element.parentNode;
   const outer = parent && parent.nodeType === 1 ? shadowRootOf(parent) : null;
   const slot = outer ? slotOf(element) : null;
-  // An element of a tree with a `part` attribute: the `::part()` rules of
-  // its host's tree.
-  const partHost = root && element.hasAttribute('part') ? root.host : null;
-  const hostRoot = partHost && treeRootOf(partHost);
   return {
     own: root ? treeIndex(root, env, index) : index,
     host: hosted ? treeIndex(hosted, env, index) : null,
     slotted: slot ? treeIndex(outer, env, index) : null,
     slot,
-    parts: partHost ? (hostRoot ? treeIndex(hostRoot, env, index) : index).parts
-      : null,
-    partHost,
+    parts: root && element.hasAttribute('part')
+      ? partLevelsOf(element, root, index, env) : [],
   };
+}
+
+const spaceSeparated = (text) => text.trim().split(/[\t\n\f\r ]+/)
+  .filter(Boolean);
+
+// The `::part()` rules that may reach `element` of tree `root`: those of
+// its host's tree for the names of its `part` attribute, then, through
+// each host forwarding them (`exportparts`), those of the trees further
+// out for the names it gives them. Each level: { parts, host, names }.
+function partLevelsOf(element, root, index, env) {
+  const levels = [];
+  let names = spaceSeparated(element.getAttribute('part'));
+  while (root && names.length) {
+    const host = root.host;
+    const hostRoot = treeRootOf(host);
+    const outerIndex = hostRoot ? treeIndex(hostRoot, env, index) : index;
+    const parts = outerIndex.parts;
+    if (parts.length) {
+      levels.push({ parts, host, names, pseudos: !!outerIndex.partPseudos });
+    }
+    const forwards = hostRoot ? host.getAttribute('exportparts') : null;
+    if (!forwards) break;
+    const outerNames = [];
+    for (const item of forwards.split(',')) {
+      const [inner, outer = inner] = item.split(':').map((name) => name.trim());
+      if (inner && outer && names.includes(inner)) outerNames.push(outer);
+    }
+    names = outerNames;
+    root = hostRoot;
+  }
+  return levels;
 }
 
 // Whether rules of another tree than `element`'s may style it: its shadow
 // tree's `:host` rules, its slot's tree's `::slotted()` rules or its
-// host's tree's `::part()` rules.
-export function takesTreeRules(element) {
+// host's tree's `::part()` rules; with `pseudos`, such rules for its
+// ::before or ::after.
+export function takesTreeRules(element, pseudos = false) {
   const document = element && element.ownerDocument;
   const view = document && document.defaultView;
   if (!anyShadowRoots() || !view || !element.isConnected) return false;
   const env = envOf(view);
   const trees = treesOf(element, ruleIndex(document, env), env);
+  if (pseudos) {
+    return !!((trees.host && trees.host.hostPseudos) ||
+      (trees.slotted && trees.slotted.slottedPseudos) ||
+      trees.parts.some((level) => level.pseudos));
+  }
   return !!((trees.host && trees.host.hosts.length) ||
     (trees.slotted && trees.slotted.slotted.length) ||
-    (trees.parts && trees.parts.length));
+    trees.parts.length > 0);
 }
 
 const addSpecificity = (...list) => list.reduce((sum, s) =>
@@ -980,11 +1046,14 @@ function compileShadowSelectorList(text) {
       // `div ::slotted(p)`: the slot is any element under a div.
       if (/[\s>+~]$/.test(before)) before += '*';
       const slot = before.trim() ? compileSelectorList(before.trim())[0] : null;
-      if (!own || end !== part.length - 1 || own.pseudo ||
-          (before.trim() && !slot)) {
+      // `::slotted(p)::before`: the slotted node's pseudo-element.
+      const after = kTrailingPseudo.exec(part.slice(end + 1));
+      if (!own || (end !== part.length - 1 && (!after || after.index !== 0)) ||
+          own.pseudo || (before.trim() && !slot)) {
         continue;
       }
-      known.push({ kind: 'slotted', pseudo: null, key: ['any', null],
+      known.push({ kind: 'slotted', pseudo: after ? after[1] : null,
+        key: ['any', null],
         reach: own.reach,
         specificity: addSpecificity([0, 0, 1], own.specificity,
           slot && slot.specificity, host && host.specificity),
@@ -1027,14 +1096,41 @@ function compileShadowSelectorList(text) {
 
 const kTreeIndex = Symbol('treeIndex');
 
-// A number of each sheet, for the trees that share their sheets (a
-// component's instances adopting the same ones).
+// A number of each sheet's content, for the trees that share their
+// sheets: a component's instances adopting the same ones, or each holding
+// a <style> of the same text. Kept while no rule changes.
 const sheetNumbers = new WeakMap();
+const contentNumbers = new Map();
+const kContentNumbers = 4096;
 let sheetsNumbered = 0;
 export function sheetNumber(sheet) {
-  let number = sheetNumbers.get(sheet);
-  if (number === undefined) sheetNumbers.set(sheet, number = ++sheetsNumbered);
+  const known = sheetNumbers.get(sheet);
+  if (known && known.generation === rulesGeneration) return known.number;
+  const key = known && known.generation === -1 ? null : sheetContent(sheet);
+  let number = key === null ? known?.number : contentNumbers.get(key);
+  if (number === undefined) {
+    number = ++sheetsNumbered;
+    if (contentNumbers.size >= kContentNumbers) contentNumbers.clear();
+    if (key !== null) contentNumbers.set(key, number);
+  }
+  sheetNumbers.set(sheet, { generation: key === null ? -1 : rulesGeneration,
+    number });
   return number;
+}
+
+// What a <style> element's sheet holds, its media and state with it; null
+// for another sheet (a link's resolves against its own address; an
+// adopted one is shared by itself).
+function sheetContent(sheet) {
+  const owner = sheet.ownerNode;
+  if (!owner || owner.localName !== 'style') return null;
+  let text = `${sheet.media.mediaText}\n${sheet.disabled}`;
+  try {
+    for (const rule of sheet.cssRules) text += '\n' + rule.cssText;
+  } catch {
+    return null;
+  }
+  return text;
 }
 
 // The user agent's rules, which every tree's index stands on, and the
@@ -1057,6 +1153,12 @@ function indexEntries(index, entries, ranks, documentIndex) {
       if (selector.reach & kSiblings) documentIndex.structural = true;
       if (selector.reach & kForms) documentIndex.forms = true;
       const item = { selector, entry };
+      if ((selector.kind === 'host' || selector.kind === 'slotted') &&
+          selector.pseudo) {
+        index[selector.kind === 'host' ? 'hostPseudos' : 'slottedPseudos'] =
+          true;
+      }
+      if (selector.part && selector.partPseudo) index.partPseudos = true;
       if (selector.kind === 'host') index.hosts.push(item);
       else if (selector.kind === 'slotted') index.slotted.push(item);
       else if (selector.part) index.parts.push(item);
@@ -1649,15 +1751,18 @@ function cascade(element, index, pseudo, env, rtl = false, swapped = null) {
     apply(entry.declarations, entry.origin, false, selector.specificity,
       entry.order, entry.layer, entry.plain && entry.origin === kAuthor);
   }
-  // The `::part()` rules of the host's tree, which stand outside this one.
-  if (trees && trees.parts && trees.parts.length && !pseudo) {
-    const names = element.getAttribute('part').trim().split(/[\t\n\f\r ]+/);
-    for (const { selector, entry } of trees.parts) {
-      if (!names.includes(selector.part) || !selector.match(trees.partHost)) {
+  // The `::part()` rules of the trees around this one, each further out
+  // standing above the one inside it.
+  for (const [level, { parts, host, names }] of (trees ? trees.parts : [])
+    .entries()) {
+    for (const { selector, entry } of parts) {
+      if ((selector.partPseudo ?? null) !== pseudo ||
+          !names.includes(selector.part) || !selector.match(host) ||
+          (selector.partState && !selector.partState(element))) {
         continue;
       }
       apply(entry.declarations, entry.origin, false, selector.specificity,
-        entry.order, entry.layer, false, -1);
+        entry.order, entry.layer, false, -1 - level);
     }
   }
   // The host's rules of its shadow tree, and a slotted node's of its
@@ -2814,12 +2919,12 @@ export function restyledSince(element, mark) {
 // The style record of `element` (its computed values, with `baseValue`
 // for the values under its animations); null outside a document with a
 // window.
-export function styleRecordOf(element) {
+export function styleRecordOf(element, pseudo = null) {
   const document = element && element.ownerDocument;
   const view = document && document.defaultView;
   if (!element.isConnected || !view) return null;
   const env = envOf(view);
-  return computeStyle(element, ruleIndex(document, env), env, null);
+  return computeStyle(element, ruleIndex(document, env), env, pseudo);
 }
 
 // Whether `document`'s rules or inline styles declare transitions or

@@ -3,12 +3,14 @@
 // change between them, and 200 class changes each followed by a read; then
 // the time per frame of 20 frames that each change one card's class, paint
 // the page (a capture) and read the card's box, as a frame's callback, the
-// frame's paint and the next task would.
+// frame's paint and the next task would. Then the shadow-tree page's
+// class-change-then-read cycles in each of its cases.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 
 app.on('window-all-closed', () => {});
 const page = 'file://' + path.join(__dirname, 'pages', 'forced.html');
+const shadowPage = 'file://' + path.join(__dirname, 'pages', 'shadow.html');
 
 app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false, width: 1024, height: 768,
@@ -33,6 +35,14 @@ app.whenReady().then(async () => {
   }
   const perFrame = Number(process.hrtime.bigint() - start) / 1e6 / kFrames;
   console.log(`frames ${perFrame.toFixed(3)}`);
+  for (const kind of ['none', 'own', 'adopted']) {
+    await new Promise((resolve) => {
+      window.webContents.once('did-finish-load', resolve);
+      window.webContents.loadPage(`${shadowPage}?${kind}`, {});
+    });
+    const shadow = /^\w+ ([\d.]+)$/.exec(window.webContents.getTitle());
+    console.log(`shadow-${kind} ${shadow ? shadow[1] : -1}`);
+  }
   window.destroy();
   app.exit(0);
 });

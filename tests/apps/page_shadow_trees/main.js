@@ -3,7 +3,8 @@
 // colour for the inherited row), its box's left and width, and the
 // painted colours at x=45 and x=55 of its row (a 50px box shows there as
 // "colour/white"); then the slots' details, the rows again after changes
-// in a tree, a slot's assignment and an adopted sheet, and what clicks
+// in a tree, a slot's assignment and an adopted sheet, with the pointer
+// over the part-hover row, and what clicks
 // on a tree's button and on a slotted child told the listeners inside and
 // outside.
 const path = require('path');
@@ -43,6 +44,13 @@ app.whenReady().then(async () => {
   await printRows(contents, '');
   console.log(await run('details()'));
   await run('change()');
+  const hover = await run(
+    "document.getElementById('part-hover').getBoundingClientRect().top");
+  contents.sendInputEvent({ type: 'mouseMove', x: 20, y: hover + 10 });
+  for (let i = 0; i < 200 && !await run(
+    "!!document.getElementById('part-hover').matches(':hover')"); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
   await printRows(contents, 'changed ');
   const top = await run(
     "document.getElementById('clicks').getBoundingClientRect().top");

@@ -1,7 +1,8 @@
 // Shadow trees through the real executable: a host lays out and paints
 // its shadow tree, slots showing their nodes; each tree's sheets style it
 // alone, `:host` and `::slotted()` rules reach the host and its slotted
-// children below the document's rules, and inherited values flow through
+// children below the document's rules, `::part()` rules the parts a tree
+// shows or forwards, and inherited values flow through
 // the host and the slot. Computed style, boxes, pixels and mouse input
 // agree, before and after changes in a tree, a slot and an adopted sheet.
 
@@ -41,6 +42,13 @@ TEST(PageShadowTreesAppTest, TreesAreStyledLaidOutPaintedAndHit) {
       {"variables", half_green, nullptr},
       {"parts", half_green, nullptr},
       {"context", half_green, nullptr},
+      {"exported", half_green, nullptr},
+      {"part-before", "rgb(0, 128, 0) 0,100 painted green/white", nullptr},
+      {"part-hover", "rgb(255, 0, 0) 0,50 painted red/white",
+       half_green.c_str()},
+      {"slotted-before", "rgb(0, 128, 0) 0,100 painted green/white", nullptr},
+      {"slot-box", half_green, nullptr},
+      {"ancestor", half_green, nullptr},
       {"inherits", "rgb(0, 0, 255) 0,400", nullptr},
   };
   std::string before;
