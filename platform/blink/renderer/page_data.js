@@ -1160,7 +1160,10 @@
     nameClass(ProgressEvent, 'ProgressEvent');
     return ProgressEvent;
   }
-  exposeLazily('ProgressEvent', makeProgressEvent);
+  let progressEventClass = null;
+  const progressEventOfWorld = () =>
+    (progressEventClass ??= makeProgressEvent());
+  exposeLazily('ProgressEvent', progressEventOfWorld);
 
   function makeFileReader() {
     const ProgressEvent = global.ProgressEvent;
@@ -2377,6 +2380,10 @@
       return body.read().then((bytes) => ({ bytes, type: body.type || '' }));
     },
     isBlob: (value) => value instanceof Blob,
+    // The world's own ProgressEvent and fetch, whatever its global holds
+    // now.
+    progressEventClass: progressEventOfWorld,
+    fetch: load ? fetch : undefined,
     // A file's path when a chooser gave it, "" for any other blob,
     // undefined for what is no blob.
     pathOfFile: (value) => (value instanceof Blob

@@ -46,7 +46,9 @@ constexpr char kXhrSource[] = R"((function(native, data) {
   const { addEventListener: listen, removeEventListener: unlisten,
     dispatchEvent: dispatch } = EventTargetClass.prototype;
   const EventClass = Event;
-  const ProgressEventClass = ProgressEvent;
+  // The world's own, from its text and data helpers when it has them
+  // (which may be made on first use).
+  let ProgressEventClass = data ? null : ProgressEvent;
   const DOMExceptionClass = DOMException;
   // A worker has no documents: its responseXML stays null.
   const DOMParserClass = typeof DOMParser === 'function' ? DOMParser : null;
@@ -490,6 +492,7 @@ constexpr char kXhrSource[] = R"((function(native, data) {
     #change() { dispatch.call(this, new EventClass('readystatechange')); }
 
     #progress(target, type, loaded, total) {
+      ProgressEventClass ??= data.progressEventClass();
       dispatch.call(target, new ProgressEventClass(type,
         { lengthComputable: total !== 0, loaded, total }));
     }

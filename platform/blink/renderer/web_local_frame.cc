@@ -549,8 +549,12 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
   // Every world's text and data globals and its fetch, each world's own
-  // classes over the one frame loader.
-  PageData::Install(context, this, fetch_->LoadFunction(context));
+  // classes over the one frame loader. An isolated world's script (an
+  // extension's, the runtime's) mostly uses none of them: there they are
+  // made when it first reads one.
+  const InstallTime time =
+      world_id == kMainWorldId ? InstallTime::kNow : InstallTime::kOnFirstRead;
+  PageData::Install(context, this, fetch_->LoadFunction(context), time);
   MessagePort::InstallMessageChannel(context);
   InstallWindowFunctions(context);
   animation_frames_->Install(context);
@@ -601,14 +605,17 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallBroadcastChannel(context);
-  InstallCacheStorage(context);
+  InstallCacheStorage(context, time);
   InstallPageGlobals(context);
   InstallPerformanceTimeline(context);
   InstallPageWebApis(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
   InstallAdoptedSheets(context);
-  InstallSubtleCrypto(context);
+  // Else it comes with the world's crypto.
+  if (time == InstallTime::kNow) {
+    InstallSubtleCrypto(context);
+  }
   InstallCanvas2d(context);
 }
 
