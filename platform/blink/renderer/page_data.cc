@@ -556,7 +556,7 @@ v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
   return v8::Private::ForApi(isolate, gin::StringToV8(isolate, name));
 }
 
-// The globals page_data.js makes, in the order it makes them.
+// The globals page_data.js makes in a window.
 constexpr FirstReadName kGlobalNames[] = {
     {"ProgressEvent"},
     {"FileReader"},
@@ -599,7 +599,8 @@ constexpr FirstReadName kGlobalNames[] = {
     {"fetch"},
 };
 
-// The members of the helpers object page_data.js answers.
+// The members of the helpers object page_data.js answers (but
+// `setDroppedHandleMaker`, which the stand-in keeps itself).
 constexpr const char* kHelperNames[] = {
     "extractBody",        "isBlob",
     "pathOfFile",         "makeBlob",

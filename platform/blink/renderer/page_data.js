@@ -2374,6 +2374,8 @@
     return record;
   };
 
+  // page_data.cc names these members for the stand-in a world's other
+  // globals get while these wait for their first read.
   return Object.freeze({
     extractBody: (value) => {
       const body = extract(value);
