@@ -600,8 +600,8 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   file_system_access_->Install(context, world_id);
   permissions_->Install(context);
   indexed_db_->Install(context);
-  xml_http_request_->Install(context);
-  websockets_->Install(context);
+  xml_http_request_->Install(context, time);
+  websockets_->Install(context, time);
   InstallLayoutObservers(context);
   InstallAbortSignalStatics(context);
   InstallBroadcastChannel(context);

@@ -206,14 +206,15 @@ const rows = [
     'return JSON.parse(document.documentElement.dataset.preloadData)',
     ['function', 5, false, 'http://a/b', 'hi', 'function', 'object', true, false, 'object',
       'function']],
-  // A request of the preload's world reports its own ProgressEvent; its
-  // beacon goes out through its own fetch.
+  // A request of the preload's world reports its own ProgressEvent (a
+  // request class it set before stays); its beacon goes out through its
+  // own fetch.
   ['requests of the preload', `for (let i = 0; i < 100; i++) {
       const seen = document.documentElement.dataset.preloadProgress;
       if (seen) return JSON.parse(seen);
       await new Promise((resolve) => setTimeout(resolve, 20));
     }
-    return 'no answer'`, [true, true, true]],
+    return 'no answer'`, [true, true, 7, 'function', true]],
 ];
 
 app.whenReady().then(async () => {

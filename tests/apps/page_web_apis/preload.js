@@ -5,6 +5,7 @@ const seen = [typeof [].toSorted, typeof Object.groupBy,
 // deleted before stays as it left it, and the rest work as the page's do.
 window.TextEncoder = 5;
 delete window.Blob;
+window.XMLHttpRequestUpload = 7;
 const data = [typeof URL, TextEncoder, 'Blob' in window,
   new URL('b', 'http://a/c').href, new TextDecoder().decode(new Uint8Array([104, 105])),
   typeof fetch, typeof crypto.subtle, Object.keys(window).includes('crypto'),
@@ -16,7 +17,8 @@ window.addEventListener('DOMContentLoaded', () => {
   request.open('GET', location.href);
   request.onload = (event) => {
     document.documentElement.dataset.preloadProgress = JSON.stringify(
-      [event instanceof ProgressEvent, event.loaded > 0,
+      [event instanceof ProgressEvent, event.loaded > 0, XMLHttpRequestUpload,
+        typeof WebSocket,
         navigator.sendBeacon(new URL('/beacon', location.href).href,
           new Uint8Array([104, 105]))]);
   };
