@@ -602,7 +602,7 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   indexed_db_->Install(context);
   xml_http_request_->Install(context, time);
   websockets_->Install(context, time);
-  InstallLayoutObservers(context);
+  InstallLayoutObservers(context, time);
   InstallAbortSignalStatics(context);
   InstallBroadcastChannel(context);
   InstallCacheStorage(context, time);

@@ -205,7 +205,7 @@ const rows = [
   ['text and data globals in the preload',
     'return JSON.parse(document.documentElement.dataset.preloadData)',
     ['function', 5, false, 'http://a/b', 'hi', 'function', 'object', true, false, 'object',
-      'function']],
+      'function', 'function', false]],
   // A request of the preload's world reports its own ProgressEvent (a
   // request class it set before stays); its beacon goes out through its
   // own fetch.

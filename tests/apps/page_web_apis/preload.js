@@ -6,10 +6,12 @@ const seen = [typeof [].toSorted, typeof Object.groupBy,
 window.TextEncoder = 5;
 delete window.Blob;
 window.XMLHttpRequestUpload = 7;
+delete window.IntersectionObserver;
 const data = [typeof URL, TextEncoder, 'Blob' in window,
   new URL('b', 'http://a/c').href, new TextDecoder().decode(new Uint8Array([104, 105])),
   typeof fetch, typeof crypto.subtle, Object.keys(window).includes('crypto'),
-  Object.keys(window).includes('URL'), typeof caches, typeof ReadableStream];
+  Object.keys(window).includes('URL'), typeof caches, typeof ReadableStream,
+  typeof ResizeObserver, 'IntersectionObserver' in window];
 window.addEventListener('DOMContentLoaded', () => {
   document.documentElement.dataset.preload = JSON.stringify(seen);
   document.documentElement.dataset.preloadData = JSON.stringify(data);
