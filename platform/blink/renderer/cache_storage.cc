@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/blink/public/common/cache_storage/cache_storage_ipc.h"
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_windows.h"
@@ -209,11 +210,43 @@ void AnswerCacheStorageCall(const v8::FunctionCallbackInfo<v8::Value>& info,
   info.GetReturnValue().Set(result);
 }
 
-void InstallCacheStorage(v8::Local<v8::Context> context) {
+namespace {
+
+void InstallWindowCacheStorage(v8::Local<v8::Context> context,
+                               v8::Local<v8::Value> /*data*/) {
+  // A world whose document went makes none.
+  if (!DomWorld::From(context)) {
+    return;
+  }
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(context->GetIsolate());
   const NativeMethod methods[] = {{"call", &Call}};
   MakePageScriptClass(context, nullptr, methods, Script().c_str()).IsEmpty();
+}
+
+constexpr FirstReadGroup kCacheGroup = {"vireo-cache-storage-waiting",
+                                        &InstallWindowCacheStorage};
+
+}  // namespace
+
+void InstallCacheStorage(v8::Local<v8::Context> context, InstallTime time) {
+  if (time == InstallTime::kNow) {
+    InstallWindowCacheStorage(context, {});
+    return;
+  }
+  // The script makes nothing outside a secure context.
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::HandleScope handle_scope(isolate);
+  v8::Local<v8::Value> secure;
+  if (!context->Global()
+           ->GetRealNamedProperty(context, Text(isolate, "isSecureContext"))
+           .ToLocal(&secure) ||
+      secure->IsFalse()) {
+    return;
+  }
+  constexpr FirstReadName kNames[] = {
+      {"Cache"}, {"CacheStorage"}, {"caches", /*enumerable=*/true}};
+  InstallOnFirstRead(context, kCacheGroup, kNames, v8::Undefined(isolate));
 }
 
 void InstallWorkerCacheStorage(v8::Local<v8::Context> context,

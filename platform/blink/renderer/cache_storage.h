@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/blink/public/common/cache_storage/cache_storage_ipc.h"
+#include "platform/blink/renderer/first_read_globals.h"
 
 namespace blink {
 
@@ -16,7 +17,7 @@ class WebLocalFrame;
 
 // `caches`, `CacheStorage` and `Cache` in a world of a frame: the request
 // caches the browser keeps for the frame's committed origin.
-void InstallCacheStorage(v8::Local<v8::Context> context);
+void InstallCacheStorage(v8::Local<v8::Context> context, InstallTime time);
 
 // A blocking request to the caches; false when none may be kept or the
 // browser did not answer.

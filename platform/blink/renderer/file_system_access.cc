@@ -84,7 +84,7 @@ void PageFileSystemAccess::Install(v8::Local<v8::Context> context,
   if (!InstallScriptMembers(
           context, world.get(), &PageFileSystemAccess::Run,
           kFileSystemAccessSource, &world->cells,
-          FileSystemAccessNatives(context, PageData::Helpers(context),
+          FileSystemAccessNatives(context, PageData::HelpersOnFirstUse(context),
                                   /*worker=*/false))) {
     Drop(world.get());
     return;

@@ -4,7 +4,10 @@
 #include <v8-object.h>
 #include <v8-primitive.h>
 
+#include <vector>
+
 #include "platform/blink/renderer/animation_frames.h"
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_script_class_sources.h"
 
@@ -385,8 +388,44 @@ constexpr char kObserversSource[] = R"((function(native) {
 
 const char* const kLayoutObserversClassSource = kObserversSource;
 
-void InstallLayoutObservers(v8::Local<v8::Context> context) {
+namespace {
+
+constexpr const char* kObserverNames[] = {
+    "DOMRectReadOnly",           "DOMRect",        "IntersectionObserver",
+    "IntersectionObserverEntry", "ResizeObserver", "ResizeObserverEntry",
+    "ResizeObserverSize"};
+
+void InstallWaitingObservers(v8::Local<v8::Context> context,
+                             v8::Local<v8::Value> /*data*/) {
+  // A world whose document went makes none.
+  if (DomWorld::From(context)) {
+    InstallLayoutObservers(context);
+  }
+}
+
+constexpr FirstReadGroup kObserversGroup = {"vireo-layout-observers-waiting",
+                                            &InstallWaitingObservers};
+
+}  // namespace
+
+void InstallLayoutObservers(v8::Local<v8::Context> context, InstallTime time) {
   v8::Isolate* isolate = context->GetIsolate();
+  if (time == InstallTime::kOnFirstRead) {
+    v8::HandleScope handle_scope(isolate);
+    // A name the global holds already is not the script's to set.
+    std::vector<FirstReadName> names;
+    for (const char* name : kObserverNames) {
+      if (!context->Global()
+               ->HasOwnProperty(
+                   context,
+                   v8::String::NewFromUtf8(isolate, name).ToLocalChecked())
+               .FromMaybe(true)) {
+        names.push_back({name});
+      }
+    }
+    InstallOnFirstRead(context, kObserversGroup, names, v8::Undefined(isolate));
+    return;
+  }
   v8::Context::Scope context_scope(context);
   v8::TryCatch try_catch(isolate);
   v8::Local<v8::Value> made;
@@ -398,9 +437,7 @@ void InstallLayoutObservers(v8::Local<v8::Context> context) {
     return;
   }
   v8::Local<v8::Object> global = context->Global();
-  for (const char* name : {"DOMRectReadOnly", "DOMRect", "IntersectionObserver",
-                           "IntersectionObserverEntry", "ResizeObserver",
-                           "ResizeObserverEntry", "ResizeObserverSize"}) {
+  for (const char* name : kObserverNames) {
     v8::Local<v8::String> key =
         v8::String::NewFromUtf8(isolate, name).ToLocalChecked();
     v8::Local<v8::Value> value;

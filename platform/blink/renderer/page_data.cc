@@ -18,13 +18,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/host_objects.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_form_controls.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/blink/renderer/page_streams.h"
 #include "platform/blink/renderer/security_origin.h"
+#include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/web_local_frame.h"
 #include "platform/gin/converter.h"
 #include "platform/network/url/gurl.h"
@@ -546,14 +549,179 @@ void InstallData(v8::Local<v8::Context> context,
       .FromMaybe(false);
 }
 
+// The maker of dropped handles given before the globals were made.
+constexpr char kDroppedMakerKey[] = "vireo-page-data-dropped-maker";
+
+v8::Local<v8::Private> PrivateKey(v8::Isolate* isolate, const char* name) {
+  return v8::Private::ForApi(isolate, gin::StringToV8(isolate, name));
+}
+
+// The globals page_data.js makes in a window.
+constexpr FirstReadName kGlobalNames[] = {
+    {"ProgressEvent"},
+    {"FileReader"},
+    {"URL"},
+    {"URLSearchParams"},
+    {"TextEncoder"},
+    {"TextDecoder"},
+    {"Blob"},
+    {"File"},
+    {"FileList"},
+    {"DataTransfer"},
+    {"DataTransferItem"},
+    {"FormData"},
+    {"Headers"},
+    {"Request"},
+    {"Response"},
+    {"Crypto"},
+    {"ReadableStream"},
+    {"ReadableStreamDefaultReader"},
+    {"ReadableStreamBYOBReader"},
+    {"ReadableStreamBYOBRequest"},
+    {"ReadableStreamDefaultController"},
+    {"ReadableByteStreamController"},
+    {"WritableStream"},
+    {"WritableStreamDefaultWriter"},
+    {"WritableStreamDefaultController"},
+    {"TransformStream"},
+    {"TransformStreamDefaultController"},
+    {"ByteLengthQueuingStrategy"},
+    {"CountQueuingStrategy"},
+    {"CompressionStream"},
+    {"DecompressionStream"},
+    {"TextEncoderStream"},
+    {"TextDecoderStream"},
+    {"FormDataEvent"},
+    {"atob"},
+    {"btoa"},
+    {"crypto", /*enumerable=*/true},
+    // Last: only a world with fetch gets it.
+    {"fetch"},
+};
+
+// The members of the helpers object page_data.js answers (but
+// `setDroppedHandleMaker`, which the stand-in keeps itself).
+constexpr const char* kHelperNames[] = {
+    "extractBody",        "isBlob",
+    "pathOfFile",         "makeBlob",
+    "readObjectUrl",      "makeFileList",
+    "makeDropTransfer",   "isFileList",
+    "fileRecordsOf",      "submissionEntries",
+    "progressEventClass", "fetch"};
+
+void InstallWaitingData(v8::Local<v8::Context> context,
+                        v8::Local<v8::Value> data) {
+  v8::Isolate* isolate = context->GetIsolate();
+  // A world whose document went makes none: its natives would act for a
+  // frame that may be gone.
+  if (!DomWorld::From(context)) {
+    return;
+  }
+  v8::Local<v8::Value> frame;
+  v8::Local<v8::Value> load;
+  if (!data->IsArray() ||
+      !data.As<v8::Array>()->Get(context, 0).ToLocal(&frame) ||
+      !data.As<v8::Array>()->Get(context, 1).ToLocal(&load)) {
+    return;
+  }
+  InstallData<false>(
+      context, frame,
+      load->IsFunction() ? load.As<v8::Function>() : v8::Local<v8::Function>());
+  // `crypto.subtle` goes with the world's crypto.
+  InstallSubtleCrypto(context);
+  // A maker given to the stand-in helpers goes to the real ones.
+  v8::Local<v8::Object> global = context->Global();
+  v8::Local<v8::Private> key = PrivateKey(isolate, kDroppedMakerKey);
+  v8::Local<v8::Value> maker;
+  v8::Local<v8::Object> helpers = PageData::Helpers(context);
+  v8::Local<v8::Value> set;
+  if (!global->GetPrivate(context, key).ToLocal(&maker) ||
+      !maker->IsFunction() || helpers.IsEmpty()) {
+    return;
+  }
+  global->DeletePrivate(context, key).FromMaybe(false);
+  v8::TryCatch try_catch(isolate);
+  if (helpers->Get(context, gin::StringToV8(isolate, "setDroppedHandleMaker"))
+          .ToLocal(&set) &&
+      set->IsFunction()) {
+    set.As<v8::Function>()->Call(context, helpers, 1, &maker).IsEmpty();
+  }
+}
+
+constexpr FirstReadGroup kDataGroup = {"vireo-page-data-waiting",
+                                       &InstallWaitingData};
+
+// A stand-in helper's first read: the globals are made and the helper is
+// the real one from then on.
+void ForwardHelper(v8::Local<v8::Name> name,
+                   const v8::PropertyCallbackInfo<v8::Value>& info) {
+  v8::Local<v8::Context> context;
+  if (!info.Holder()->GetCreationContext().ToLocal(&context)) {
+    return;
+  }
+  v8::Local<v8::Object> helpers = PageData::Helpers(context);
+  v8::Local<v8::Value> helper;
+  if (!helpers.IsEmpty() && helpers->Get(context, name).ToLocal(&helper)) {
+    info.GetReturnValue().Set(helper);
+  }
+}
+
+// setDroppedHandleMaker(make) on the stand-in: kept for the globals when
+// they are made, handed on at once when they are.
+void DeferDroppedMaker(const v8::FunctionCallbackInfo<v8::Value>& info) {
+  v8::Isolate* isolate = info.GetIsolate();
+  v8::Local<v8::Context> context = isolate->GetCurrentContext();
+  if (IsFirstReadGroupWaiting(context, kDataGroup)) {
+    context->Global()
+        ->SetPrivate(context, PrivateKey(isolate, kDroppedMakerKey), info[0])
+        .FromMaybe(false);
+    return;
+  }
+  v8::Local<v8::Object> helpers = PageData::Helpers(context);
+  v8::Local<v8::Value> set;
+  v8::Local<v8::Value> maker = info[0];
+  if (!helpers.IsEmpty() &&
+      helpers->Get(context, gin::StringToV8(isolate, "setDroppedHandleMaker"))
+          .ToLocal(&set) &&
+      set->IsFunction()) {
+    set.As<v8::Function>()->Call(context, helpers, 1, &maker).IsEmpty();
+  }
+}
+
 }  // namespace
 
 // static
 void PageData::Install(v8::Local<v8::Context> context,
                        WebLocalFrame* frame,
-                       v8::Local<v8::Function> load) {
-  InstallData<false>(context, v8::External::New(context->GetIsolate(), frame),
-                     load);
+                       v8::Local<v8::Function> load,
+                       InstallTime time) {
+  v8::Isolate* isolate = context->GetIsolate();
+  if (time == InstallTime::kNow) {
+    InstallData<false>(context, v8::External::New(isolate, frame), load);
+    return;
+  }
+  v8::HandleScope handle_scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Value> parts[] = {v8::External::New(isolate, frame),
+                                  load.IsEmpty()
+                                      ? v8::Undefined(isolate).As<v8::Value>()
+                                      : load.As<v8::Value>()};
+  std::vector<FirstReadName> names(std::begin(kGlobalNames),
+                                   std::end(kGlobalNames));
+  if (load.IsEmpty()) {
+    names.pop_back();
+  }
+  v8::Local<v8::Value> secure;
+  if (context->Global()
+          ->GetRealNamedProperty(context,
+                                 gin::StringToV8(isolate, "isSecureContext"))
+          .ToLocal(&secure) &&
+      secure->IsTrue()) {
+    names.push_back({"SubtleCrypto"});
+    names.push_back({"CryptoKey"});
+  }
+  InstallOnFirstRead(context, kDataGroup, names,
+                     v8::Array::New(isolate, parts, 2));
 }
 
 // static
@@ -589,6 +757,7 @@ std::optional<std::string> PageData::ReadObjectUrl(const WebLocalFrame* frame,
 v8::Local<v8::Object> PageData::Helpers(v8::Local<v8::Context> context) {
   v8::Isolate* isolate = context->GetIsolate();
   v8::EscapableHandleScope scope(isolate);
+  RunFirstReadGroup(context, kDataGroup);
   v8::Local<v8::Value> helpers;
   if (!context->Global()
            ->GetPrivate(context,
@@ -599,6 +768,36 @@ v8::Local<v8::Object> PageData::Helpers(v8::Local<v8::Context> context) {
     return {};
   }
   return scope.Escape(helpers.As<v8::Object>());
+}
+
+// static
+v8::Local<v8::Object> PageData::HelpersOnFirstUse(
+    v8::Local<v8::Context> context) {
+  if (!IsFirstReadGroupWaiting(context, kDataGroup)) {
+    return Helpers(context);
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  v8::EscapableHandleScope scope(isolate);
+  v8::Context::Scope context_scope(context);
+  v8::Local<v8::Object> stand_in =
+      v8::Object::New(isolate, v8::Null(isolate), nullptr, nullptr, 0);
+  for (const char* name : kHelperNames) {
+    if (stand_in
+            ->SetLazyDataProperty(context, gin::StringToV8(isolate, name),
+                                  &ForwardHelper)
+            .IsNothing()) {
+      return {};
+    }
+  }
+  v8::Local<v8::Function> defer;
+  if (!v8::Function::New(context, &DeferDroppedMaker).ToLocal(&defer) ||
+      stand_in
+          ->Set(context, gin::StringToV8(isolate, "setDroppedHandleMaker"),
+                defer)
+          .IsNothing()) {
+    return {};
+  }
+  return scope.Escape(stand_in);
 }
 
 }  // namespace blink

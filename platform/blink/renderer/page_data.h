@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/blink/renderer/first_read_globals.h"
 #include "platform/network/url/gurl.h"
 
 namespace blink {
@@ -34,10 +35,12 @@ class PageData {
  public:
   // Installs the globals in `context`, a window context of `frame`;
   // `load` is the frame's fetch loader (see PageFetch), empty for a world
-  // without fetch.
+  // without fetch. Made on first read, they are made too on the first
+  // use of the helpers below.
   static void Install(v8::Local<v8::Context> context,
                       WebLocalFrame* frame,
-                      v8::Local<v8::Function> load);
+                      v8::Local<v8::Function> load,
+                      InstallTime time = InstallTime::kNow);
 
   // The same in a dedicated worker's `context`, on its thread; `owner`
   // outlives the context.
@@ -60,8 +63,15 @@ class PageData {
   // view stands for, and its content type, empty for none), `isBlob`,
   // `makeBlob(bytes, type)` and `readObjectUrl(url)` (`[ArrayBuffer,
   // type]` of a Blob this origin's object URL stands for, or null).
-  // Empty when `context` has none.
+  // Empty when `context` has none. Makes globals still waiting for their
+  // first read.
   static v8::Local<v8::Object> Helpers(v8::Local<v8::Context> context);
+
+  // The helpers for globals of the world being installed: while the
+  // globals wait for their first read, an object of the same members that
+  // makes them on first use of one.
+  static v8::Local<v8::Object> HelpersOnFirstUse(
+      v8::Local<v8::Context> context);
 };
 
 }  // namespace blink

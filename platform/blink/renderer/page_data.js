@@ -1160,7 +1160,10 @@
     nameClass(ProgressEvent, 'ProgressEvent');
     return ProgressEvent;
   }
-  exposeLazily('ProgressEvent', makeProgressEvent);
+  let progressEventClass = null;
+  const progressEventOfWorld = () =>
+    (progressEventClass ??= makeProgressEvent());
+  exposeLazily('ProgressEvent', progressEventOfWorld);
 
   function makeFileReader() {
     const ProgressEvent = global.ProgressEvent;
@@ -2371,12 +2374,18 @@
     return record;
   };
 
+  // page_data.cc names these members for the stand-in a world's other
+  // globals get while these wait for their first read.
   return Object.freeze({
     extractBody: (value) => {
       const body = extract(value);
       return body.read().then((bytes) => ({ bytes, type: body.type || '' }));
     },
     isBlob: (value) => value instanceof Blob,
+    // The world's own ProgressEvent and fetch, whatever its global holds
+    // now.
+    progressEventClass: progressEventOfWorld,
+    fetch: load ? fetch : undefined,
     // A file's path when a chooser gave it, "" for any other blob,
     // undefined for what is no blob.
     pathOfFile: (value) => (value instanceof Blob

@@ -9,8 +9,9 @@
 namespace blink {
 namespace {
 
-// Runs once in each world, over that world's own document and classes.
-constexpr char kGlobalsSource[] = R"((function() {
+// Runs once in each world, over that world's own document and classes;
+// `helpers` are the world's text and data helpers (see PageData).
+constexpr char kGlobalsSource[] = R"((function(native, helpers) {
   'use strict';
   const global = globalThis;
   if (!global.document || typeof global.HTMLElement !== 'function') return;
@@ -424,11 +425,17 @@ constexpr char kGlobalsSource[] = R"((function() {
   // frame's own fetch (its cookies go along); false past the 64 KiB that
   // queued beacons may hold between them.
   const Navigator = global.Navigator;
-  if (Navigator && typeof global.fetch === 'function' &&
+  if (Navigator && 'fetch' in global &&
       !('sendBeacon' in Navigator.prototype)) {
     const kLimit = 64 * 1024;
     let queued = 0;
-    const fetch = global.fetch;
+    // The world's own fetch, asked of the world's text and data helpers
+    // when first needed (they may be made then).
+    let worldFetch = null;
+    const fetch = (...args) => {
+      worldFetch ??= helpers?.fetch ?? global.fetch;
+      return worldFetch(...args);
+    };
     const sizeOf = (data) => {
       if (data === undefined || data === null) return 0;
       if (typeof global.Blob === 'function' && data instanceof global.Blob) {

@@ -31,7 +31,7 @@ v8::MaybeLocal<v8::Value> MakePageScriptClass(
   v8::Local<v8::String> text;
   v8::Local<v8::Script> script;
   v8::Local<v8::Value> maker;
-  v8::Local<v8::Object> helpers = PageData::Helpers(context);
+  v8::Local<v8::Object> helpers = PageData::HelpersOnFirstUse(context);
   v8::Local<v8::Value> argv[] = {
       native, helpers.IsEmpty() ? v8::Undefined(isolate).As<v8::Value>()
                                 : helpers.As<v8::Value>()};

@@ -19,6 +19,7 @@
 #include "platform/base/functional/bind.h"
 #include "platform/base/location.h"
 #include "platform/base/task/single_thread_task_runner.h"
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_script_class.h"
@@ -644,7 +645,29 @@ void PageWebSockets::Reset() {
   sockets_.clear();
 }
 
-void PageWebSockets::Install(v8::Local<v8::Context> context) {
+namespace {
+
+void InstallWaitingWebSocket(v8::Local<v8::Context> context,
+                             v8::Local<v8::Value> data) {
+  // A world whose document went makes none.
+  if (DomWorld::From(context) && data->IsExternal()) {
+    static_cast<PageWebSockets*>(data.As<v8::External>()->Value())
+        ->Install(context);
+  }
+}
+
+constexpr FirstReadGroup kWebSocketGroup = {"vireo-websocket-waiting",
+                                            &InstallWaitingWebSocket};
+
+}  // namespace
+
+void PageWebSockets::Install(v8::Local<v8::Context> context, InstallTime time) {
+  if (time == InstallTime::kOnFirstRead) {
+    constexpr FirstReadName kNames[] = {{"WebSocket"}};
+    InstallOnFirstRead(context, kWebSocketGroup, kNames,
+                       v8::External::New(context->GetIsolate(), this));
+    return;
+  }
   const NativeMethod methods[] = {{"parse", &PageWebSockets::Parse},
                                   {"connect", &PageWebSockets::Connect},
                                   {"send", &PageWebSockets::Send},

@@ -14,6 +14,7 @@
 #include "platform/base/functional/callback.h"
 #include "platform/base/memory/weak_ptr.h"
 #include "platform/blink/public/common/websockets/websocket_connector_ipc.h"
+#include "platform/blink/renderer/first_read_globals.h"
 #include "platform/blink/renderer/page_script_class.h"
 #include "platform/mojo/bindings/remote.h"
 #include "platform/network/url/gurl.h"
@@ -49,8 +50,10 @@ class PageWebSockets {
   PageWebSockets& operator=(const PageWebSockets&) = delete;
   ~PageWebSockets();
 
-  // Puts `WebSocket` on the context's global.
-  void Install(v8::Local<v8::Context> context);
+  // Puts `WebSocket` on the context's global, a window context, now or
+  // when it first reads it.
+  void Install(v8::Local<v8::Context> context,
+               InstallTime time = InstallTime::kNow);
   // The same class in another context (a dedicated worker's) over its own
   // natives `{parse, connect, send, close}` bound with `self`.
   static void InstallClass(v8::Local<v8::Context> context,

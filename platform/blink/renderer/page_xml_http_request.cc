@@ -20,6 +20,7 @@
 #include "platform/base/task/single_thread_task_runner.h"
 #include "platform/blink/public/common/loader/url_loader_factory_bundle.h"
 #include "platform/blink/renderer/cross_origin_reads.h"
+#include "platform/blink/renderer/dom_world.h"
 #include "platform/blink/renderer/page_data.h"
 #include "platform/blink/renderer/page_document.h"
 #include "platform/blink/renderer/page_performance_timeline.h"
@@ -46,7 +47,9 @@ constexpr char kXhrSource[] = R"((function(native, data) {
   const { addEventListener: listen, removeEventListener: unlisten,
     dispatchEvent: dispatch } = EventTargetClass.prototype;
   const EventClass = Event;
-  const ProgressEventClass = ProgressEvent;
+  // The world's own, from its text and data helpers when it has them
+  // (which may be made on first use).
+  let ProgressEventClass = data ? null : ProgressEvent;
   const DOMExceptionClass = DOMException;
   // A worker has no documents: its responseXML stays null.
   const DOMParserClass = typeof DOMParser === 'function' ? DOMParser : null;
@@ -490,6 +493,7 @@ constexpr char kXhrSource[] = R"((function(native, data) {
     #change() { dispatch.call(this, new EventClass('readystatechange')); }
 
     #progress(target, type, loaded, total) {
+      ProgressEventClass ??= data.progressEventClass();
       dispatch.call(target, new ProgressEventClass(type,
         { lengthComputable: total !== 0, loaded, total }));
     }
@@ -813,7 +817,31 @@ bool PageXmlHttpRequest::IsAllowedRequestHeader(const std::string& name,
   return true;
 }
 
-void PageXmlHttpRequest::Install(v8::Local<v8::Context> context) {
+namespace {
+
+void InstallWaitingXhr(v8::Local<v8::Context> context,
+                       v8::Local<v8::Value> data) {
+  // A world whose document went makes none.
+  if (DomWorld::From(context) && data->IsExternal()) {
+    static_cast<PageXmlHttpRequest*>(data.As<v8::External>()->Value())
+        ->Install(context);
+  }
+}
+
+constexpr FirstReadGroup kXhrGroup = {"vireo-xhr-waiting", &InstallWaitingXhr};
+
+}  // namespace
+
+void PageXmlHttpRequest::Install(v8::Local<v8::Context> context,
+                                 InstallTime time) {
+  if (time == InstallTime::kOnFirstRead) {
+    constexpr FirstReadName kNames[] = {{"XMLHttpRequest"},
+                                        {"XMLHttpRequestEventTarget"},
+                                        {"XMLHttpRequestUpload"}};
+    InstallOnFirstRead(context, kXhrGroup, kNames,
+                       v8::External::New(context->GetIsolate(), this));
+    return;
+  }
   const NativeMethod methods[] = {{"resolve", &PageXmlHttpRequest::Resolve},
                                   {"start", &PageXmlHttpRequest::Start},
                                   {"abort", &PageXmlHttpRequest::Abort},

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/base/memory/weak_ptr.h"
+#include "platform/blink/renderer/first_read_globals.h"
 #include "platform/blink/renderer/page_script_class.h"
 
 namespace network::mojom {
@@ -44,8 +45,10 @@ class PageXmlHttpRequest {
   ~PageXmlHttpRequest();
 
   // Puts `XMLHttpRequest`, `XMLHttpRequestEventTarget` and
-  // `XMLHttpRequestUpload` on the context's global.
-  void Install(v8::Local<v8::Context> context);
+  // `XMLHttpRequestUpload` on the context's global, a window context of
+  // the frame, now or when it first reads one.
+  void Install(v8::Local<v8::Context> context,
+               InstallTime time = InstallTime::kNow);
   // Drops every load; their objects hear nothing more, as a gone
   // document's do.
   void Reset();

@@ -559,8 +559,12 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
     set(name, v8::Function::New(context, &NotAvailable).ToLocalChecked());
   }
   // Every world's text and data globals and its fetch, each world's own
-  // classes over the one frame loader.
-  PageData::Install(context, this, fetch_->LoadFunction(context));
+  // classes over the one frame loader. An isolated world's script (an
+  // extension's, the runtime's) mostly uses none of them: there they are
+  // made when it first reads one.
+  const InstallTime time =
+      world_id == kMainWorldId ? InstallTime::kNow : InstallTime::kOnFirstRead;
+  PageData::Install(context, this, fetch_->LoadFunction(context), time);
   MessagePort::InstallMessageChannel(context);
   InstallWindowFunctions(context);
   animation_frames_->Install(context);
@@ -606,19 +610,22 @@ void WebLocalFrame::InstallWindowGlobals(v8::Local<v8::Context> context,
   file_system_access_->Install(context, world_id);
   permissions_->Install(context);
   indexed_db_->Install(context);
-  xml_http_request_->Install(context);
-  websockets_->Install(context);
-  InstallLayoutObservers(context);
+  xml_http_request_->Install(context, time);
+  websockets_->Install(context, time);
+  InstallLayoutObservers(context, time);
   InstallAbortSignalStatics(context);
   InstallBroadcastChannel(context);
-  InstallCacheStorage(context);
+  InstallCacheStorage(context, time);
   InstallPageGlobals(context);
   InstallPerformanceTimeline(context);
   InstallPageWebApis(context);
   InstallPageFormControls(context);
   InstallEditingCommands(context);
   InstallAdoptedSheets(context);
-  InstallSubtleCrypto(context);
+  // Else it comes with the world's crypto.
+  if (time == InstallTime::kNow) {
+    InstallSubtleCrypto(context);
+  }
   InstallCanvas2d(context);
 }
 

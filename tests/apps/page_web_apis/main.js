@@ -53,7 +53,18 @@ const pages = {
   '/worker.js': `onmessage = async () => postMessage([${builtins},
     (await Array.fromAsync((async function* () { yield 1; yield 2; })()))]);`,
 };
+const beacons = [];
 const server = http.createServer((request, response) => {
+  if (request.method === 'POST') {
+    // Answered once the whole body is in.
+    let text = '';
+    request.on('data', (chunk) => { text += chunk; });
+    request.on('end', () => {
+      beacons.push(`${request.url} ${text}`);
+      response.end();
+    });
+    return;
+  }
   const body = pages[new URL(request.url, 'http://x').pathname];
   response.writeHead(body ? 200 : 404, {
     'Content-Type': request.url.endsWith('.js') ? 'text/javascript' : 'text/html',
@@ -221,6 +232,19 @@ const rows = [
     'TypeError false', 'rgb(0, 128, 0)', '3px', true, 'function', true]],
   ['built-ins in the preload', 'return JSON.parse(document.documentElement.dataset.preload)',
     ['function', 'function', 'function', false]],
+  ['text and data globals in the preload',
+    'return JSON.parse(document.documentElement.dataset.preloadData)',
+    ['function', 5, false, 'http://a/b', 'hi', 'function', 'object', true, false, 'object',
+      'function', 'function', false]],
+  // A request of the preload's world reports its own ProgressEvent (a
+  // request class it set before stays); its beacon goes out through its
+  // own fetch.
+  ['requests of the preload', `for (let i = 0; i < 100; i++) {
+      const seen = document.documentElement.dataset.preloadProgress;
+      if (seen) return JSON.parse(seen);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return 'no answer'`, [true, true, 7, 'function', true]],
 ];
 
 app.whenReady().then(async () => {
@@ -241,6 +265,12 @@ app.whenReady().then(async () => {
         `(async () => { ${script} })()`).catch((e) => `threw ${e.message}`);
       expect(name, got, expected);
     }
+    let beaconArrived = false;
+    for (let i = 0; i < 500 && !beaconArrived; i++) {
+      beaconArrived = beacons.includes('/beacon hi');
+      if (!beaconArrived) await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    expect('beacon of the preload', beaconArrived, true);
     // The paint reads a sheet's media as the page's own matchMedia does
     // (a colour scheme rule painted whatever the scheme).
     const painted = [
