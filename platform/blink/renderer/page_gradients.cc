@@ -217,6 +217,24 @@ void PaintConic(cairo_t* cr,
   cairo_surface_destroy(surface);
 }
 
+// Clips to the rectangle's part within the current clip, so that a
+// rectangle far larger than the view keeps to what the drawing's
+// coordinates hold.
+void ClipTo(cairo_t* cr, double x, double y, double width, double height) {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  cairo_clip_extents(cr, &left, &top, &right, &bottom);
+  left = std::max(left, x);
+  top = std::max(top, y);
+  right = std::min(right, x + width);
+  bottom = std::min(bottom, y + height);
+  cairo_rectangle(cr, left, top, std::max(0.0, right - left),
+                  std::max(0.0, bottom - top));
+  cairo_clip(cr);
+}
+
 }  // namespace
 
 bool PaintGradient(cairo_t* cr,
@@ -305,8 +323,7 @@ bool PaintGradient(cairo_t* cr,
   const bool repeating = kind.rfind("repeating-", 0) == 0;
   if (conic) {
     cairo_save(cr);
-    cairo_rectangle(cr, x, y, width, height);
-    cairo_clip(cr);
+    ClipTo(cr, x, y, width, height);
     PaintConic(cr, stops, repeating, angle, x + Coordinate(fields[3], width),
                y + Coordinate(fields[4], height));
     cairo_restore(cr);
@@ -371,8 +388,7 @@ bool PaintGradient(cairo_t* cr,
                                       stop.rgba[3]);
   }
   cairo_save(cr);
-  cairo_rectangle(cr, x, y, width, height);
-  cairo_clip(cr);
+  ClipTo(cr, x, y, width, height);
   cairo_set_source(cr, pattern);
   cairo_paint(cr);
   cairo_restore(cr);

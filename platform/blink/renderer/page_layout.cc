@@ -665,6 +665,66 @@ class PageLayout::Container : public litehtml::document_container,
     cairo_pattern_destroy(pattern);
   }
 
+  // Draws each tile of a gradient layer that shows within the current
+  // clip as a gradient of its own, when few show: a tile larger than what
+  // shows would otherwise be drawn whole into an image first, at a cost
+  // that grows with the tile rather than the view. False when more show.
+  static bool PaintSeenGradientTiles(cairo_t* cr,
+                                     const litehtml::background_paint& bg) {
+    const double w = bg.image_size.width;
+    const double h = bg.image_size.height;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    if (right <= left || bottom <= top) {
+      return true;
+    }
+    const bool repeat_x = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_x;
+    const bool repeat_y = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_y;
+    // The first and last tile (counted from the placed one) along a side.
+    const auto span = [](bool repeat, double at, double size, double from,
+                         double to) {
+      if (!repeat) {
+        return std::pair<double, double>(0, 0);
+      }
+      return std::pair<double, double>(std::floor((from - at) / size),
+                                       std::ceil((to - at) / size) - 1);
+    };
+    const auto [first_x, last_x] =
+        span(repeat_x, bg.position_x, w, left, right);
+    const auto [first_y, last_y] =
+        span(repeat_y, bg.position_y, h, top, bottom);
+    constexpr double kMostTiles = 4;
+    if ((last_x - first_x + 1) * (last_y - first_y + 1) > kMostTiles) {
+      return false;
+    }
+    for (double i = first_x; i <= last_x; ++i) {
+      for (double j = first_y; j <= last_y; ++j) {
+        const double x = bg.position_x + i * w;
+        const double y = bg.position_y + j * h;
+        // The tile's part within the clip, so no side of it passes what
+        // the drawing's coordinates hold.
+        const double x1 = std::max(x, left);
+        const double y1 = std::max(y, top);
+        const double x2 = std::min(x + w, right);
+        const double y2 = std::min(y + h, bottom);
+        if (x2 <= x1 || y2 <= y1) {
+          continue;
+        }
+        cairo_save(cr);
+        cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+        cairo_clip(cr);
+        PaintGradient(cr, bg.image, x, y, w, h);
+        cairo_restore(cr);
+      }
+    }
+    return true;
+  }
+
   // A gradient over its origin box or, given a tile, drawn once into a
   // tile at the target's resolution and painted as an image is.
   static void PaintGradientTiles(cairo_t* cr,
@@ -674,6 +734,9 @@ class PageLayout::Container : public litehtml::document_container,
     if (w <= 0 || h <= 0) {
       PaintGradient(cr, bg.image, bg.origin_box.x, bg.origin_box.y,
                     bg.origin_box.width, bg.origin_box.height);
+      return;
+    }
+    if (PaintSeenGradientTiles(cr, bg)) {
       return;
     }
     const auto pixels = [&](double dx, double dy) {

@@ -584,6 +584,17 @@ async function backgroundChecks() {
   window.destroy();
 }
 
+// Gradient tiles larger than the view are drawn where they show, as
+// sharp as smaller ones: a stop's edge falls on its pixel.
+async function largeTileChecks() {
+  const window = await openPage('large-tiles.html');
+  expect('tiles larger than the view', colours(
+    await window.webContents.capturePage(),
+    [[399, 25], [400, 25], [10, 60], [790, 90]]),
+  ['0xFFFF0000', '0xFF0000FF', '0xFF0000FF', '0xFF0000FF']);
+  window.destroy();
+}
+
 // Images that arrive after the first paint, from a slow loopback server:
 // a box's background and an element's image show in the next capture, and
 // the image's element is laid out at its size once it arrived.
@@ -1050,7 +1061,8 @@ const halves = {
     containedChecks, depthChecks],
   utilities: [controlChecks, filterChecks, mathChecks, utilityChecks,
     listBoxChecks, dateFieldChecks],
-  images: [svgImageChecks, backgroundChecks, lateImageChecks, imageChecks,
+  images: [svgImageChecks, backgroundChecks, largeTileChecks, lateImageChecks,
+    imageChecks,
     inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
     rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks,
     stickyChecks],

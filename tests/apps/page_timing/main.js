@@ -66,6 +66,24 @@ const timedLoads = `async function timedLoads(query) {
     e.startTime > 0 && e.startTime <= e.responseEnd]);
 }`;
 
+// Fetches of `/round`, which goes to the other origin and back, then
+// what each entry shows of the way: a hop that does not allow this origin
+// hides the detail as a load of the other origin would.
+const roundTrips = `async function roundTrips() {
+  const names = ['/round?hop=hidden', '/round?hop=allowed'];
+  for (const name of names) await (await fetch(name)).text();
+  for (let i = 0; i < 300 && !names.every((name) =>
+    performance.getEntriesByName(new URL(name, location.href).href).length);
+    i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  return names.map((name) => {
+    const e = performance.getEntriesByName(new URL(name, location.href).href)[0];
+    return e && [name, e.redirectStart > 0, e.requestStart > 0,
+      e.transferSize > 0, e.encodedBodySize];
+  });
+}`;
+
 const bodies = {
   '/page': () => page(),
   '/second': () => '<p>second</p>',
@@ -91,6 +109,12 @@ const bodies = {
       (performance.clearResourceTimings(),
       performance.getEntriesByType('resource').length)]);
   };`,
+  // Fetches of `/round` through the other origin and back, one hop
+  // allowing this origin and one not, then what their entries show.
+  '/round.js': () => `${roundTrips}
+    onconnect = ({ ports: [port] }) => {
+      port.onmessage = async () => port.postMessage(await roundTrips());
+    };`,
   '/loads.js': () => `${timedLoads}
     onmessage = async () => postMessage(await timedLoads('dedicated'));`,
   '/shared.js': () => `${timedLoads}
@@ -102,6 +126,26 @@ const types = { css: 'text/css', js: 'text/javascript', png: 'image/png' };
 
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, 'http://host');
+  // `/round` on this origin goes to `/back` on the other, which comes
+  // back to `/data`, allowing this origin's timeline when asked.
+  if (url.pathname === '/round' || url.pathname === '/back') {
+    response.statusCode = 302;
+    response.setHeader('Access-Control-Allow-Origin', '*');
+    if (url.pathname === '/round') {
+      response.setHeader('Location', `${other()}/back${url.search}`);
+    } else {
+      response.setHeader('Location', `${self()}/data${url.search}`);
+      if (url.search === '?hop=allowed') {
+        response.setHeader('Timing-Allow-Origin', self());
+      }
+    }
+    response.end();
+    return;
+  }
+  // Where it ends, after another origin, the fetch is a cross-origin one.
+  if (url.search.startsWith('?hop=')) {
+    response.setHeader('Access-Control-Allow-Origin', '*');
+  }
   const body = bodies[url.pathname];
   if (!body) {
     response.statusCode = 404;
@@ -314,6 +358,21 @@ async function workerChecks(contents) {
   expect('worker loads', loads, [entries('dedicated'), entries('shared')]);
 }
 
+async function redirectChecks(contents) {
+  const seen = await run(contents, `(async () => {
+    ${roundTrips}
+    performance.setResourceTimingBufferSize(250);
+    return [await roundTrips(), await new Promise((resolve) => {
+      const worker = new SharedWorker('/round.js');
+      worker.port.onmessage = ({ data }) => resolve(data);
+      worker.port.postMessage('go');
+    })];
+  })()`);
+  const entries = [['/round?hop=hidden', false, false, false, 0],
+    ['/round?hop=allowed', true, true, true, 9]];
+  expect('a way through another origin', seen, [entries, entries]);
+}
+
 async function typeChecks(contents) {
   await navigate(contents, 'location.reload()');
   const reloaded = await run(contents, `[
@@ -338,6 +397,7 @@ app.whenReady().then(async () => {
     await resourceChecks(contents);
     await bufferChecks(contents);
     await workerChecks(contents);
+    await redirectChecks(contents);
     await typeChecks(contents);
   } catch (error) {
     failures.push(`threw: ${error.stack}`);

@@ -225,6 +225,11 @@ void SimpleURLLoader::OnReceiveRedirect(const net::RedirectInfo& redirect_info,
                                         mojom::URLResponseHeadPtr head) {
   timing_.last_redirect = base::TimeTicks::Now();
   ++timing_.redirects;
+  std::string allowed;
+  if (head && head->headers) {
+    head->headers->GetNormalizedHeader("Timing-Allow-Origin", &allowed);
+  }
+  timing_.redirected_from.push_back({request_->url, std::move(allowed)});
   std::vector<std::string> removed;
   if (on_redirect_) {
     base::WeakPtr<SimpleURLLoader> self = weak_factory_.GetWeakPtr();

@@ -111,6 +111,14 @@ class SimpleURLLoader : public mojom::URLLoaderClient {
     base::TimeTicks response_start;
     base::TimeTicks end;
     int redirects = 0;
+    // Each redirect's URL and the Timing-Allow-Origin its response gave
+    // (empty: none), in order: who may see the load's detail asks every
+    // response.
+    struct Redirect {
+      GURL url;
+      std::string timing_allow_origin;
+    };
+    std::vector<Redirect> redirected_from;
     int64_t encoded_data_length = 0;
     int64_t encoded_body_length = 0;
     int64_t decoded_body_length = 0;

@@ -288,6 +288,18 @@ std::optional<PngChunk> NextPngChunk(std::span<const uint8_t> input,
   return chunk;
 }
 
+// Whether a chunk before the image data changes how its pixels decode:
+// the palette, its transparency and the colour space.
+bool IsFrameDecodingChunk(std::string_view type) {
+  for (std::string_view kept :
+       {"PLTE", "tRNS", "gAMA", "sRGB", "cHRM", "iCCP"}) {
+    if (type == kept) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // An animation frame's control: its rectangle, time and compositing.
 struct PngFrameControl {
   uint32_t width = 0;
@@ -388,9 +400,11 @@ ImageFrames DecodePngFrames(std::span<const uint8_t> input) {
   }
   const int width = static_cast<int>(file_width);
   const int height = static_cast<int>(file_height);
-  // The chunks every frame's PNG repeats (palette, transparency, colour
-  // space), as the file gives them before its image data.
+  // The chunks every frame's PNG repeats: the first palette,
+  // transparency and colour space chunks the file gives before its image
+  // data; other chunks (text, metadata) do not change how frames decode.
   std::vector<PngChunk> shared;
+  size_t shared_bytes = 0;
   uint32_t frame_count = 0;
   uint32_t next_sequence = 0;
   bool seen_image_data = false;
@@ -411,7 +425,10 @@ ImageFrames DecodePngFrames(std::span<const uint8_t> input) {
     if (data.empty()) {
       return false;
     }
-    if (!FitsBudget(width, height, result.frames.size() + 2)) {
+    // Each frame's PNG repeats the shared chunks, so their bytes over all
+    // frames are held to the codecs' limit too.
+    if (!FitsBudget(width, height, result.frames.size() + 2) ||
+        shared_bytes > kMaxDecodedBytes / (result.frames.size() + 1)) {
       return false;
     }
     std::vector<uint8_t> png(input.begin(), input.begin() + 8);
@@ -507,8 +524,12 @@ ImageFrames DecodePngFrames(std::span<const uint8_t> input) {
         break;
       }
       data.insert(data.end(), chunk->data.begin() + 4, chunk->data.end());
-    } else if (!seen_image_data) {
+    } else if (!seen_image_data && IsFrameDecodingChunk(type) &&
+               std::none_of(
+                   shared.begin(), shared.end(),
+                   [&](const PngChunk& kept) { return kept.type == type; })) {
       shared.push_back(*chunk);
+      shared_bytes += chunk->data.size();
     }
   }
   if (result.frames.size() < 2) {

@@ -35,18 +35,13 @@ std::string ProtocolOf(const network::mojom::URLResponseHead* head) {
 }
 
 // Whether the document of `origin` may see the detail of a response from
-// `url`: its own origin's, or one whose Timing-Allow-Origin names it (or
-// says "*").
-bool TimingAllowed(const std::string& origin,
-                   const GURL& url,
-                   const network::mojom::URLResponseHead* head) {
+// `url` that gave `allowed` as its Timing-Allow-Origin: its own origin's,
+// or one whose Timing-Allow-Origin names it (or says "*").
+bool ResponseTimingAllowed(const std::string& origin,
+                           const GURL& url,
+                           const std::string& allowed) {
   if (url::Origin::Create(url).Serialize() == origin && origin != "null") {
     return true;
-  }
-  std::string allowed;
-  if (!head || !head->headers ||
-      !head->headers->GetNormalizedHeader("Timing-Allow-Origin", &allowed)) {
-    return false;
   }
   size_t start = 0;
   while (start <= allowed.size()) {
@@ -65,6 +60,26 @@ bool TimingAllowed(const std::string& origin,
     start = end + 1;
   }
   return false;
+}
+
+// Whether the document of `origin` may see the detail of `loader`'s load:
+// every response on its way, each redirect's and the last, allows it, so
+// a hop through another origin hides its detail even when the load comes
+// back.
+bool TimingAllowed(const std::string& origin,
+                   const network::SimpleURLLoader& loader) {
+  for (const auto& redirect : loader.timing().redirected_from) {
+    if (!ResponseTimingAllowed(origin, redirect.url,
+                               redirect.timing_allow_origin)) {
+      return false;
+    }
+  }
+  const network::mojom::URLResponseHead* head = loader.ResponseInfo();
+  std::string allowed;
+  if (head && head->headers) {
+    head->headers->GetNormalizedHeader("Timing-Allow-Origin", &allowed);
+  }
+  return ResponseTimingAllowed(origin, loader.GetFinalURL(), allowed);
 }
 
 std::string NumberText(double value) {
@@ -100,7 +115,7 @@ std::optional<ResourceTimingFacts> ResourceTimingOf(
   facts.start = Milliseconds(timing.start);
   facts.end =
       Milliseconds(timing.end.is_null() ? base::TimeTicks::Now() : timing.end);
-  facts.allowed = TimingAllowed(origin, url, head);
+  facts.allowed = TimingAllowed(origin, loader);
   if (timing.redirects > 0) {
     facts.redirect_end = Milliseconds(timing.last_redirect);
   }

@@ -511,5 +511,35 @@ TEST(ImageFramesTest, DamagedAnimatedPngsEndAtTheirLastGoodFrame) {
   EXPECT_TRUE(DecodeImageFrames(huge).frames.empty());
 }
 
+TEST(ImageFramesTest, AnimatedPngsRepeatOnlyWhatFramesDecodeWith) {
+  // Every frame is decoded with the file's shared chunks, so a large one
+  // before the image data would be read again for each of many frames.
+  const std::vector<PngFrame> frames(300, PngFill(1, 1, kGreen));
+  struct Case {
+    const char* type;
+    size_t bytes;
+    bool every_frame;
+  };
+  const Case cases[] = {
+      // Metadata is not repeated: every frame plays.
+      {"tEXt", size_t{8} << 20, true},
+      // A colour profile is, so its reads over all frames stay inside the
+      // codecs' limit and the animation ends early.
+      {"iCCP", size_t{4} << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::vector<uint8_t> bytes = WriteApng(1, 1, frames, 0);
+    std::vector<uint8_t> chunk;
+    PutChunk(&chunk, c.type, std::vector<uint8_t>(c.bytes, 'a'));
+    // After the header chunk.
+    bytes.insert(bytes.begin() + 33, chunk.begin(), chunk.end());
+    const ImageFrames image = DecodeImageFrames(bytes);
+    EXPECT_GT(image.frames.size(), 1u);
+    EXPECT_EQ(image.frames.size() == frames.size(), c.every_frame);
+    EXPECT_EQ(image.frames.back().bitmap.getColor32(0, 0), kGreen);
+  }
+}
+
 }  // namespace
 }  // namespace gfx
