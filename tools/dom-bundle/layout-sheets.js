@@ -23,6 +23,7 @@ import { engineClassSelectors } from './engine-classes.js';
 import { engineLonghands } from './layout-longhands.js';
 import { absoluteUrls } from './css-urls.js';
 import { evaluateMedia } from './media.js';
+import { kNumbers } from './layout.js';
 
 // A rule's text with its selectors as the engine matches them.
 const engineRule = (text) => markStateSelectors(
@@ -286,8 +287,8 @@ export function sizeContainers(layout, styleOf, attribute) {
   const out = [];
   if (!layout || !layout.boxes || !layout.elements) return out;
   layout.elements.forEach((element, index) => {
-    const at = index * 8;
-    if (at + 8 > layout.boxes.length || layout.boxes[at + 2] < 0) return;
+    const at = index * kNumbers;
+    if (at + kNumbers > layout.boxes.length || layout.boxes[at + 2] < 0) return;
     const style = styleOf(element);
     if (!style) return;
     const type = String(style.getPropertyValue('container-type')).trim();

@@ -63,6 +63,7 @@ bool PaintPageSurface(PageDocument* document,
   }
   PageLayout layout;
   layout.set_image_source(std::move(images));
+  layout.set_view_origin(scroll[0], scroll[1]);
   layout.Lay(markup, static_cast<int>(std::ceil(view.width() / zoom)),
              static_cast<int>(std::ceil(view.height() / zoom)));
   if (wanted) {
