@@ -24,6 +24,9 @@ import { engineLonghands } from './layout-longhands.js';
 import { absoluteUrls } from './css-urls.js';
 import { evaluateMedia } from './media.js';
 
+// Numbers per element of a layout's boxes (layout.js's queries).
+export const kNumbers = 9;
+
 // A `::backdrop` selector as the backdrop's box the layout's markup puts
 // right after its element (layout.js).
 function engineBackdropSelectors(text) {
@@ -410,8 +413,8 @@ export function sizeContainers(layout, styleOf, attribute) {
   const out = [];
   if (!layout || !layout.boxes || !layout.elements) return out;
   layout.elements.forEach((element, index) => {
-    const at = index * 8;
-    if (at + 8 > layout.boxes.length || layout.boxes[at + 2] < 0) return;
+    const at = index * kNumbers;
+    if (at + kNumbers > layout.boxes.length || layout.boxes[at + 2] < 0) return;
     const style = styleOf(element);
     if (!style) return;
     const type = String(style.getPropertyValue('container-type')).trim();

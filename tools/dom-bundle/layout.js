@@ -21,7 +21,7 @@ import { syncRuleFaces, webFontTable } from './font-faces.js';
 import { drawingOf } from './svg-paint.js';
 import { pluginLayout } from './plugin-elements.js';
 import {
-  SheetFlattener, documentScope, sizeContainers, treeScope,
+  SheetFlattener, documentScope, kNumbers, sizeContainers, treeScope,
 } from './layout-sheets.js';
 import {
   anyShadowRoots, shadowRootOf, shadowRootsIn, slotContent,
@@ -556,14 +556,14 @@ export function layoutIndexOf(element) {
 // Layout queries: the boxes of the layout the paint uses, laid out again
 // when the document changed since the last query.
 
-// The host's layout of each document: (markup) => Int32Array of eight
-// numbers for the view's width and height and the document's (then four
-// zeros), then eight per element index (border box x, y, width, height,
+// The host's layout of each document: (markup) => Int32Array of nine
+// numbers for the view's width and height and the document's (then
+// zeros), then nine per element index (border box x, y, width, height,
 // then the border widths left, top, right, bottom; a width of -1 for no
-// box).
+// box; then 1 for a box placed on the viewport, as a fixed one is, which
+// the document's scroll does not move).
 const layoutHosts = new WeakMap();
 const layouts = new WeakMap();
-const kNumbers = 8;
 
 export function watchLayout(document, host) {
   layoutHosts.set(document, host);
@@ -883,7 +883,7 @@ function transformCandidates(document, layout) {
 // The client rect of `element`'s border box: the bounding rect of its
 // transformed corners when transforms move it.
 function clientRectOf(element, box) {
-  const [x, y] = scrollOffset(element.ownerDocument);
+  const [x, y] = box[8] ? [0, 0] : scrollOffset(element.ownerDocument);
   const [dx, dy] = ancestorScroll(element);
   const m = screenMatrix(element);
   if (!m) return rect(box[0] - x - dx, box[1] - y - dy, box[2], box[3]);
@@ -928,18 +928,20 @@ export function elementAtPoint(document, x, y) {
     }
     // A transformed box is hit where the inverse of its transforms takes
     // the point into its laid-out box.
-    let [px, py] = [x, y];
+    // A box on the viewport is hit at the point's place in the view.
+    const [ox, oy] = b[at + 8] ? [clientX, clientY] : [x, y];
+    let [px, py] = [ox, oy];
     const m = memo && screenMatrix(element, memo, layout);
     if (m) {
       const inverse = invert(m);
       if (!inverse) continue;
-      [px, py] = apply(inverse, x + dx, y + dy);
+      [px, py] = apply(inverse, ox + dx, oy + dy);
       px -= dx;
       py -= dy;
     }
     if (!(px >= b[at] - dx && py >= b[at + 1] - dy &&
         px < b[at] - dx + b[at + 2] && py < b[at + 1] - dy + b[at + 3]) ||
-        clippedByScroll(element, x, y)) {
+        clippedByScroll(element, ox, oy)) {
       continue;
     }
     const style = styleOf(element);

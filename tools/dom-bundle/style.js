@@ -2850,6 +2850,12 @@ export function substitutedStyleOf(element) {
   record.substitutedList ??= [...record.substituted].map((name) => {
     const from = record.substitutedFrom.get(name);
     let value = record.get(name);
+    // An automatic size is read as 0 until laid out; the layout takes it
+    // as automatic (a var() naming nothing leaves a height of auto).
+    if ((name === 'width' || name === 'height') &&
+        (record.own.get(name) ?? 'auto') === 'auto') {
+      value = 'auto';
+    }
     if (name === 'text-align' && /^(start|end)$/.test(value)) {
       const rtl = record.get('direction') === 'rtl';
       value = (value === 'start') === rtl ? 'right' : 'left';

@@ -501,6 +501,8 @@ v8::Local<v8::Function> DomWorld::CallbackFor(
   v8::Local<v8::Object> holder =
       realm_->holder_template()->NewInstance(realm).ToLocalChecked();
   holder->SetInternalField(0, function);
+  // The world that handed the function over, whose wrappers its calls take.
+  holder->SetInternalField(1, context()->Global());
   v8::Local<v8::Function> callback =
       v8::Function::New(realm, &DomWorld::HiddenCallback, holder, 1)
           .ToLocalChecked();
@@ -1387,7 +1389,24 @@ void DomWorld::HiddenCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
   if (!world) {
     return;  // The world's context was released.
   }
-  v8::Local<v8::Context> realm = world->realm()->context();
+  // A listener of one window on another's objects (an opener's on its
+  // popup's, a parent's on its frame's), where the two reach each other's
+  // globals (one origin, one world: the same security token), takes the
+  // wrappers the other's world gave it, as its reads of them do: the
+  // event's target is the node it listened on.
+  DomWorld* carrier = world;
+  v8::Local<v8::Value> given = holder->GetInternalField(1);
+  v8::Local<v8::Context> given_context;
+  if (given->IsObject() &&
+      given.As<v8::Object>()->GetCreationContext().ToLocal(&given_context) &&
+      given_context != home &&
+      given_context->GetSecurityToken()->StrictEquals(
+          home->GetSecurityToken())) {
+    if (DomWorld* giver = DomWorld::From(given_context)) {
+      carrier = giver;
+    }
+  }
+  v8::Local<v8::Context> realm = carrier->realm()->context();
   v8::Context::Scope home_scope(home);
   if (info.IsConstructCall()) {
     // The realm makes an element of a world's custom element class: the
@@ -1419,7 +1438,7 @@ void DomWorld::HiddenCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Local<v8::Value> receiver = info.This();
   v8::Local<v8::Value> origin;
   const bool copy = info.This()
-                        ->GetPrivate(realm, world->realm()->origin_key())
+                        ->GetPrivate(realm, carrier->realm()->origin_key())
                         .ToLocal(&origin) &&
                     origin->IsObject();
   if (info.Length() > 0 && info[0]->IsObject() && !copy) {
@@ -1434,13 +1453,26 @@ void DomWorld::HiddenCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
   }
   v8::Local<v8::Value> world_receiver;
-  if (!world->ToWorld(receiver).ToLocal(&world_receiver)) {
+  if (copy) {
+    // The listener object itself, also when a window of the same origin
+    // and world handed it over (a copy of it made here would call this
+    // again without end).
+    v8::Local<v8::Value> original =
+        origin.As<v8::Object>()->GetInternalField(0);
+    v8::Local<v8::Context> owner;
+    if (!original->IsObject() ||
+        !original.As<v8::Object>()->GetCreationContext().ToLocal(&owner) ||
+        !owner->GetSecurityToken()->StrictEquals(home->GetSecurityToken())) {
+      return;
+    }
+    world_receiver = original;
+  } else if (!carrier->ToWorld(receiver).ToLocal(&world_receiver)) {
     return;
   }
   std::vector<v8::Local<v8::Value>> args;
   for (int i = 0; i < info.Length(); ++i) {
     v8::Local<v8::Value> carried;
-    if (!world->ToWorld(info[i]).ToLocal(&carried)) {
+    if (!carrier->ToWorld(info[i]).ToLocal(&carried)) {
       return;
     }
     args.push_back(carried);
@@ -1464,7 +1496,7 @@ void DomWorld::HiddenCallback(const v8::FunctionCallbackInfo<v8::Value>& info) {
     }
   }
   v8::Local<v8::Value> hidden;
-  if (world->ToHidden(result).ToLocal(&hidden)) {
+  if (carrier->ToHidden(result).ToLocal(&hidden)) {
     info.GetReturnValue().Set(hidden);
   }
 }

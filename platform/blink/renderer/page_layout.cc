@@ -934,8 +934,16 @@ class PageLayout::Container : public litehtml::document_container,
     }
   }
 
+  // While drawing, the viewport sits at the view's scroll offsets, where
+  // the engine draws the fixed boxes; laying out places them from 0, 0.
   void get_client_rect(litehtml::position& client) const override {
-    client = litehtml::position(0, 0, width_, height_);
+    client = drawing_ ? litehtml::position(view_x_, view_y_, width_, height_)
+                      : litehtml::position(0, 0, width_, height_);
+  }
+
+  void set_view_origin(int x, int y) {
+    view_x_ = x;
+    view_y_ = y;
   }
 
   // A canvas is a replaced box like an image: its bitmap comes through the
@@ -986,7 +994,9 @@ class PageLayout::Container : public litehtml::document_container,
     std::vector<litehtml::element*> left_out;
     LeaveOut(document_->root(), clip.top() - kDrawSlack,
              clip.bottom() + kDrawSlack, &left_out);
+    drawing_ = true;
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &clip);
+    drawing_ = false;
     FlushGlyphs(cr);
     for (litehtml::element* element : left_out) {
       element->skip(false);
@@ -1023,6 +1033,11 @@ class PageLayout::Container : public litehtml::document_container,
       span.first = std::min(span.first, child.first);
       span.second = std::max(span.second, child.second);
     }
+    // A fixed box is drawn on the viewport wherever the document is
+    // scrolled: neither it nor what holds it is left out.
+    if (element->get_element_position() == litehtml::element_position_fixed) {
+      span = {INT_MIN, INT_MAX};
+    }
     spans_[element.get()] = span;
     return span;
   }
@@ -1046,7 +1061,9 @@ class PageLayout::Container : public litehtml::document_container,
       if (found->second.second <= top || found->second.first >= bottom) {
         child->skip(true);
         left_out->push_back(child.get());
-      } else if (!IsScrolledElement(*child)) {
+      } else if (!IsScrolledElement(*child) &&
+                 child->get_element_position() !=
+                     litehtml::element_position_fixed) {
         LeaveOut(child, top, bottom, left_out);
       }
     }
@@ -1345,6 +1362,11 @@ class PageLayout::Container : public litehtml::document_container,
   std::vector<std::pair<litehtml::position, double>> smoothed_boxes_;
   int width_ = 0;
   int height_ = 0;
+  // The viewport's place on the document while drawing (see
+  // `get_client_rect`).
+  int view_x_ = 0;
+  int view_y_ = 0;
+  bool drawing_ = false;
 };
 
 PageLayout::PageLayout()
@@ -1432,6 +1454,44 @@ bool PageLayout::Paint(SkBitmap* target,
   return true;
 }
 
+namespace {
+
+// The nearest fixed box holding `element` (or itself); null if none.
+litehtml::element::ptr FixedHolderOf(litehtml::element::ptr element) {
+  for (; element; element = element->parent()) {
+    if (element->get_element_position() == litehtml::element_position_fixed) {
+      return element;
+    }
+  }
+  return nullptr;
+}
+
+// Where `element`'s content box is on the document, or, inside a fixed
+// box, on the viewport: the engine places a fixed box from the viewport's
+// origin, not from its parent's box.
+litehtml::position PlacementOf(const litehtml::element::ptr& element) {
+  litehtml::position box = element->get_placement();
+  if (const litehtml::element::ptr fixed = FixedHolderOf(element)) {
+    const litehtml::position holder = fixed->get_placement();
+    const litehtml::position& own = fixed->get_position();
+    box.x -= holder.x - own.x;
+    box.y -= holder.y - own.y;
+  }
+  return box;
+}
+
+}  // namespace
+
+void PageLayout::set_view_origin(int x, int y) {
+  container_->set_view_origin(x, y);
+}
+
+bool PageLayout::InView(int index) const {
+  auto found = container_->elements().find(index);
+  return found != container_->elements().end() &&
+         FixedHolderOf(found->second) != nullptr;
+}
+
 std::optional<gfx::Rect> PageLayout::BoxOf(int index) const {
   auto found = container_->elements().find(index);
   if (found == container_->elements().end()) {
@@ -1457,7 +1517,7 @@ std::optional<gfx::Rect> PageLayout::BoxOf(int index) const {
       block = block->parent();
     }
     const litehtml::position origin =
-        block ? block->get_placement() : litehtml::position();
+        block ? PlacementOf(block) : litehtml::position();
     int left = fragments[0].x, top = fragments[0].y;
     int right = fragments[0].right(), bottom = fragments[0].bottom();
     for (const litehtml::position& fragment : fragments) {
@@ -1469,7 +1529,7 @@ std::optional<gfx::Rect> PageLayout::BoxOf(int index) const {
     return gfx::Rect(origin.x + left, origin.y + top, right - left,
                      bottom - top);
   }
-  litehtml::position box = element->get_placement();
+  litehtml::position box = PlacementOf(element);
   box.x -= element->padding_left() + element->border_left();
   box.y -= element->padding_top() + element->border_top();
   box.width += element->padding_left() + element->border_left() +
@@ -1492,6 +1552,7 @@ std::vector<PageLayout::Box> PageLayout::Boxes() const {
     }
     Box& out = boxes[static_cast<size_t>(index)];
     out.present = true;
+    out.in_view = InView(index);
     out.border_box = *box;
     out.border_left = element->border_left();
     out.border_top = element->border_top();

@@ -62,22 +62,30 @@ class PageLayout {
   // `display: none`), as written, each once, in tree order.
   std::vector<std::string> BackgroundImages() const;
 
-  // Paints `region` (CSS pixels of the page, scrolled by `scroll_x` and
-  // `scroll_y`) into `target` at `scale` device pixels per CSS pixel,
-  // over `background`. The target keeps its size: what falls outside is
-  // clipped. False without a layout or pixels.
+  // Where the viewport's top left is on the document when painting (the
+  // view's scroll offsets; 0, 0 unless set): fixed boxes are drawn there.
+  void set_view_origin(int x, int y);
+
+  // Paints `region` (CSS pixels of the page) into `target` at `scale`
+  // device pixels per CSS pixel, over `background`. The target keeps its
+  // size: what falls outside is clipped. False without a layout or pixels.
   bool Paint(SkBitmap* target,
              const gfx::Rect& region,
              float scale,
              SkColor background) const;
 
   // The border box of the element with `index`, in CSS pixels of the
-  // document; none for an element without a box.
+  // document (of the viewport for what a fixed box holds); none for an
+  // element without a box.
   std::optional<gfx::Rect> BoxOf(int index) const;
+  // Whether the element with `index` is placed on the viewport (a fixed
+  // box or inside one): it does not move when the document scrolls.
+  bool InView(int index) const;
   // Every element's box by its index, from 0 to the highest index laid
   // out.
   struct Box {
     bool present = false;
+    bool in_view = false;
     gfx::Rect border_box;
     int border_left = 0;
     int border_top = 0;

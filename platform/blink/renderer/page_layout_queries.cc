@@ -29,7 +29,7 @@ namespace blink {
 
 namespace {
 
-constexpr int kNumbersPerBox = 8;
+constexpr int kNumbersPerBox = 9;
 
 // A document's layout queries: the frame, and the layout of the last
 // query, kept for the next to restyle what changed (see PageLayout::Lay).
@@ -42,7 +42,8 @@ struct LayoutHost {
 
 // (markup) -> Int32Array: the view's and the document's sizes, then per
 // element index its border box and border widths, a width of -1 for an
-// element without a box; eight numbers each.
+// element without a box, and 1 for a box placed on the viewport (a fixed
+// one's, which no document scroll moves); nine numbers each.
 void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
   auto* host =
@@ -89,6 +90,7 @@ void LayOut(const v8::FunctionCallbackInfo<v8::Value>& info) {
     at[5] = box.border_top;
     at[6] = box.border_right;
     at[7] = box.border_bottom;
+    at[8] = box.in_view ? 1 : 0;
   }
   v8::Local<v8::ArrayBuffer> buffer =
       v8::ArrayBuffer::New(isolate, numbers.size() * sizeof(int32_t));

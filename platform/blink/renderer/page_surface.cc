@@ -66,6 +66,7 @@ bool PaintPageSurface(PageDocument* document,
   std::optional<PageLayout> own;
   PageLayout& layout = kept ? *kept : own.emplace();
   layout.set_image_source(std::move(images));
+  layout.set_view_origin(scroll[0], scroll[1]);
   layout.Lay(markup, static_cast<int>(std::ceil(view.width() / zoom)),
              static_cast<int>(std::ceil(view.height() / zoom)));
   if (wanted) {

@@ -762,6 +762,30 @@ async function scrollChecks() {
   window.destroy();
 }
 
+// A fixed bar over a body with top padding sits on the viewport, as its
+// painting shows it, at the top and scrolled: its boxes, hits and pixels.
+async function fixedChecks() {
+  const window = await openPage('fixed.html');
+  const contents = window.webContents;
+  const read = () => contents.mainFrame.runScriptInWindow(`(() => {
+    const top = (id) => document.getElementById(id).getBoundingClientRect().top;
+    const hit = (x, y) => (document.elementFromPoint(x, y) || {}).id;
+    return [scrollY, top('bar'), top('mark'), hit(20, 16), hit(400, 4),
+      hit(400, 40)];
+  })()`);
+  const painted = async () => colours(await contents.capturePage(),
+    [[400, 4], [20, 16], [20, 6], [400, 40]]);
+  const blue = '0xFF0000FF';
+  const red = '0xFFFF0000';
+  const white = '0xFFFFFFFF';
+  expect('fixed bar at the top', [await read(), await painted()],
+    [[0, 0, 8, 'mark', 'bar', 'tall'], [blue, red, blue, white]]);
+  await contents.mainFrame.runScriptInWindow('scrollTo(0, 500)');
+  expect('fixed bar scrolled', [await read(), await painted()],
+    [[500, 0, 8, 'mark', 'bar', 'tall'], [blue, red, blue, white]]);
+  window.destroy();
+}
+
 async function dragRegionChecks() {
   const window = new WebPageWindow({ width: 300, height: 200 });
   await load(window.webContents, 'drag.html');
@@ -1063,7 +1087,8 @@ const halves = {
     listBoxChecks, dateFieldChecks],
   images: [svgImageChecks, backgroundChecks, largeTileChecks, lateImageChecks,
     imageChecks,
-    inlineChecks, timerChecks, inputChecks, scrollChecks, dragRegionChecks,
+    inlineChecks, timerChecks, inputChecks, scrollChecks, fixedChecks,
+    dragRegionChecks,
     rendererGoneChecks, cornerChecks, focusChecks, withoutFrameChecks,
     stickyChecks],
 };

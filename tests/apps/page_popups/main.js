@@ -168,6 +168,52 @@ app.whenReady().then(async () => {
     expect(`${name}: did-create-window`, created.length, before + 1);
   }
 
+  // The opener's reads of its popup's objects, and its listeners on them,
+  // answer as a browser's: the popup's own nodes, styles and events.
+  const reads = [
+    ['body.parentNode', 'd.body.parentNode === d.documentElement', true],
+    ['children and query', '[d.body.children[0], d.querySelectorAll("p")[0],' +
+      ' p.firstChild.parentNode.closest("body").firstChild].every(' +
+      '(n) => n === p)', true],
+    ['instanceof its HTMLElement', '[p instanceof w.HTMLElement, ' +
+      'p instanceof HTMLElement]', [true, false]],
+    ['its getComputedStyle and ours', '[w.getComputedStyle(p).display, ' +
+      'getComputedStyle(p).display]', ['block', 'block']],
+    ['style written', 'p.style.color = "red"; [p.style.color, ' +
+      'p.getAttribute("style"), w.getComputedStyle(p).color]',
+    ['red', 'color: red;', 'rgb(255, 0, 0)']],
+    ['classList', 'p.classList.add("x"); [p.className, ' +
+      'p.classList.contains("x"), p.classList.length]', ['x', true, 1]],
+    ['dataset', 'p.dataset.k = "v"; [p.getAttribute("data-k"), ' +
+      'Object.keys(p.dataset).join()]', ['v', 'k']],
+    ['attributes', '[p.attributes[0].ownerElement === p, ' +
+      'p.getAttributeNode("id").value]', [true, 'p']],
+    ['its event dispatched', 'let got; d.addEventListener("ping", (e) => ' +
+      'got = [e.target === p, e.currentTarget === d, e.detail], ' +
+      '{ once: true }); p.dispatchEvent(new w.CustomEvent("ping", ' +
+      '{ bubbles: true, detail: 1 })); got', [true, true, 1]],
+    ['our event dispatched', 'let got; p.addEventListener("pong", ' +
+      'function (e) { got = [this === p, e.target === p, e.detail]; }, ' +
+      '{ once: true }); p.dispatchEvent(new CustomEvent("pong", ' +
+      '{ detail: 2 })); got', [true, true, 2]],
+    ['a click', 'let got; p.onclick = (e) => got = [e.target === p, ' +
+      'e.currentTarget === p]; p.click(); p.onclick = null; got',
+    [true, true]],
+    ['a listener object', 'const seen = []; const o = { handleEvent(e) ' +
+      '{ seen.push(this === o, e.target === d.body); } }; ' +
+      'd.body.addEventListener("tap", o); d.body.dispatchEvent(' +
+      'new w.Event("tap")); d.body.removeEventListener("tap", o); ' +
+      'd.body.dispatchEvent(new w.Event("tap")); seen', [true, true]],
+  ];
+  for (const [name, read, answer] of reads) {
+    let got;
+    try {
+      got = await run('{ const w = w3, d = w.document, ' +
+        `p = d.getElementById("p"); ${read} }`);
+    } catch (e) { got = `threw ${e.message}`; }
+    expect(`popup read: ${name}`, got, answer);
+  }
+
   // A window opened blank and then sent somewhere, by the opener through
   // each of the location forms or by its own script: relative URLs
   // resolve against the opener's document, another origin moves it.

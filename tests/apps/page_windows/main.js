@@ -137,6 +137,8 @@ async function frameChecks() {
     'child defaultView': true,
     'child parent and top': true,
     'child frameElement': true,
+    'child node listeners': [true, true, true, true, true],
+    'child node reads': [true, true, 'block', true, false],
     'child sees its parent': 'frames',
     'srcdoc document': 'from srcdoc',
     'srcdoc window': 'frames',

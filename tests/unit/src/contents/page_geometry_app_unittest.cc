@@ -49,6 +49,8 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "754,551,30,10 in 784x561\n"
             "menu as wide as its longest item: true\n"
             "a flex item keeps its longest word: true 30\n"
+            "a var() naming nothing leaves a size automatic: 784x20 784x10 "
+            "30x10\n"
             "flow-relative sides: 359,66 7px 4px 2px 1px 9,104 4px\n"
             "place-items centres: center center true true true\n"
             "an inline flex box in a line: true true\n"
