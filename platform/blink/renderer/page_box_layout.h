@@ -246,6 +246,8 @@ class BoxLayoutElement : public Base, public SizedItem {
     styled_ = true;
     Base::parse_styles(is_reparse);
     TakeMathLengths();
+    TakeNumberLineHeight();
+    BoundHugeRadii();
     kind_ = ContainerKindOf(*this);
     if (kind_ != ContainerKind::kNone) {
       const char* display = this->get_style_property("display", false, "");
@@ -637,6 +639,47 @@ class BoxLayoutElement : public Base, public SizedItem {
     bool vertical;  // percentages of the containing block's height
     bool zero;      // unresolved, 0 (a minimum) rather than its keyword
   };
+
+  // A unitless line height a hair under a whole pixel of the font size
+  // (`calc(1 / 0.75)` kept as 1.3333) takes that pixel, as browsers'
+  // finer layout units give it; the engine cuts it a pixel short.
+  void TakeNumberLineHeight() {
+    if (this->m_lh_predefined) {
+      return;
+    }
+    const char* value = this->get_style_property("line-height", true, nullptr);
+    if (!value) {
+      return;
+    }
+    litehtml::css_length length;
+    length.fromString(value, "normal");
+    if (length.is_predefined() || length.units() != litehtml::css_units_none) {
+      return;
+    }
+    const double height = double{length.val()} * this->m_font_size;
+    if (height > 0 && height < 1e7) {
+      this->m_line_height = static_cast<int>(std::floor(height + 0.01));
+    }
+  }
+
+  // A radius past any box (a pill's `2147483647px`) would overflow the
+  // engine's whole-pixel corners into negative ones, drawing square
+  // corners; past the largest box it is that box's size, which the paint
+  // scales down to fit.
+  void BoundHugeRadii() {
+    constexpr float kLargestRadius = 33554400;
+    litehtml::css_border_radius& radius = this->m_css_borders.radius;
+    for (litehtml::css_length* length :
+         {&radius.top_left_x, &radius.top_left_y, &radius.top_right_x,
+          &radius.top_right_y, &radius.bottom_right_x, &radius.bottom_right_y,
+          &radius.bottom_left_x, &radius.bottom_left_y}) {
+      if (!length->is_predefined() &&
+          length->units() != litehtml::css_units_percentage &&
+          length->val() > kLargestRadius) {
+        length->set_value(kLargestRadius, litehtml::css_units_px);
+      }
+    }
+  }
 
   void TakeMathLengths() {
     math_.clear();

@@ -667,7 +667,7 @@ async function cornerChecks() {
 // colour space (the direction and the space apart, also through var());
 // a line clamp's box keeps its sizes; an accent colour in another space;
 // decoration lines set alone; a layered rule's overflow; a table's
-// minimum width.
+// minimum width; a pill's radius past any box.
 async function utilityChecks() {
   const window = await openPage('utilities.html');
   const contents = window.webContents;
@@ -737,6 +737,10 @@ async function utilityChecks() {
     ['a ruled tile\'s line', [201, 305], [0, 0, 0]],
     ['a ruled tile past its line', [206, 305], [255, 255, 255]],
     ['the next tile\'s line', [211, 305], [0, 0, 0]],
+    // A radius past any box's size rounds its ends whole.
+    ['a pill\'s corner', [301, 301], [255, 255, 255]],
+    ['a pill\'s middle', [320, 310], [255, 0, 0]],
+    ['a pill\'s end', [302, 310], [255, 0, 0]],
   ];
   for (const [name, point, rgb, within] of kPoints) {
     expect(name, near(point, rgb, within), true);

@@ -9,7 +9,8 @@
 // clamp is as tall as its lines; wrapped flex lines go by align-content,
 // fraction tracks keep their items' narrowest, shrink-to-fit boxes take
 // their room, a search field keeps near its size in a flex row, and
-// sticky boxes hold to the view's and a scrolled box's edges (values as
+// sticky boxes hold to the view's and a scrolled box's edges, and line
+// heights as numbers and in the font shorthand take their pixels (values as
 // headless Chromium gives them for the same page).
 
 #include <gtest/gtest.h>
@@ -68,7 +69,8 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "a search field in a flex row: 800 true true true\n"
             "sticky in the view: 0,30 10,60 0,50 side\n"
             "sticky in a scrolled box: 125 220 25 220 175\n"
-            "sticky under a clipping body: 0\n")
+            "sticky under a clipping body: 0\n"
+            "line heights: 20 16 20 18 21\n")
       << result.err;
 }
 
