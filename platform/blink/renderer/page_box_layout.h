@@ -100,10 +100,23 @@ class OwnWidthBetweenInsets : public Base, public OwnWidthBox {
 };
 
 // Applies KeepOwnWidth to the positioned boxes `positioned` just placed.
+// An absolute or fixed box whose height only its top and bottom insets
+// give: the engine sets that height once the box is laid out.
+class InsetHeightBox {
+ public:
+  virtual void TakeInsetHeight() = 0;
+
+ protected:
+  ~InsetHeightBox() = default;
+};
+
 inline void KeepOwnWidths(const litehtml::elements_vector& positioned) {
   for (const litehtml::element::ptr& element : positioned) {
     if (auto* box = dynamic_cast<OwnWidthBox*>(element.get())) {
       box->KeepOwnWidth();
+    }
+    if (auto* box = dynamic_cast<InsetHeightBox*>(element.get())) {
+      box->TakeInsetHeight();
     }
   }
 }
@@ -199,7 +212,7 @@ class PseudoBoxesHidden {
 // as a flex or grid container when its display says so, and is blockified
 // as the item of one.
 template <class Base>
-class BoxLayoutElement : public Base, public SizedItem {
+class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
  public:
   using Base::Base;
 
@@ -304,6 +317,23 @@ class BoxLayoutElement : public Base, public SizedItem {
   void render_positioned(litehtml::render_type type) override {
     Base::render_positioned(type);
     KeepOwnWidths(this->m_positioned);
+  }
+
+  // A flex or grid container's items are placed again in the height its
+  // insets gave it (a dialog centred in an overlay over the whole view).
+  void TakeInsetHeight() override {
+    if (kind_ == ContainerKind::kNone ||
+        (this->m_el_position != litehtml::element_position_absolute &&
+         this->m_el_position != litehtml::element_position_fixed) ||
+        !this->m_css_height.is_predefined() ||
+        this->m_css_offsets.top.is_predefined() ||
+        this->m_css_offsets.bottom.is_predefined() ||
+        this->m_pos.height == laid_height_) {
+      return;
+    }
+    int preferred = 0;
+    LayContainerItems(*this, kind_, this->m_pos.width, this->m_pos.height,
+                      std::nullopt, &preferred);
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -418,6 +448,7 @@ class BoxLayoutElement : public Base, public SizedItem {
     if (!definite) {
       this->m_pos.height = std::max(used, min_height.value_or(0));
     }
+    laid_height_ = this->m_pos.height;
     if (shrinks) {
       return this->m_pos.width + this->content_margins_width();
     }
@@ -764,6 +795,8 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   ContainerKind kind_ = ContainerKind::kNone;
+  // The content height the container's items were last laid out in.
+  int laid_height_ = -1;
   // The room the box's first layout pass had, and whether its lines
   // wrapped there.
   int room_ = -1;

@@ -9,8 +9,9 @@
 // clamp is as tall as its lines; wrapped flex lines go by align-content,
 // fraction tracks keep their items' narrowest, shrink-to-fit boxes take
 // their room, a search field keeps near its size in a flex row, and
-// sticky boxes hold to the view's and a scrolled box's edges, and line
-// heights as numbers and in the font shorthand take their pixels (values as
+// sticky boxes hold to the view's and a scrolled box's edges; line
+// heights as numbers and in the font shorthand take their pixels, and
+// flex and grid items are placed in the height insets give (values as
 // headless Chromium gives them for the same page).
 
 #include <gtest/gtest.h>
@@ -70,7 +71,9 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "sticky in the view: 0,30 10,60 0,50 side\n"
             "sticky in a scrolled box: 125 220 25 220 175\n"
             "sticky under a clipping body: 0\n"
-            "line heights: 20 16 20 18 21\n")
+            "line heights: 20 16 20 18 21\n"
+            "items in a height from insets: 150,125 50,125 300,250 | "
+            "centred in the view: true\n")
       << result.err;
 }
 
