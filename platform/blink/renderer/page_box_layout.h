@@ -100,6 +100,41 @@ class OwnWidthBetweenInsets : public Base, public OwnWidthBox {
 };
 
 // Applies KeepOwnWidth to the positioned boxes `positioned` just placed.
+// The alignment of a header cell's content (the cell's and what inherits
+// it): centred unless an alignment other than `start` reaches the cell
+// from its table or row. Nullopt for an element with an alignment of its
+// own.
+inline std::optional<litehtml::text_align> HeaderCellAlignment(
+    litehtml::element& element) {
+  constexpr char kHeaderCentre[] = "-internal-center";
+  const char* own = element.get_style_property("text-align", true, nullptr);
+  if (!own || std::strcmp(own, kHeaderCentre) != 0) {
+    return std::nullopt;
+  }
+  std::shared_ptr<litehtml::element> cell = element.shared_from_this();
+  while (cell->parent()) {
+    const char* given = cell->get_style_property("text-align", false, nullptr);
+    if (given && std::strcmp(given, kHeaderCentre) == 0) {
+      break;
+    }
+    cell = cell->parent();
+  }
+  std::shared_ptr<litehtml::element> row = cell->parent();
+  const char* outer =
+      row ? row->get_style_property("text-align", true, nullptr) : nullptr;
+  const std::string_view value = outer ? outer : "start";
+  if (value == "right" || value == "end") {
+    return litehtml::text_align_right;
+  }
+  if (value == "left") {
+    return litehtml::text_align_left;
+  }
+  if (value == "justify") {
+    return litehtml::text_align_justify;
+  }
+  return litehtml::text_align_center;
+}
+
 // An absolute or fixed box whose height only its top and bottom insets
 // give: the engine sets that height once the box is laid out.
 class InsetHeightBox {
@@ -261,6 +296,10 @@ class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
     TakeMathLengths();
     TakeNumberLineHeight();
     BoundHugeRadii();
+    if (std::optional<litehtml::text_align> align =
+            HeaderCellAlignment(*this)) {
+      this->m_text_align = *align;
+    }
     kind_ = ContainerKindOf(*this);
     if (kind_ != ContainerKind::kNone) {
       const char* display = this->get_style_property("display", false, "");

@@ -7,6 +7,7 @@
 #include <litehtml/el_div.h>
 #include <litehtml/el_para.h>
 #include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
 #include <v8-isolate.h>
 #include <v8-primitive.h>
 
@@ -480,6 +481,21 @@ class DrawingElement : public OwnWidthBetweenInsets<litehtml::html_tag> {
   FlushPaint flush_;
 };
 
+// A header cell of the layout's own kind, aligned as HeaderCellAlignment
+// says.
+class HeaderCell : public litehtml::el_td {
+ public:
+  using litehtml::el_td::el_td;
+
+  void parse_styles(bool is_reparse) override {
+    litehtml::el_td::parse_styles(is_reparse);
+    if (std::optional<litehtml::text_align> align =
+            HeaderCellAlignment(*this)) {
+      m_text_align = *align;
+    }
+  }
+};
+
 // Tags the layout makes elements of its own kind for (tables, images,
 // links, ...): they keep them.
 bool HasOwnKind(std::string_view tag) {
@@ -524,6 +540,9 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
   }
   if (name == "table") {
     return std::make_shared<BoxLayoutElement<litehtml::el_table>>(document);
+  }
+  if (name == "th") {
+    return std::make_shared<HeaderCell>(document);
   }
   if (IsFormControlTag(name)) {
     return std::make_shared<ClippingElement<FormControl<litehtml::html_tag>>>(

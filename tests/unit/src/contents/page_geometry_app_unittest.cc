@@ -10,9 +10,10 @@
 // fraction tracks keep their items' narrowest, shrink-to-fit boxes take
 // their room, a search field keeps near its size in a flex row, and
 // sticky boxes hold to the view's and a scrolled box's edges; line
-// heights as numbers and in the font shorthand take their pixels, and
-// flex and grid items are placed in the height insets give (values as
-// headless Chromium gives them for the same page).
+// heights as numbers and in the font shorthand take their pixels, header
+// cells keep the alignment their table sets, and flex and grid items are placed
+// in the height insets give (values as headless Chromium gives them for the
+// same page).
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,7 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "sticky in a scrolled box: 125 220 25 220 175\n"
             "sticky under a clipping body: 0\n"
             "line heights: 20 16 20 18 21\n"
+            "header cells: 0 140 280 140 280 65 150\n"
             "items in a height from insets: 150,125 50,125 300,250 | "
             "centred in the view: true\n")
       << result.err;
