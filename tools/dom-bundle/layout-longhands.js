@@ -60,12 +60,12 @@ function fontShorthand(value) {
   return null;
 }
 
-// Values the engine misreads, as values it reads the same: font weights,
-// decoration lines, header and footer row groups (whose rows it gives no size) as row
-// groups, the old flexible box of line clamps as a block, and sticky
-// boxes (which it takes out of the flow) as relative ones, which they
-// are until the page scrolls (layout.js sets their offsets aside); the
-// text's fill colour as its colour.
+// Values the engine misreads, as values it reads the same: font weights
+// and line heights, decoration lines, header and footer row groups (whose
+// rows it gives no size) as row groups, the old flexible box of line
+// clamps as a block, and sticky boxes (which it takes out of the flow) as
+// relative ones, which they are until the page scrolls (layout.js sets
+// their offsets aside); the text's fill colour as its colour.
 function engineValues(text) {
   if (!/font|-group|sticky|-box|decoration-line|text-fill/i.test(text)) return text;
   return text.replace(
@@ -96,8 +96,11 @@ function engineValues(text) {
         const weight = engineWeight(value);
         return weight === value ? whole : `${before}${name}:${weight}${tail}`;
       }
-      const split = fontShorthand(value);
-      if (!split) return whole;
+      // The engine reads a line height after the size only with no space
+      // around its slash, which the style library writes.
+      const font = value.replace(/\s*\/\s*/, '/');
+      const split = fontShorthand(font);
+      if (!split) return font === value ? whole : `${before}font:${font}${tail}`;
       return `${before}font:${split[0]}${tail};font-weight:${split[1]}${tail}`;
     });
 }

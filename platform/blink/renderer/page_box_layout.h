@@ -107,10 +107,58 @@ class OwnWidthBetweenInsets : public Base, public OwnWidthBox {
 };
 
 // Applies KeepOwnWidth to the positioned boxes `positioned` just placed.
+// The alignment of a header cell's content (the cell's and what inherits
+// it): centred unless an alignment other than `start` reaches the cell
+// from its table or row. Nullopt for an element with an alignment of its
+// own.
+inline std::optional<litehtml::text_align> HeaderCellAlignment(
+    litehtml::element& element) {
+  constexpr char kHeaderCentre[] = "-internal-center";
+  const char* own = element.get_style_property("text-align", true, nullptr);
+  if (!own || std::strcmp(own, kHeaderCentre) != 0) {
+    return std::nullopt;
+  }
+  std::shared_ptr<litehtml::element> cell = element.shared_from_this();
+  while (cell->parent()) {
+    const char* given = cell->get_style_property("text-align", false, nullptr);
+    if (given && std::strcmp(given, kHeaderCentre) == 0) {
+      break;
+    }
+    cell = cell->parent();
+  }
+  std::shared_ptr<litehtml::element> row = cell->parent();
+  const char* outer =
+      row ? row->get_style_property("text-align", true, nullptr) : nullptr;
+  const std::string_view value = outer ? outer : "start";
+  if (value == "right" || value == "end") {
+    return litehtml::text_align_right;
+  }
+  if (value == "left") {
+    return litehtml::text_align_left;
+  }
+  if (value == "justify") {
+    return litehtml::text_align_justify;
+  }
+  return litehtml::text_align_center;
+}
+
+// An absolute or fixed box whose height only its top and bottom insets
+// give: the engine sets that height once the box is laid out.
+class InsetHeightBox {
+ public:
+  virtual void TakeInsetHeight() = 0;
+
+ protected:
+  ~InsetHeightBox() = default;
+};
+
 inline void KeepOwnWidths(const litehtml::elements_vector& positioned) {
   for (const litehtml::element::ptr& element : positioned) {
     if (auto* box = dynamic_cast<OwnWidthBox*>(element.get())) {
       box->KeepOwnWidth();
+    }
+    if (auto* box = dynamic_cast<InsetHeightBox*>(element.get())) {
+      box->TakeInsetHeight();
     }
   }
 }
@@ -249,7 +297,7 @@ class RightToLeftMarker {
 // as a flex or grid container when its display says so, and is blockified
 // as the item of one.
 template <class Base>
-class BoxLayoutElement : public Base, public SizedItem {
+class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
  public:
   using Base::Base;
 
@@ -300,6 +348,12 @@ class BoxLayoutElement : public Base, public SizedItem {
     {
       std::shared_ptr<litehtml::element> parent = this->parent();
       in_rtl_ = parent && IsRightToLeft(*parent);
+    }
+    TakeNumberLineHeight();
+    BoundHugeRadii();
+    if (std::optional<litehtml::text_align> align =
+            HeaderCellAlignment(*this)) {
+      this->m_text_align = *align;
     }
     kind_ = ContainerKindOf(*this);
     if (kind_ != ContainerKind::kNone) {
@@ -357,6 +411,23 @@ class BoxLayoutElement : public Base, public SizedItem {
   void render_positioned(litehtml::render_type type) override {
     Base::render_positioned(type);
     KeepOwnWidths(this->m_positioned);
+  }
+
+  // A flex or grid container's items are placed again in the height its
+  // insets gave it (a dialog centred in an overlay over the whole view).
+  void TakeInsetHeight() override {
+    if (kind_ == ContainerKind::kNone ||
+        (this->m_el_position != litehtml::element_position_absolute &&
+         this->m_el_position != litehtml::element_position_fixed) ||
+        !this->m_css_height.is_predefined() ||
+        this->m_css_offsets.top.is_predefined() ||
+        this->m_css_offsets.bottom.is_predefined() ||
+        this->m_pos.height == laid_height_) {
+      return;
+    }
+    int preferred = 0;
+    LayContainerItems(*this, kind_, this->m_pos.width, this->m_pos.height,
+                      std::nullopt, &preferred);
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -485,6 +556,7 @@ class BoxLayoutElement : public Base, public SizedItem {
     if (!definite) {
       this->m_pos.height = std::max(used, min_height.value_or(0));
     }
+    laid_height_ = this->m_pos.height;
     if (shrinks) {
       return this->m_pos.width + this->content_margins_width();
     }
@@ -755,6 +827,47 @@ class BoxLayoutElement : public Base, public SizedItem {
     bool zero;      // unresolved, 0 (a minimum) rather than its keyword
   };
 
+  // A unitless line height a hair under a whole pixel of the font size
+  // (`calc(1 / 0.75)` kept as 1.3333) takes that pixel, as browsers'
+  // finer layout units give it; the engine cuts it a pixel short.
+  void TakeNumberLineHeight() {
+    if (this->m_lh_predefined) {
+      return;
+    }
+    const char* value = this->get_style_property("line-height", true, nullptr);
+    if (!value) {
+      return;
+    }
+    litehtml::css_length length;
+    length.fromString(value, "normal");
+    if (length.is_predefined() || length.units() != litehtml::css_units_none) {
+      return;
+    }
+    const double height = double{length.val()} * this->m_font_size;
+    if (height > 0 && height < 1e7) {
+      this->m_line_height = static_cast<int>(std::floor(height + 0.01));
+    }
+  }
+
+  // A radius past any box (a pill's `2147483647px`) would overflow the
+  // engine's whole-pixel corners into negative ones, drawing square
+  // corners; past the largest box it is that box's size, which the paint
+  // scales down to fit.
+  void BoundHugeRadii() {
+    constexpr float kLargestRadius = 33554400;
+    litehtml::css_border_radius& radius = this->m_css_borders.radius;
+    for (litehtml::css_length* length :
+         {&radius.top_left_x, &radius.top_left_y, &radius.top_right_x,
+          &radius.top_right_y, &radius.bottom_right_x, &radius.bottom_right_y,
+          &radius.bottom_left_x, &radius.bottom_left_y}) {
+      if (!length->is_predefined() &&
+          length->units() != litehtml::css_units_percentage &&
+          length->val() > kLargestRadius) {
+        length->set_value(kLargestRadius, litehtml::css_units_px);
+      }
+    }
+  }
+
   void TakeMathLengths() {
     math_.clear();
     const auto take = [this](const char* name, litehtml::css_length& length,
@@ -838,6 +951,8 @@ class BoxLayoutElement : public Base, public SizedItem {
   }
 
   ContainerKind kind_ = ContainerKind::kNone;
+  // The content height the container's items were last laid out in.
+  int laid_height_ = -1;
   // The room the box's first layout pass had, and whether its lines
   // wrapped there.
   int room_ = -1;

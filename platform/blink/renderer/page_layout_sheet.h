@@ -66,7 +66,9 @@ tbody { display: table-row-group; vertical-align: middle; }
 tfoot { display: table-row-group; vertical-align: middle; }
 tr { display: table-row; vertical-align: inherit; }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
-th { text-align: center; }
+/* Centred unless the table or row sets an alignment, which it then keeps
+   (page_box_layout.h). */
+th { text-align: -internal-center; }
 img, input, button, select, textarea, span, a, label, abbr, code, kbd,
 samp, q, small, big, mark, time, data, font, tt, em, strong, b, i, u, s
 { display: inline; }

@@ -553,6 +553,21 @@ class DrawingElement : public OwnWidthBetweenInsets<litehtml::html_tag> {
   FlushPaint flush_;
 };
 
+// A header cell of the layout's own kind, aligned as HeaderCellAlignment
+// says.
+class HeaderCell : public litehtml::el_td {
+ public:
+  using litehtml::el_td::el_td;
+
+  void parse_styles(bool is_reparse) override {
+    litehtml::el_td::parse_styles(is_reparse);
+    if (std::optional<litehtml::text_align> align =
+            HeaderCellAlignment(*this)) {
+      m_text_align = *align;
+    }
+  }
+};
+
 // Tags the layout makes elements of its own kind for (tables, images,
 // links, ...): they keep them.
 bool HasOwnKind(std::string_view tag) {
@@ -600,8 +615,11 @@ std::shared_ptr<litehtml::element> NewPaintedElement(
     return std::make_shared<
         LayeredBackgroundBox<BoxLayoutElement<litehtml::el_table>>>(document);
   }
-  if (name == "td" || name == "th") {
+  if (name == "td") {
     return std::make_shared<LayeredBackgroundBox<litehtml::el_td>>(document);
+  }
+  if (name == "th") {
+    return std::make_shared<LayeredBackgroundBox<HeaderCell>>(document);
   }
   if (name == "tr") {
     return std::make_shared<LayeredBackgroundBox<litehtml::el_tr>>(document);

@@ -838,7 +838,7 @@ async function cornerChecks() {
 // decoration lines set alone; a layered rule's overflow; a table's
 // minimum width; backgrounds clipped to text; gradients' colour hints,
 // stops in other lengths and past the ends; every background layer of
-// each kind of box; the top layer.
+// each kind of box; the top layer; a pill's radius past any box.
 async function utilityChecks() {
   const window = await openPage('utilities.html');
   const contents = window.webContents;
@@ -917,6 +917,10 @@ async function utilityChecks() {
     // Stops past the ends stay where they are: the line shows their middle.
     ['stops past the start', [1, 515], [170, 0, 85]],
     ['stops past the ends, half way', [200, 515], [128, 0, 128]],
+    // A radius past any box's size rounds its ends whole.
+    ['a pill\'s corner', [301, 301], [255, 255, 255]],
+    ['a pill\'s middle', [320, 310], [255, 0, 0]],
+    ['a pill\'s end', [302, 310], [255, 0, 0]],
   ];
   for (const [name, point, rgb, within] of kPoints) {
     expect(name, near(point, rgb, within), true);

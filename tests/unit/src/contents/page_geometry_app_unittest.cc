@@ -9,10 +9,12 @@
 // clamp is as tall as its lines; wrapped flex lines go by align-content,
 // fraction tracks keep their items' narrowest, shrink-to-fit boxes take
 // their room, a search field keeps near its size in a flex row, and
-// sticky boxes hold to the view's and a scrolled box's edges (values as
-// headless Chromium gives them for the same page); right-to-left boxes,
-// flex rows, grid and table columns, lines and list markers run from the
-// right.
+// sticky boxes hold to the view's and a scrolled box's edges;
+// right-to-left boxes, flex rows, grid and table columns, lines and list
+// markers run from the right; line heights as numbers and in the font
+// shorthand take their pixels, header cells keep the alignment their
+// table sets, and flex and grid items are placed in the height insets
+// give (values as headless Chromium gives them for the same page).
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,10 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "sticky in the view: 0,30 10,60 0,50 side\n"
             "sticky in a scrolled box: 125 220 25 220 175\n"
             "sticky under a clipping body: 0\n"
+            "line heights: 20 16 20 18 21\n"
+            "header cells: 0 140 280 140 280 65 150\n"
+            "items in a height from insets: 150,125 50,125 300,250 | "
+            "centred in the view: true\n"
             "over-constrained under rtl: 280\n"
             "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
             "350,50,0 | 350,300\n"
