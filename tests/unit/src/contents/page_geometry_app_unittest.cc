@@ -12,7 +12,7 @@
 // sticky boxes hold to the view's and a scrolled box's edges (values as
 // headless Chromium gives them for the same page); right-to-left boxes,
 // flex rows, grid and table columns, lines and list markers run from the
-// right.
+// right; table rows span their table's columns and sections their rows.
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,10 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "sticky in the view: 0,30 10,60 0,50 side\n"
             "sticky in a scrolled box: 125 220 25 220 175\n"
             "sticky under a clipping body: 0\n"
+            "table rows and sections: 24,14,158,20 | 24,14,158,20 | "
+            "24,38,158,44 | 24,38,158,20 | 24,62,158,20 | 24,86,158,20 | "
+            "24,86,158,20\n"
+            "their offsets: 4,28,158,44,table | 4,52,158,20,table 1\n"
             "over-constrained under rtl: 280\n"
             "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
             "350,50,0 | 350,300\n"
