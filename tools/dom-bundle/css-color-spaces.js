@@ -508,9 +508,9 @@ function spaceText(space, coords, alpha) {
 
 // The computed text of an oklch(), oklab(), lab(), lch() or color()
 // colour, of a color-mix() (the mixed colour in the space it was mixed
-// in) or of a relative colour (in its function's space, `color(srgb …)`
-// for rgb(), hsl() and hwb()), their colours read by `channelsOf`; null
-// for any other text.
+// in, `color(srgb …)` for hsl and hwb) or of a relative colour (in its
+// function's space, `color(srgb …)` for rgb(), hsl() and hwb()), their
+// colours read by `channelsOf`; null for any other text.
 export function computedSpaceColor(text, channelsOf) {
   const lower = text.trim().toLowerCase();
   const relative = relativeColor(lower, channelsOf);
@@ -519,9 +519,10 @@ export function computedSpaceColor(text, channelsOf) {
   if (mix) {
     const color = mixedColor(mix[1], channelsOf);
     if (!color) return null;
+    // A mix in hsl or hwb answers its sRGB coordinates.
     if (color[0] === 'hsl' || color[0] === 'hwb') {
-      const [r, g, b, a] = srgbChannels(kSpaces[color[0]][0](color[1]), color[2]);
-      return a >= 1 ? `rgb(${r}, ${g}, ${b})` : `rgba(${r}, ${g}, ${b}, ${a})`;
+      return spaceText('srgb', srgbSpace[1](kSpaces[color[0]][0](color[1])),
+        color[2]);
     }
     return spaceText(...color);
   }

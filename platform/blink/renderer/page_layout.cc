@@ -1480,6 +1480,97 @@ litehtml::position PlacementOf(const litehtml::element::ptr& element) {
   return box;
 }
 
+// `element`'s border box where it is placed (see PlacementOf).
+gfx::Rect PlacedBorderBox(const litehtml::element::ptr& element) {
+  litehtml::position box = PlacementOf(element);
+  box.x -= element->padding_left() + element->border_left();
+  box.y -= element->padding_top() + element->border_top();
+  box.width += element->padding_left() + element->border_left() +
+               element->padding_right() + element->border_right();
+  box.height += element->padding_top() + element->border_top() +
+                element->padding_bottom() + element->border_bottom();
+  return gfx::Rect(box.x, box.y, box.width, box.height);
+}
+
+gfx::Rect Together(const std::optional<gfx::Rect>& a, const gfx::Rect& b) {
+  if (!a) {
+    return b;
+  }
+  const int left = std::min(a->x(), b.x());
+  const int top = std::min(a->y(), b.y());
+  return gfx::Rect(left, top, std::max(a->right(), b.right()) - left,
+                   std::max(a->bottom(), b.bottom()) - top);
+}
+
+bool IsRowGroup(litehtml::style_display display) {
+  return display == litehtml::display_table_row_group ||
+         display == litehtml::display_table_header_group ||
+         display == litehtml::display_table_footer_group;
+}
+
+// The cells of `element`'s table (none of a table inside one of them).
+void CollectTableCells(const litehtml::element::ptr& element,
+                       std::vector<litehtml::element::ptr>* cells) {
+  for (size_t i = 0; i < element->get_children_count(); ++i) {
+    litehtml::element::ptr child = element->get_child(static_cast<int>(i));
+    const litehtml::style_display display = child->get_display();
+    if (display == litehtml::display_table_cell) {
+      cells->push_back(child);
+    } else if (display == litehtml::display_table_row || IsRowGroup(display)) {
+      CollectTableCells(child, cells);
+    }
+  }
+}
+
+// A row's box: across its table's columns, from its cells' top to the
+// bottom of the shortest (a cell spanning rows reaches past its row);
+// none for a row without cells.
+std::optional<gfx::Rect> RowBox(const litehtml::element::ptr& row) {
+  litehtml::element::ptr table = row->parent();
+  while (table && table->get_display() != litehtml::display_table &&
+         table->get_display() != litehtml::display_inline_table) {
+    table = table->parent();
+  }
+  std::optional<gfx::Rect> across;
+  std::vector<litehtml::element::ptr> cells;
+  if (table) {
+    CollectTableCells(table, &cells);
+  }
+  for (const litehtml::element::ptr& cell : cells) {
+    const gfx::Rect box = PlacedBorderBox(cell);
+    across = Together(across, box);
+  }
+  std::optional<int> top, bottom;
+  for (size_t i = 0; i < row->get_children_count(); ++i) {
+    litehtml::element::ptr cell = row->get_child(static_cast<int>(i));
+    if (cell->get_display() != litehtml::display_table_cell) {
+      continue;
+    }
+    const gfx::Rect box = PlacedBorderBox(cell);
+    top = top ? std::min(*top, box.y()) : box.y();
+    bottom = bottom ? std::min(*bottom, box.bottom()) : box.bottom();
+  }
+  if (!top || !across) {
+    return std::nullopt;
+  }
+  return gfx::Rect(across->x(), *top, across->width(), *bottom - *top);
+}
+
+// A row group's box: its rows' together; none without one.
+std::optional<gfx::Rect> RowGroupBox(const litehtml::element::ptr& group) {
+  std::optional<gfx::Rect> rows;
+  for (size_t i = 0; i < group->get_children_count(); ++i) {
+    litehtml::element::ptr row = group->get_child(static_cast<int>(i));
+    if (row->get_display() != litehtml::display_table_row) {
+      continue;
+    }
+    if (std::optional<gfx::Rect> box = RowBox(row)) {
+      rows = Together(rows, *box);
+    }
+  }
+  return rows;
+}
+
 }  // namespace
 
 void PageLayout::set_view_origin(int x, int y) {
@@ -1501,6 +1592,16 @@ std::optional<gfx::Rect> PageLayout::BoxOf(int index) const {
   const litehtml::style_display display = element->get_display();
   if (display == litehtml::display_none) {
     return std::nullopt;
+  }
+  // Rows and row groups hold no placement of their own: their cells do.
+  if (display == litehtml::display_table_row) {
+    if (std::optional<gfx::Rect> box = RowBox(element)) {
+      return box;
+    }
+  } else if (IsRowGroup(display)) {
+    if (std::optional<gfx::Rect> box = RowGroupBox(element)) {
+      return box;
+    }
   }
   if (display == litehtml::display_inline ||
       display == litehtml::display_inline_text) {
@@ -1529,14 +1630,7 @@ std::optional<gfx::Rect> PageLayout::BoxOf(int index) const {
     return gfx::Rect(origin.x + left, origin.y + top, right - left,
                      bottom - top);
   }
-  litehtml::position box = PlacementOf(element);
-  box.x -= element->padding_left() + element->border_left();
-  box.y -= element->padding_top() + element->border_top();
-  box.width += element->padding_left() + element->border_left() +
-               element->padding_right() + element->border_right();
-  box.height += element->padding_top() + element->border_top() +
-                element->padding_bottom() + element->border_bottom();
-  return gfx::Rect(box.x, box.y, box.width, box.height);
+  return PlacedBorderBox(element);
 }
 
 std::vector<PageLayout::Box> PageLayout::Boxes() const {

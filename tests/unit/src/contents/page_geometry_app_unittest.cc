@@ -14,7 +14,8 @@
 // markers run from the right; line heights as numbers and in the font
 // shorthand take their pixels, header cells keep the alignment their
 // table sets, and flex and grid items are placed in the height insets
-// give (values as headless Chromium gives them for the same page).
+// give, and table rows span their table's columns and sections their
+// rows (values as headless Chromium gives them for the same page).
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,10 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "header cells: 0 140 280 140 280 65 150\n"
             "items in a height from insets: 150,125 50,125 300,250 | "
             "centred in the view: true\n"
+            "table rows and sections: 24,14,158,20 | 24,14,158,20 | "
+            "24,38,158,44 | 24,38,158,20 | 24,62,158,20 | 24,86,158,20 | "
+            "24,86,158,20\n"
+            "their offsets: 4,28,158,44,table | 4,52,158,20,table 1\n"
             "over-constrained under rtl: 280\n"
             "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
             "350,50,0 | 350,300\n"
