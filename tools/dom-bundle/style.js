@@ -1107,7 +1107,9 @@ export function sheetNumber(sheet) {
   const known = sheetNumbers.get(sheet);
   if (known && known.generation === rulesGeneration) return known.number;
   const key = known && known.generation === -1 ? null : sheetContent(sheet);
-  let number = key === null ? known?.number : contentNumbers.get(key);
+  // A sheet numbered by its content before keeps none of that number.
+  let number = key !== null ? contentNumbers.get(key)
+    : known && known.generation === -1 ? known.number : undefined;
   if (number === undefined) {
     number = ++sheetsNumbered;
     if (contentNumbers.size >= kContentNumbers) contentNumbers.clear();
@@ -1118,15 +1120,29 @@ export function sheetNumber(sheet) {
   return number;
 }
 
-// What a <style> element's sheet holds, its media and state with it; null
-// for another sheet (a link's resolves against its own address; an
-// adopted one is shared by itself).
+// A number of each document, so that only trees of one document share:
+// another's viewport, media, base address and imports are its own.
+const documentNumbers = new WeakMap();
+let documentsNumbered = 0;
+
+// What a <style> element's sheet holds, its document, media and state with
+// it; null for another sheet (a link's resolves against its own address;
+// an adopted one is shared by itself) and for one importing a sheet, whose
+// rules its text does not hold.
 function sheetContent(sheet) {
   const owner = sheet.ownerNode;
-  if (!owner || owner.localName !== 'style') return null;
-  let text = `${sheet.media.mediaText}\n${sheet.disabled}`;
+  const document = owner && owner.ownerDocument;
+  if (!document || owner.localName !== 'style') return null;
+  let number = documentNumbers.get(document);
+  if (number === undefined) {
+    documentNumbers.set(document, number = ++documentsNumbered);
+  }
+  let text = `${number}\n${sheet.media.mediaText}\n${sheet.disabled}`;
   try {
-    for (const rule of sheet.cssRules) text += '\n' + rule.cssText;
+    for (const rule of sheet.cssRules) {
+      if (rule instanceof cssom.CSSImportRule) return null;
+      text += '\n' + rule.cssText;
+    }
   } catch {
     return null;
   }

@@ -6,7 +6,9 @@
 // in a tree, a slot's assignment and an adopted sheet, with the pointer
 // over the part-hover row, and what clicks
 // on a tree's button and on a slotted child told the listeners inside and
-// outside.
+// outside; last, the tones of trees of two documents whose sheets share
+// one text but import their own folder's sheet, before and after one
+// tree's imported sheet is edited.
 const path = require('path');
 const { app, WebPageWindow } = require('vireo');
 
@@ -66,6 +68,22 @@ app.whenReady().then(async () => {
     if (log.length < 4) await new Promise((resolve) => setTimeout(resolve, 10));
   }
   console.log(`click: ${log.join(', ')}`);
+  // Trees of two documents whose sheets have one text, each importing a
+  // sheet of its own folder; then one tree's imported sheet edited.
+  await new Promise((resolve) => {
+    contents.once('did-finish-load', resolve);
+    contents.loadPage('file://' +
+      path.join(__dirname, 'pages', 'sheets', 'index.html'), {});
+  });
+  for (let i = 0; i < 500 && !await run(
+    '[0, 1].every((i) => frames[i] && frames[i].loaded && frames[i].loaded())');
+    i++) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  const tones = "[1, 0].map((i) => frames[i].tones()).join(' / ')";
+  console.log(`sheets: ${await run(tones)}`);
+  await run('frames[0].edit()');
+  console.log(`edited: ${await run(tones)}`);
   app.quit();
 }).catch((error) => {
   console.error(error);

@@ -4,7 +4,9 @@
 // children below the document's rules, `::part()` rules the parts a tree
 // shows or forwards, and inherited values flow through
 // the host and the slot. Computed style, boxes, pixels and mouse input
-// agree, before and after changes in a tree, a slot and an adopted sheet.
+// agree, before and after changes in a tree, a slot and an adopted sheet;
+// trees share a sheet's rules only within one document and never over an
+// imported sheet.
 
 #include <gtest/gtest.h>
 
@@ -64,7 +66,13 @@ TEST(PageShadowTreesAppTest, TreesAreStyledLaidOutPaintedAndHit) {
                 "rgb(0, 128, 0); from point clicks/inner\n" +
                 after +
                 "click: tree inner, document clicks, tree light, document "
-                "light\n")
+                "light\n"
+                // Each document's trees take their own imports; an edit of
+                // one tree's imported sheet reaches that tree alone.
+                "sheets: rgb(0, 0, 255) rgb(0, 0, 255) / rgb(0, 128, 0) "
+                "rgb(0, 128, 0)\n"
+                "edited: rgb(0, 0, 255) rgb(0, 0, 255) / rgb(255, 0, 0) "
+                "rgb(0, 128, 0)\n")
       << result.err;
 }
 
