@@ -49,10 +49,10 @@ struct LayoutFont {
 // only as a block or inline-block, so an inline one (the default, and the
 // common case in text) takes the inline-block's place.
 class ReplacedImage
-    : public OwnWidthBetweenInsets<BoxLayoutElement<litehtml::el_image>> {
+    : public OwnSizeBetweenInsets<BoxLayoutElement<litehtml::el_image>> {
  public:
-  using OwnWidthBetweenInsets<
-      BoxLayoutElement<litehtml::el_image>>::OwnWidthBetweenInsets;
+  using OwnSizeBetweenInsets<
+      BoxLayoutElement<litehtml::el_image>>::OwnSizeBetweenInsets;
 
   void parse_styles(bool is_reparse) override {
     BoxLayoutElement<litehtml::el_image>::parse_styles(is_reparse);

@@ -160,18 +160,22 @@ inline OverflowAxes OverflowAxesOf(const litehtml::element& box,
 // it is scrolled; fixed boxes inside it stay where the view puts them,
 // unclipped. A line clamp shows the box's first lines, the last ending in
 // an ellipsis, and makes an automatic height theirs.
+// Any box keeps a definite width or height between both its insets.
 template <class Base>
-class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
+using BoxBetweenInsets =
+    LayeredBackgroundBox<OwnSizeBetweenInsets<BoxLayoutElement<Base>, false>>;
+
+template <class Base>
+class ClippingElement : public BoxBetweenInsets<Base>,
                         public LaidLines,
                         public FixedContainment {
  public:
   ClippingElement(const std::shared_ptr<litehtml::document>& document,
                   FlushPaint flush)
-      : LayeredBackgroundBox<BoxLayoutElement<Base>>(document),
-        flush_(std::move(flush)) {}
+      : BoxBetweenInsets<Base>(document), flush_(std::move(flush)) {}
 
   void parse_styles(bool is_reparse) override {
-    LayeredBackgroundBox<BoxLayoutElement<Base>>::parse_styles(is_reparse);
+    BoxBetweenInsets<Base>::parse_styles(is_reparse);
     overflow_ = OverflowAxesOf(*this, this->m_overflow);
     if (axes_written() && this->m_overflow <= litehtml::overflow_visible &&
         overflow_.scrolls) {
@@ -208,8 +212,8 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
-    const int width = LayeredBackgroundBox<BoxLayoutElement<Base>>::render(
-        x, y, max_width, second_pass);
+    const int width =
+        BoxBetweenInsets<Base>::render(x, y, max_width, second_pass);
     clamped_line_.reset();
     if (line_clamp_ > 0) {
       clamped_line_ = ClampedLine(*this, line_clamp_);
@@ -491,11 +495,11 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
 
 // An outermost svg element: its box as any inline-block's, and in its
 // content box the drawing its markup carries.
-class DrawingElement : public OwnWidthBetweenInsets<litehtml::html_tag> {
+class DrawingElement : public OwnSizeBetweenInsets<litehtml::html_tag> {
  public:
   DrawingElement(const std::shared_ptr<litehtml::document>& document,
                  FlushPaint flush)
-      : OwnWidthBetweenInsets(document), flush_(std::move(flush)) {}
+      : OwnSizeBetweenInsets(document), flush_(std::move(flush)) {}
 
   void draw(litehtml::uint_ptr hdc,
             int x,

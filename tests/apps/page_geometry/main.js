@@ -7,7 +7,7 @@ const { app, WebPageWindow } = require('vireo');
 app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false, width: 800, height: 600 });
   for (const page of ['index.html', 'boxes.html', 'flow.html', 'axes.html',
-    'lines.html', 'clipped-body.html', 'rtl.html']) {
+    'lines.html', 'clipped-body.html', 'insets.html', 'rtl.html']) {
     await new Promise((resolve) => {
       window.webContents.once('did-finish-load', resolve);
       window.webContents.loadPage(

@@ -12,7 +12,9 @@
 // sticky boxes hold to the view's and a scrolled box's edges (values as
 // headless Chromium gives them for the same page); right-to-left boxes,
 // flex rows, grid and table columns, lines and list markers run from the
-// right.
+// right; an absolute box with both insets on an axis and a size of its own
+// keeps the size, its auto margins sharing the rest (else the end inset
+// gives way).
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,12 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "sticky in the view: 0,30 10,60 0,50 side\n"
             "sticky in a scrolled box: 125 220 25 220 175\n"
             "sticky under a clipping body: 0\n"
+            "sizes between insets: 150,125,100,50 10,10,100,50 "
+            "280,220,100,50 0,130,500,40 150,125,100,50\n"
+            "limits between insets: 150,125,100,50 140,120,120,60\n"
+            "between insets under rtl: 290,0,100,10 -100,0,500,10 "
+            "0,-50,10,400\n"
+            "a centred modal: 400x200 true true modal BODY\n"
             "over-constrained under rtl: 280\n"
             "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
             "350,50,0 | 350,300\n"
