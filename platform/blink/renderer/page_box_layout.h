@@ -115,6 +115,7 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
     litehtml::margins& margins = this->m_margins;
     const bool border_box =
         this->m_box_sizing == litehtml::box_sizing_border_box;
+    bool resized = false;
     if (HasOwn(this->m_css_width) && !insets.left.is_predefined() &&
         !insets.right.is_predefined()) {
       own_width_ = Limited(
@@ -129,6 +130,7 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
       this->m_pos.x += left - margins.left;
       margins.left = left;
       margins.right = room - left;
+      resized = this->m_pos.width != own_width_;
       this->m_pos.width = own_width_;
     }
     if (HasOwn(this->m_css_height) && !insets.top.is_predefined() &&
@@ -144,7 +146,12 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
       this->m_pos.y += top - margins.top;
       margins.top = top;
       margins.bottom = room - top;
+      resized = resized || this->m_pos.height != own_height_;
       this->m_pos.height = own_height_;
+    }
+    if (resized) {
+      // Its own absolute boxes were placed in the stretched box.
+      this->render_positioned(litehtml::render_all);
     }
   }
 

@@ -78,7 +78,7 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "limits between insets: 150,125,100,50 140,120,120,60\n"
             "between insets under rtl: 290,0,100,10 -100,0,500,10 "
             "0,-50,10,400\n"
-            "a centred modal: 400x200 true true modal BODY\n"
+            "a centred modal: 400x200 true true modal BODY 0,0\n"
             "over-constrained under rtl: 280\n"
             "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
             "350,50,0 | 350,300\n"
