@@ -57,7 +57,9 @@ class SizedItem {
 // gives way.
 class OwnSizeBox {
  public:
-  virtual void KeepOwnSize() = 0;
+  // `block_width` and `block_height` are of the padding box of the
+  // containing block the engine placed the box in.
+  virtual void KeepOwnSize(int block_width, int block_height) = 0;
 
  protected:
   ~OwnSizeBox() = default;
@@ -104,7 +106,7 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
 
   // The engine stretches an absolute box between its insets (a percentage
   // size it centres itself).
-  void KeepOwnSize() override {
+  void KeepOwnSize(int block_width, int block_height) override {
     if ((this->m_el_position != litehtml::element_position_absolute &&
          this->m_el_position != litehtml::element_position_fixed) ||
         own_width_ < 0) {
@@ -113,10 +115,42 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
     const litehtml::css_offsets& insets = this->m_css_offsets;
     const litehtml::css_margins& css = this->m_css_margins;
     litehtml::margins& margins = this->m_margins;
+    if (this->m_el_position == litehtml::element_position_fixed) {
+      litehtml::position client;
+      this->get_document()->container()->get_client_rect(client);
+      block_width = client.width;
+      block_height = client.height;
+    }
+    // A percentage size the engine centred between the insets stands
+    // where it would stretch, unless both margins are auto.
+    bool keep_width = Kept(this->m_css_width);
+    bool keep_height = Kept(this->m_css_height);
+    if (Centred(this->m_css_width, insets.left, insets.right, css.left,
+                css.right)) {
+      keep_width = true;
+      const int room = block_width - Length(insets.left, block_width) -
+                       Length(insets.right, block_width) - margins.left -
+                       margins.right - this->m_padding.width() -
+                       this->m_borders.width();
+      own_width_ = this->m_pos.width;
+      this->m_pos.x -= (room - own_width_) / 2;
+      this->m_pos.width = room;
+    }
+    if (Centred(this->m_css_height, insets.top, insets.bottom, css.top,
+                css.bottom)) {
+      keep_height = true;
+      const int room = block_height - Length(insets.top, block_height) -
+                       Length(insets.bottom, block_height) - margins.top -
+                       margins.bottom - this->m_padding.height() -
+                       this->m_borders.height();
+      own_height_ = this->m_pos.height;
+      this->m_pos.y -= (room - own_height_) / 2;
+      this->m_pos.height = room;
+    }
     const bool border_box =
         this->m_box_sizing == litehtml::box_sizing_border_box;
     bool resized = false;
-    if (HasOwn(this->m_css_width) && !insets.left.is_predefined() &&
+    if (keep_width && !insets.left.is_predefined() &&
         !insets.right.is_predefined()) {
       own_width_ = Limited(
           own_width_, this->m_css_min_width, this->m_css_max_width,
@@ -133,7 +167,7 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
       resized = this->m_pos.width != own_width_;
       this->m_pos.width = own_width_;
     }
-    if (HasOwn(this->m_css_height) && !insets.top.is_predefined() &&
+    if (keep_height && !insets.top.is_predefined() &&
         !insets.bottom.is_predefined()) {
       own_height_ = Limited(
           own_height_, this->m_css_min_height, this->m_css_max_height,
@@ -156,9 +190,24 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
   }
 
  private:
-  static bool HasOwn(const litehtml::css_length& size) {
+  static bool Kept(const litehtml::css_length& size) {
     return size.units() != litehtml::css_units_percentage &&
            (kReplaced || !size.is_predefined());
+  }
+
+  static bool Centred(const litehtml::css_length& size,
+                      const litehtml::css_length& start,
+                      const litehtml::css_length& end,
+                      const litehtml::css_length& start_margin,
+                      const litehtml::css_length& end_margin) {
+    return size.units() == litehtml::css_units_percentage &&
+           !start.is_predefined() && !end.is_predefined() &&
+           !(start_margin.is_predefined() && end_margin.is_predefined());
+  }
+
+  int Length(const litehtml::css_length& length, int of) const {
+    return this->get_document()->cvt_units(
+        const_cast<litehtml::css_length&>(length), this->get_font_size(), of);
   }
 
   // `size` (of the content box) within the box's limits given in lengths
@@ -169,8 +218,7 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
               const litehtml::css_length& max,
               int extras) const {
     const auto length = [this](const litehtml::css_length& limit) {
-      return this->get_document()->cvt_units(
-          const_cast<litehtml::css_length&>(limit), this->get_font_size(), 0);
+      return Length(limit, 0);
     };
     const auto given = [](const litehtml::css_length& limit) {
       return !limit.is_predefined() &&
@@ -190,10 +238,12 @@ class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
 };
 
 // Applies KeepOwnSize to the positioned boxes `positioned` just placed.
-inline void KeepOwnSizes(const litehtml::elements_vector& positioned) {
+inline void KeepOwnSizes(const litehtml::elements_vector& positioned,
+                         int block_width,
+                         int block_height) {
   for (const litehtml::element::ptr& element : positioned) {
     if (auto* box = dynamic_cast<OwnSizeBox*>(element.get())) {
-      box->KeepOwnSize();
+      box->KeepOwnSize(block_width, block_height);
     }
   }
 }
@@ -439,7 +489,9 @@ class BoxLayoutElement : public Base, public SizedItem {
 
   void render_positioned(litehtml::render_type type) override {
     Base::render_positioned(type);
-    KeepOwnSizes(this->m_positioned);
+    KeepOwnSizes(this->m_positioned,
+                 this->m_pos.width + this->m_padding.width(),
+                 this->m_pos.height + this->m_padding.height());
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
@@ -959,7 +1011,8 @@ class RootElement : public litehtml::html_tag {
     m_pos.height =
         std::max(client.height - m_padding.height() - m_borders.height(), 0);
     litehtml::html_tag::render_positioned(type);
-    KeepOwnSizes(m_positioned);
+    KeepOwnSizes(m_positioned, m_pos.width + m_padding.width(),
+                 m_pos.height + m_padding.height());
     m_pos = own;
   }
 };

@@ -76,6 +76,7 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "sizes between insets: 150,125,100,50 10,10,100,50 "
             "280,220,100,50 0,130,500,40 150,125,100,50\n"
             "limits between insets: 150,125,100,50 140,120,120,60\n"
+            "percentages between insets: 0,0,200,10 0,20,10,150\n"
             "between insets under rtl: 290,0,100,10 -100,0,500,10 "
             "0,-50,10,400\n"
             "a centred modal: 400x200 true true modal BODY 0,0\n"
