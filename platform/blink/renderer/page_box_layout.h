@@ -50,63 +50,193 @@ class SizedItem {
   ~SizedItem() = default;
 };
 
-// A replaced box placed between a left and a right inset keeps the width
-// its content gives it (an image's from its height and aspect ratio), not
-// the room between the insets; auto margins share what is left.
-class OwnWidthBox {
+// An absolute or fixed box placed between both its insets on an axis
+// keeps its own size on that axis where it has one (a replaced box's from
+// its content, any box's from a definite width or height), not the room
+// between the insets: auto margins share what is left, else the end inset
+// gives way.
+class OwnSizeBox {
  public:
-  virtual void KeepOwnWidth() = 0;
+  // `block_width` and `block_height` are of the padding box of the
+  // containing block the engine placed the box in.
+  virtual void KeepOwnSize(int block_width, int block_height) = 0;
 
  protected:
-  ~OwnWidthBox() = default;
+  ~OwnSizeBox() = default;
 };
 
-// A replaced box of the layout engine's kind `Base` as OwnWidthBox gives.
-template <class Base>
-class OwnWidthBetweenInsets : public Base, public OwnWidthBox {
+// How much of `room` (what the box leaves between its insets) the start
+// margin takes, with `start` and `end` the margins as laid out (each 0 when
+// auto): auto margins share it equally (the start one never below 0 when
+// `clamp`), one auto margin takes what the other leaves, and with none the
+// start margin stands (`end_wins`: the end one does, as right-to-left).
+inline int StartMarginBetweenInsets(int room,
+                                    int start,
+                                    int end,
+                                    bool start_auto,
+                                    bool end_auto,
+                                    bool end_wins,
+                                    bool clamp) {
+  if (start_auto && end_auto) {
+    const int half = room / 2;
+    if (clamp && half < 0) {
+      return end_wins ? room : 0;
+    }
+    return half;
+  }
+  if (start_auto || (!end_auto && end_wins)) {
+    return room - end;
+  }
+  return start;
+}
+
+// A box of the layout engine's kind `Base` as OwnSizeBox gives; a replaced
+// one (`kReplaced`) has its own size even where its width or height is auto.
+template <class Base, bool kReplaced = true>
+class OwnSizeBetweenInsets : public Base, public OwnSizeBox {
  public:
   using Base::Base;
 
   int render(int x, int y, int max_width, bool second_pass) override {
     const int width = Base::render(x, y, max_width, second_pass);
     own_width_ = this->m_pos.width;
+    own_height_ = this->m_pos.height;
     return width;
   }
 
-  // The engine stretches an absolute box between its left and right
-  // insets (a percentage width it centres itself); a replaced one keeps
-  // its own width, centred when both horizontal margins are auto (never
-  // past its left edge).
-  void KeepOwnWidth() override {
+  // The engine stretches an absolute box between its insets (a percentage
+  // size it centres itself).
+  void KeepOwnSize(int block_width, int block_height) override {
     if ((this->m_el_position != litehtml::element_position_absolute &&
          this->m_el_position != litehtml::element_position_fixed) ||
-        this->m_css_offsets.left.is_predefined() ||
-        this->m_css_offsets.right.is_predefined() ||
-        this->m_css_width.units() == litehtml::css_units_percentage ||
         own_width_ < 0) {
       return;
     }
+    const litehtml::css_offsets& insets = this->m_css_offsets;
+    const litehtml::css_margins& css = this->m_css_margins;
     litehtml::margins& margins = this->m_margins;
-    const int room =
-        this->m_pos.width + margins.left + margins.right - own_width_;
-    int left = margins.left;
-    if (this->m_css_margins.left.is_predefined() &&
-        this->m_css_margins.right.is_predefined()) {
-      left = std::max(room / 2, 0);
-    } else if (this->m_css_margins.left.is_predefined()) {
-      left = room - margins.right;
+    if (this->m_el_position == litehtml::element_position_fixed) {
+      litehtml::position client;
+      this->get_document()->container()->get_client_rect(client);
+      block_width = client.width;
+      block_height = client.height;
     }
-    this->m_pos.x += left - margins.left;
-    margins.left = left;
-    margins.right = room - left;
-    this->m_pos.width = own_width_;
+    // A percentage size the engine centred between the insets stands
+    // where it would stretch, unless both margins are auto.
+    bool keep_width = Kept(this->m_css_width);
+    bool keep_height = Kept(this->m_css_height);
+    if (Centred(this->m_css_width, insets.left, insets.right, css.left,
+                css.right)) {
+      keep_width = true;
+      const int room = block_width - Length(insets.left, block_width) -
+                       Length(insets.right, block_width) - margins.left -
+                       margins.right - this->m_padding.width() -
+                       this->m_borders.width();
+      own_width_ = this->m_pos.width;
+      this->m_pos.x -= (room - own_width_) / 2;
+      this->m_pos.width = room;
+    }
+    if (Centred(this->m_css_height, insets.top, insets.bottom, css.top,
+                css.bottom)) {
+      keep_height = true;
+      const int room = block_height - Length(insets.top, block_height) -
+                       Length(insets.bottom, block_height) - margins.top -
+                       margins.bottom - this->m_padding.height() -
+                       this->m_borders.height();
+      own_height_ = this->m_pos.height;
+      this->m_pos.y -= (room - own_height_) / 2;
+      this->m_pos.height = room;
+    }
+    const bool border_box =
+        this->m_box_sizing == litehtml::box_sizing_border_box;
+    bool resized = false;
+    if (keep_width && !insets.left.is_predefined() &&
+        !insets.right.is_predefined()) {
+      own_width_ = Limited(
+          own_width_, this->m_css_min_width, this->m_css_max_width,
+          border_box ? this->m_padding.width() + this->m_borders.width() : 0);
+      const litehtml::element::ptr block = this->parent();
+      const int room =
+          this->m_pos.width + margins.left + margins.right - own_width_;
+      const int left = StartMarginBetweenInsets(
+          room, margins.left, margins.right, css.left.is_predefined(),
+          css.right.is_predefined(), block && IsRightToLeft(*block), true);
+      this->m_pos.x += left - margins.left;
+      margins.left = left;
+      margins.right = room - left;
+      resized = this->m_pos.width != own_width_;
+      this->m_pos.width = own_width_;
+    }
+    if (keep_height && !insets.top.is_predefined() &&
+        !insets.bottom.is_predefined()) {
+      own_height_ = Limited(
+          own_height_, this->m_css_min_height, this->m_css_max_height,
+          border_box ? this->m_padding.height() + this->m_borders.height() : 0);
+      const int room =
+          this->m_pos.height + margins.top + margins.bottom - own_height_;
+      const int top = StartMarginBetweenInsets(
+          room, margins.top, margins.bottom, css.top.is_predefined(),
+          css.bottom.is_predefined(), false, false);
+      this->m_pos.y += top - margins.top;
+      margins.top = top;
+      margins.bottom = room - top;
+      resized = resized || this->m_pos.height != own_height_;
+      this->m_pos.height = own_height_;
+    }
+    if (resized) {
+      // Its own absolute boxes were placed in the stretched box.
+      this->render_positioned(litehtml::render_all);
+    }
   }
 
  private:
+  static bool Kept(const litehtml::css_length& size) {
+    return size.units() != litehtml::css_units_percentage &&
+           (kReplaced || !size.is_predefined());
+  }
+
+  static bool Centred(const litehtml::css_length& size,
+                      const litehtml::css_length& start,
+                      const litehtml::css_length& end,
+                      const litehtml::css_length& start_margin,
+                      const litehtml::css_length& end_margin) {
+    return size.units() == litehtml::css_units_percentage &&
+           !start.is_predefined() && !end.is_predefined() &&
+           !(start_margin.is_predefined() && end_margin.is_predefined());
+  }
+
+  int Length(const litehtml::css_length& length, int of) const {
+    return this->get_document()->cvt_units(
+        const_cast<litehtml::css_length&>(length), this->get_font_size(), of);
+  }
+
+  // `size` (of the content box) within the box's limits given in lengths
+  // (the engine's second layout between the insets leaves them out);
+  // `extras` is what the limits count beyond the content box.
+  int Limited(int size,
+              const litehtml::css_length& min,
+              const litehtml::css_length& max,
+              int extras) const {
+    const auto length = [this](const litehtml::css_length& limit) {
+      return Length(limit, 0);
+    };
+    const auto given = [](const litehtml::css_length& limit) {
+      return !limit.is_predefined() &&
+             limit.units() != litehtml::css_units_percentage;
+    };
+    if (given(max)) {
+      size = std::min(size, length(max) - extras);
+    }
+    if (given(min)) {
+      size = std::max(size, length(min) - extras);
+    }
+    return std::max(size, 0);
+  }
+
   int own_width_ = -1;
+  int own_height_ = -1;
 };
 
-// Applies KeepOwnWidth to the positioned boxes `positioned` just placed.
 // The alignment of a header cell's content (the cell's and what inherits
 // it): centred unless an alignment other than `start` reaches the cell
 // from its table or row. Nullopt for an element with an alignment of its
@@ -152,10 +282,13 @@ class InsetHeightBox {
   ~InsetHeightBox() = default;
 };
 
-inline void KeepOwnWidths(const litehtml::elements_vector& positioned) {
+// Applies KeepOwnSize to the positioned boxes `positioned` just placed.
+inline void KeepOwnSizes(const litehtml::elements_vector& positioned,
+                         int block_width,
+                         int block_height) {
   for (const litehtml::element::ptr& element : positioned) {
-    if (auto* box = dynamic_cast<OwnWidthBox*>(element.get())) {
-      box->KeepOwnWidth();
+    if (auto* box = dynamic_cast<OwnSizeBox*>(element.get())) {
+      box->KeepOwnSize(block_width, block_height);
     }
     if (auto* box = dynamic_cast<InsetHeightBox*>(element.get())) {
       box->TakeInsetHeight();
@@ -410,7 +543,9 @@ class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
 
   void render_positioned(litehtml::render_type type) override {
     Base::render_positioned(type);
-    KeepOwnWidths(this->m_positioned);
+    KeepOwnSizes(this->m_positioned,
+                 this->m_pos.width + this->m_padding.width(),
+                 this->m_pos.height + this->m_padding.height());
   }
 
   // A flex or grid container's items are placed again in the height its
@@ -991,7 +1126,8 @@ class RootElement : public litehtml::html_tag {
     m_pos.height =
         std::max(client.height - m_padding.height() - m_borders.height(), 0);
     litehtml::html_tag::render_positioned(type);
-    KeepOwnWidths(m_positioned);
+    KeepOwnSizes(m_positioned, m_pos.width + m_padding.width(),
+                 m_pos.height + m_padding.height());
     m_pos = own;
   }
 };

@@ -50,11 +50,11 @@ struct LayoutFont {
 // common case in text) takes the inline-block's place.
 // Its background paints every layer, under the image.
 class ReplacedImage
-    : public OwnWidthBetweenInsets<
+    : public OwnSizeBetweenInsets<
           LayeredBackgroundBox<BoxLayoutElement<litehtml::el_image>>> {
  public:
   using Layered = LayeredBackgroundBox<BoxLayoutElement<litehtml::el_image>>;
-  using OwnWidthBetweenInsets<Layered>::OwnWidthBetweenInsets;
+  using OwnSizeBetweenInsets<Layered>::OwnSizeBetweenInsets;
 
   void parse_styles(bool is_reparse) override {
     Layered::parse_styles(is_reparse);

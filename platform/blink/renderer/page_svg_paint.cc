@@ -157,23 +157,27 @@ inline OverflowAxes OverflowAxesOf(const litehtml::element& box,
   return axes;
 }
 
+// Any box keeps a definite width or height between both its insets.
+template <class Base>
+using BoxBetweenInsets =
+    LayeredBackgroundBox<OwnSizeBetweenInsets<BoxLayoutElement<Base>, false>>;
+
 // Clips the box's content to its padding box when its overflow is not
 // visible (on the axes it is not), and moves it by its scroll offsets when
 // it is scrolled; fixed boxes inside it stay where the view puts them,
 // unclipped. A line clamp shows the box's first lines, the last ending in
 // an ellipsis, and makes an automatic height theirs.
 template <class Base>
-class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
+class ClippingElement : public BoxBetweenInsets<Base>,
                         public LaidLines,
                         public FixedContainment {
  public:
   ClippingElement(const std::shared_ptr<litehtml::document>& document,
                   FlushPaint flush)
-      : LayeredBackgroundBox<BoxLayoutElement<Base>>(document),
-        flush_(std::move(flush)) {}
+      : BoxBetweenInsets<Base>(document), flush_(std::move(flush)) {}
 
   void parse_styles(bool is_reparse) override {
-    LayeredBackgroundBox<BoxLayoutElement<Base>>::parse_styles(is_reparse);
+    BoxBetweenInsets<Base>::parse_styles(is_reparse);
     overflow_ = OverflowAxesOf(*this, this->m_overflow);
     if (axes_written() && this->m_overflow <= litehtml::overflow_visible &&
         overflow_.scrolls) {
@@ -216,8 +220,8 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
   }
 
   int render(int x, int y, int max_width, bool second_pass) override {
-    const int width = LayeredBackgroundBox<BoxLayoutElement<Base>>::render(
-        x, y, max_width, second_pass);
+    const int width =
+        BoxBetweenInsets<Base>::render(x, y, max_width, second_pass);
     CentreInTopLayer();
     clamped_line_.reset();
     if (line_clamp_ > 0) {
@@ -527,11 +531,11 @@ class ClippingElement : public LayeredBackgroundBox<BoxLayoutElement<Base>>,
 
 // An outermost svg element: its box as any inline-block's, and in its
 // content box the drawing its markup carries.
-class DrawingElement : public OwnWidthBetweenInsets<litehtml::html_tag> {
+class DrawingElement : public OwnSizeBetweenInsets<litehtml::html_tag> {
  public:
   DrawingElement(const std::shared_ptr<litehtml::document>& document,
                  FlushPaint flush)
-      : OwnWidthBetweenInsets(document), flush_(std::move(flush)) {}
+      : OwnSizeBetweenInsets(document), flush_(std::move(flush)) {}
 
   void draw(litehtml::uint_ptr hdc,
             int x,

@@ -207,6 +207,23 @@ async function sizingChecks() {
   window.destroy();
 }
 
+// A fixed box between all four insets with a size of its own and auto
+// margins: painted centred in the view, at its own size.
+async function modalChecks() {
+  const window = await openPage('modal.html');
+  const contents = window.webContents;
+  const [left, top, right, bottom] = await contents.mainFrame.runScriptInWindow(
+    `(() => { const r = document.getElementById('modal').getBoundingClientRect();
+      return [r.left, r.top, r.right, r.bottom]; })()`);
+  const image = await contents.capturePage();
+  expect('centred modal', [left + right, top + bottom, colours(image, [
+    [left, top], [right - 1, bottom - 1], [left - 1, top], [right, bottom - 1],
+    [left, top - 1], [right - 1, bottom]])],
+  [800, 600, ['0xFF0000FF', '0xFF0000FF', '0xFFFFFFFF', '0xFFFFFFFF',
+    '0xFFFFFFFF', '0xFFFFFFFF']]);
+  window.destroy();
+}
+
 // Values through custom properties: the root's, a theme's over it, one
 // declared in the same rule and one in a style attribute.
 async function variableChecks() {
@@ -1086,7 +1103,7 @@ async function withoutFrameChecks() {
 const halves = {
   layout: [boxChecks, sheetChecks, flexChecks, resetChecks, sizingChecks,
     variableChecks, effectChecks, transformChecks, placeholderChecks,
-    containedChecks, depthChecks],
+    containedChecks, depthChecks, modalChecks],
   utilities: [controlChecks, filterChecks, mathChecks, utilityChecks,
     listBoxChecks, dateFieldChecks],
   images: [svgImageChecks, backgroundChecks, largeTileChecks, lateImageChecks,

@@ -14,8 +14,10 @@
 // markers run from the right; line heights as numbers and in the font
 // shorthand take their pixels, header cells keep the alignment their
 // table sets, and flex and grid items are placed in the height insets
-// give, and table rows span their table's columns and sections their
-// rows (values as headless Chromium gives them for the same page).
+// give, table rows span their table's columns and sections their rows,
+// and an absolute box with both insets on an axis and a size of its own
+// keeps the size, its auto margins sharing the rest (else the end inset
+// gives way) (values as headless Chromium gives them for the same page).
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,13 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "24,38,158,44 | 24,38,158,20 | 24,62,158,20 | 24,86,158,20 | "
             "24,86,158,20\n"
             "their offsets: 4,28,158,44,table | 4,52,158,20,table 1\n"
+            "sizes between insets: 150,125,100,50 10,10,100,50 "
+            "280,220,100,50 0,130,500,40 150,125,100,50\n"
+            "limits between insets: 150,125,100,50 140,120,120,60\n"
+            "percentages between insets: 0,0,200,10 0,20,10,150\n"
+            "between insets under rtl: 290,0,100,10 -100,0,500,10 "
+            "0,-50,10,400\n"
+            "a centred modal: 400x200 true true modal BODY 0,0\n"
             "over-constrained under rtl: 280\n"
             "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
             "350,50,0 | 350,300\n"
