@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/blink/renderer/first_read_globals.h"
+
 // The bundle's bytes, placed by the assembler from the build's output file.
 extern "C" const char vireo_es_builtins_bundle_start[];
 extern "C" const char vireo_es_builtins_bundle_end[];
@@ -175,41 +177,8 @@ std::vector<Changed> FindChanged(v8::Local<v8::Context> context,
 
 void PutBack(v8::Local<v8::Context> context,
              const std::vector<Changed>& changed) {
-  v8::Isolate* isolate = context->GetIsolate();
-  auto field = [&](v8::Local<v8::Object> fields, const char* name,
-                   v8::Local<v8::Value>* value) {
-    return fields->HasOwnProperty(context, Text(isolate, name))
-               .FromMaybe(false) &&
-           fields->Get(context, Text(isolate, name)).ToLocal(value);
-  };
   for (const Changed& entry : changed) {
-    entry.holder->Delete(context, entry.key).FromMaybe(false);
-    if (entry.descriptor.IsEmpty()) {
-      continue;
-    }
-    v8::Local<v8::Value> value;
-    v8::Local<v8::Value> get;
-    v8::Local<v8::Value> set;
-    v8::Local<v8::Value> flag;
-    std::unique_ptr<v8::PropertyDescriptor> descriptor;
-    if (field(entry.descriptor, "get", &get) &&
-        field(entry.descriptor, "set", &set)) {
-      descriptor = std::make_unique<v8::PropertyDescriptor>(get, set);
-    } else if (field(entry.descriptor, "value", &value) &&
-               field(entry.descriptor, "writable", &flag)) {
-      descriptor =
-          std::make_unique<v8::PropertyDescriptor>(value, flag->IsTrue());
-    } else {
-      continue;
-    }
-    if (field(entry.descriptor, "enumerable", &flag)) {
-      descriptor->set_enumerable(flag->IsTrue());
-    }
-    if (field(entry.descriptor, "configurable", &flag)) {
-      descriptor->set_configurable(flag->IsTrue());
-    }
-    entry.holder->DefineProperty(context, entry.key, *descriptor)
-        .FromMaybe(false);
+    PutPropertyBack(context, entry.holder, entry.key, entry.descriptor);
   }
 }
 

@@ -38,40 +38,8 @@ struct Changed {
 void PutBack(v8::Local<v8::Context> context,
              v8::Local<v8::Object> global,
              const std::vector<Changed>& changed) {
-  v8::Isolate* isolate = context->GetIsolate();
-  auto field = [&](v8::Local<v8::Object> fields, const char* name,
-                   v8::Local<v8::Value>* value) {
-    return fields->HasOwnProperty(context, Text(isolate, name))
-               .FromMaybe(false) &&
-           fields->Get(context, Text(isolate, name)).ToLocal(value);
-  };
   for (const Changed& entry : changed) {
-    global->Delete(context, entry.key).FromMaybe(false);
-    if (entry.descriptor.IsEmpty()) {
-      continue;
-    }
-    v8::Local<v8::Value> value;
-    v8::Local<v8::Value> get;
-    v8::Local<v8::Value> set;
-    v8::Local<v8::Value> flag;
-    std::unique_ptr<v8::PropertyDescriptor> descriptor;
-    if (field(entry.descriptor, "get", &get) &&
-        field(entry.descriptor, "set", &set)) {
-      descriptor = std::make_unique<v8::PropertyDescriptor>(get, set);
-    } else if (field(entry.descriptor, "value", &value) &&
-               field(entry.descriptor, "writable", &flag)) {
-      descriptor =
-          std::make_unique<v8::PropertyDescriptor>(value, flag->IsTrue());
-    } else {
-      continue;
-    }
-    if (field(entry.descriptor, "enumerable", &flag)) {
-      descriptor->set_enumerable(flag->IsTrue());
-    }
-    if (field(entry.descriptor, "configurable", &flag)) {
-      descriptor->set_configurable(flag->IsTrue());
-    }
-    global->DefineProperty(context, entry.key, *descriptor).FromMaybe(false);
+    PutPropertyBack(context, global, entry.key, entry.descriptor);
   }
 }
 
@@ -129,6 +97,41 @@ v8::Local<v8::ObjectTemplate> RecordTemplate(v8::Isolate* isolate) {
 }
 
 }  // namespace
+
+void PutPropertyBack(v8::Local<v8::Context> context,
+                     v8::Local<v8::Object> holder,
+                     v8::Local<v8::Name> key,
+                     v8::Local<v8::Object> descriptor) {
+  holder->Delete(context, key).FromMaybe(false);
+  if (descriptor.IsEmpty()) {
+    return;
+  }
+  v8::Isolate* isolate = context->GetIsolate();
+  auto field = [&](const char* name, v8::Local<v8::Value>* value) {
+    return descriptor->HasOwnProperty(context, Text(isolate, name))
+               .FromMaybe(false) &&
+           descriptor->Get(context, Text(isolate, name)).ToLocal(value);
+  };
+  v8::Local<v8::Value> value;
+  v8::Local<v8::Value> get;
+  v8::Local<v8::Value> set;
+  v8::Local<v8::Value> flag;
+  std::unique_ptr<v8::PropertyDescriptor> made;
+  if (field("get", &get) && field("set", &set)) {
+    made = std::make_unique<v8::PropertyDescriptor>(get, set);
+  } else if (field("value", &value) && field("writable", &flag)) {
+    made = std::make_unique<v8::PropertyDescriptor>(value, flag->IsTrue());
+  } else {
+    return;
+  }
+  if (field("enumerable", &flag)) {
+    made->set_enumerable(flag->IsTrue());
+  }
+  if (field("configurable", &flag)) {
+    made->set_configurable(flag->IsTrue());
+  }
+  holder->DefineProperty(context, key, *made).FromMaybe(false);
+}
 
 void InstallOnFirstRead(v8::Local<v8::Context> context,
                         const FirstReadGroup& group,

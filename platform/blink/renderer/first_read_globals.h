@@ -50,6 +50,14 @@ void RunFirstReadGroup(v8::Local<v8::Context> context,
 bool IsFirstReadGroupWaiting(v8::Local<v8::Context> context,
                              const FirstReadGroup& group);
 
+// Defines `key` on `holder` as `descriptor` (an object of the form
+// Object.getOwnPropertyDescriptor gives) says; with none, leaves it
+// deleted. How a world's own change to a name made lazily is put back.
+void PutPropertyBack(v8::Local<v8::Context> context,
+                     v8::Local<v8::Object> holder,
+                     v8::Local<v8::Name> key,
+                     v8::Local<v8::Object> descriptor);
+
 }  // namespace blink
 
 #endif  // PLATFORM_BLINK_RENDERER_FIRST_READ_GLOBALS_H_
