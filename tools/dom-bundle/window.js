@@ -616,7 +616,7 @@ const entries = [
   ['DOMParser', dom.DOMParser, kConstructible],
   ['NodeList', dom.NodeList, 0],
   ['HTMLCollection', HTMLCollection, 0],
-  ['NamedNodeMap', sampleElement.attributes.constructor, 0],
+  ['NamedNodeMap', sampleElement.attributes.constructor, kNamed],
   ['DOMTokenList', sampleElement.classList.constructor, kStringifier],
   ['DOMStringMap', Object.getPrototypeOf(sampleElement.dataset).constructor,
     kNamed],

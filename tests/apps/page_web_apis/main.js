@@ -230,6 +230,17 @@ const rows = [
   ['ok', 'InvalidModificationError true', 'ok', 'ok', 'SyntaxError true', 'SyntaxError true',
     'SyntaxError true', 'SyntaxError true', 'SyntaxError true', 'TypeError false',
     'TypeError false', 'rgb(0, 128, 0)', '3px', true, 'function', true]],
+  // An element's attribute map answers each attribute by name and index.
+  ['attributes by name and index', `const el = document.createElement('div');
+    el.setAttribute('id', 'box');
+    el.setAttribute('data-x', '1');
+    const { attributes } = el;
+    return [attributes.id === attributes.getNamedItem('id'), attributes.id === attributes[0],
+      attributes.id.value, attributes['data-x'].value, attributes[1].name,
+      attributes.item(1) === attributes['data-x'], attributes.length, attributes.missing,
+      attributes.ID, attributes instanceof NamedNodeMap, el.outerHTML]`,
+  [true, true, 'box', '1', 'data-x', true, 2, undefined, undefined, true,
+    '<div id="box" data-x="1"></div>']],
   ['built-ins in the preload', 'return JSON.parse(document.documentElement.dataset.preload)',
     ['function', 'function', 'function', false]],
   ['text and data globals in the preload',
