@@ -204,6 +204,11 @@ app.whenReady().then(async () => {
       'd.body.addEventListener("tap", o); d.body.dispatchEvent(' +
       'new w.Event("tap")); d.body.removeEventListener("tap", o); ' +
       'd.body.dispatchEvent(new w.Event("tap")); seen', [true, true]],
+    // A node of ours put into its document becomes its document's.
+    ['our node appended is adopted', 'const q = document.createElement("q"); ' +
+      'd.body.appendChild(q); const n = d.body.lastChild; const got = [n.nodeName, ' +
+      'n.ownerDocument === d, n.parentNode === d.body, q.ownerDocument === document, ' +
+      'q.ownerDocument.title]; q.remove(); got', ['Q', true, true, false, 'other']],
   ];
   for (const [name, read, answer] of reads) {
     let got;
