@@ -67,6 +67,14 @@ const rewrites = [
     prelude: '',
   },
   {
+    // A custom event made without a detail has null for it.
+    file: /linkedom[\\/]esm[\\/]interface[\\/]custom-event\.js$/,
+    from: '    this.detail = eventInitDict.detail;',
+    to: '    this.detail = eventInitDict.detail === undefined ? null\n' +
+      '      : eventInitDict.detail;',
+    prelude: '',
+  },
+  {
     // The entity tables are base64 texts turned into 16-bit arrays by a
     // script loop at the top level; the host does that natively.
     file: /htmlparser2[\\/]node_modules[\\/]entities[\\/]dist[\\/]esm[\\/]internal[\\/]decode-shared\.js$/,

@@ -241,6 +241,9 @@ const rows = [
       attributes.ID, attributes instanceof NamedNodeMap, el.outerHTML]`,
   [true, true, 'box', '1', 'data-x', true, 2, undefined, undefined, true,
     '<div id="box" data-x="1"></div>']],
+  ['custom event details', `return [new CustomEvent('a').detail === null,
+    new CustomEvent('a', { detail: 0 }).detail, new CustomEvent('a', {}).detail === null]`,
+  [true, 0, true]],
   // Boxes are rectangles of the window's own interfaces.
   ['geometry gives DOMRects', `const el = document.body.appendChild(document.createElement('div'));
     el.style.cssText = 'width: 30px; height: 20px';
