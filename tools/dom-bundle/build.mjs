@@ -37,9 +37,20 @@ const rewrites = [
   {
     // `className` sets the class attribute once, as written (class-name.js),
     // and the class list follows each set of the attribute.
+    // A new attribute goes after the element's others, in the order they
+    // were set, as the parser puts them.
     file: /linkedom[\\/]esm[\\/]shared[\\/]attributes\.js$/,
-    from: "  if (name === 'class')\n    element.className = value;\n  moAttributes",
-    to: "  if (name === 'class')\n    vireoClassSet(element, value);\n  moAttributes",
+    from: [
+      "  if (name === 'class')\n    element.className = value;\n  moAttributes",
+      '  knownSiblings(element, attribute, element[NEXT]);',
+    ],
+    to: [
+      "  if (name === 'class')\n    vireoClassSet(element, value);\n  moAttributes",
+      '  let vireoLast = element;\n' +
+      '  while (vireoLast[NEXT] && vireoLast[NEXT].nodeType === 2)\n' +
+      '    vireoLast = vireoLast[NEXT];\n' +
+      '  knownSiblings(vireoLast, attribute, vireoLast[NEXT]);',
+    ],
     prelude: `import { classAttributeSet as vireoClassSet } from ${JSON.stringify(join(here, 'class-name.js'))};\n`,
   },
   {
@@ -53,6 +64,14 @@ const rewrites = [
     file: /linkedom[\\/]esm[\\/]mixin[\\/]parent-node\.js$/,
     from: 'case TEXT_NODE:\n      case COMMENT_NODE:\n      case CDATA_SECTION_NODE:\n        node.remove();',
     to: 'case TEXT_NODE:\n      case 7:\n      case COMMENT_NODE:\n      case CDATA_SECTION_NODE:\n        node.remove();',
+    prelude: '',
+  },
+  {
+    // A custom event made without a detail has null for it.
+    file: /linkedom[\\/]esm[\\/]interface[\\/]custom-event\.js$/,
+    from: '    this.detail = eventInitDict.detail;',
+    to: '    this.detail = eventInitDict.detail === undefined ? null\n' +
+      '      : eventInitDict.detail;',
     prelude: '',
   },
   {

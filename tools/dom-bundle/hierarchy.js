@@ -42,6 +42,20 @@ function check(method, parent, node) {
   }
 }
 
+// A node of another document (another window's) becomes the parent's
+// document's as it goes in, as `adoptNode` makes it.
+function adopt(parent, node) {
+  if (node === null || typeof node !== 'object' ||
+      typeof node.nodeType !== 'number' || node.host) {
+    return;
+  }
+  const document = parent.nodeType === kDocument ? parent
+    : parent.ownerDocument;
+  if (document && node.ownerDocument && node.ownerDocument !== document) {
+    document.adoptNode(node);
+  }
+}
+
 function owner(prototype, name) {
   for (let at = prototype; at; at = Object.getPrototypeOf(at)) {
     if (Object.prototype.hasOwnProperty.call(at, name)) return at;
@@ -61,6 +75,7 @@ function guard(prototype, name, parentOf, nodesOf) {
       const parent = parentOf(this);
       if (parent) {
         for (const node of nodesOf(args)) check(name, parent, node);
+        for (const node of nodesOf(args)) adopt(parent, node);
       }
       return original.apply(this, args);
     },

@@ -48,6 +48,7 @@ import { namesUrls } from './css-urls.js';
 import { sheetVariables, sheetsGive } from './layout-variables.js';
 import { topLayerKind } from './dialogs.js';
 import { stickyShift } from './sticky.js';
+import { domRect } from './dom-rect.js';
 export const kLayoutIndexAttribute = 'vireo-node';
 const kDrawingAttribute = 'vireo-drawing';
 // The number of the shadow tree an element is in, and of the tree a host
@@ -986,7 +987,7 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
   Object.defineProperty(Element.prototype, 'getBoundingClientRect', {
     value: function getBoundingClientRect() {
       const box = boxOf(this);
-      return box ? clientRectOf(this, box) : rect(0, 0, 0, 0);
+      return domRect(box ? clientRectOf(this, box) : rect(0, 0, 0, 0));
     },
     writable: true,
     configurable: true,
@@ -994,7 +995,7 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
   Object.defineProperty(Element.prototype, 'getClientRects', {
     value: function getClientRects() {
       const box = boxOf(this);
-      return box ? [clientRectOf(this, box)] : [];
+      return box ? [domRect(clientRectOf(this, box))] : [];
     },
     writable: true,
     configurable: true,

@@ -7,6 +7,7 @@ import * as dom from 'linkedom';
 import { svgPathProperties } from 'svg-path-properties';
 import { svgPathBbox } from 'svg-path-bbox';
 import { natives } from './natives.js';
+import { DOMRect } from './dom-rect.js';
 import { pointInShape, shapeHit } from './svg-paint.js';
 import {
   DOMMatrix, DOMMatrixReadOnly, DOMPoint, matrix2d,
@@ -831,9 +832,7 @@ function useTarget(use) {
   return target && isSvg(target) && !target.contains(use) ? target : null;
 }
 
-const rectOf = ([x, y, width, height]) => ({
-  x, y, width, height, top: y, left: x, right: x + width, bottom: y + height,
-});
+const rectOf = ([x, y, width, height]) => new DOMRect(x, y, width, height);
 
 // ---------------------------------------------------------------------------
 // Matrices to the nearest viewport and to the client area.

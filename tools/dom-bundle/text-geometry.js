@@ -8,6 +8,7 @@ import {
 } from './layout.js';
 import { Range } from './selection.js';
 import { CaretPosition } from './editing-interfaces.js';
+import { domRect } from './dom-rect.js';
 
 const kElement = 1;
 const kText = 3;
@@ -252,13 +253,15 @@ function boundingOf(rects) {
 
 Object.defineProperties(Range.prototype, {
   getClientRects: {
-    value: function getClientRects() { return clientRectsOf(this); },
+    value: function getClientRects() {
+      return clientRectsOf(this).map(domRect);
+    },
     configurable: true,
     writable: true,
   },
   getBoundingClientRect: {
     value: function getBoundingClientRect() {
-      return boundingOf(clientRectsOf(this));
+      return domRect(boundingOf(clientRectsOf(this)));
     },
     configurable: true,
     writable: true,
@@ -335,7 +338,7 @@ CaretPosition.rectOf = (position) => {
   range.setStart(position.offsetNode, position.offset);
   range.setEnd(position.offsetNode, position.offset);
   const rects = clientRectsOf(range);
-  return rects.length ? rects[0] : null;
+  return rects.length ? domRect(rects[0]) : null;
 };
 
 // Element.scrollIntoView is the form controls' module's (internals.js):

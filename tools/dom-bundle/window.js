@@ -40,6 +40,7 @@ import { editingInterfaces } from './editing-interfaces.js';
 import { documentInterfaces } from './document-members.js';
 import { svgInterfaces } from './svg.js';
 import { matrixInterfaces } from './dom-matrix.js';
+import { rectInterfaces } from './dom-rect.js';
 import { fontInterfaces, makeFontFace } from './font-faces.js';
 import {
   animationInterfaces, installAnimations, makeAnimation,
@@ -616,7 +617,7 @@ const entries = [
   ['DOMParser', dom.DOMParser, kConstructible],
   ['NodeList', dom.NodeList, 0],
   ['HTMLCollection', HTMLCollection, 0],
-  ['NamedNodeMap', sampleElement.attributes.constructor, 0],
+  ['NamedNodeMap', sampleElement.attributes.constructor, kNamed],
   ['DOMTokenList', sampleElement.classList.constructor, kStringifier],
   ['DOMStringMap', Object.getPrototypeOf(sampleElement.dataset).constructor,
     kNamed],
@@ -651,7 +652,7 @@ for (const entry of entries) {
   if (entry[0] === 'HTMLFormElement') entry[2] |= kFormNamed;
 }
 entries.push(...editingInterfaces, ...documentInterfaces);
-entries.push(...matrixInterfaces, ...svgInterfaces);
+entries.push(...matrixInterfaces, ...rectInterfaces, ...svgInterfaces);
 entries.push(...fontInterfaces);
 entries.push(...animationInterfaces);
 installAnimations(dom.Element, dom.Document);

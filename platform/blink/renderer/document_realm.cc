@@ -431,7 +431,9 @@ void DocumentRealm::AddMembers(v8::Local<v8::FunctionTemplate> world_template,
     v8::String::Utf8Value text(isolate_, name);
     const bool stringifier = (interfaces_[index]->flags & kStringifier) &&
                              *text && std::string_view(*text) == "toString";
-    if (!*text || !(Forwarded(*text) || stringifier) ||
+    const bool json = (interfaces_[index]->flags & kJson) && *text &&
+                      std::string_view(*text) == "toJSON";
+    if (!*text || !(Forwarded(*text) || stringifier || json) ||
         !seen->insert(*text).second) {
       continue;
     }

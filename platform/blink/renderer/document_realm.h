@@ -55,6 +55,8 @@ class DocumentRealm {
   static constexpr int kStringifier = 4;
   // A form: a name its wrapper lacks reads its control of that name.
   static constexpr int kFormNamed = 8;
+  // The interface's own toJSON reaches the worlds (a rectangle's fields).
+  static constexpr int kJson = 16;
 
   // The isolate's realm, made on first use; empty (with `error` set) when
   // the library did not run. The isolate must be entered.

@@ -242,8 +242,11 @@ void DomWorld::InterfaceObject(
     v8::Local<v8::Name> name,
     const v8::PropertyCallbackInfo<v8::Value>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  DomWorld* world = CallingWorld(isolate);
+  // The window's own interface, also when a same-origin opener or parent
+  // reads it first (which would otherwise leave its own there for good).
+  DomWorld* world = HolderWorld(isolate, info.Holder());
   if (!world) {
+    ThrowTypeError(isolate, "The document of this window is gone.");
     return;
   }
   v8::String::Utf8Value text(isolate, name);

@@ -68,7 +68,11 @@ constexpr char kObserversSource[] = R"((function(native) {
       get, set(value) { setRect(this, key, value); }, configurable: true,
     });
   }
-  const rectOf = (r) => new DOMRectReadOnly(r.x, r.y, r.width, r.height);
+  // The window's own rectangles where it has them, so that an entry's
+  // rects are of the interfaces its element's are.
+  const Rect = typeof global.DOMRectReadOnly === 'function'
+    ? global.DOMRectReadOnly : DOMRectReadOnly;
+  const rectOf = (r) => new Rect(r.x, r.y, r.width, r.height);
 
   // One animation-frame step delivers every observer of the world: the
   // resize observers, then the intersection observers, as layout leaves
@@ -234,9 +238,9 @@ constexpr char kObserversSource[] = R"((function(native) {
         last[1] = isIntersecting;
         this.#records.push(makeIntersectionEntry({
           time,
-          rootBounds: new DOMRectReadOnly(rx, ry, rw, rh),
+          rootBounds: new Rect(rx, ry, rw, rh),
           boundingClientRect: rectOf(box),
-          intersectionRect: new DOMRectReadOnly(ix, iy, iw, ih),
+          intersectionRect: new Rect(ix, iy, iw, ih),
           isIntersecting,
           intersectionRatio: ratio,
           target,
@@ -344,7 +348,7 @@ constexpr char kObserversSource[] = R"((function(native) {
         last.height = height;
         entries.push(makeResizeEntry({
           target,
-          contentRect: new DOMRectReadOnly(b.paddingLeft, b.paddingTop,
+          contentRect: new Rect(b.paddingLeft, b.paddingTop,
             b.width, b.height),
           contentBoxSize: sizes(b.width, b.height),
           borderBoxSize: sizes(b.borderWidth, b.borderHeight),

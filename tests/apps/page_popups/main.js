@@ -204,6 +204,19 @@ app.whenReady().then(async () => {
       'd.body.addEventListener("tap", o); d.body.dispatchEvent(' +
       'new w.Event("tap")); d.body.removeEventListener("tap", o); ' +
       'd.body.dispatchEvent(new w.Event("tap")); seen', [true, true]],
+    // Its interfaces stay its own when we read them first, and its
+    // listeners' events are of them.
+    ['its interfaces read by us first', 'const own = (name) => w.Function(`return ${name}`)(); ' +
+      'const first = w.DOMParser; const heard = w.Function("const e = new CustomEvent(\'k\'); ' +
+      'let got; addEventListener(\'k\', (x) => { got = [x instanceof CustomEvent, x === e]; }, ' +
+      '{ once: true }); dispatchEvent(e); return got")(); [first === own("DOMParser"), ' +
+      'first !== DOMParser, w.CustomEvent === own("CustomEvent"), ...heard]',
+    [true, true, true, true, true]],
+    // A node of ours put into its document becomes its document's.
+    ['our node appended is adopted', 'const q = document.createElement("q"); ' +
+      'd.body.appendChild(q); const n = d.body.lastChild; const got = [n.nodeName, ' +
+      'n.ownerDocument === d, n.parentNode === d.body, q.ownerDocument === document, ' +
+      'q.ownerDocument.title]; q.remove(); got', ['Q', true, true, false, 'other']],
   ];
   for (const [name, read, answer] of reads) {
     let got;

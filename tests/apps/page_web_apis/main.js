@@ -230,6 +230,39 @@ const rows = [
   ['ok', 'InvalidModificationError true', 'ok', 'ok', 'SyntaxError true', 'SyntaxError true',
     'SyntaxError true', 'SyntaxError true', 'SyntaxError true', 'TypeError false',
     'TypeError false', 'rgb(0, 128, 0)', '3px', true, 'function', true]],
+  // An element's attribute map answers each attribute by name and index.
+  ['attributes by name and index', `const el = document.createElement('div');
+    el.setAttribute('id', 'box');
+    el.setAttribute('data-x', '1');
+    const { attributes } = el;
+    return [attributes.id === attributes.getNamedItem('id'), attributes.id === attributes[0],
+      attributes.id.value, attributes['data-x'].value, attributes[1].name,
+      attributes.item(1) === attributes['data-x'], attributes.length, attributes.missing,
+      attributes.ID, attributes instanceof NamedNodeMap, el.outerHTML]`,
+  [true, true, 'box', '1', 'data-x', true, 2, undefined, undefined, true,
+    '<div id="box" data-x="1"></div>']],
+  ['custom event details', `return [new CustomEvent('a').detail === null,
+    new CustomEvent('a', { detail: 0 }).detail, new CustomEvent('a', {}).detail === null]`,
+  [true, 0, true]],
+  // Boxes are rectangles of the window's own interfaces.
+  ['geometry gives DOMRects', `const el = document.body.appendChild(document.createElement('div'));
+    el.style.cssText = 'width: 30px; height: 20px';
+    const box = el.getBoundingClientRect();
+    const range = document.createRange();
+    range.selectNode(el);
+    const svg = document.body.appendChild(
+      document.createElementNS('http://www.w3.org/2000/svg', 'svg'));
+    const made = new DOMRect(1, 2, 3, 4);
+    made.x = 5;
+    const frozen = new DOMRectReadOnly(0, 0, 7);
+    frozen.x = 9;
+    return [box instanceof DOMRect, box instanceof DOMRectReadOnly, box.width, box.height,
+      el.getClientRects()[0] instanceof DOMRect, range.getBoundingClientRect() instanceof DOMRect,
+      svg.getBoundingClientRect() instanceof DOMRect, svg.createSVGRect() instanceof DOMRect,
+      made.right, JSON.parse(JSON.stringify(made)).left, made.toJSON().width, frozen.x, frozen.width, frozen instanceof DOMRect,
+      Object.prototype.toString.call(box)]`,
+  [true, true, 30, 20, true, true, true, true,
+    8, 5, 3, 0, 7, false, '[object DOMRect]']],
   ['built-ins in the preload', 'return JSON.parse(document.documentElement.dataset.preload)',
     ['function', 'function', 'function', false]],
   ['text and data globals in the preload',
