@@ -632,6 +632,7 @@ class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
                                             this->content_margins_width());
       }
       const int width = Base::render(x, y, max_width, second_pass);
+      KeepHeightLimits();
       if (!second_pass && wrapped_) {
         wrapped_ = false;
         this->m_pos.width = std::max(this->m_pos.width,
@@ -696,6 +697,45 @@ class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
       return this->m_pos.width + this->content_margins_width();
     }
     return std::max(width, preferred + this->content_margins_width());
+  }
+
+  // A height limit in pixels of the content box; nullopt for none (or a
+  // percentage of a parent without a definite height).
+  std::optional<int> HeightLimit(const litehtml::css_length& limit) const {
+    if (limit.is_predefined()) {
+      return std::nullopt;
+    }
+    int most = 0;
+    if (limit.units() == litehtml::css_units_percentage) {
+      std::shared_ptr<litehtml::element> parent = this->parent();
+      int of = 0;
+      if (!parent || !parent->get_predefined_height(of)) {
+        return std::nullopt;
+      }
+      most = limit.calc_percent(of);
+    } else {
+      litehtml::css_length length = limit;
+      most = this->get_document()->cvt_units(length, this->get_font_size(), 0);
+    }
+    if (this->m_box_sizing == litehtml::box_sizing_border_box) {
+      most -= this->m_padding.height() + this->m_borders.height();
+    }
+    return std::max(most, 0);
+  }
+
+  // The engine keeps a block's height above its min-height but never
+  // below its max-height: the box is cut to it and its content overflows
+  // (the minimum wins over the maximum).
+  void KeepHeightLimits() {
+    if (this->is_replaced()) {
+      return;
+    }
+    const std::optional<int> most = HeightLimit(this->m_css_max_height);
+    if (!most || this->m_pos.height <= *most) {
+      return;
+    }
+    this->m_pos.height =
+        std::max(*most, HeightLimit(this->m_css_min_height).value_or(0));
   }
 
   // The engine's table layout, then again with the columns' widths shared
