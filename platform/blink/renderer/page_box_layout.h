@@ -778,9 +778,9 @@ class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
     return std::max(most, 0);
   }
 
-  // The engine keeps a block's height above its min-height but never
-  // below its max-height: the box is cut to it and its content overflows
-  // (the minimum wins over the maximum).
+  // The engine keeps a block at least its min-height tall but lets it
+  // grow past its max-height: here it is cut to that and its content
+  // overflows (the minimum wins over the maximum).
   void KeepHeightLimits() {
     if (this->is_replaced()) {
       return;
