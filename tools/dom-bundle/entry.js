@@ -55,7 +55,7 @@ import { watchPluginLookups } from './plugin-elements.js';
 import { dispatchInput } from './input.js';
 import { runResizeSteps, setScreen } from './screen.js';
 import { setDocumentFullscreen } from './orientation-lock.js';
-import { frameBoxes } from './frame-boxes.js';
+import { frameBoxes, frameContentSize } from './frame-boxes.js';
 import { cursorAt } from './cursor.js';
 import { imageAt } from './image-at.js';
 import { runAnimationFrame, watchAnimationFrames } from './animations.js';
@@ -383,4 +383,5 @@ globalThis.vireoPageDocument = Object.freeze({
   accessibilityTree,
   setDocumentFullscreen,
   frameBoxes,
+  frameContentSize,
 });

@@ -26,12 +26,33 @@ export function frameBoxes(document) {
     }
     const box = frame.getBoundingClientRect();
     if (!box.width || !box.height) return '';
+    const [width, height] = contentSize(frame, style);
     const pad = (name) => (style ? parseFloat(style[name]) || 0 : 0);
     const left = pad('paddingLeft');
     const top = pad('paddingTop');
-    const width = Math.max(0, frame.clientWidth - left - pad('paddingRight'));
-    const height = Math.max(0, frame.clientHeight - top - pad('paddingBottom'));
     return [box.left + frame.clientLeft + left, box.top + frame.clientTop + top,
       width, height].map(round).join(' ');
   });
+}
+
+function contentSize(frame, style) {
+  const pad = (name) => (style ? parseFloat(style[name]) || 0 : 0);
+  return [
+    Math.max(0, frame.clientWidth - pad('paddingLeft') - pad('paddingRight')),
+    Math.max(0, frame.clientHeight - pad('paddingTop') - pad('paddingBottom')),
+  ];
+}
+
+// [width, height] of the content area `frame` (an iframe laid out in its
+// document) gives the document it shows: that document's viewport.
+export function frameContentSize(frame) {
+  if (!frame || !frame.isConnected) return [0, 0];
+  const view = frame.ownerDocument.defaultView;
+  const style = view ? view.getComputedStyle(frame) : null;
+  const [width, height] = contentSize(frame, style);
+  if (width || height || !style) return [width, height].map(round);
+  // Not laid out yet (its document still loading): the size its style
+  // gives, else an iframe's own.
+  return [parseFloat(style.width) || 300, parseFloat(style.height) || 150]
+    .map(round);
 }

@@ -1008,9 +1008,22 @@ const compareLayers = (a, b) => (a[0] - b[0]) || (a[1] - b[1]);
     clientLeft: (b) => b[4],
     clientTop: (b) => b[5],
   };
+  // The root's client size is the viewport's (the body's instead in
+  // quirks mode), not the document's: scripts read it as the view's size.
+  const viewportSized = (element) => {
+    const document = element.ownerDocument;
+    if (!document || !element.isConnected) return false;
+    return element === (document.compatMode === 'BackCompat'
+      ? document.body : document.documentElement);
+  };
   for (const [name, read] of Object.entries(sizes)) {
+    const axis = name === 'clientWidth' ? 'innerWidth'
+      : name === 'clientHeight' ? 'innerHeight' : null;
     Object.defineProperty(HTMLElement.prototype, name, {
       get() {
+        const view = axis && viewportSized(this) &&
+          this.ownerDocument.defaultView;
+        if (view) return view[axis];
         const box = boxOf(this);
         return box ? read(box) : 0;
       },

@@ -632,6 +632,8 @@ class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
                                             this->content_margins_width());
       }
       const int width = Base::render(x, y, max_width, second_pass);
+      KeepMarginsInside(max_width);
+      KeepHeightLimits();
       if (!second_pass && wrapped_) {
         wrapped_ = false;
         this->m_pos.width = std::max(this->m_pos.width,
@@ -696,6 +698,99 @@ class BoxLayoutElement : public Base, public SizedItem, public InsetHeightBox {
       return this->m_pos.width + this->content_margins_width();
     }
     return std::max(width, preferred + this->content_margins_width());
+  }
+
+  // Whether the box starts a new block formatting context, whose
+  // children's margins never collapse through its edges.
+  bool StartsFormattingContext() const {
+    if (this->m_el_position == litehtml::element_position_absolute ||
+        this->m_el_position == litehtml::element_position_fixed ||
+        this->m_float != litehtml::float_none ||
+        this->m_display == litehtml::display_inline_block ||
+        this->m_display == litehtml::display_table_cell ||
+        this->m_overflow != litehtml::overflow_visible) {
+      return true;
+    }
+    const char* display = this->get_style_property("display", false, "");
+    if (display && std::strncmp(display, "flow-root", 9) == 0) {
+      return true;
+    }
+    std::shared_ptr<litehtml::element> parent = this->parent();
+    return parent && ContainerKindOf(*parent) != ContainerKind::kNone;
+  }
+
+  // The engine collapses the first and last children's margins through
+  // every box without a border or padding there: one that starts a
+  // formatting context keeps them inside, its own margins as written.
+  void KeepMarginsInside(int max_width) {
+    if (this->m_boxes.empty() || !StartsFormattingContext()) {
+      return;
+    }
+    const bool auto_height = this->m_css_height.is_predefined();
+    bool moved = false;
+    const int shift = -this->m_boxes.front()->top();
+    if (this->collapse_top_margin() && shift > 0) {
+      for (const litehtml::box::ptr& box : this->m_boxes) {
+        box->y_shift(shift);
+      }
+      this->m_margins.top =
+          this->m_css_margins.top.is_predefined()
+              ? 0
+              : this->m_css_margins.top.calc_percent(max_width);
+      moved = true;
+    }
+    if (this->collapse_bottom_margin() &&
+        this->m_boxes.back()->bottom_margin() > 0) {
+      this->m_margins.bottom =
+          this->m_css_margins.bottom.is_predefined()
+              ? 0
+              : this->m_css_margins.bottom.calc_percent(max_width);
+      moved = true;
+    }
+    if (moved && auto_height) {
+      this->m_pos.height =
+          std::max(this->m_boxes.back()->bottom(),
+                   HeightLimit(this->m_css_min_height).value_or(0));
+    }
+  }
+
+  // A height limit in pixels of the content box; nullopt for none (or a
+  // percentage of a parent without a definite height).
+  std::optional<int> HeightLimit(const litehtml::css_length& limit) const {
+    if (limit.is_predefined()) {
+      return std::nullopt;
+    }
+    int most = 0;
+    if (limit.units() == litehtml::css_units_percentage) {
+      std::shared_ptr<litehtml::element> parent = this->parent();
+      int of = 0;
+      if (!parent || !parent->get_predefined_height(of)) {
+        return std::nullopt;
+      }
+      most = limit.calc_percent(of);
+    } else {
+      litehtml::css_length length = limit;
+      most = this->get_document()->cvt_units(length, this->get_font_size(), 0);
+    }
+    if (this->m_box_sizing == litehtml::box_sizing_border_box) {
+      most -= this->m_padding.height() + this->m_borders.height();
+    }
+    return std::max(most, 0);
+  }
+
+  // The engine keeps a block at least its min-height tall but lets it
+  // grow past its max-height: here it is cut to that and its content
+  // overflows (the minimum wins over the maximum).
+  void KeepHeightLimits() {
+    if (this->is_replaced()) {
+      return;
+    }
+    const std::optional<int> most = HeightLimit(this->m_css_max_height);
+    if (!most || this->m_pos.height <= *most) {
+      return;
+    }
+    this->m_pos.height =
+        std::max(*most, HeightLimit(this->m_css_min_height).value_or(0));
   }
 
   // The engine's table layout, then again with the columns' widths shared

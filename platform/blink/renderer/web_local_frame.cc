@@ -82,6 +82,7 @@
 #include "platform/blink/renderer/security_origin.h"
 #include "platform/blink/renderer/subtle_crypto.h"
 #include "platform/blink/renderer/window_functions.h"
+#include "platform/gin/converter.h"
 
 namespace blink {
 namespace {
@@ -337,6 +338,7 @@ bool WebLocalFrame::LoadDocument(const GURL& url,
 
 void WebLocalFrame::StartLoadedDocument(bool replaced) {
   client_->DidClearWindowObject();
+  TakeFrameElementSize();
   ApplyPageMedia();
   ApplyPageScreen();
   ApplyVisibility(/*notify=*/false);
@@ -460,6 +462,50 @@ v8::Local<v8::Value> WebLocalFrame::ChildFrameElement(size_t index) {
     return {};
   }
   return scope.Escape(wrapper);
+}
+
+bool WebLocalFrame::ChildFrameContentSize(size_t index,
+                                          int* width,
+                                          int* height) {
+  if (!document()) {
+    return false;
+  }
+  v8::HandleScope handle_scope(isolate_);
+  v8::Local<v8::Context> realm = document()->context();
+  v8::Context::Scope realm_scope(realm);
+  v8::TryCatch try_catch(isolate_);
+  v8::Local<v8::Value> list;
+  v8::Local<v8::Value> element;
+  v8::Local<v8::Value> size;
+  if (!document()->FrameElements().ToLocal(&list) || !list->IsObject() ||
+      !list.As<v8::Object>()
+           ->Get(realm, static_cast<uint32_t>(index))
+           .ToLocal(&element) ||
+      !element->IsObject()) {
+    return false;
+  }
+  v8::Local<v8::Value> argv[] = {element};
+  std::vector<int> numbers;
+  if (!document()->realm()->Call("frameContentSize", 1, argv).ToLocal(&size) ||
+      !gin::ConvertFromV8(isolate_, size, &numbers) || numbers.size() != 2) {
+    return false;
+  }
+  *width = numbers[0];
+  *height = numbers[1];
+  return true;
+}
+
+void WebLocalFrame::TakeFrameElementSize() {
+  int width = 0;
+  int height = 0;
+  if (!parent_ || index_in_parent_ < 0 ||
+      !parent_->ChildFrameContentSize(static_cast<size_t>(index_in_parent_),
+                                      &width, &height)) {
+    return;
+  }
+  const double factor = ZoomLevelToZoomFactor(zoom_level());
+  media_width_ = static_cast<int>(std::lround(width * factor));
+  media_height_ = static_cast<int>(std::lround(height * factor));
 }
 
 v8::Local<v8::Context> WebLocalFrame::MainWorldScriptContext() {

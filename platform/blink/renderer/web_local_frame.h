@@ -423,6 +423,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   // The iframe element of child frame `index` in this frame's document, in
   // its main world; empty without one. Needs a handle scope.
   v8::Local<v8::Value> ChildFrameElement(size_t index);
+  // The content size of child frame `index`'s iframe as this frame's
+  // document lays it out; false without one.
+  bool ChildFrameContentSize(size_t index, int* width, int* height);
   // Which iframe of the parent's document this frame is.
   void set_index_in_parent(int index) { index_in_parent_ = index; }
   int index_in_parent() const { return index_in_parent_; }
@@ -644,6 +647,9 @@ class WebLocalFrame : public PageDocumentDelegate {
   void InstallHandlerCompiler();
   // Hands the document's window the page media.
   void ApplyPageMedia();
+  // A frame of its parent's renderer takes its iframe's content size as
+  // its viewport.
+  void TakeFrameElementSize();
   void ApplyPageScreen();
   // Fires the document's pending resize events one frame from now, once
   // however many changes come before.

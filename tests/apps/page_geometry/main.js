@@ -8,7 +8,7 @@ app.whenReady().then(async () => {
   const window = new WebPageWindow({ show: false, width: 800, height: 600 });
   for (const page of ['index.html', 'boxes.html', 'flow.html', 'axes.html',
     'lines.html', 'clipped-body.html', 'type.html', 'insets.html',
-    'tables.html', 'between.html', 'rtl.html']) {
+    'tables.html', 'between.html', 'viewport.html', 'rtl.html']) {
     await new Promise((resolve) => {
       window.webContents.once('did-finish-load', resolve);
       window.webContents.loadPage(

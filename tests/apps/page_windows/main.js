@@ -140,6 +140,7 @@ async function frameChecks() {
     'child node listeners': [true, true, true, true, true],
     'child node reads': [true, true, 'block', true, false],
     'child sees its parent': 'frames',
+    'child viewport': [250, 120, true, 250],
     'srcdoc document': 'from srcdoc',
     'srcdoc window': 'frames',
     'cross-origin document': null,

@@ -17,7 +17,10 @@
 // give, table rows span their table's columns and sections their rows,
 // and an absolute box with both insets on an axis and a size of its own
 // keeps the size, its auto margins sharing the rest (else the end inset
-// gives way) (values as headless Chromium gives them for the same page).
+// gives way); the root's client size is the view's, a box that starts a
+// formatting context keeps its children's margins inside, and a block's
+// height keeps within its min-height and max-height (values as headless
+// Chromium gives them for the same page).
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,10 @@ TEST(PageGeometryAppTest, LayoutAnswersSizesOffsetsAndScrolls) {
             "between insets under rtl: 290,0,100,10 -100,0,500,10 "
             "0,-50,10,400\n"
             "a centred modal: 400x200 true true modal BODY 0,0\n"
+            "viewport client size: 784x561 in 784x561\n"
+            "margins stay in a new formatting context: 20/50 20/50 20/50 "
+            "20/50 20/50 20/50 20/50 0/10 at 0,0\n"
+            "heights within their limits: 50 80 64 30 100\n"
             "over-constrained under rtl: 280\n"
             "flex rows under rtl: 350,300 | 0,50 | 300,350 | 50,0 | "
             "350,50,0 | 350,300\n"
