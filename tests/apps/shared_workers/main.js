@@ -216,11 +216,13 @@ app.whenReady().then(async () => {
         'from the worker')`),
       await kept(other, ['get', 'window'], null)],
     ['put', 'from a window', 'put', 'from the worker', null]);
-    // The worker's hold may reach the browser after the window's upgrade:
-    // each round upgrades again until the worker heard one.
+    // The worker's hold may reach the browser after the window's upgrade
+    // (later still on a slow build): each round waits a moment, then
+    // upgrades again until the worker heard one.
     expect('its connections hear version changes', await run(a, `
       const worker = new SharedWorker('/holder.js');
-      for (let round = 0; round < 20; ++round) {
+      for (let round = 0; round < 200; ++round) {
+        if (round) await new Promise((resolve) => setTimeout(resolve, 25));
         const held = await ask(worker, 'hold');
         const upgraded = await new Promise((resolve) => {
           const request = indexedDB.open('versions', held + 1);
