@@ -272,21 +272,8 @@ void FirstWrite(v8::Local<v8::Name> name,
                 v8::Local<v8::Value> value,
                 const v8::PropertyCallbackInfo<void>& info) {
   v8::Isolate* isolate = info.GetIsolate();
-  v8::Local<v8::Context> context = isolate->GetCurrentContext();
-  v8::Local<v8::Object> receiver = info.This();
-  const bool own = receiver == info.Holder();
-  // Defining over the name would set it again: it goes first.
-  if (own && !receiver->Delete(context, name).FromMaybe(false)) {
-    return;
-  }
-  if (!receiver
-           ->DefineOwnProperty(context, name, value,
-                               own ? v8::DontEnum : v8::None)
-           .FromMaybe(false) &&
-      info.ShouldThrowOnError()) {
-    isolate->ThrowException(v8::Exception::TypeError(
-        Text(isolate, "Cannot assign to a read-only property")));
-  }
+  WriteOverLazyName(isolate->GetCurrentContext(), info.This(), info.Holder(),
+                    name, value, info);
 }
 
 }  // namespace

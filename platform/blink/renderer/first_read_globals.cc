@@ -68,14 +68,30 @@ void FirstRead(v8::Local<v8::Name> name,
 void FirstWrite(v8::Local<v8::Name> name,
                 v8::Local<v8::Value> value,
                 const v8::PropertyCallbackInfo<void>& info) {
-  v8::Isolate* isolate = info.GetIsolate();
   v8::Local<v8::Object> record = info.Data().As<v8::Object>();
   v8::Local<v8::Context> context;
   if (!record->GetCreationContext().ToLocal(&context)) {
     return;
   }
-  v8::Local<v8::Object> receiver = info.This();
-  const bool own = receiver == context->Global();
+  WriteOverLazyName(context, info.This(), context->Global(), name, value, info);
+}
+
+v8::Local<v8::ObjectTemplate> RecordTemplate(v8::Isolate* isolate) {
+  v8::Local<v8::ObjectTemplate> shape = v8::ObjectTemplate::New(isolate);
+  shape->SetInternalFieldCount(3);
+  return shape;
+}
+
+}  // namespace
+
+void WriteOverLazyName(v8::Local<v8::Context> context,
+                       v8::Local<v8::Object> receiver,
+                       v8::Local<v8::Object> holder,
+                       v8::Local<v8::Name> name,
+                       v8::Local<v8::Value> value,
+                       const v8::PropertyCallbackInfo<void>& info) {
+  v8::Isolate* isolate = context->GetIsolate();
+  const bool own = receiver == holder;
   // Defining over the name would set it again: it goes first.
   if (own && !receiver->Delete(context, name).FromMaybe(false)) {
     return;
@@ -89,14 +105,6 @@ void FirstWrite(v8::Local<v8::Name> name,
         Text(isolate, "Cannot assign to a read-only property")));
   }
 }
-
-v8::Local<v8::ObjectTemplate> RecordTemplate(v8::Isolate* isolate) {
-  v8::Local<v8::ObjectTemplate> shape = v8::ObjectTemplate::New(isolate);
-  shape->SetInternalFieldCount(3);
-  return shape;
-}
-
-}  // namespace
 
 void PutPropertyBack(v8::Local<v8::Context> context,
                      v8::Local<v8::Object> holder,

@@ -2,6 +2,7 @@
 #define PLATFORM_BLINK_RENDERER_FIRST_READ_GLOBALS_H_
 
 #include <v8-context.h>
+#include <v8-function-callback.h>
 #include <v8-local-handle.h>
 #include <v8-object.h>
 #include <v8-value.h>
@@ -57,6 +58,18 @@ void PutPropertyBack(v8::Local<v8::Context> context,
                      v8::Local<v8::Object> holder,
                      v8::Local<v8::Name> key,
                      v8::Local<v8::Object> descriptor);
+
+// A world's write of a name made lazily, before or instead of its first
+// read: `value` becomes a plain data property of `receiver` (not
+// enumerable where the receiver is the name's `holder`), as an assignment
+// over an ordinary global leaves it; a refused write throws a TypeError
+// where the caller is strict.
+void WriteOverLazyName(v8::Local<v8::Context> context,
+                       v8::Local<v8::Object> receiver,
+                       v8::Local<v8::Object> holder,
+                       v8::Local<v8::Name> name,
+                       v8::Local<v8::Value> value,
+                       const v8::PropertyCallbackInfo<void>& info);
 
 }  // namespace blink
 
